@@ -10,7 +10,9 @@ Found: static variables (function-local or class members) that are neither
 const nor constexpr, thread_local variables, and variables defined at
 namespace scope in a source file that are not const. Each must match an
 entry by file and variable name; an entry that matches nothing fails too,
-so the list never names what is gone.
+so the list never names what is gone. A static member is listed once, by
+its declaration in a header: its definition in a source file of the same
+folder ("T Class::name = ...") is the same variable.
 
 Usage: check_statics.py [folder...] (default src app).
 """
@@ -61,8 +63,21 @@ def variable_name(declaration):
     return name.split("::")[-1]
 
 
+def is_member_definition(code):
+    """A namespace-scope definition of a class's static member: its name is
+    qualified ("Class::name")."""
+    while True:
+        stripped = re.sub(r"<[^<>]*>", "", code)
+        if stripped == code:
+            break
+        code = stripped
+    m = NAME.search(code)
+    return m is not None and "::" in m.group(1)
+
+
 def find_statics(path):
-    """(line number, variable name, text) of every mutable static."""
+    """(line number, variable name, text, is a member's definition) of every
+    mutable static."""
     found = []
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
@@ -75,12 +90,12 @@ def find_statics(path):
         if m and not code.strip().startswith("static_assert"):
             rest = m.group("rest")
             if not IMMUTABLE.match(rest) and not is_function(rest):
-                found.append((i + 1, variable_name(rest), line.strip()))
+                found.append((i + 1, variable_name(rest), line.strip(), False))
         elif local:
-            found.append((i + 1, variable_name(local.group("rest")), line.strip()))
+            found.append((i + 1, variable_name(local.group("rest")), line.strip(), False))
         elif (path.endswith(".cpp") and depth == 0 and NAMESPACE_VAR.match(code) and "(" not in code.split("=")[0]
               and "operator" not in code):
-            found.append((i + 1, variable_name(code), line.strip()))
+            found.append((i + 1, variable_name(code), line.strip(), is_member_definition(code)))
         for pos, ch in enumerate(code):
             if ch == "{":
                 scopes.append(bool(re.search(r"\bnamespace\b[^{}]*$", code[:pos])))
@@ -123,10 +138,15 @@ def main():
                     continue
                 path = os.path.join(base, name)
                 relative = os.path.relpath(path, root)
-                for number, variable, text in find_statics(path):
+                for number, variable, text, member in find_statics(path):
                     key = (relative, variable)
+                    declaration = [(file, name) for (file, name) in allowed
+                                   if name == variable and file.endswith(".h")
+                                   and os.path.dirname(file) == os.path.dirname(relative)]
                     if key in allowed:
                         used.add(key)
+                    elif member and declaration:
+                        pass  # the definition of a member listed by its declaration
                     else:
                         failures.append(f"{relative}:{number}: mutable static not on the allow-list: {text}")
     if not sys.argv[1:]:

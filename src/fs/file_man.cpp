@@ -21,7 +21,12 @@ namespace zqv {
 
 namespace {
 
-std::atomic<ArchiveOpener> g_archiveOpener{nullptr};
+// The archive back end's opener, installed by the file system's start-up.
+struct sArchiveLink : iKernelApplicationPart {
+  std::atomic<ArchiveOpener> opener{nullptr};
+};
+
+std::atomic<ArchiveOpener>& ArchiveOpenerSlot() { return GetKernel()->GetApplicationPart<sArchiveLink>().opener; }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   size_t at = 0;
@@ -105,15 +110,19 @@ std::string ResolvePath(const std::string& path, uint32_t flags) {
   return resolved;
 }
 
-std::string& GetBaseFolder() {
-  static std::string folder;
-  return folder;
-}
+namespace {
 
-std::string& GetSaveFolder() {
-  static std::string folder;
-  return folder;
-}
+// Settled by the file system's start-up; every file name is read against them.
+struct sFolders : iKernelApplicationPart {
+  std::string base;
+  std::string save;
+};
+
+}  // namespace
+
+std::string& GetBaseFolder() { return GetKernel()->GetApplicationPart<sFolders>().base; }
+
+std::string& GetSaveFolder() { return GetKernel()->GetApplicationPart<sFolders>().save; }
 
 std::string DefaultSaveFolder() {
   std::string folder = platform::DocumentsFolder();
@@ -146,7 +155,7 @@ std::string GetExtensionPart(const std::string& path) {
   return path.substr(dot + 1);
 }
 
-void SetArchiveOpener(ArchiveOpener opener) { g_archiveOpener = opener; }
+void SetArchiveOpener(ArchiveOpener opener) { ArchiveOpenerSlot().store(opener); }
 
 // ---- the handle -------------------------------------------------------------
 
@@ -166,7 +175,7 @@ cFileMan::cFileMan(const std::string& path, uint32_t flags) {
   };
   if (!keep(new cFileMan_MemData(name, flags)) &&
       !((flags & (FILEMAN_SAVEFOLDER | FILEMAN_DISK)) && keep(new cFileMan_Basic(name, flags)))) {
-    ArchiveOpener archive = g_archiveOpener.load();
+    ArchiveOpener archive = ArchiveOpenerSlot().load();
     if (archive == nullptr || !keep(archive(name, flags))) m_interface = new cFileMan_Null();
   }
 

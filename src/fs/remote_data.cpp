@@ -12,6 +12,7 @@
 
 #include "fs/mem_file.h"
 #include "kernel/debug.h"
+#include "kernel/kernel.h"
 #include "platform/socket.h"
 
 namespace zqv {
@@ -24,8 +25,13 @@ constexpr int64_t kMaxBodyBytes = INT32_MAX - 1;
 // the bytes really arrive.
 constexpr int32_t kBodyPiece = 1 << 20;
 
-std::mutex g_probeLock;
-std::string g_probeAddress;
+// Where loading by URL checks the network (a test points it elsewhere).
+struct sProbeAddress : iKernelApplicationPart {
+  std::mutex lock;
+  std::string address;
+};
+
+sProbeAddress& Probe() { return GetKernel()->GetApplicationPart<sProbeAddress>(); }
 
 // The HTTP client's failures go to standard output, not the engine log.
 void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -337,13 +343,15 @@ bool cRemoteData::ReadBody(cSocket& socket, bool chunked, int64_t contentLength)
 }
 
 void SetInternetProbeAddress(const std::string& url) {
-  std::lock_guard<std::mutex> guard(g_probeLock);
-  g_probeAddress = url;
+  sProbeAddress& probe = Probe();
+  std::lock_guard<std::mutex> guard(probe.lock);
+  probe.address = url;
 }
 
 std::string GetInternetProbeAddress() {
-  std::lock_guard<std::mutex> guard(g_probeLock);
-  return g_probeAddress;
+  sProbeAddress& probe = Probe();
+  std::lock_guard<std::mutex> guard(probe.lock);
+  return probe.address;
 }
 
 bool IsInternetReachable() {

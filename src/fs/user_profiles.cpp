@@ -1,6 +1,7 @@
 #include "fs/user_profiles.h"
 
 #include "fs/user_identity.h"
+#include "kernel/kernel.h"
 #include "kernel/text_util.h"
 
 namespace zqv {
@@ -40,9 +41,14 @@ void cUserProfiles::Notify(void* /*argument*/) {}
 
 std::string cUserProfiles::GetUserIdString(const sUserProfile& record) { return std::to_string(record.userId); }
 
-cUserProfiles* GetUserProfiles() {
-  static cUserProfiles profiles;
-  return &profiles;
-}
+namespace {
+
+struct sUserProfilesPart : iKernelApplicationPart {
+  cUserProfiles profiles;
+};
+
+}  // namespace
+
+cUserProfiles* GetUserProfiles() { return &GetKernel()->GetApplicationPart<sUserProfilesPart>().profiles; }
 
 }  // namespace zqv

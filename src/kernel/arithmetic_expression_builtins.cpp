@@ -11,6 +11,7 @@
 #include "kernel/arithmetic_expression_internal.h"
 #include "kernel/color_wheel.h"
 #include "kernel/debug.h"
+#include "kernel/kernel.h"
 #include "kernel/number_util.h"
 #include "kernel/random.h"
 #include "kernel/text_util.h"
@@ -182,7 +183,9 @@ eBuiltinResult BuiltinReplace(const Args& args, Node& result) {
   return eBuiltinResult::Done;
 }
 
-struct sBuiltinTable {
+// The engine's own built-ins, and those the areas above register at
+// start-up; the kernel keeps the table.
+struct sBuiltinTable : iKernelApplicationPart {
   std::array<std::atomic<ArithmeticBuiltin>, OP_COUNT> entries;
 
   sBuiltinTable() {
@@ -218,8 +221,7 @@ struct sBuiltinTable {
 };
 
 std::array<std::atomic<ArithmeticBuiltin>, OP_COUNT>& Builtins() {
-  static sBuiltinTable table;
-  return table.entries;
+  return GetKernel()->GetApplicationPart<sBuiltinTable>().entries;
 }
 
 }  // namespace expression_builtins

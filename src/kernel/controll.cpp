@@ -16,7 +16,12 @@ namespace zqv {
 
 namespace {
 
-sControllHooks g_inputHooks;
+// The platform hooks the app installs at start-up.
+struct sInputHooksPart : iKernelApplicationPart {
+  sControllHooks hooks;
+};
+
+sControllHooks& InputHooks() { return GetKernel()->GetApplicationPart<sInputHooksPart>().hooks; }
 
 const char* const kControllerFile = "controller.xml";
 const int32_t kLevelSlot = 39;
@@ -43,8 +48,8 @@ sControllerProfile::sControllerProfile() {
   std::fill(std::begin(published), std::end(published), INPUT_UP);
 }
 
-void cXControll::SetHooks(const sControllHooks& hooks) { g_inputHooks = hooks; }
-const sControllHooks& cXControll::GetHooks() { return g_inputHooks; }
+void cXControll::SetHooks(const sControllHooks& hooks) { InputHooks() = hooks; }
+const sControllHooks& cXControll::GetHooks() { return InputHooks(); }
 
 cXControll::cXControll(cXKernel* kernel)
     : m_profiles(new sControllerProfile[kInputProfiles]), m_active(&m_default), m_kernel(kernel) {
@@ -307,7 +312,8 @@ void cXControll::LatchKeyEvents() {
 void cXControll::Update(double frameTime) {
   if (!m_vrChecked) {
     m_vrChecked = true;
-    m_vrInput = g_inputHooks.vrInputOn != nullptr && g_inputHooks.vrInputOn(m_kernel);
+    const sControllHooks& hooks = InputHooks();
+    m_vrInput = hooks.vrInputOn != nullptr && hooks.vrInputOn(m_kernel);
   }
   {
     cXScopedLock guard(m_lock);
@@ -409,7 +415,7 @@ void cXControll::FeedVRControllers() {
   profile->deviceId = kInputVrProfile;
   profile->connected = 1;
   m_vrDevices.clear();
-  if (g_inputHooks.vrDevices != nullptr) g_inputHooks.vrDevices(m_kernel, &m_vrDevices);
+  if (const auto devices = InputHooks().vrDevices) devices(m_kernel, &m_vrDevices);
   const float haptic = (profile->vibrationLeft + profile->vibrationRight) * 0.5f;
   for (const sVRInputDevice& device : m_vrDevices) {
     if (!device.valid || device.classCode != sVRInputDevice::kController) continue;
@@ -658,8 +664,9 @@ void cXControll::SendJoystickVibration(int32_t joystick, double frameTime, sCont
 }
 
 void cXControll::UpdateScreenTransform() {
-  const float rotation = g_inputHooks.screenRotation != nullptr ? g_inputHooks.screenRotation(m_kernel) : 0.0f;
-  const int32_t mode = g_inputHooks.aspectMode != nullptr ? g_inputHooks.aspectMode(m_kernel) : -1;
+  const sControllHooks& hooks = InputHooks();
+  const float rotation = hooks.screenRotation != nullptr ? hooks.screenRotation(m_kernel) : 0.0f;
+  const int32_t mode = hooks.aspectMode != nullptr ? hooks.aspectMode(m_kernel) : -1;
   cXScopedLock guard(m_lock);
   m_screenRotation = rotation;
   m_aspectMode = mode;

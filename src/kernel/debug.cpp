@@ -14,29 +14,49 @@ namespace zqv {
 
 namespace {
 
-// The log lock lives for the whole process, from before main.
-cXCriticalSection& LogLock() {
-  static cXCriticalSection* lock = new cXCriticalSection();
-  return *lock;
-}
-[[maybe_unused]] cXCriticalSection& g_logLockAtStart = LogLock();
+struct sQueuedLine {
+  bool colour;
+  int attribute;
+  std::string text;
+};
 
-// One worker prints every line, in posting order. Created with the first
-// line; its destruction at exit first prints what is still queued.
-std::once_flag g_writerOnce;
-std::unique_ptr<cThreadPool>* g_writer = nullptr;
+// The log, one for the whole process from before main: lines come from every
+// thread, before the kernel and after it, so it is never deleted.
+struct sLog {
+  cXCriticalSection lock;
+  // Lines wait here in the order Log queued them. Each writer job prints
+  // every line still waiting, under the print lock: WaitLogWritten lets the
+  // waiting thread run jobs beside the writer, and the lines must not
+  // overtake each other.
+  std::mutex printMutex;
+  std::mutex lineMutex;
+  std::deque<sQueuedLine> lines;
+  // One worker prints every line, in posting order. Created with the first
+  // line; its destruction at exit first prints what is still queued.
+  std::once_flag writerOnce;
+  std::unique_ptr<cThreadPool>* writer = nullptr;
+  // Installed at start-up by the areas above the kernel.
+  cXDebug::ConsoleHook consoleHook = nullptr;
+  cXDebug::OverlayDrawer overlayDrawer = nullptr;
+  cXDebug::ServerHook serverHook = nullptr;
+};
+
+sLog& TheLog() {
+  static sLog* log = new sLog();
+  return *log;
+}
+[[maybe_unused]] sLog& g_logAtStart = TheLog();
+
+cXCriticalSection& LogLock() { return TheLog().lock; }
 
 cThreadPool& Writer() {
-  std::call_once(g_writerOnce, [] {
+  sLog& log = TheLog();
+  std::call_once(log.writerOnce, [&log] {
     static std::unique_ptr<cThreadPool> pool = std::make_unique<cThreadPool>(1, -1);
-    g_writer = &pool;
+    log.writer = &pool;
   });
-  return **g_writer;
+  return **log.writer;
 }
-
-cXDebug::ConsoleHook g_consoleHook = nullptr;
-cXDebug::OverlayDrawer g_overlayDrawer = nullptr;
-cXDebug::ServerHook g_serverHook = nullptr;
 
 const char* LabelOf(LogLevel level) {
   switch (level) {
@@ -49,28 +69,16 @@ const char* LabelOf(LogLevel level) {
   }
 }
 
-struct sQueuedLine {
-  bool colour;
-  int attribute;
-  std::string text;
-};
-
-// Lines wait here in the order Log queued them. Each writer job prints every
-// line still waiting, under the print lock: WaitLogWritten lets the waiting
-// thread run jobs beside the writer, and the lines must not overtake each other.
-std::mutex g_printMutex;
-std::mutex g_lineMutex;
-std::deque<sQueuedLine> g_lines;
-
 void PrintQueuedLines() {
-  std::lock_guard<std::mutex> print(g_printMutex);
+  sLog& log = TheLog();
+  std::lock_guard<std::mutex> print(log.printMutex);
   for (;;) {
     sQueuedLine line;
     {
-      std::lock_guard<std::mutex> lock(g_lineMutex);
-      if (g_lines.empty()) return;
-      line = std::move(g_lines.front());
-      g_lines.pop_front();
+      std::lock_guard<std::mutex> lock(log.lineMutex);
+      if (log.lines.empty()) return;
+      line = std::move(log.lines.front());
+      log.lines.pop_front();
     }
     if (line.colour) platform::ConsoleSetColour(line.attribute);
     platform::ConsoleWrite(line.text.data(), line.text.size());
@@ -130,11 +138,11 @@ void cXDebug::AttachConsole() {
   // A Linux process already writes to the terminal that started it.
 }
 
-void cXDebug::SetConsoleHook(ConsoleHook hook) { g_consoleHook = hook; }
-void cXDebug::SetOverlayDrawer(OverlayDrawer drawer) { g_overlayDrawer = drawer; }
+void cXDebug::SetConsoleHook(ConsoleHook hook) { TheLog().consoleHook = hook; }
+void cXDebug::SetOverlayDrawer(OverlayDrawer drawer) { TheLog().overlayDrawer = drawer; }
 
 void cXDebug::Draw() {
-  if (g_overlayDrawer != nullptr) g_overlayDrawer(this);
+  if (OverlayDrawer drawer = TheLog().overlayDrawer) drawer(this);
   indexCount = 0;
   vertexCount = 0;
   drawCalls = 0;
@@ -143,7 +151,7 @@ void cXDebug::Draw() {
 }
 void cXDebug::SetDebugServerHook(ServerHook hook) {
   cXScopedLock guard(LogLock());
-  g_serverHook = hook;
+  TheLog().serverHook = hook;
 }
 
 void cXDebug::SetDebugServer(cWebDebugServer* server) {
@@ -190,16 +198,17 @@ std::string cXDebug::BuildLine(LogLevel level, const char* tag, const char* text
 void cXDebug::Log(LogLevel level, const char* tag, const char* text) {
   cXScopedLock guard(LogLock());
   if (!PassesFilter(tag)) return;
-  if (m_console != nullptr && g_consoleHook != nullptr) g_consoleHook(m_console, text != nullptr ? text : "");
-  if (m_debugServer != nullptr && g_serverHook != nullptr) g_serverHook(m_debugServer, level, text);
+  sLog& log = TheLog();
+  if (m_console != nullptr && log.consoleHook != nullptr) log.consoleHook(m_console, text != nullptr ? text : "");
+  if (m_debugServer != nullptr && log.serverHook != nullptr) log.serverHook(m_debugServer, level, text);
   if (m_logLevel < level) return;
   std::string line = BuildLine(level, tag, text);
   // Colours only make sense on a terminal.
   bool colour = platform::StdoutIsTerminal() && !(m_kernel != nullptr && m_kernel->HasSwitch("nocoloroutput"));
   int attribute = ColourOf(level);
   {
-    std::lock_guard<std::mutex> lock(g_lineMutex);
-    g_lines.push_back({colour, attribute, std::move(line)});
+    std::lock_guard<std::mutex> lock(log.lineMutex);
+    log.lines.push_back({colour, attribute, std::move(line)});
   }
   Writer().Post(&PrintQueuedLines);
 }

@@ -89,10 +89,15 @@ cXKernel* GetKernel() {
   return kernel;
 }
 
-std::string& GetMediaDir() {
-  static std::string mediaDir;
-  return mediaDir;
-}
+namespace {
+
+struct sMediaDir : iKernelApplicationPart {
+  std::string folder;
+};
+
+}  // namespace
+
+std::string& GetMediaDir() { return GetKernel()->GetApplicationPart<sMediaDir>().folder; }
 
 cXKernel::cXKernel() : m_factories(32), m_parts(std::make_unique<sApplicationParts>()) {
   SetComponentFactory(CXKERNEL_FLAG_VARIABLE, {CreateVariableTable, DestroyVariableTable, nullptr});

@@ -32,7 +32,12 @@ cXCriticalSection& WindowLock() {
   return lock;
 }
 
-sWindowHooks g_hooks;
+// The hooks the app installs at start-up.
+struct sWindowHooksPart : iKernelApplicationPart {
+  sWindowHooks hooks;
+};
+
+sWindowHooks& WindowHooks() { return GetKernel()->GetApplicationPart<sWindowHooksPart>().hooks; }
 cXWindow* g_component = nullptr;  // the callbacks' way back to the component
 
 const int32_t kMinWidth = 320;
@@ -104,7 +109,7 @@ void OnFramebufferSize(GLFWwindow* handle, int width, int height) {
       if (window->GetHandle() != handle) continue;
       window->Settings().width = width;
       window->Settings().height = height;
-      if (g_hooks.requestResize != nullptr) g_hooks.requestResize(g_component->GetKernel());
+      if (const auto hook = WindowHooks().requestResize) hook(g_component->GetKernel());
       return;
     }
   });
@@ -112,8 +117,9 @@ void OnFramebufferSize(GLFWwindow* handle, int width, int height) {
 
 void OnScroll(GLFWwindow*, double x, double y) {
   XThreadTask::RunOnMainThread([x, y] {
-    if (g_component != nullptr && g_hooks.addScroll != nullptr) {
-      g_hooks.addScroll(g_component->GetKernel(), static_cast<float>(x), static_cast<float>(y));
+    const auto addScroll = WindowHooks().addScroll;
+    if (g_component != nullptr && addScroll != nullptr) {
+      addScroll(g_component->GetKernel(), static_cast<float>(x), static_cast<float>(y));
     }
   });
 }
@@ -121,15 +127,17 @@ void OnScroll(GLFWwindow*, double x, double y) {
 // Every press and release goes to the input, which shows each for a frame
 // even when both come between two frames; repeats change nothing.
 void OnKey(GLFWwindow*, int key, int, int action, int) {
-  if (action == GLFW_REPEAT || g_component == nullptr || g_hooks.keyEvent == nullptr) return;
-  g_hooks.keyEvent(g_component->GetKernel(), key, action == GLFW_PRESS);
+  const auto keyEvent = WindowHooks().keyEvent;
+  if (action == GLFW_REPEAT || g_component == nullptr || keyEvent == nullptr) return;
+  keyEvent(g_component->GetKernel(), key, action == GLFW_PRESS);
 }
 
 // The input polls buttons once a frame; a press is also queued, so a click
 // that begins and ends within one slow frame still counts for a frame.
 void OnMouseButton(GLFWwindow*, int button, int action, int) {
-  if (action != GLFW_PRESS || g_hooks.queueMouseButton == nullptr || g_component == nullptr) return;
-  g_hooks.queueMouseButton(g_component->GetKernel(), button);
+  const auto queueMouseButton = WindowHooks().queueMouseButton;
+  if (action != GLFW_PRESS || queueMouseButton == nullptr || g_component == nullptr) return;
+  queueMouseButton(g_component->GetKernel(), button);
 }
 
 void OnClose(GLFWwindow* handle) {
@@ -279,13 +287,13 @@ void cWindow::ApplySettings(const sWindowSettings& settings) {
     }
   }
   cXKernel* kernel = g_component != nullptr ? g_component->GetKernel() : nullptr;
-  if (g_hooks.setDensityFactor != nullptr) {
-    g_hooks.setDensityFactor(kernel, static_cast<float>(m_settings.highDensity + 1));
+  if (const auto setDensityFactor = WindowHooks().setDensityFactor) {
+    setDensityFactor(kernel, static_cast<float>(m_settings.highDensity + 1));
   }
   m_settings = settings;
   if (m_settings.visible == 0) return;
   Place(m_settings);
-  if (g_hooks.requestResize != nullptr) g_hooks.requestResize(kernel);
+  if (const auto hook = WindowHooks().requestResize) hook(kernel);
 }
 
 void cWindow::ApplyMonitor(const sWindowSettings& settings) { Place(settings); }
@@ -329,8 +337,8 @@ uint64_t cWindow::GetNativeHandle() const {
 
 // --- cXWindow -------------------------------------------------------------------
 
-void cXWindow::SetHooks(const sWindowHooks& hooks) { g_hooks = hooks; }
-const sWindowHooks& cXWindow::GetHooks() { return g_hooks; }
+void cXWindow::SetHooks(const sWindowHooks& hooks) { WindowHooks() = hooks; }
+const sWindowHooks& cXWindow::GetHooks() { return WindowHooks(); }
 
 cXWindow::cXWindow(cXKernel* kernel) : m_kernel(kernel) {
   g_component = this;
@@ -460,7 +468,7 @@ void cXWindow::MakeCurrent(cWindow* window) {
     return;
   }
   m_current = window;
-  if (g_hooks.flushRenderStates != nullptr) g_hooks.flushRenderStates(m_kernel);
+  if (const auto hook = WindowHooks().flushRenderStates) hook(m_kernel);
   // A destroyed window's context is not bound again: binding reads its size.
   if (m_glfwReady) glfwMakeContextCurrent(window->m_gone ? nullptr : window->m_window);
 }
@@ -669,7 +677,8 @@ void cXWindow::DispatchTouches(const sTouchPoint* points, int32_t count, int32_t
         slots.erase(it);
         break;
       }
-      if (slot >= 0 && slot <= 21 && g_hooks.releaseTouch != nullptr) g_hooks.releaseTouch(m_kernel, slot + 3);
+      const auto release = WindowHooks().releaseTouch;
+      if (slot >= 0 && slot <= 21 && release != nullptr) release(m_kernel, slot + 3);
       continue;
     }
     if (slot < 0) {
@@ -678,9 +687,9 @@ void cXWindow::DispatchTouches(const sTouchPoint* points, int32_t count, int32_t
       }
     }
     if (slot < 0 || slot > 21 || width <= 0 || height <= 0) continue;
-    if (g_hooks.setTouch != nullptr) {
-      g_hooks.setTouch(m_kernel, slot + 3, static_cast<float>(point.x) / static_cast<float>(width),
-                       static_cast<float>(point.y) / static_cast<float>(height));
+    if (const auto setTouch = WindowHooks().setTouch) {
+      setTouch(m_kernel, slot + 3, static_cast<float>(point.x) / static_cast<float>(width),
+               static_cast<float>(point.y) / static_cast<float>(height));
     }
   }
 }

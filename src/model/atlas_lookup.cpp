@@ -1,23 +1,14 @@
 #include "model/atlas_lookup.h"
 
-#include <atomic>
+#include "model/model_links.h"
 
 namespace zqv {
 
-namespace {
-
-std::atomic<AtlasItemFinder>& Finder() {
-  static std::atomic<AtlasItemFinder> finder{nullptr};
-  return finder;
-}
-
-}  // namespace
-
-AtlasItemFinder GetAtlasItemFinder() { return Finder().load(); }
-void SetAtlasItemFinder(AtlasItemFinder finder) { Finder().store(finder); }
+AtlasItemFinder GetAtlasItemFinder() { return ModelLinks().atlasFinder.load(); }
+void SetAtlasItemFinder(AtlasItemFinder finder) { ModelLinks().atlasFinder.store(finder); }
 
 const sAtlasItem* FindAtlasItem(const std::string& name) {
-  AtlasItemFinder finder = Finder().load();
+  AtlasItemFinder finder = GetAtlasItemFinder();
   return finder != nullptr ? finder(name) : nullptr;
 }
 

@@ -353,9 +353,14 @@ int32_t cDATModelReader::Load(cObjectEntry* entry, const std::string& folder, co
   return reader.Load(folder, name, kind);
 }
 
-iModelReader* GetDATModelReader() {
-  static cDATModelReader reader;
-  return &reader;
-}
+namespace {
+
+struct sDATReaderPart : iKernelApplicationPart {
+  cDATModelReader reader;
+};
+
+}  // namespace
+
+iModelReader* GetDATModelReader() { return &GetKernel()->GetApplicationPart<sDATReaderPart>().reader; }
 
 }  // namespace zqv

@@ -80,7 +80,7 @@ class cDATModelReader : public iModelReader {
   int32_t Load(cObjectEntry* entry, const std::string& folder, const std::string& name, int32_t kind) override;
 };
 
-// One process-wide instance for SetModelReader.
+// The kernel's instance, for SetModelReader.
 iModelReader* GetDATModelReader();
 
 }  // namespace zqv

@@ -18,6 +18,7 @@
 #include "model/buffer_lock.h"
 #include "model/mesh.h"
 #include "model/mesh_bone.h"
+#include "model/model_links.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "shaderc/shader_enums.h"
@@ -42,11 +43,6 @@ constexpr float kOpacityScale = 0.003921569f;  // 1 / 255
 // 60000 line vertices.
 constexpr int32_t kMaxNormals = 30000;
 constexpr uint32_t kNormalColour = 0xFFFFFFFFu;
-
-std::atomic<MeshLineBatchMaker>& LineBatchMaker() {
-  static std::atomic<MeshLineBatchMaker> maker{nullptr};
-  return maker;
-}
 
 cShaderVariable* StageUniform(cShader* shader, int32_t stage) {
   return shader->findVariable(GetUniformNameByType(kUniformTexture0 + stage));
@@ -176,8 +172,8 @@ void SetBlockStates(cXD3D* device, const sMeshRenderState& block) {
 
 }  // namespace
 
-MeshLineBatchMaker GetMeshLineBatchMaker() { return LineBatchMaker().load(); }
-void SetMeshLineBatchMaker(MeshLineBatchMaker maker) { LineBatchMaker().store(maker); }
+MeshLineBatchMaker GetMeshLineBatchMaker() { return ModelLinks().lineBatchMaker.load(); }
+void SetMeshLineBatchMaker(MeshLineBatchMaker maker) { ModelLinks().lineBatchMaker.store(maker); }
 
 void cMesh::Render() { RenderWith(RenderState); }
 

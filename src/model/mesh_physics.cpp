@@ -8,17 +8,13 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 #include "model/mesh.h"
+#include "model/model_links.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 
 namespace zqv {
 
 namespace {
-
-std::atomic<iMeshPhysicsFactory*>& Factory() {
-  static std::atomic<iMeshPhysicsFactory*> factory{nullptr};
-  return factory;
-}
 
 PHY_OBJECT_TYPE KindOf(const sMeshSettings& settings) {
   switch (settings.Physics) {
@@ -61,9 +57,9 @@ VECTOR3 RotationDifference(const QUATERNION& a, const QUATERNION& b) {
 
 }  // namespace
 
-iMeshPhysicsFactory* GetMeshPhysicsFactory() { return Factory().load(); }
+iMeshPhysicsFactory* GetMeshPhysicsFactory() { return ModelLinks().physicsFactory.load(); }
 
-void SetMeshPhysicsFactory(iMeshPhysicsFactory* factory) { Factory().store(factory); }
+void SetMeshPhysicsFactory(iMeshPhysicsFactory* factory) { ModelLinks().physicsFactory.store(factory); }
 
 void cMesh::RecreatePhysics(BPhysis* world) {
   if (PhysicsObject != nullptr) {

@@ -15,6 +15,7 @@
 #include "model/buffer_lock.h"
 #include "model/mesh.h"
 #include "model/mesh_bone.h"
+#include "model/model_links.h"
 #include "model/model_reader.h"
 #include "model/object_manager.h"
 
@@ -39,15 +40,10 @@ void ResetPlacementMatrices(cMesh* mesh) {
   mesh->SetBaseMatrix(IdentityMatrix());
 }
 
-std::atomic<iModelReader*>& Reader() {
-  static std::atomic<iModelReader*> reader{nullptr};
-  return reader;
-}
-
 }  // namespace
 
-iModelReader* GetModelReader() { return Reader().load(); }
-void SetModelReader(iModelReader* reader) { Reader().store(reader); }
+iModelReader* GetModelReader() { return ModelLinks().reader.load(); }
+void SetModelReader(iModelReader* reader) { ModelLinks().reader.store(reader); }
 
 cObjectEntry::cObjectEntry(int32_t /*kind*/) { MatrixIdentity(&m_matrix); }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "kernel/kernel.h"
 #include "platform/store_api.h"
 
 namespace zqv {
@@ -9,12 +10,16 @@ namespace zqv {
 namespace store = platform::store;
 
 namespace {
-// Process-wide, as the menu's one download.
-std::atomic<CSteamLeaderboardsUGC*> g_download{nullptr};
+// The menu's one download, kept past the menu.
+struct sReplayDownload : iKernelApplicationPart {
+  std::atomic<CSteamLeaderboardsUGC*> download{nullptr};
+};
+
+std::atomic<CSteamLeaderboardsUGC*>& Download() { return GetKernel()->GetApplicationPart<sReplayDownload>().download; }
 }  // namespace
 
-CSteamLeaderboardsUGC* GetReplayDownload() { return g_download.load(); }
-void SetReplayDownload(CSteamLeaderboardsUGC* download) { g_download.store(download); }
+CSteamLeaderboardsUGC* GetReplayDownload() { return Download().load(); }
+void SetReplayDownload(CSteamLeaderboardsUGC* download) { Download().store(download); }
 
 void CSteamLeaderboardsUGC::Download(UGCHandle_t file) {
   handle = file;

@@ -36,14 +36,20 @@ constexpr const char* kKeys[] = {"name", "map", "physics", "ball", "gamemode", "
 constexpr int32_t kAvatarEdge = 64;
 constexpr size_t kAvatarPixels = kAvatarEdge * kAvatarEdge * 4;
 
-std::mutex g_hooksLock;
-LobbyCatalogueHooks g_hooks;
-// Process-wide, as the one lobby the game is in.
-std::atomic<CSteamNetwork*> g_network{nullptr};
+// The catalogue's hooks, installed at start-up by the app.
+// And the lobby the game is in.
+struct sLobbyLinks : iKernelApplicationPart {
+  std::mutex lock;
+  LobbyCatalogueHooks hooks;
+  std::atomic<CSteamNetwork*> network{nullptr};
+};
+
+sLobbyLinks& LobbyLinks() { return GetKernel()->GetApplicationPart<sLobbyLinks>(); }
 
 LobbyCatalogueHooks Hooks() {
-  std::lock_guard<std::mutex> guard(g_hooksLock);
-  return g_hooks;
+  sLobbyLinks& links = LobbyLinks();
+  std::lock_guard<std::mutex> guard(links.lock);
+  return links.hooks;
 }
 
 int32_t FindTable(const std::string& title) {
@@ -124,8 +130,9 @@ size_t PieceBytes(const std::string& text, size_t characters) {
 }  // namespace
 
 void SetLobbyCatalogueHooks(LobbyCatalogueHooks hooks) {
-  std::lock_guard<std::mutex> guard(g_hooksLock);
-  g_hooks = std::move(hooks);
+  sLobbyLinks& links = LobbyLinks();
+  std::lock_guard<std::mutex> guard(links.lock);
+  links.hooks = std::move(hooks);
 }
 
 StoreServices StoreServices::Process() {
@@ -167,8 +174,8 @@ CSteamNetwork::~CSteamNetwork() = default;
 
 CSteamID CSteamNetwork::Local() const { return m_services.user->GetSteamID(); }
 
-CSteamNetwork* GetSteamNetwork() { return g_network.load(); }
-void SetSteamNetwork(CSteamNetwork* network) { g_network.store(network); }
+CSteamNetwork* GetSteamNetwork() { return LobbyLinks().network.load(); }
+void SetSteamNetwork(CSteamNetwork* network) { LobbyLinks().network.store(network); }
 
 bool CSteamNetwork::IsMember(CSteamID user) {
   cXScopedLock guard(lock);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/desktop.h"
+#include "platform/services.h"
 
 extern char** environ;
 
@@ -18,8 +19,13 @@ namespace zqv::platform {
 
 namespace {
 
-std::mutex g_answerLock;
-std::optional<std::string> g_fileAnswer;
+// The file dialog's scripted answer.
+struct sFileDialogAnswer : iServicePart {
+  std::mutex lock;
+  std::optional<std::string> path;
+};
+
+sFileDialogAnswer& FileAnswer() { return Service<sFileDialogAnswer>(); }
 
 const char* Env(const char* name) {
   const char* value = std::getenv(name);
@@ -72,19 +78,22 @@ bool OpenWithDesktop(const std::string& target) {
 }
 
 void SetFileDialogAnswer(const std::string& path) {
-  std::lock_guard<std::mutex> lock(g_answerLock);
-  g_fileAnswer = path;
+  sFileDialogAnswer& answer = FileAnswer();
+  std::lock_guard<std::mutex> lock(answer.lock);
+  answer.path = path;
 }
 
 void ClearFileDialogAnswer() {
-  std::lock_guard<std::mutex> lock(g_answerLock);
-  g_fileAnswer.reset();
+  sFileDialogAnswer& answer = FileAnswer();
+  std::lock_guard<std::mutex> lock(answer.lock);
+  answer.path.reset();
 }
 
 std::string ChooseFile(const std::vector<FileType>& types, bool open, const std::string& defaultExtension) {
   {
-    std::lock_guard<std::mutex> lock(g_answerLock);
-    if (g_fileAnswer) return *g_fileAnswer;
+    sFileDialogAnswer& answer = FileAnswer();
+    std::lock_guard<std::mutex> lock(answer.lock);
+    if (answer.path) return *answer.path;
   }
   if (const char* answer = std::getenv("ZQV_FILEDIALOG_ANSWER")) return answer;
   if (!HasDisplay() || !OnPath("zenity")) return {};

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/services.h"
 
 namespace zqv::platform {
 
@@ -87,7 +88,12 @@ double MonotonicSeconds() {
 }
 
 namespace {
-std::atomic<int> g_answer{0};  // 0: none set
+// The message box's scripted answer; 0: none set.
+struct sMessageBoxAnswer : iServicePart {
+  std::atomic<int> answer{0};
+};
+
+std::atomic<int>& MessageBoxAnswer() { return Service<sMessageBoxAnswer>().answer; }
 
 int AnswerFromEnvironment() {
   const char* value = std::getenv("ZQV_MESSAGEBOX_ANSWER");
@@ -111,14 +117,14 @@ bool BoxHas(MessageBoxButtons buttons, MessageBoxResult r) {
 }
 }  // namespace
 
-void SetMessageBoxAnswer(MessageBoxResult answer) { g_answer = static_cast<int>(answer); }
-void ClearMessageBoxAnswer() { g_answer = 0; }
+void SetMessageBoxAnswer(MessageBoxResult answer) { MessageBoxAnswer() = static_cast<int>(answer); }
+void ClearMessageBoxAnswer() { MessageBoxAnswer() = 0; }
 
 MessageBoxResult ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
                                 MessageBoxResult unattendedAnswer) {
   std::fprintf(stderr, "[MessageBox] %s: %s\n", caption.c_str(), text.c_str());
   std::fflush(stderr);
-  int chosen = g_answer.load();
+  int chosen = MessageBoxAnswer().load();
   if (chosen == 0) chosen = AnswerFromEnvironment();
   if (chosen != 0 && BoxHas(buttons, static_cast<MessageBoxResult>(chosen))) {
     return static_cast<MessageBoxResult>(chosen);

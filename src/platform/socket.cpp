@@ -18,15 +18,21 @@
 #include <mutex>
 #include <string>
 
+#include "platform/services.h"
+
 namespace zqv {
 
 namespace {
 
-std::mutex g_startLock;
-int32_t g_startNeeded = 1;
+// The network stack's start and the time-outs of every socket.
+struct sNetworkStack : platform::iServicePart {
+  std::mutex startLock;
+  int32_t startNeeded = 1;
+  std::atomic<int32_t> connectTimeoutMs{cSocket::kDefaultConnectTimeoutMs};
+  std::atomic<int32_t> transferTimeoutMs{cSocket::kDefaultTransferTimeoutMs};
+};
 
-std::atomic<int32_t> g_connectTimeoutMs{cSocket::kDefaultConnectTimeoutMs};
-std::atomic<int32_t> g_transferTimeoutMs{cSocket::kDefaultTransferTimeoutMs};
+sNetworkStack& Stack() { return platform::Service<sNetworkStack>(); }
 
 // Failures go to standard output, not the engine log.
 void Print(const char* text) {
@@ -41,7 +47,7 @@ void SetNoDelay(int fd, const char* message) {
 
 // Receives and sends on this socket give up after the transfer time-out.
 void SetTransferTimeout(int fd) {
-  int32_t ms = g_transferTimeoutMs.load();
+  int32_t ms = Stack().transferTimeoutMs.load();
   timeval tv{};
   tv.tv_sec = ms / 1000;
   tv.tv_usec = static_cast<suseconds_t>(ms % 1000) * 1000;
@@ -61,7 +67,7 @@ bool ConnectWithTimeout(int fd, const sockaddr* address, socklen_t length) {
     pollfd p{fd, POLLOUT, 0};
     int ready;
     do {
-      ready = poll(&p, 1, g_connectTimeoutMs.load());
+      ready = poll(&p, 1, Stack().connectTimeoutMs.load());
     } while (ready < 0 && errno == EINTR);
     if (ready == 1) {
       int error = 0;
@@ -76,9 +82,10 @@ bool ConnectWithTimeout(int fd, const sockaddr* address, socklen_t length) {
 }  // namespace
 
 int32_t InitWinsock() {
-  std::lock_guard<std::mutex> guard(g_startLock);
+  sNetworkStack& stack = Stack();
+  std::lock_guard<std::mutex> guard(stack.startLock);
   // Nothing to start on Linux; the flag keeps the one-time point.
-  if (g_startNeeded == 1) g_startNeeded = 0;
+  if (stack.startNeeded == 1) stack.startNeeded = 0;
   return 1;
 }
 
@@ -95,12 +102,13 @@ cSocket::cSocket(const char* host, int32_t port) {
 }
 
 void cSocket::SetTimeouts(int32_t connectMs, int32_t transferMs) {
-  g_connectTimeoutMs = std::max(connectMs, 1);
-  g_transferTimeoutMs = std::max(transferMs, 1);
+  sNetworkStack& stack = Stack();
+  stack.connectTimeoutMs = std::max(connectMs, 1);
+  stack.transferTimeoutMs = std::max(transferMs, 1);
 }
 
-int32_t cSocket::GetConnectTimeout() { return g_connectTimeoutMs.load(); }
-int32_t cSocket::GetTransferTimeout() { return g_transferTimeoutMs.load(); }
+int32_t cSocket::GetConnectTimeout() { return Stack().connectTimeoutMs.load(); }
+int32_t cSocket::GetTransferTimeout() { return Stack().transferTimeoutMs.load(); }
 
 void cSocket::Listen(int32_t port, const char* listenAddress) {
   m_listenError = 0;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/services.h"
 #include "platform/store_client.h"
 #include "platform/store_dispatch.h"
 #include "platform/store_hooks.h"
@@ -23,8 +24,13 @@ using wire::Writer;
 
 namespace {
 
-std::mutex g_clientsLock;
-std::set<BrokerClient*> g_clients;
+// The live broker connections, pumped together.
+struct sBrokerClients : iServicePart {
+  std::mutex lock;
+  std::set<BrokerClient*> clients;
+};
+
+sBrokerClients& Clients() { return Service<sBrokerClients>(); }
 
 }  // namespace
 
@@ -71,15 +77,17 @@ std::unique_ptr<BrokerClient> BrokerClient::Connect(const std::string& address, 
     client->m_socket.Close();
     return nullptr;
   }
-  std::lock_guard<std::mutex> guard(g_clientsLock);
-  g_clients.insert(client.get());
+  sBrokerClients& clients = Clients();
+  std::lock_guard<std::mutex> guard(clients.lock);
+  clients.clients.insert(client.get());
   return client;
 }
 
 BrokerClient::~BrokerClient() {
   {
-    std::lock_guard<std::mutex> guard(g_clientsLock);
-    g_clients.erase(this);
+    sBrokerClients& clients = Clients();
+    std::lock_guard<std::mutex> guard(clients.lock);
+    clients.clients.erase(this);
   }
   m_socket.Close();
 }
@@ -637,8 +645,9 @@ BrokerClient* ProcessBrokerClient() {
 }
 
 void PumpBrokerClients() {
-  std::lock_guard<std::mutex> guard(g_clientsLock);
-  for (BrokerClient* client : g_clients) client->Pump();
+  sBrokerClients& clients = Clients();
+  std::lock_guard<std::mutex> guard(clients.lock);
+  for (BrokerClient* client : clients.clients) client->Pump();
 }
 
 }  // namespace zqv::platform::store

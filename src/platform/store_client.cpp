@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/services.h"
 #include "platform/store_internal.h"
 
 namespace zqv::platform::store {
@@ -32,31 +33,36 @@ class OfflineController final : public ControllerApi {
   void TriggerVibration(uint64_t, uint16_t, uint16_t) override {}
 };
 
-OfflineController g_offlineController;
-std::atomic<ControllerApi*> g_controller{nullptr};
-std::atomic<bool> g_running{false};
-std::atomic<WarningHook> g_warningHook{nullptr};
-std::atomic<OverlayCallback> g_overlayCallback{nullptr};
-std::atomic<int32_t> g_notificationPosition{kNotifyBottomRight};
+// The store client's state: started or not, its hooks and its controller.
+struct sStoreClient : iServicePart {
+  OfflineController offlineController;
+  std::atomic<ControllerApi*> controller{nullptr};
+  std::atomic<bool> running{false};
+  std::atomic<WarningHook> warningHook{nullptr};
+  std::atomic<OverlayCallback> overlayCallback{nullptr};
+  std::atomic<int32_t> notificationPosition{kNotifyBottomRight};
+};
+
+sStoreClient& Client() { return Service<sStoreClient>(); }
 }  // namespace
 
 bool Init() {
-  g_running = true;
+  Client().running = true;
   return true;
 }
 
-void Shutdown() { g_running = false; }
-bool IsRunning() { return g_running; }
-void SetWarningHook(WarningHook hook) { g_warningHook = hook; }
+void Shutdown() { Client().running = false; }
+bool IsRunning() { return Client().running; }
+void SetWarningHook(WarningHook hook) { Client().warningHook = hook; }
 void SetMiniDumpComment(const char*) {}
 void WriteMiniDump(uint32_t, void*, uint32_t) {}
 bool IsOverlayEnabled() { return false; }
-void SetOverlayNotificationPosition(int32_t position) { g_notificationPosition = position; }
-int32_t GetOverlayNotificationPosition() { return g_notificationPosition; }
+void SetOverlayNotificationPosition(int32_t position) { Client().notificationPosition = position; }
+int32_t GetOverlayNotificationPosition() { return Client().notificationPosition; }
 void ActivateOverlayWebPage(const char*) {}
 void ActivateOverlay(const char*) {}
 void ActivateOverlayToUser(const char*, uint64_t) {}
-void SetOverlayCallback(OverlayCallback callback) { g_overlayCallback = callback; }
+void SetOverlayCallback(OverlayCallback callback) { Client().overlayCallback = callback; }
 
 namespace {
 constexpr uint64_t kDefaultUserId = 1;
@@ -88,7 +94,7 @@ std::string GetPersonaName(uint64_t userId) {
 }
 
 void Warn(const std::string& text) {
-  WarningHook hook = g_warningHook;
+  WarningHook hook = Client().warningHook;
   if (hook != nullptr) {
     hook(1, (text + "\n").c_str());
   } else {
@@ -97,10 +103,10 @@ void Warn(const std::string& text) {
 }
 
 ControllerApi* Controller() {
-  ControllerApi* api = g_controller;
-  return api != nullptr ? api : &g_offlineController;
+  ControllerApi* api = Client().controller;
+  return api != nullptr ? api : &Client().offlineController;
 }
 
-void SetController(ControllerApi* api) { g_controller = api; }
+void SetController(ControllerApi* api) { Client().controller = api; }
 
 }  // namespace zqv::platform::store

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/services.h"
 #include "platform/store_broker_client.h"
 #include "platform/store_client.h"
 #include "platform/store_hooks.h"
@@ -28,7 +29,7 @@ struct Answer {
 // The process has one store client, so one dispatcher. Its lock is taken
 // after the offline store's (the store posts answers holding its own) and
 // never held while an answer runs.
-struct Dispatcher {
+struct Dispatcher : iServicePart {
   std::mutex lock;
   std::unordered_map<SteamAPICall_t, CCallbackBase*> callResults;
   std::vector<CCallbackBase*> callbacks;
@@ -40,10 +41,7 @@ struct Dispatcher {
   int32_t delay = 0;
 };
 
-Dispatcher& GetDispatcher() {
-  static Dispatcher dispatcher;
-  return dispatcher;
-}
+Dispatcher& GetDispatcher() { return Service<Dispatcher>(); }
 
 // The next answer due in this pump, taken out of the queue.
 bool TakeDue(Dispatcher& d, Answer* out) {

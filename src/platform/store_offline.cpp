@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/services.h"
 #include "platform/store_broker_client.h"
 #include "platform/store_client.h"
 #include "platform/store_files.h"
@@ -637,11 +638,12 @@ class OfflineStore final : public ISteamUserStats,
   std::deque<Fetched> m_fetched;
 };
 
-// The process has one store client; its offline form lives as long.
-OfflineStore& GetOfflineStore() {
-  static OfflineStore store;
-  return store;
-}
+// The store client's offline form lives as long as the client.
+struct sOfflineStorePart : iServicePart {
+  OfflineStore store;
+};
+
+OfflineStore& GetOfflineStore() { return Service<sOfflineStorePart>().store; }
 
 }  // namespace
 

@@ -3,22 +3,33 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/services.h"
 #include "platform/vr_simulated.h"
 
 namespace zqv::platform::vr {
 
 namespace {
 
-// The runtime is one per process, like the vendor's: its back end and the
-// interface cache are process-wide.
 struct sRuntimeState {
   bool chosen = false;
   bool simulated = false;
 };
-sRuntimeState& State() {
-  static sRuntimeState state;
-  return state;
-}
+
+struct sInterfaceCache {
+  IVRSystem* system = nullptr;
+  IVRCompositor* compositor = nullptr;
+  IVRRenderModels* models = nullptr;
+  uint32_t token = 0;
+};
+
+// The runtime is one per machine, like the vendor's: its back end and the
+// interface cache are a part of the services object.
+struct sRuntime : iServicePart {
+  sRuntimeState state;
+  sInterfaceCache cache;
+};
+
+sRuntimeState& State() { return Service<sRuntime>().state; }
 
 bool IsSimulated() {
   sRuntimeState& state = State();
@@ -30,16 +41,7 @@ bool IsSimulated() {
   return state.simulated;
 }
 
-struct sInterfaceCache {
-  IVRSystem* system = nullptr;
-  IVRCompositor* compositor = nullptr;
-  IVRRenderModels* models = nullptr;
-  uint32_t token = 0;
-};
-sInterfaceCache& Cache() {
-  static sInterfaceCache cache;
-  return cache;
-}
+sInterfaceCache& Cache() { return Service<sRuntime>().cache; }
 
 // The cache as of the runtime's current token.
 sInterfaceCache& CheckedCache() {

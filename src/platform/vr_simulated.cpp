@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/services.h"
+
 namespace zqv::platform::vr {
 
 namespace {
@@ -88,10 +90,15 @@ sMatrix34 PoseAt(float x, float y, float z) {
   return m;
 }
 
-cSimulatedVR& Simulated() {
-  static cSimulatedVR simulated;
-  return simulated;
-}
+namespace {
+
+struct sSimulatedHeadset : iServicePart {
+  cSimulatedVR headset;
+};
+
+}  // namespace
+
+cSimulatedVR& Simulated() { return Service<sSimulatedHeadset>().headset; }
 
 void cSimulatedVR::Reset() {
   installed = true;

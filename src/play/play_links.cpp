@@ -3,23 +3,23 @@
 #include <utility>
 
 #include "kernel/debug.h"
+#include "kernel/kernel.h"
 
 namespace zqv {
 
 namespace {
 
 // Registered at start-up on the main thread, read on the main thread.
-ArtworkEditorFactory& EditorFactory() {
-  // process-wide: a factory set once at start-up.
-  static ArtworkEditorFactory factory;
-  return factory;
-}
+struct sPlayLinks : iKernelApplicationPart {
+  ArtworkEditorFactory editor;
+  MinigameFactory minigame;
+};
 
-MinigameFactory& GameFactory() {
-  // process-wide: a factory set once at start-up.
-  static MinigameFactory factory;
-  return factory;
-}
+sPlayLinks& Links() { return GetKernel()->GetApplicationPart<sPlayLinks>(); }
+
+ArtworkEditorFactory& EditorFactory() { return Links().editor; }
+
+MinigameFactory& GameFactory() { return Links().minigame; }
 
 }  // namespace
 

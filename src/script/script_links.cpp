@@ -1,10 +1,17 @@
 #include "script/script_links.h"
 
+#include "kernel/kernel.h"
+
 namespace zqv {
 
-sScriptServices& GetScriptServices() {
-  static sScriptServices services;
-  return services;
-}
+namespace {
+
+struct sScriptServicesPart : iKernelApplicationPart {
+  sScriptServices services;
+};
+
+}  // namespace
+
+sScriptServices& GetScriptServices() { return GetKernel()->GetApplicationPart<sScriptServicesPart>().services; }
 
 }  // namespace zqv

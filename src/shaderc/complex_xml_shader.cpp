@@ -5,13 +5,21 @@
 #include <string_view>
 
 #include "fs/md5.h"
+#include "kernel/kernel.h"
 #include "shaderc/shader_xml.h"
 
 namespace zqv {
 
 namespace {
 
-std::atomic<cComplexXMLShader::BindlessKindQuery> g_bindlessKindQuery{nullptr};
+// The graphics area's bindless-texture query, installed with its device.
+struct sBindlessLink : iKernelApplicationPart {
+  std::atomic<cComplexXMLShader::BindlessKindQuery> query{nullptr};
+};
+
+std::atomic<cComplexXMLShader::BindlessKindQuery>& BindlessKindQuerySlot() {
+  return GetKernel()->GetApplicationPart<sBindlessLink>().query;
+}
 
 const char* const kDescriptionExtension = ".cxsh";
 
@@ -222,10 +230,10 @@ cComplexXMLShader::cComplexXMLShader(std::string fileName) {
 
 cComplexXMLShader::~cComplexXMLShader() = default;
 
-void cComplexXMLShader::SetBindlessKindQuery(BindlessKindQuery query) { g_bindlessKindQuery.store(query); }
+void cComplexXMLShader::SetBindlessKindQuery(BindlessKindQuery query) { BindlessKindQuerySlot().store(query); }
 
 int32_t cComplexXMLShader::QueryBindlessKind() {
-  BindlessKindQuery query = g_bindlessKindQuery.load();
+  BindlessKindQuery query = BindlessKindQuerySlot().load();
   return query != nullptr ? query() : 0;
 }
 

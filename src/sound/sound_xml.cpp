@@ -9,6 +9,7 @@
 
 #include "fs/xml_helpers.h"
 #include "kernel/debug.h"
+#include "kernel/kernel.h"
 #include "kernel/number_util.h"
 #include "kernel/thread_pool.h"
 #include "sound/sound_manager.h"
@@ -18,8 +19,8 @@ namespace zqv {
 
 namespace {
 
-// The current settings. Process-wide and never reset: a file inherits what
-// the file before it left, and stored content may rely on that.
+// The current settings. Never reset: a file inherits what the file before it
+// left, and stored content may rely on that.
 struct sSoundXmlSettings {
   std::string path;  // own copies: they outlive the document they came from
   int32_t channel = -1;
@@ -31,15 +32,15 @@ struct sSoundXmlSettings {
   float rolloff = 2.0f;
 };
 
-sSoundXmlSettings& Settings() {
-  static sSoundXmlSettings settings;
-  return settings;
-}
+// The kernel keeps them, for every sound manager it makes.
+struct sSoundXmlSettingsPart : iKernelApplicationPart {
+  std::mutex lock;
+  sSoundXmlSettings settings;
+};
 
-std::mutex& SettingsLock() {
-  static std::mutex lock;
-  return lock;
-}
+sSoundXmlSettingsPart& SettingsPart() { return GetKernel()->GetApplicationPart<sSoundXmlSettingsPart>(); }
+sSoundXmlSettings& Settings() { return SettingsPart().settings; }
+std::mutex& SettingsLock() { return SettingsPart().lock; }
 
 // What a load job writes into its effect: the settings as they stood at its
 // element and the element's own values.

@@ -642,10 +642,13 @@ void createPhysicsJob(cRivovidTable* table, const std::vector<std::string>& ids)
 
 namespace {
 
+// Set once at start-up by the area that makes the figures.
+struct sFiguresMakerPart : iKernelApplicationPart {
+  std::function<iTableFigures*(cRivovidTable*)> maker;
+};
+
 std::function<iTableFigures*(cRivovidTable*)>& FiguresMaker() {
-  // process-wide: set once at start-up by the area that makes the figures.
-  static std::function<iTableFigures*(cRivovidTable*)> maker;
-  return maker;
+  return GetKernel()->GetApplicationPart<sFiguresMakerPart>().maker;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tablephy/mesh_link.h"
 
+#include "kernel/kernel.h"
 #include "model/mesh_physics.h"
 #include "tablephy/physics_world.h"
 #include "tablephy/xphysics_mesh.h"
@@ -31,11 +32,14 @@ class cTablePhysicsFactory final : public iMeshPhysicsFactory {
   void Notify(BPhysis_Object* object) override { (void)object; }
 };
 
+struct sTablePhysicsFactoryPart : iKernelApplicationPart {
+  cTablePhysicsFactory factory;
+};
+
 }  // namespace
 
 iMeshPhysicsFactory* GetTablePhysicsFactory() {
-  static cTablePhysicsFactory factory;
-  return &factory;
+  return &GetKernel()->GetApplicationPart<sTablePhysicsFactoryPart>().factory;
 }
 
 void RegisterTablePhysics() { SetMeshPhysicsFactory(GetTablePhysicsFactory()); }

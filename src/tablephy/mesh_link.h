@@ -7,7 +7,7 @@ namespace zqv {
 
 class iMeshPhysicsFactory;
 
-// The table physics' factory (one for the process).
+// The table physics' factory (the kernel's one).
 iMeshPhysicsFactory* GetTablePhysicsFactory();
 // Makes meshes build their physics objects through it.
 void RegisterTablePhysics();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "draw2d/atlas_map.h"
 #include "draw2d/sprite.h"
@@ -15,7 +16,13 @@
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "gfx/vr_device.h"
+#include "kernel/controll.h"
 #include "kernel/kernel.h"
+#include "kernel/window.h"
+#include "model/atlas_lookup.h"
+#include "model/mesh_draw_seams.h"
+#include "model/mesh_physics.h"
+#include "model/model_reader.h"
 #include "online/achievements.h"
 #include "online/score_board.h"
 #include "online/video_ads.h"
@@ -365,6 +372,29 @@ TEST(Components, TheHighscoreTableReadsTheKernelsScoreboard) {
     GetKernel()->m_scoreBoard = nullptr;
   }
   DialogScoreSource() = sDialogScoreSource{};
+}
+
+// What start-up installs is the kernel's: a kernel made after the first one
+// has gone starts with none of it, and its own start-up installs it again.
+TEST(Components, AKernelAfterTheFirstStartsWithoutItsStartUpLinks) {
+  auto linked = [] {
+    return std::vector<bool>{GetModelReader() != nullptr,
+                             GetMeshPhysicsFactory() != nullptr,
+                             GetAtlasItemFinder() != nullptr,
+                             GetMeshLineBatchMaker() != nullptr,
+                             static_cast<bool>(DialogScoreSource().entry),
+                             cXWindow::GetHooks().flushRenderStates != nullptr,
+                             cXControll::GetHooks().screenRotation != nullptr};
+  };
+  const std::vector<bool> all(7, true);
+  const std::vector<bool> none(7, false);
+  RegisterApplicationComponents(GetKernel());
+  EXPECT_EQ(linked(), all);
+  delete GetKernel();
+  EXPECT_EQ(linked(), none) << "the next kernel sees the first one's hooks";
+  RegisterApplicationComponents(GetKernel());
+  EXPECT_EQ(linked(), all);
+  delete GetKernel();
 }
 
 }  // namespace

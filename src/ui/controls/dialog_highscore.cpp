@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kernel/kernel.h"
 #include "kernel/number_util.h"
 
 namespace zqv {
@@ -18,10 +19,15 @@ void SetCellText(cDialogBase* cell, const std::string& text) {
 
 }  // namespace
 
-sDialogScoreSource& DialogScoreSource() {
-  static sDialogScoreSource source;
-  return source;
-}
+namespace {
+
+struct sScoreSourcePart : iKernelApplicationPart {
+  sDialogScoreSource source;
+};
+
+}  // namespace
+
+sDialogScoreSource& DialogScoreSource() { return GetKernel()->GetApplicationPart<sScoreSourcePart>().source; }
 
 std::string cDialogHighscore::FormatScore(int64_t value, int32_t minimumWidth) {
   return FormatNumberGrouped(value, std::clamp(minimumWidth, 0, 255), ",");
