@@ -49,7 +49,40 @@ function(zqv_library area)
   set_property(GLOBAL APPEND PROPERTY ZQV_ALL_LIBS ${target})
 endfunction()
 
-# zqv_test(<area> DEPS ... [OWN_PROCESS <Suite.Case> ...] [LABELS ...])
+# zqv_gl_test_batches(<sources variable> <target>)
+# The GL tests (*_gl_test.cpp) must see GLEW before anything brings in gl.h,
+# so they stay out of CMake's unity batches; they are joined in batches of
+# their own instead, each opening with GLEW. The batch files include the
+# tests by their path under tests/, so a clone in another folder makes the
+# same batch (and hits the compiler cache).
+function(zqv_gl_test_batches sources_var target)
+  set(_all ${${sources_var}})
+  set(_gl ${_all})
+  list(FILTER _gl INCLUDE REGEX "_gl_test\\.cpp$")
+  list(FILTER _all EXCLUDE REGEX "_gl_test\\.cpp$")
+  list(LENGTH _gl _count)
+  set(_index 0)
+  set(_batch 0)
+  set(_text "")
+  foreach(_file ${_gl})
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/tests ${_file})
+    string(APPEND _text "#include \"${_rel}\"\n")
+    math(EXPR _index "${_index} + 1")
+    math(EXPR _left "${_index} % 8")
+    if(_left EQUAL 0 OR _index EQUAL _count)
+      set(_out ${CMAKE_CURRENT_BINARY_DIR}/${target}_gl_batch_${_batch}.cpp)
+      file(CONFIGURE OUTPUT ${_out} CONTENT "// Generated: GL tests of ${target}, compiled together.\n#include <GL/glew.h>\n${_text}" @ONLY)
+      # A test's fixture in an anonymous namespace is fine in a file of its own.
+      set_source_files_properties(${_out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON COMPILE_OPTIONS -Wno-subobject-linkage)
+      list(APPEND _all ${_out})
+      math(EXPR _batch "${_batch} + 1")
+      set(_text "")
+    endif()
+  endforeach()
+  set(${sources_var} ${_all} PARENT_SCOPE)
+endfunction()
+
+# zqv_test(<area> DEPS ... [OWN_PROCESS <Suite.Case> ...] [LABELS ...] [THREADED <file> ...])
 # One GoogleTest executable per area from every .cpp of its folder, its cases
 # registered with CTest one by one (with the LABELS given). The OWN_PROCESS
 # cases need a process with its own settings (an environment read once per
@@ -63,15 +96,23 @@ endfunction()
 # ("threadsafe"), never as a fork of a process whose threads have started.
 # RUNNER names a command that runs the executable (its listing, each case and
 # the whole run), e.g. one that gives it a virtual screen of its own.
+# THREADED names the files whose suites the ThreadSanitizer build runs (see
+# tools/run_tests.sh): that build compiles only these of the area's tests.
 # The test code itself is compiled without optimisation, which halves the
 # tests' build; the libraries under test keep the build type's flags.
 # OPTIMISED keeps them for the test code too, where the code checked is
 # compiled into the test (the SIMD layer's headers) or the area is built
 # again with other flags (the physics).
 function(zqv_test area)
-  cmake_parse_arguments(ARG "OPTIMISED" "" "SOURCES;DEPS;OWN_PROCESS;LABELS;RUNNER" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED" "" "SOURCES;DEPS;OWN_PROCESS;LABELS;RUNNER;THREADED" ${ARGN})
   set(target test_${area})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ZQV_TSAN AND ARG_THREADED)
+    list(TRANSFORM ARG_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _sources)
+  endif()
+  if(ZQV_UNITY)
+    zqv_gl_test_batches(_sources ${target})
+  endif()
   add_executable(${target} ${_sources} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -5,8 +5,8 @@
 # of its own with only the physics targets. The build without the fast path
 # also takes the SIMD layer's scalar form, so the AABB tree's sphere query
 # (and its tests) runs on it there. One ThreadSanitizer build directory runs
-# the threaded tests, with only their targets built (and line tables for
-# debug information): the physics' two
+# the threaded tests, with only their targets built, and of the big test
+# binaries only the files of those suites (zqv_test's THREADED): the physics' two
 # worlds, the table's golden run and two tables, the table's resource jobs,
 # loads, frames and sound jobs, the play screens' table set-up and teardown,
 # the editor's GL screen, the display's redraw, the minigame world's
@@ -29,7 +29,8 @@ bash "$root/tools/check_format.sh"
 python3 "$root/tools/check_statics.py"
 python3 "$root/tools/check_sources.py"
 python3 "$root/tools/check_codes.py"
-bash "$root/tools/build.sh"
+# The benchmarks are not tests: tools/build.sh alone builds them too.
+bash "$root/tools/build.sh" -DZQV_BENCH=OFF
 build="${BUILD_DIR:-$root/build}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}" CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
@@ -82,8 +83,8 @@ echo "physics, two worlds under ThreadSanitizer:"
 tsan phy_threads/test_phy_threads '*'
 echo "table, the golden run and two tables under ThreadSanitizer:"
 tsan table_frames/test_table_frames '*'
-echo "table, resource jobs, loads, frames and sound jobs under ThreadSanitizer:"
-tsan table/test_table 'ResourceJobs.*:TableLoad.*:TableFrame.*:TableFramePrepare.*:TableSoundJobs.*'
+echo "table, resource jobs, loads, frames, sound jobs and rules under ThreadSanitizer:"
+tsan table/test_table 'ResourceJobs.*:TableLoad.*:TableFrame.*:TableFramePrepare.*:TableSoundJobs.*:TableRules.*'
 echo "play screens, the table's set-up and teardown under ThreadSanitizer:"
 tsan play/test_play 'DemoTableScreen.*:TableScreen.*:PlayScreen.LeavingTakesTheTableDownInOrder:PlayScreen.ADownloadedReplay*'
 echo "editor, the GL screen under ThreadSanitizer:"

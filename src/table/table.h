@@ -597,6 +597,9 @@ class cRivovidTable : public iXShaderCallback {
   std::array<MATRIX4, kVelocityBallSlots> velocityBallMatrices{};
   // The table's placement: identity with the anchor's offset as translation.
   MATRIX4 tableMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  // The placement the physics step's rules read: tableMatrix as it was when
+  // the step was posted (the frame moves tableMatrix while the step runs).
+  MATRIX4 stepTableMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   // What the side-wall reflection pass kept of each wall (left, right,
   // third) when it last mirrored it.
   // The matrices are identity until the wall is first mirrored.

@@ -112,6 +112,7 @@ void cRivovidTable::update(float frameTime) {
     cXTimer* physicsTimer = Timer(kernel, "physics");
     StartTimer(physicsTimer);
     if (replayState == TABLE_REPLAY_PLAY) {
+      stepTableMatrix = tableMatrix;
       playReplayFrame(frameTime);
     } else {
       postPhysicsStep(frameTime);
@@ -152,6 +153,7 @@ void cRivovidTable::waitPhysicsIdle() {
 void cRivovidTable::postPhysicsStep(float frameTime) {
   WaitPhysicsStatus(physicsStatus, StepFinished);
   SetPhysicsStatus(physicsStatus, [](EPHY_STATUS& status) { status = EPHY_STATUS_RUNNING; });
+  stepTableMatrix = tableMatrix;
   GetPhysicsPool().Post([this, frameTime] { runPhysicsStep(frameTime); }, std::string(), std::string());
 }
 

@@ -326,7 +326,7 @@ void cRivovidTable::sparklePrismLamps() {
       MATRIX4 object;
       MatrixIdentity(&object);
       if (mesh->GetParent() != nullptr) mesh->GetParent()->GetMatrix(&object);
-      const MATRIX4 w = object * tableMatrix;
+      const MATRIX4 w = object * stepTableMatrix;
       const VECTOR3 b = mesh->GetBasePosition();
       const VECTOR3 p{b.x * w.m[0] + b.y * w.m[4] + b.z * w.m[8] + w.m[12],
                       b.x * w.m[1] + b.y * w.m[5] + b.z * w.m[9] + w.m[13],

@@ -15,6 +15,7 @@
 #include "gfx/render_device.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
+#include "support/source_file.h"
 
 namespace zqv::test2d {
 
@@ -58,12 +59,7 @@ class MemoryFiles {
   std::vector<std::string> m_names;
 };
 
-inline std::string ReadSourceFile(const std::string& relative) {
-  std::ifstream in(std::string(ZQV_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::ReadSourceFile;
 
 // The process kernel with a texture manager and an unstarted render device
 // whose view is width x height pixels.

@@ -34,17 +34,13 @@
 #include "kernel_gl_support.h"
 #include "recording_gl.h"
 #include "support/log_capture.h"
+#include "support/source_file.h"
 
 using namespace zqv;
 
-namespace {
+using zqv::testsupport::ReadSourceFile;
 
-std::string ReadSourceFile(const std::string& relative) {
-  std::ifstream in(std::string(ZQV_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace {
 
 GLint Attachment(GLuint framebuffer, GLenum attachment, GLenum parameter) {
   GLint previous = 0;

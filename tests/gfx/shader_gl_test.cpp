@@ -29,8 +29,11 @@
 #include "kernel/window.h"
 #include "kernel_gl_support.h"
 #include "support/log_capture.h"
+#include "support/source_file.h"
 
 using namespace zqv;
+
+using zqv::testsupport::ReadSourceFile;
 
 namespace {
 
@@ -44,13 +47,6 @@ struct OrderCallback : iXShaderCallback {
   }
   std::vector<std::string> calls;
 };
-
-std::string ReadSourceFile(const std::string& relative) {
-  std::ifstream in(std::string(ZQV_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Shaders read their descriptions from memory files.
 struct ShaderGL : KernelGLFixture {

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -93,6 +94,14 @@ struct Member {
     return Await(client->JoinLobby(CSteamID(lobby)), &entered) ? entered.lobby : ~uint64_t{0};
   }
 
+  // Every line the two members send has arrived (other entries may come too).
+  bool HeardAll() const {
+    for (const char* line : {"1001:a1", "1001:a2", "1001:a3", "1002:b1", "1002:b2", "1002:b3"}) {
+      if (std::find(chat.begin(), chat.end(), line) == chat.end()) return false;
+    }
+    return true;
+  }
+
   bool Has(uint64_t user, uint32_t flag) const {
     for (const auto& update : updates) {
       if (update.userChanged == user && update.stateChange == flag) return true;
@@ -166,7 +175,7 @@ int AnnSide(const std::string& address, const std::string& chatFile) {
   CHILD_CHECK(ann.PumpUntil([&] { return ann.Has(kBob, 1); }));
   CHILD_CHECK(ann.client->SetLobbyData(CSteamID(lobby), "map", "demo"));
   for (const char* text : {"a1", "a2", "a3"}) CHILD_CHECK(ann.client->SendLobbyChatMsg(CSteamID(lobby), text, 2));
-  CHILD_CHECK(ann.PumpUntil([&] { return ann.chat.size() >= 6; }));
+  CHILD_CHECK(ann.PumpUntil([&] { return ann.HeardAll(); }));
   WriteLines(chatFile, ann.chat);
 
   // Bob's packets wait for the session to be accepted.
@@ -225,7 +234,7 @@ int BobSide(const std::string& address, const std::string& chatFile) {
       bob.PumpUntil([&] { return !bob.data.empty() && bob.client->GetLobbyData(CSteamID(lobby), "map") == "demo"; }));
   CHILD_CHECK(!bob.client->SetLobbyData(CSteamID(lobby), "map", "not the owner"));
   for (const char* text : {"b1", "b2", "b3"}) CHILD_CHECK(bob.client->SendLobbyChatMsg(CSteamID(lobby), text, 2));
-  CHILD_CHECK(bob.PumpUntil([&] { return bob.chat.size() >= 6; }));
+  CHILD_CHECK(bob.PumpUntil([&] { return bob.HeardAll(); }));
   WriteLines(chatFile, bob.chat);
 
   for (int32_t i = 0; i < 1000; ++i)

@@ -35,7 +35,7 @@ using namespace zqv;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kCameraFrame = 1.0f / 60.0f;
 constexpr int32_t kLongGame = 3 * 60 * 60;  // three minutes of frames
 constexpr int32_t kCycle = 300;             // frames of one round of presses
 constexpr int32_t kDrawEvery = 30;          // frames between two compositions
@@ -136,7 +136,7 @@ struct CameraOnTableScreen : tabletest::DemoGLFixture {
   // microseconds between the two reads get in.
   void StepClock() {
     kernel->m_clock->ReadCounter();
-    kernel->m_clock->SetAccumulator(kFrame);
+    kernel->m_clock->SetAccumulator(kCameraFrame);
     kernel->m_clock->Update();
   }
   // One frame as the screen runs it: the previous step waited for, the
@@ -147,13 +147,13 @@ struct CameraOnTableScreen : tabletest::DemoGLFixture {
     screen->table->waitPhysicsIdle();
     HoldKeys();
     StepClock();
-    kernel->m_controll->Update(kFrame);
-    camera->Update(kFrame);
-    screen->UpdateInGameMenu(kFrame);
+    kernel->m_controll->Update(kCameraFrame);
+    camera->Update(kCameraFrame);
+    screen->UpdateInGameMenu(kCameraFrame);
     ++frame;
     if (!draw) return 0;
     device->BeginScene(0);
-    screen->RenderScreen(kFrame);
+    screen->RenderScreen(kCameraFrame);
     uint8_t rgba[4] = {};
     glReadPixels(160, 120, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     if (const char* shot = std::getenv("ZQV_CAMERA_SHOT"); shot != nullptr && frame >= kLongGame) Save(shot);

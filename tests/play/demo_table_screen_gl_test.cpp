@@ -30,7 +30,7 @@ using namespace zqv;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kScreenFrame = 1.0f / 60.0f;
 
 class DemoScreen : public c_pinballtable {
  public:
@@ -72,10 +72,10 @@ struct DemoTableScreen : tabletest::DemoGLFixture {
   // colour at the middle of the screen comes back.
   uint32_t Frame() {
     screen->table->waitPhysicsIdle();
-    camera->Update(kFrame);
-    screen->UpdateInGameMenu(kFrame);
+    camera->Update(kScreenFrame);
+    screen->UpdateInGameMenu(kScreenFrame);
     device->BeginScene(0);
-    screen->RenderScreen(kFrame);
+    screen->RenderScreen(kScreenFrame);
     uint8_t rgba[4] = {};
     glReadPixels(160, 120, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     device->EndScene();

@@ -25,7 +25,7 @@ using namespace zqv::tabletest;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int32_t kWidth = 320, kHeight = 240;
+constexpr int32_t kDemoWidth = 320, kDemoHeight = 240;
 
 struct DemoScreenGL : DemoGLFixture {
   void Frame() {
@@ -48,10 +48,11 @@ struct DemoScreenGL : DemoGLFixture {
     if (folder == nullptr) return;
     std::ofstream out(std::string(folder) + "/" + file, std::ios::binary);
     const uint8_t header[18] = {
-        0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kWidth & 0xFF, kWidth >> 8, kHeight & 0xFF, kHeight >> 8, 32, 8};
+        0,  0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kDemoWidth & 0xFF, kDemoWidth >> 8, kDemoHeight & 0xFF, kDemoHeight >> 8,
+        32, 8};
     out.write(reinterpret_cast<const char*>(header), 18);
-    for (int32_t y = 0; y < kHeight; ++y) {
-      for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = 0; y < kDemoHeight; ++y) {
+      for (int32_t x = 0; x < kDemoWidth; ++x) {
         const uint32_t c = Pixel(static_cast<float>(x), static_cast<float>(y));
         const char bgra[4] = {static_cast<char>(c >> 16), static_cast<char>(c >> 8), static_cast<char>(c), '\xff'};
         out.write(bgra, 4);
@@ -65,7 +66,7 @@ struct DemoScreenGL : DemoGLFixture {
     kernel->m_manSprite = new cManSprite(kernel);
     table = std::make_unique<cRivovidTable>(kernel);
     RunLoadOnWorker([&] { table->load("demo"); });
-    screen = kernel->m_manRenderTarget->Add("screen", kWidth, kHeight, 0x2 | 0x40);
+    screen = kernel->m_manRenderTarget->Add("screen", kDemoWidth, kDemoHeight, 0x2 | 0x40);
     camera->SetNearFar(0.1f, 1000.0f);
     camera->SetMode(cManCamera::MODE_FREE);
     return true;
@@ -74,8 +75,8 @@ struct DemoScreenGL : DemoGLFixture {
   // above blue, which neither the playfield's cloth nor the ball has.
   int32_t TablePartPixels() {
     int32_t count = 0;
-    for (int32_t y = 0; y < kHeight; ++y) {
-      for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = 0; y < kDemoHeight; ++y) {
+      for (int32_t x = 0; x < kDemoWidth; ++x) {
         const uint32_t c = Pixel(static_cast<float>(x), static_cast<float>(y));
         const int32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
         if (r > g && g > b + 30) ++count;
@@ -97,7 +98,7 @@ TEST_F(DemoScreenGL, ThePlayfieldFillsTheMiddleAndTheEyeFollowsTheLaunchedBall) 
   // The ball rolls down the lane onto the plunger.
   for (int32_t i = 0; i < 10; ++i) Frame();
   const VECTOR3 parked = camera->State().eyeInput;
-  const uint32_t centre = Pixel(kWidth / 2.0f, kHeight / 2.0f);
+  const uint32_t centre = Pixel(kDemoWidth / 2.0f, kDemoHeight / 2.0f);
   EXPECT_NE(centre, 0u) << "the playfield in the middle";
   EXPECT_GT((centre >> 16) & 0xFF, centre & 0xFF) << "its blue cloth: " << std::hex << centre;
   // Every part the shaders draw has its texture: a part without one is not
@@ -125,8 +126,8 @@ TEST_F(DemoScreenGL, TheDeviceViewShowsThePlayfieldDevicesThroughEverything) {
   for (int32_t i = 0; i < 10; ++i) Frame();
   auto deviceColoured = [&] {
     int32_t count = 0;
-    for (int32_t y = 0; y < kHeight; ++y) {
-      for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = 0; y < kDemoHeight; ++y) {
+      for (int32_t x = 0; x < kDemoWidth; ++x) {
         const uint32_t c = Pixel(static_cast<float>(x), static_cast<float>(y));
         const int32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
         // The spot targets' colour (1, 0.82, 0.7).

@@ -22,8 +22,8 @@
 namespace zqv {
 namespace {
 
-constexpr int32_t kWidth = 320;
-constexpr int32_t kHeight = 240;
+constexpr int32_t kMaskWidth = 320;
+constexpr int32_t kMaskHeight = 240;
 
 struct GlassMaskGL : ObjectGLFixture {
   test2d::MemoryFiles files;
@@ -47,7 +47,7 @@ struct GlassMaskGL : ObjectGLFixture {
     if (!KernelGLFixture::Start("glass mask test")) return false;
     table = std::make_unique<cRivovidTable>(kernel);
     // The glass chain's first image: colour, depth and stencil.
-    target = targets->Add("glass_image", kWidth, kHeight, cEffectResize::TargetTypeForFlags(16));
+    target = targets->Add("glass_image", kMaskWidth, kMaskHeight, cEffectResize::TargetTypeForFlags(16));
     kernel->m_variableTable->Get("cabinet_mode")->SetInt(0);
     kernel->m_variableTable->Get("options_background")->SetInt(1);
     return target != nullptr;
@@ -72,7 +72,7 @@ struct GlassMaskGL : ObjectGLFixture {
     MATRIX4 view;
     XMatrixLookAt(&view, eye, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
     MATRIX4 projection;
-    XMatrixPerspective(&projection, 1.0f, static_cast<float>(kWidth) / kHeight, 0.1f, 100.0f);
+    XMatrixPerspective(&projection, 1.0f, static_cast<float>(kMaskWidth) / kMaskHeight, 0.1f, 100.0f);
     camera->SetMatrix(cManCamera::MATRIX_VIEW, view.m);
     camera->SetMatrix(cManCamera::MATRIX_PROJECTION, projection.m);
   }
@@ -91,11 +91,11 @@ struct GlassMaskGL : ObjectGLFixture {
     camera->UploadProjection();
     table->drawGlassReflection();
     device->FlushRenderStates();
-    frame.rgba.resize(static_cast<size_t>(kWidth) * kHeight * 4);
-    frame.stencil.resize(static_cast<size_t>(kWidth) * kHeight);
+    frame.rgba.resize(static_cast<size_t>(kMaskWidth) * kMaskHeight * 4);
+    frame.stencil.resize(static_cast<size_t>(kMaskWidth) * kMaskHeight);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
-    glReadPixels(0, 0, kWidth, kHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, frame.stencil.data());
+    glReadPixels(0, 0, kMaskWidth, kMaskHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    glReadPixels(0, 0, kMaskWidth, kMaskHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, frame.stencil.data());
     device->RestorePreviousRenderTarget();
     device->EndScene();
     return frame;
@@ -136,16 +136,16 @@ TEST_F(GlassMaskGL, MaskedImageChangesNoPixelOutsideTheGlassStencil) {
     return masked;
   };
   auto at = [](const sFrame& frame, int32_t x, int32_t y) {
-    return frame.stencil[static_cast<size_t>(y) * kWidth + x];
+    return frame.stencil[static_cast<size_t>(y) * kMaskWidth + x];
   };
 
   LookAt({0.0f, 3.0f, -3.0f});
   const sFrame first = Draw(7);  // a fresh target: colour, depth and stencil cleared
   ASSERT_EQ(table->setupPasses.glassStencilRef, 1);
   const int32_t glassPixels = check(first, 1);
-  EXPECT_GT(glassPixels, kWidth * kHeight / 50) << "the glass covers the middle";
-  EXPECT_LT(glassPixels, kWidth * kHeight / 2);
-  EXPECT_EQ(at(first, kWidth / 2, kHeight / 2), 1);
+  EXPECT_GT(glassPixels, kMaskWidth * kMaskHeight / 50) << "the glass covers the middle";
+  EXPECT_LT(glassPixels, kMaskWidth * kMaskHeight / 2);
+  EXPECT_EQ(at(first, kMaskWidth / 2, kMaskHeight / 2), 1);
   EXPECT_EQ(at(first, 2, 2), 0);
 
   // The glass seen from the side next frame: the colour is cleared, the
@@ -153,7 +153,7 @@ TEST_F(GlassMaskGL, MaskedImageChangesNoPixelOutsideTheGlassStencil) {
   LookAt({2.5f, 3.0f, -2.0f});
   const sFrame second = Draw(1);
   ASSERT_EQ(table->setupPasses.glassStencilRef, 2);
-  EXPECT_GT(check(second, 2), kWidth * kHeight / 50);
+  EXPECT_GT(check(second, 2), kMaskWidth * kMaskHeight / 50);
   int32_t stale = 0;
   for (uint8_t s : second.stencil) stale += s == 1 ? 1 : 0;
   EXPECT_GT(stale, 0) << "part of the first mask lies outside the second";
