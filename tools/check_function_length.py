@@ -147,7 +147,7 @@ def scan(folders):
 
 def read_allow_list():
     entries = {}
-    with open(ALLOW_LIST, encoding="utf-8") as f:
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ALLOW_LIST), encoding="utf-8") as f:
         for number, raw in enumerate(f, 1):
             line = raw.strip()
             if not line or line.startswith("#"):
@@ -164,7 +164,11 @@ def main(argv):
     if len(argv) >= 2 and argv[0] == "--list":
         listing = int(argv[1])
         argv = argv[2:]
-    folders = argv or ["src", "app"]
+    folders = argv
+    if not folders:
+        # Run from anywhere: the tree's own folders, named as the allow-list names them.
+        os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+        folders = ["src", "app"]
     found = sorted(scan(folders), key=lambda e: -e[3])
     if listing is not None:
         for path, fn, first, length in found:

@@ -9,6 +9,9 @@
    the XML readers' classes in their own namespaces.
 2. No free function named Dot, Cross or Length (in any case) is defined
    outside src/math/: vector arithmetic lives in math/vector_ops.h.
+3. The minigame (src/minigame/) neither includes a GL header nor calls a
+   gl... function: it draws through gfx (the render device, its targets,
+   textures and GL calls).
 
 Usage: check_sources.py [folder...] (default src app).
 """
@@ -31,6 +34,11 @@ ZQV = re.compile(r"^namespace\s+zqv(?:::\w+)*$")
 # defined out of its class has `::` before it).
 DECLARATOR = re.compile(r"^[^(]*?(?<![\w:])(\w+)\s*\(")
 VECTOR_HELPER = re.compile(r"^(?:dot|cross|length)$", re.IGNORECASE)
+# The folders that reach OpenGL only through gfx.
+GL_FREE = (os.path.join("src", "minigame"),)
+GL_INCLUDE = re.compile(r"^[ \t]*#[ \t]*include[ \t]*[<\"](?:GL|GLES\d*)/", re.MULTILINE)
+# A call of an OpenGL function (not a member such as device->GL()).
+GL_CALL = re.compile(r"(?<![\w.>])(?:::)?(gl[A-Z]\w*)\s*\(")
 
 
 def digit_separator(text, i):
@@ -173,6 +181,14 @@ def vector_helpers(path, text, start, end, found):
                          (path, line_of(text, first), m.group(1)))
 
 
+def direct_gl(path, raw, text, found):
+    for m in GL_INCLUDE.finditer(raw):
+        found.append("%s:%d: includes a GL header: draw through gfx" % (path, line_of(raw, m.start())))
+    for m in GL_CALL.finditer(text):
+        found.append("%s:%d: calls %s: go through gfx (the device's GL calls, its targets and textures)" %
+                     (path, line_of(text, m.start(1)), m.group(1)))
+
+
 def main():
     folders = sys.argv[1:]
     if not folders:
@@ -186,10 +202,13 @@ def main():
                     continue
                 path = os.path.join(base, name)
                 with open(path, encoding="utf-8", errors="replace") as f:
-                    text = strip(f.read())
+                    raw = f.read()
+                text = strip(raw)
                 outside_zqv(path, text, 0, len(text), found)
                 if not os.path.normpath(path).startswith(os.path.join("src", "math") + os.sep):
                     vector_helpers(path, text, 0, len(text), found)
+                if os.path.normpath(path).startswith(tuple(f + os.sep for f in GL_FREE)):
+                    direct_gl(path, raw, text, found)
     for line in found:
         print(line)
     if found:

@@ -19,9 +19,12 @@
 # Before the build: the format check and the check that every mutable static
 # of src/ and app/ stands on the allow-list (tools/check_statics.py,
 # tools/statics_allowlist.txt), and the sources check (tools/check_sources.py:
-# all code in namespace zqv, no vector helpers outside src/math/), and the
-# codes check (tools/check_codes.py: no literal table action, table info, UI
-# refresh or store network message code at a call site).
+# all code in namespace zqv, no vector helpers outside src/math/, no GL
+# header or gl... call in the minigame), the codes check (tools/check_codes.py:
+# no literal table action, table info, UI refresh or store network message
+# code at a call site), and the length check (tools/check_function_length.py
+# with tools/function_length_allowlist.txt: no function over 80 lines that
+# the allow-list does not name).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/install_deps.sh"
@@ -29,6 +32,7 @@ bash "$root/tools/check_format.sh"
 python3 "$root/tools/check_statics.py"
 python3 "$root/tools/check_sources.py"
 python3 "$root/tools/check_codes.py"
+python3 "$root/tools/check_function_length.py"
 # The benchmarks are not tests: tools/build.sh alone builds them too.
 bash "$root/tools/build.sh" -DZQV_BENCH=OFF
 build="${BUILD_DIR:-$root/build}"

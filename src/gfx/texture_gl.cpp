@@ -197,6 +197,7 @@ void cTextureGL::Upload() {
     ApplyBaseLevel();
     ApplyFilters();
     ApplyWrap();
+    ApplyCompare();
     ApplyAnisotropy();
     // Levels asked for since the last update are made from what level 0
     // holds now (a render target's picture once it has been drawn).
@@ -253,6 +254,7 @@ void cTextureGL::FullUpload() {
     gl.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, m_maxLevel);
     ApplyFilters();
     ApplyWrap();
+    ApplyCompare();
     ApplyAnisotropy();
   }
   if (m_memoryType == TEXTURE_MEM_FREE) {
@@ -329,9 +331,17 @@ void cTextureGL::ApplyWrap() {
   gl.TexParameteri(target, GL_TEXTURE_WRAP_T, mode);
   if (IsCube()) gl.TexParameteri(target, GL_TEXTURE_WRAP_R, mode);
   if (m_wrap == 3) {
-    const float border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    gl.TexParameterfv(target, GL_TEXTURE_BORDER_COLOR, border);
+    gl.TexParameterfv(target, GL_TEXTURE_BORDER_COLOR, m_border);
   }
+}
+
+// Without compare nothing is set: the texture keeps what it had.
+void cTextureGL::ApplyCompare() {
+  if (m_compare == 0) return;
+  const uint32_t target = GetTarget();
+  cGLCalls& gl = GL();
+  gl.TexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl.TexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 }
 
 void cTextureGL::ApplyAnisotropy() {
@@ -354,6 +364,19 @@ void cTextureGL::SetFilter(int32_t magnification, int32_t minification, bool app
 void cTextureGL::SetWrap(int32_t mode, bool apply) {
   m_wrap = mode;
   ApplyNowOrLater(apply, [this] { ApplyWrap(); });
+}
+
+void cTextureGL::SetBorderSampling(const float border[4], bool compare, bool apply) {
+  m_magFilter = 0;
+  m_minFilter = 0;
+  m_wrap = 3;
+  std::copy(border, border + 4, m_border);
+  m_compare = compare ? 1 : 0;
+  ApplyNowOrLater(apply, [this] {
+    ApplyFilters();
+    ApplyWrap();
+    ApplyCompare();
+  });
 }
 
 void cTextureGL::SetBaseLevel(int32_t level, bool apply) {

@@ -62,6 +62,10 @@ class cTextureGL : public iResidentTexture {
   void SetWrap(int32_t mode, bool apply);
   void SetBaseLevel(int32_t level, bool apply);
   void SetAnisotropy(int32_t value, bool apply);
+  // Linear filters and clamp to a border of the colour given (RGBA);
+  // compare true also has a depth texture compare with the reference it is
+  // sampled with (less or equal passes).
+  void SetBorderSampling(const float border[4], bool compare, bool apply);
 
   // The level's CPU pixels (formats 1 to 4 are read back from the GL
   // texture first); null when already locked. Mode 2 or 3 marks the pixels
@@ -122,6 +126,7 @@ class cTextureGL : public iResidentTexture {
   void ApplyWrap();
   void ApplyAnisotropy();
   void ApplyBaseLevel();
+  void ApplyCompare();
   void RemoveMemory();
   void DeleteGLTexture();
   int32_t BindlessKind() const;
@@ -152,6 +157,9 @@ class cTextureGL : public iResidentTexture {
   int32_t m_magFilter = 0;  // 0 linear, 1 nearest
   int32_t m_minFilter = 0;
   int32_t m_wrap = 1;  // 0 repeat, 1 clamp to edge, 2 mirrored repeat, 3 clamp to border
+  // The border colour of wrap 3, and the depth compare (less or equal).
+  float m_border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  uint8_t m_compare = 0;
   int32_t m_baseLevel = 0;
   int32_t m_anisotropy = 1;
   int32_t m_maxLevel = 0;

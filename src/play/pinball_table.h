@@ -702,6 +702,15 @@ class c_pinballtable : public iBaseEventEntry {
   void SetDisplayOpacity();
   void BackOutOfMenus();
   void PlaceListener();
+  // The cabinet's TV: the minigame's frame on its own target with its
+  // reflection, or the plain screen.
+  void RenderCabinetTv(bool vr);
+  void MakeGameScreen();
+  void ReflectGameScreen();
+  void RenderMinigameFrame(bool vr);
+  void ShowPlainTv();
+  // The projection, moved beside the open menu outside the cabinet.
+  void PlaceProjection();
   // The composition's post-effect chain: built once per table, then the
   // capture quality, the menu blur, the previews, the focus and the frame.
   void BuildGlowChain();

@@ -148,85 +148,15 @@ void c_pinballtable::RenderScreen(float frameTime) {
   if (!HasFrameComponents()) return;
   cPlayPhaseTimer tank(clock, "render[tank]");
   const bool vr = device->GetRenderState(kRenderStateVR) != 0;
-
-  // 1. The cabinet's TV.
-  if (minigameMode == 1 && IsControlShown("ingame") && minigameActive == 0) {
-    if (gameRenderTarget == nullptr && renderTargets != nullptr) {
-      gameRenderTarget = renderTargets->Add("rtg_gameRender", 861, 480, 6);
-      menuBlurEffects = new cEffectChain();
-      auto* blur = new cEffectBlur(0.25f);
-      blur->SetLevels(1);
-      menuBlurEffects->AddEffect("blur", blur);
-      if (cMesh* screen = EnvMesh(objects, "screenbg001")) screen->SetTexture(0, gameRenderTarget->GetColorTexture());
-      if (cMesh* logo = EnvMesh(objects, "cabinet_logo")) {
-        logo->SetTexture(0, textures->Search("gamelogo"));
-        SetMeshVisible(logo, 1);
-      }
-    }
-    if (menuBlurEffects != nullptr && gameRenderTarget != nullptr) menuBlurEffects->RenderFrom(gameRenderTarget);
-    if (cMesh* reflection = EnvMesh(objects, "cabinet_reflection")) {
-      cEffectBase* blur = menuBlurEffects != nullptr ? menuBlurEffects->FindEffect("blur") : nullptr;
-      reflection->SetTexture(0, gameRenderTarget != nullptr ? gameRenderTarget->GetColorTexture() : nullptr);
-      reflection->SetTexture(1, blur != nullptr ? blur->GetOutputColorTexture() : nullptr);
-      SetMeshVisible(reflection, 1);
-    }
-    if (gameRenderTarget != nullptr) {
-      iRenderTarget* remembered = device->GetRenderTarget();
-      if (vr) device->UnsetRenderState(kRenderStateVR, 0);
-      device->SetRenderTarget(gameRenderTarget);
-      device->Clear(0x1 | 0x2, 1.0f, 0.0f, 0.0f, 1.0f);
-      sprites->RaiseLayer();
-      camera->Push(cManCamera::PUSH_COPY, 0);
-      if (minigame != nullptr) minigame->Update();
-      camera->Pop();
-      sprites->LowerLayer();
-      device->SetRenderTarget(remembered);
-      if (vr) device->QueueRenderState(kRenderStateVR, 1);
-    }
-    RefreshUI(UI_REFRESH_MINIGAME);
-    camera->Snap();
-    vrPanelIndex = -1;
-    vrPanelItem = 0;
-    vrPanelState = 0;
-  } else if (minigameMode != 1) {
-    if (cMesh* screen = EnvMesh(objects, "screenbg001")) {
-      screen->SetTexture(0, textures->Search("tvscreen"));
-      screen->SetTexture(3, textures->Search("used_texture"));
-      screen->SetShader(shaders->Search("lightmap"));
-    }
-    if (cMesh* reflection = EnvMesh(objects, "cabinet_reflection")) {
-      reflection->SetTexture(0, nullptr);
-      reflection->SetTexture(1, nullptr);
-      SetMeshVisible(reflection, 0);
-    }
-    SetMeshVisible(EnvMesh(objects, "cabinet_logo"), 0);
-  }
+  RenderCabinetTv(vr);
   tank.Stop();
 
   cPlayPhaseTimer full(clock, "render[full]");
-  // 2. The projection, moved beside the open menu outside the cabinet.
-  const bool cabinet = table != nullptr && table->getInfo(TABLE_INFO_CABINET_MODE) != 0;
-  if (cabinet) {
-    camera->SetNearFar(1500.0f, 2500.0f);
-  } else {
-    camera->SetNearFar(20.0f, 5500.0f);
-  }
-  camera->UpdatePerspective();
-  camera->SetAutoPerspective(0);
-  if (!cabinet) {
-    MATRIX4 projection;
-    camera->GetMatrix(projection.m, cManCamera::MATRIX_PROJECTION);
-    MATRIX4 shift;
-    MatrixIdentity(&shift);
-    shift.m[12] = menuOffset[0];
-    shift.m[13] = menuOffset[1];
-    const MATRIX4 moved = projection * shift;
-    camera->SetMatrix(cManCamera::MATRIX_PROJECTION, moved.m);
-  }
+  PlaceProjection();
   if (artworkEditor != nullptr && artworkEditor->active) artworkEditor->Render(0);
 
   {
-    // 3. The table's set-up passes.
+    // The table's set-up passes.
     cPlayPhaseTimer effect(clock, "render[1.effect]");
     if (table != nullptr && !table->getTableId().empty()) table->renderEffect();
   }
@@ -246,6 +176,92 @@ void c_pinballtable::RenderScreen(float frameTime) {
     table->soldierManager->DrawHud();
     table->soldierManager->DrawOverlay();
   }
+}
+
+void c_pinballtable::RenderCabinetTv(bool vr) {
+  if (minigameMode == 1 && IsControlShown("ingame") && minigameActive == 0) {
+    if (gameRenderTarget == nullptr && renderTargets != nullptr) MakeGameScreen();
+    if (menuBlurEffects != nullptr && gameRenderTarget != nullptr) menuBlurEffects->RenderFrom(gameRenderTarget);
+    ReflectGameScreen();
+    if (gameRenderTarget != nullptr) RenderMinigameFrame(vr);
+    RefreshUI(UI_REFRESH_MINIGAME);
+    camera->Snap();
+    vrPanelIndex = -1;
+    vrPanelItem = 0;
+    vrPanelState = 0;
+  } else if (minigameMode != 1) {
+    ShowPlainTv();
+  }
+}
+
+void c_pinballtable::MakeGameScreen() {
+  gameRenderTarget = renderTargets->Add("rtg_gameRender", 861, 480, 6);
+  menuBlurEffects = new cEffectChain();
+  auto* blur = new cEffectBlur(0.25f);
+  blur->SetLevels(1);
+  menuBlurEffects->AddEffect("blur", blur);
+  if (cMesh* screen = EnvMesh(objects, "screenbg001")) screen->SetTexture(0, gameRenderTarget->GetColorTexture());
+  if (cMesh* logo = EnvMesh(objects, "cabinet_logo")) {
+    logo->SetTexture(0, textures->Search("gamelogo"));
+    SetMeshVisible(logo, 1);
+  }
+}
+
+void c_pinballtable::ReflectGameScreen() {
+  cMesh* reflection = EnvMesh(objects, "cabinet_reflection");
+  if (reflection == nullptr) return;
+  cEffectBase* blur = menuBlurEffects != nullptr ? menuBlurEffects->FindEffect("blur") : nullptr;
+  reflection->SetTexture(0, gameRenderTarget != nullptr ? gameRenderTarget->GetColorTexture() : nullptr);
+  reflection->SetTexture(1, blur != nullptr ? blur->GetOutputColorTexture() : nullptr);
+  SetMeshVisible(reflection, 1);
+}
+
+void c_pinballtable::RenderMinigameFrame(bool vr) {
+  iRenderTarget* remembered = device->GetRenderTarget();
+  if (vr) device->UnsetRenderState(kRenderStateVR, 0);
+  device->SetRenderTarget(gameRenderTarget);
+  device->Clear(0x1 | 0x2, 1.0f, 0.0f, 0.0f, 1.0f);
+  sprites->RaiseLayer();
+  camera->Push(cManCamera::PUSH_COPY, 0);
+  if (minigame != nullptr) minigame->Update();
+  camera->Pop();
+  sprites->LowerLayer();
+  device->SetRenderTarget(remembered);
+  if (vr) device->QueueRenderState(kRenderStateVR, 1);
+}
+
+void c_pinballtable::ShowPlainTv() {
+  if (cMesh* screen = EnvMesh(objects, "screenbg001")) {
+    screen->SetTexture(0, textures->Search("tvscreen"));
+    screen->SetTexture(3, textures->Search("used_texture"));
+    screen->SetShader(shaders->Search("lightmap"));
+  }
+  if (cMesh* reflection = EnvMesh(objects, "cabinet_reflection")) {
+    reflection->SetTexture(0, nullptr);
+    reflection->SetTexture(1, nullptr);
+    SetMeshVisible(reflection, 0);
+  }
+  SetMeshVisible(EnvMesh(objects, "cabinet_logo"), 0);
+}
+
+void c_pinballtable::PlaceProjection() {
+  const bool cabinet = table != nullptr && table->getInfo(TABLE_INFO_CABINET_MODE) != 0;
+  if (cabinet) {
+    camera->SetNearFar(1500.0f, 2500.0f);
+  } else {
+    camera->SetNearFar(20.0f, 5500.0f);
+  }
+  camera->UpdatePerspective();
+  camera->SetAutoPerspective(0);
+  if (cabinet) return;
+  MATRIX4 projection;
+  camera->GetMatrix(projection.m, cManCamera::MATRIX_PROJECTION);
+  MATRIX4 shift;
+  MatrixIdentity(&shift);
+  shift.m[12] = menuOffset[0];
+  shift.m[13] = menuOffset[1];
+  const MATRIX4 moved = projection * shift;
+  camera->SetMatrix(cManCamera::MATRIX_PROJECTION, moved.m);
 }
 
 void c_pinballtable::RenderThroughChain(float frameTime, bool vr) {

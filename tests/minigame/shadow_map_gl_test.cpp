@@ -1,11 +1,17 @@
 // The shadow map's target and pass bracket on a real device under Xvfb.
-#include "draw2d/draw2d_gl_support.h"  // first: brings in GLEW
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "draw2d/draw2d_gl_support.h"  // before the GL headers: brings in GLEW
+#include "gfx/recording_gl.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 #include "gfx/texture_gl.h"
 #include "minigame/render/shadow_map.h"
+#include "minigame/world/world_effects.h"
 
 namespace zqv {
 namespace shadow_map_gl {
@@ -49,6 +55,9 @@ TEST_F(ShadowMapGL, TargetTexturesAreSetUpForShadowLookups) {
   EXPECT_EQ(colourOnly.getTexture(), colourOnly.getColorTexture());
   EXPECT_EQ(Parameter(colourOnly.getColorTexture(), GL_TEXTURE_WRAP_S), GL_CLAMP_TO_BORDER);
   EXPECT_EQ(Parameter(colourOnly.getColorTexture(), GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+  GLfloat border[4] = {};
+  glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  for (GLfloat channel : border) EXPECT_EQ(channel, 1.0f) << "a white border";
 
   cShadowMap depth(64, 64, "shadowDepth", 1);
   ASSERT_NE(depth.getDepthTexture(), nullptr);
@@ -106,6 +115,30 @@ TEST_F(ShadowMapGL, PassBracketAndUniforms) {
   EXPECT_EQ(read[1], 3.0f);
   cShadowMap::applyLightUniforms(nullptr, 0, 0, 0, 0, 0, 0);
   fresh.release();
+  map.release();
+}
+
+// The minigame's own GL state changes are the device's calls, so a
+// recording device sees them.
+TEST_F(ShadowMapGL, PassEndAndLineQuadsGoThroughTheDeviceCalls) {
+  START();
+  RecordingGL calls(true);
+  Device()->SetGLCalls(&calls);
+  BeginFrame();
+  cShadowMap map(64, 64, nullptr, 0);
+  map.beginPass();
+  calls.Take();
+  map.endPass(1);
+  const std::vector<std::string> ending = calls.Take();
+  EXPECT_NE(std::find(ending.begin(), ending.end(), "Disable 0x8037"), ending.end()) << "polygon offset fill off";
+  QuadLineBatch batch(kernel);
+  batch.setLineWidth(3.0f);
+  ASSERT_EQ(batch.addSegment(0, 0, 0, 1, 0, 0, 0xFFFFFFFFu, 0.5f), 1);
+  batch.draw();
+  const std::vector<std::string> drawing = calls.Take();
+  EXPECT_NE(std::find(drawing.begin(), drawing.end(), "LineWidth 3"), drawing.end());
+  EndFrame();
+  Device()->SetGLCalls(nullptr);
   map.release();
 }
 

@@ -68,6 +68,145 @@ void placeStar(Scene& scene, EntityFactory& factory, const ChunkGround& g, int64
   scene.cellEntities[static_cast<size_t>(bucket)].push_back(star);
 }
 
+// One chunk's hazards: where they go and what makes them.
+struct HazardChunk {
+  Scene& sc;
+  EntityFactory& factory;
+  const ChunkGround& g;
+  int32_t x0;
+  int32_t x1;
+};
+
+void placeRockHazards(const HazardChunk& h, uint32_t c, int32_t& rockCounter) {
+  Scene& sc = h.sc;
+  const ChunkGround& g = h.g;
+  int64_t w = 0;  // from the last rock's track value
+  for (int64_t x = int64_t{h.x0} + c % 40 + 50; x < h.x1;) {
+    const auto fx = static_cast<float>(x);
+    const bool flagged = flagAt(sc, fx, 4);
+    c = placementStep(c);
+    if (flagged) {
+      w = std::min<int64_t>(sc.trackValueAt(fx) - 1, 8);
+      EntityHandle rock;
+      h.factory.createRock(rock, g.physicalWorld, g.ground, VECTOR2{fx, g.h(fx)}, 1.5f, 5.5f, 0.0f);
+      sc.rockList.emplace_back(fx, rockCounter++);
+    }
+    x += static_cast<int64_t>(c % static_cast<uint32_t>(40 - 2 * w)) + 50 - 4 * w;
+  }
+}
+
+// Forward off steep climbs and crests, at most 30 steps in all.
+float pastClimbsAndCrests(const Scene& sc, float x) {
+  for (int32_t steps = 0; steps < 30; ++steps) {
+    float nx = 0.0f;
+    float ny = 1.0f;
+    ai3::groundNormalCentral(sc, x, nx, ny);
+    if (!((ny < 0.985f && nx < 0.0f) || ai3::isCrest(sc, x))) break;
+    x += 1.0f;
+  }
+  return x;
+}
+
+void placeMineHazards(const HazardChunk& h, uint32_t c) {
+  Scene& sc = h.sc;
+  const ChunkGround& g = h.g;
+  int32_t groups = 0;
+  for (float x = static_cast<float>(int64_t{h.x0} + c % 10 + 70); x < static_cast<float>(h.x1);) {
+    c = placementStep(c);
+    if (flagAt(sc, x, 2)) {
+      const float y = g.h(x) + 0.05f;
+      x = pastClimbsAndCrests(sc, x);
+      ++groups;
+      int32_t n = 1;
+      if (groups >= 7 && (groups - 7) % 6 == 0) n = c % 10 > 7 ? 3 : 2;
+      for (int32_t i = 0; i < n; ++i) {
+        EntityHandle mine;
+        h.factory.createMinePickup(mine, g.physicalWorld, g.ground, VECTOR2{x, y}, 0.75f, 0.75f, -1.1f);
+        x += 1.5f;
+      }
+    }
+    const uint32_t r = c % 10;
+    x += static_cast<float>(r == 4 || r == 5 ? c % 5 + 15 : r == 6 ? 36 : r == 8 ? 40 : r + 20);
+  }
+}
+
+void placeBalloonHazards(const HazardChunk& h, uint32_t c, int32_t tier) {
+  const ChunkGround& g = h.g;
+  const int64_t d = tier == 5 || tier == 6 ? 105 : 210;
+  for (int64_t x = int64_t{h.x0} + d + c % 110; x < h.x1; x += d + c % 110) {
+    c = placementStep(c);
+    const auto fx = static_cast<float>(x);
+    EntityHandle balloon;
+    h.factory.createSpecial(balloon, g.physicalWorld, g.ground, VECTOR2{fx, g.h(fx) + 5.0f}, 0.75f, 0.75f, false,
+                            false);
+    attachBalloonBehaviour(h.sc, balloon, 2.5f);
+  }
+}
+
+void placeBallHazards(const HazardChunk& h, uint32_t c) {
+  Scene& sc = h.sc;
+  const ChunkGround& g = h.g;
+  int64_t x = int64_t{h.x0} + c % 30 + 50;
+  const int32_t k = (sc.trackValueAt(static_cast<float>(x)) - 1) % 3;
+  for (; x < h.x1; x += c % 30 + 50) {
+    c = placementStep(c);
+    const auto fx = static_cast<float>(x);
+    if (!flagAt(sc, fx, 16)) continue;
+    const float y = g.h(fx) + 0.1f;
+    const uint32_t r = c % 100;
+    EntityHandle ball;
+    h.factory.createBall(ball, g.physicalWorld, g.ground, VECTOR2{fx, y + 1.0f}, 1.0f, 2, 0.0f);
+    if (k > 0 && r > 30) {
+      const float m = r < 51 ? 1.0f : 0.4f;
+      h.factory.createBall(ball, g.physicalWorld, g.ground, VECTOR2{fx - 2.0f, y + m}, m, 2, 0.0f);
+    }
+  }
+}
+
+// One falling row of n meteors, logs or lit rocks from x up the slope.
+void placeFallingRow(const HazardChunk& h, int32_t kind, float fx, int32_t n) {
+  const ChunkGround& g = h.g;
+  for (int32_t i = 0; i < n; ++i) {
+    const VECTOR2 at{fx + 0.3f * static_cast<float>(i), g.h(fx) + 0.4f + 0.3f * static_cast<float>(i)};
+    EntityHandle made;
+    if (kind == 0x80) {
+      h.factory.createProjectile(made, g.physicalWorld, g.ground, at, VECTOR2{0.0f, 0.0f}, 0.0f, 0.1f, 2, 1, 0);
+    } else if (kind == 0x100) {
+      h.factory.createFaronk(made, g.physicalWorld, g.ground, at, 0.2f, 2, false);
+    } else {
+      h.factory.createRocklit(made, g.physicalWorld, g.ground, at, 0.2f, 2, false);
+    }
+    if (ecs::Entity* alive = made.get()) alive->addComponent<extrameteor>();
+  }
+}
+
+// Meteors, logs and lit rocks: short rows falling onto the track.
+void placeFallingHazards(const HazardChunk& h, uint32_t c, int32_t kind) {
+  Scene& sc = h.sc;
+  const bool meteors = kind == 0x80;
+  const uint32_t base = meteors ? 20u : 30u;
+  const uint32_t lead = meteors ? 10u : 20u;
+  bool switched = false;
+  int64_t x = int64_t{h.x0} + c % base + lead;
+  const int32_t e = sc.trackValueAt(static_cast<float>(x)) - 1;
+  while (x < h.x1) {
+    c = placementStep(c);
+    const auto fx = static_cast<float>(x);
+    if (flagAt(sc, fx, kind)) {
+      int32_t n = static_cast<int32_t>(c & 3u) + 1;
+      if (meteors) {
+        const int32_t v = sc.trackValueAt(fx);
+        if (v > 2) switched = true;
+        if (v == 1) n *= 3;
+      } else if (kind == 0x100 && e <= 1) {
+        n = 2 * static_cast<int32_t>(c & 3u) + 2;
+      }
+      placeFallingRow(h, kind, fx, n);
+    }
+    x += meteors && switched ? c % 30 + 20 : c % base + lead;
+  }
+}
+
 }  // namespace
 
 void EditorControlSystem::placePowerups(ecs::World* entityWorld, int32_t, int32_t x0, int32_t x1) {
@@ -170,111 +309,21 @@ void EditorControlSystem::placeHazards(ecs::World* entityWorld, int32_t seed, in
   Scene& sc = *scene;
   EntityFactory factory(&sc, entityWorld);
   const int32_t tier = levelgen::frontEndValues(frontEndOf()).tier;
+  const HazardChunk chunk{sc, factory, g, x0, x1};
 
   for (int32_t kind : kHazardOrder) {
     if ((kinds & kind) == 0) continue;
-    uint32_t c = noiseHash(static_cast<uint32_t>(seed));
+    const uint32_t c = noiseHash(static_cast<uint32_t>(seed));
     if (kind == 4) {
-      int64_t w = 0;  // from the last rock's track value
-      for (int64_t x = int64_t{x0} + c % 40 + 50; x < x1;) {
-        const auto fx = static_cast<float>(x);
-        const bool flagged = flagAt(sc, fx, 4);
-        c = placementStep(c);
-        if (flagged) {
-          w = std::min<int64_t>(sc.trackValueAt(fx) - 1, 8);
-          EntityHandle rock;
-          factory.createRock(rock, g.physicalWorld, g.ground, VECTOR2{fx, g.h(fx)}, 1.5f, 5.5f, 0.0f);
-          sc.rockList.emplace_back(fx, rockCounter++);
-        }
-        x += static_cast<int64_t>(c % static_cast<uint32_t>(40 - 2 * w)) + 50 - 4 * w;
-      }
+      placeRockHazards(chunk, c, rockCounter);
     } else if (kind == 2) {
-      int32_t groups = 0;
-      for (float x = static_cast<float>(int64_t{x0} + c % 10 + 70); x < static_cast<float>(x1);) {
-        c = placementStep(c);
-        if (flagAt(sc, x, 2)) {
-          const float y = g.h(x) + 0.05f;
-          // Forward off steep climbs and crests, at most 30 steps in all.
-          for (int32_t steps = 0; steps < 30; ++steps) {
-            float nx = 0.0f;
-            float ny = 1.0f;
-            ai3::groundNormalCentral(sc, x, nx, ny);
-            if (!((ny < 0.985f && nx < 0.0f) || ai3::isCrest(sc, x))) break;
-            x += 1.0f;
-          }
-          ++groups;
-          int32_t n = 1;
-          if (groups >= 7 && (groups - 7) % 6 == 0) n = c % 10 > 7 ? 3 : 2;
-          for (int32_t i = 0; i < n; ++i) {
-            EntityHandle mine;
-            factory.createMinePickup(mine, g.physicalWorld, g.ground, VECTOR2{x, y}, 0.75f, 0.75f, -1.1f);
-            x += 1.5f;
-          }
-        }
-        const uint32_t r = c % 10;
-        x += static_cast<float>(r == 4 || r == 5 ? c % 5 + 15 : r == 6 ? 36 : r == 8 ? 40 : r + 20);
-      }
+      placeMineHazards(chunk, c);
     } else if (kind == 8) {
-      const int64_t d = tier == 5 || tier == 6 ? 105 : 210;
-      for (int64_t x = int64_t{x0} + d + c % 110; x < x1; x += d + c % 110) {
-        c = placementStep(c);
-        const auto fx = static_cast<float>(x);
-        EntityHandle balloon;
-        factory.createSpecial(balloon, g.physicalWorld, g.ground, VECTOR2{fx, g.h(fx) + 5.0f}, 0.75f, 0.75f, false,
-                              false);
-        attachBalloonBehaviour(sc, balloon, 2.5f);
-      }
+      placeBalloonHazards(chunk, c, tier);
     } else if (kind == 16) {
-      int64_t x = int64_t{x0} + c % 30 + 50;
-      const int32_t k = (sc.trackValueAt(static_cast<float>(x)) - 1) % 3;
-      for (; x < x1; x += c % 30 + 50) {
-        c = placementStep(c);
-        const auto fx = static_cast<float>(x);
-        if (!flagAt(sc, fx, 16)) continue;
-        const float y = g.h(fx) + 0.1f;
-        const uint32_t r = c % 100;
-        EntityHandle ball;
-        factory.createBall(ball, g.physicalWorld, g.ground, VECTOR2{fx, y + 1.0f}, 1.0f, 2, 0.0f);
-        if (k > 0 && r > 30) {
-          const float m = r < 51 ? 1.0f : 0.4f;
-          factory.createBall(ball, g.physicalWorld, g.ground, VECTOR2{fx - 2.0f, y + m}, m, 2, 0.0f);
-        }
-      }
+      placeBallHazards(chunk, c);
     } else {
-      // Meteors, logs and lit rocks: short rows falling onto the track.
-      const bool meteors = kind == 0x80;
-      const uint32_t base = meteors ? 20u : 30u;
-      const uint32_t lead = meteors ? 10u : 20u;
-      bool switched = false;
-      int64_t x = int64_t{x0} + c % base + lead;
-      const int32_t e = sc.trackValueAt(static_cast<float>(x)) - 1;
-      while (x < x1) {
-        c = placementStep(c);
-        const auto fx = static_cast<float>(x);
-        if (flagAt(sc, fx, kind)) {
-          int32_t n = static_cast<int32_t>(c & 3u) + 1;
-          if (meteors) {
-            const int32_t v = sc.trackValueAt(fx);
-            if (v > 2) switched = true;
-            if (v == 1) n *= 3;
-          } else if (kind == 0x100 && e <= 1) {
-            n = 2 * static_cast<int32_t>(c & 3u) + 2;
-          }
-          for (int32_t i = 0; i < n; ++i) {
-            const VECTOR2 at{fx + 0.3f * static_cast<float>(i), g.h(fx) + 0.4f + 0.3f * static_cast<float>(i)};
-            EntityHandle made;
-            if (meteors) {
-              factory.createProjectile(made, g.physicalWorld, g.ground, at, VECTOR2{0.0f, 0.0f}, 0.0f, 0.1f, 2, 1, 0);
-            } else if (kind == 0x100) {
-              factory.createFaronk(made, g.physicalWorld, g.ground, at, 0.2f, 2, false);
-            } else {
-              factory.createRocklit(made, g.physicalWorld, g.ground, at, 0.2f, 2, false);
-            }
-            if (ecs::Entity* alive = made.get()) alive->addComponent<extrameteor>();
-          }
-        }
-        x += meteors && switched ? c % 30 + 20 : c % base + lead;
-      }
+      placeFallingHazards(chunk, c, kind);
     }
   }
 }

@@ -1,7 +1,5 @@
 #include "minigame/render/shadow_map.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "draw2d/sprite_manager.h"
 #include "gfx/camera_manager.h"
+#include "gfx/polygon_offset.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
@@ -29,17 +28,8 @@ namespace {
 // Linear filters, clamped to a white border; a depth texture also compares.
 void setUpTexture(cTexture* texture, bool depth) {
   if (texture == nullptr || texture->GetTextureGL() == nullptr) return;
-  glBindTexture(GL_TEXTURE_2D, texture->GetTextureGL()->GetHandle());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
   const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, white);
-  if (depth) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  }
+  texture->GetTextureGL()->SetBorderSampling(white, depth, true);
 }
 
 VECTOR3 lightDirection(const VECTOR3& p, const VECTOR3& t) {
@@ -873,7 +863,7 @@ void cShadowMap::beginPass() {
 void cShadowMap::endPass(int32_t restore) {
   if (target == nullptr || camera == nullptr || device == nullptr || savedCamera == nullptr) return;
   if (restore == 1) device->SetRenderTarget(previousTarget);
-  glDisable(GL_POLYGON_OFFSET_FILL);
+  DisablePolygonOffsetFill(*device);
   camera->Pop();
   camera->SetState(*savedCamera);
   camera->SetAutoPerspective(1);

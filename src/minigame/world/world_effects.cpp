@@ -3,8 +3,6 @@
 // road meshes and the run reset.
 #include "minigame/world/world_effects.h"
 
-#include <GL/glew.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +13,7 @@
 #include "effects/post_effects.h"
 #include "gfx/camera_manager.h"
 #include "gfx/draw_buffer.h"
+#include "gfx/gl_calls.h"
 #include "gfx/index_buffer.h"
 #include "gfx/render_device.h"
 #include "gfx/shader_manager.h"
@@ -116,7 +115,7 @@ void QuadLineBatch::draw() {
   cXD3D* device = kernel->m_d3d;
   device->SetTexture(0, nullptr);
   device->UnsetRenderState(10, 0);
-  glLineWidth(static_cast<float>(lineWidth));
+  device->GL().LineWidth(static_cast<float>(lineWidth));
   if (shader != nullptr && kernel->m_manShader != nullptr) kernel->m_manShader->Bind(shader);
   vertexBuffer->SetUploadCount(vertexCount);
   indexBuffer->SetUploadCount(indexCount);
