@@ -1,7 +1,6 @@
 // The front end with the "vr" switch and the simulated headset: VR
 // rendering on with the device made, the dialog target, and the fade to
-// black on the way to a table. The switch stays on the process's kernel:
-// the test runs in a process of its own.
+// black on the way to a table.
 #include "menu/front_end_vr.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/vr_runtime.h"
 #include "platform/vr_simulated.h"
+#include "support/process_kernel_switches.h"
 #include "support/recording_screen.h"
 #include "vr/openvr_device.h"
 
@@ -30,6 +30,7 @@ namespace vrrt = zqv::platform::vr;
 namespace {
 
 TEST(FrontEndVR, TheVRSwitchStartsTheHeadsetWithTheDialogTargetAndATableStartFadesToBlack) {
+  testsupport::ProcessKernelSwitches switches;
   vrrt::SetRuntimeBackend("simulated");
   vrrt::Simulated().Reset();
   platform::ClearMessageBoxAnswer();
@@ -45,8 +46,7 @@ TEST(FrontEndVR, TheVRSwitchStartsTheHeadsetWithTheDialogTargetAndATableStartFad
   EXPECT_EQ(device->GetRenderState(28), 0) << "nothing without the switch";
   EXPECT_EQ(device->GetVRDevice(), nullptr);
 
-  kernel->AddArgument("-vr");
-  kernel->AddArgument("seat");
+  switches.Add({"-vr", "seat"});
   std::vector<std::string> log;
   auto* screens = new cXEventControl(kernel);
   screens->AddEntry(new c_menu("menu"));

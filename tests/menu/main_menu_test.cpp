@@ -13,6 +13,7 @@
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "kernel/window.h"
+#include "support/process_kernel_switches.h"
 #include "support/recording_screen.h"
 #include "support/save_folder_per_test.h"
 #include "ui/dialog.h"
@@ -127,9 +128,9 @@ TEST(MainMenu, WithoutAWindowNothingHappens) {
 }
 
 // "-skipmenu <table id>" starts that table at the menu's first start: the
-// load key goes to the loading screen. (The switch stays on the process's
-// kernel: the test runs in a process of its own.)
+// load key goes to the loading screen.
 TEST(MainMenu, SkipMenuSendsTheTablesLoadKeyToTheLoadingScreen) {
+  testsupport::ProcessKernelSwitches switches;
   cXKernel* kernel = GetKernel();
   std::vector<std::string> log;
   auto* screens = new cXEventControl(kernel);
@@ -141,8 +142,7 @@ TEST(MainMenu, SkipMenuSendsTheTablesLoadKeyToTheLoadingScreen) {
   delete screens;
   log.clear();
 
-  kernel->AddArgument("-skipmenu");
-  kernel->AddArgument("demo");
+  switches.Add({"-skipmenu", "demo"});
   screens = new cXEventControl(kernel);
   screens->AddEntry(new c_menu("menu"));
   screens->AddEntry(new RecordingScreen("loading", &log));
