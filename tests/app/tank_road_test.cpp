@@ -146,8 +146,7 @@ void PlayTheTankGame(TankRoad& road) {
   g_tank.gunAlongTheBarrel = muzzle.x > rear.x + 0.5f && std::fabs(muzzle.z - rear.z) < 0.5f;
 
   // Key 2: the rocket slot fires; its button darkens and refills with the
-  // cooldown (25 s: a run starts with the weapon parts at level 0), and the
-  // slot is ready again when it runs out.
+  // cooldown, and the slot is ready again when it runs out.
   g_tank.rocketReadyBefore = scene->shootReady[1] == 1;
   road.keys = {kKey2};
   road.Frames(2);
@@ -155,9 +154,9 @@ void PlayTheTankGame(TankRoad& road) {
   g_tank.rocketFired = scene->shootReady[1] == 0 && scene->shootCooldown[1] > 0;
   road.Frames(2);
   g_tank.cutAfterKey = game->frontEnd->alphaCuts["alphacut1"];
-  road.Frames(450);  // 7.5 s, under a third of the cooldown
+  road.Frames(60);
   g_tank.cutLater = game->frontEnd->alphaCuts["alphacut1"];
-  g_tank.rocketReadyAgain = road.FramesUntil([&] { return scene->shootReady[1] == 1; }, 2400, "the rocket ready again");
+  g_tank.rocketReadyAgain = road.FramesUntil([&] { return scene->shootReady[1] == 1; }, 300, "the rocket ready again");
   road.Frames(1);
   g_tank.cutWhenReady = game->frontEnd->alphaCuts["alphacut1"];
 
@@ -184,14 +183,9 @@ void PlayTheTankGame(TankRoad& road) {
       [&] { return anyZombie([&](const SoldierRecord& r) { return aheadOfTank(r) && r.frameCount > 0; }); }, 600,
       "a zombie drawn");
   g_tank.diedBefore = menu->zombieDiedCC;
-  // The gun is fired at a drawn zombie within its bullets' reach (40 from
-  // the tank), its key pressed again and again; at level 0 each 4 s burst
-  // is followed by a 30 s cooldown.
-  const auto inReach = [&](const SoldierRecord& r) {
-    return aheadOfTank(r) && r.frameCount > 0 && r.x < scene->effectPoints[1].x + 30.0f;
-  };
-  for (int32_t i = 0; i < 3000 && !g_tank.zombieBurst; ++i) {
-    road.keys = i % 20 < 2 && anyZombie(inReach) ? std::vector<int32_t>{kKey3} : std::vector<int32_t>{};
+  // The gun runs while its key is pressed again and again.
+  for (int32_t i = 0; i < 1500 && !g_tank.zombieBurst; ++i) {
+    road.keys = i % 20 < 2 ? std::vector<int32_t>{kKey3} : std::vector<int32_t>{};
     if (!road.Frame()) break;
     g_tank.zombieBurst = anyZombie([](const SoldierRecord& r) { return r.kind == 3 && r.animMode == 2 && r.active; });
   }

@@ -58,7 +58,6 @@ void antMenu::setUp() {
   loadSetUpShaders();
   loadTerrainExt();
   loadCar(carName, 0);
-  fillFrontEndCars();
 }
 
 void antMenu::resetFrontEndState() {
