@@ -21,7 +21,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_sources import SUFFIXES, line_of, strip  # noqa: E402
+from check_sources import line_of, sources, strip  # noqa: E402
 
 CALLS = re.compile(r"(?<![\w.])(?:(?:->|\.)?(onAction|getInfo|GetInfo)|(RefreshUI|QueueUIRefresh|TableAction)|"
                    r"\.(Action))\s*\(")
@@ -106,23 +106,13 @@ def network_literals(path, text, found):
 
 
 def main():
-    folders = sys.argv[1:]
-    if not folders:
-        os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-        folders = ["src", "app"]
     found = []
-    for folder in folders:
-        for base, _, names in sorted(os.walk(folder)):
-            for name in sorted(names):
-                if not name.endswith(SUFFIXES):
-                    continue
-                path = os.path.join(base, name)
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    text = strip(f.read())
-                literal_calls(path, text, found)
-                literal_loops(path, text, found)
-                if NETWORK_SOURCE.search(path.replace(os.sep, "/")):
-                    network_literals(path, text, found)
+    for path, raw in sources(sys.argv[1:]):
+        text = strip(raw)
+        literal_calls(path, text, found)
+        literal_loops(path, text, found)
+        if NETWORK_SOURCE.search(path.replace(os.sep, "/")):
+            network_literals(path, text, found)
     for line in found:
         print(line)
     if found:

@@ -189,12 +189,12 @@ def direct_gl(path, raw, text, found):
                      (path, line_of(text, m.start(1)), m.group(1)))
 
 
-def main():
-    folders = sys.argv[1:]
+def sources(folders):
+    """Each source file under the folders (default src and app, from the
+    checkout's root), in a stable order, with its text."""
     if not folders:
         os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
         folders = ["src", "app"]
-    found = []
     for folder in folders:
         for base, _, names in sorted(os.walk(folder)):
             for name in sorted(names):
@@ -202,13 +202,18 @@ def main():
                     continue
                 path = os.path.join(base, name)
                 with open(path, encoding="utf-8", errors="replace") as f:
-                    raw = f.read()
-                text = strip(raw)
-                outside_zqv(path, text, 0, len(text), found)
-                if not os.path.normpath(path).startswith(os.path.join("src", "math") + os.sep):
-                    vector_helpers(path, text, 0, len(text), found)
-                if os.path.normpath(path).startswith(tuple(f + os.sep for f in GL_FREE)):
-                    direct_gl(path, raw, text, found)
+                    yield path, f.read()
+
+
+def main():
+    found = []
+    for path, raw in sources(sys.argv[1:]):
+        text = strip(raw)
+        outside_zqv(path, text, 0, len(text), found)
+        if not os.path.normpath(path).startswith(os.path.join("src", "math") + os.sep):
+            vector_helpers(path, text, 0, len(text), found)
+        if os.path.normpath(path).startswith(tuple(f + os.sep for f in GL_FREE)):
+            direct_gl(path, raw, text, found)
     for line in found:
         print(line)
     if found:
