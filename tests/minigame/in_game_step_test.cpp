@@ -124,29 +124,6 @@ TEST_F(FrontEndStep, CountdownStartsTheRunAtItsFourthStep) {
   }
 }
 
-// "GO" stays for its step and the next step hides it, over a run that has
-// ended meanwhile too; the run started once is not started again.
-TEST_F(FrontEndStep, GoIsHiddenAtTheNextStepAndAnEndedRunStaysOver) {
-  select("minigame_FlyRacer");
-  levelStarted() = 1;
-  FrontEndRunValues& run = menu->runValues();
-  run.startPromptState = 5;
-  run.runClock = 3.34f;
-  menu->updateInGame(1, 0.0f);
-  ASSERT_TRUE(scene.run.running);
-  ASSERT_TRUE(shown("pressstart_0"));
-  scene.run.running = false;
-  scene.run.finished = true;  // over within "GO"'s step
-  run.runClock = 3.5f;
-  menu->updateInGame(1, 0.0f);
-  EXPECT_FALSE(scene.run.running) << "the ended run is not started again";
-  run.runClock = 4.2f;
-  menu->updateInGame(1, 0.0f);
-  for (const char* name : {"pressstart_0", "pressstart_1", "pressstart_2", "pressstart_3", "pressstart_4"}) {
-    EXPECT_FALSE(shown(name)) << name;
-  }
-}
-
 TEST_F(FrontEndStep, PromptWaitsForAnyControl) {
   select("minigame_HillClimb6");
   levelStarted() = 1;

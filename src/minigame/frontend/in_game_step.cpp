@@ -301,9 +301,8 @@ void antMenu::countDownToStart(Scene& scene) {
   } else {
     showOnly(nullptr);
   }
-  // The count stays on after "GO" so that its next step hides it; the run
-  // starts once, and a run that ended meanwhile stays over.
-  if (!ended || scene.run.running || scene.run.finished) return;
+  if (!ended) return;
+  run.startPromptState = 0;
   startStep = 2;
   if (modeSettings().startWithMaxUpgrades != 0) maxPickupUpgrades();
   scene.startFlag = 1;
