@@ -82,7 +82,7 @@ session_click 0.5 0.66  # EXIT on the pause page: back to the menu
 wait_screen menu
 wait_page main_menu
 shot menu
-session_click 0.5 0.82  # the menu's exit
+session_click 0.5 0.875  # the menu's exit
 menu_session_wait_end "the menu's exit did not end the game"
 grep -v "cXD3D\]GL_" "$game_log" | grep -E "UNKNOWN|INVALID ELEMENT|Load failed" && {
   echo "the log has unknown controls, invalid elements or failed loads"

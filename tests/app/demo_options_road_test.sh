@@ -139,7 +139,7 @@ else
     wait_page ingame_pause_menu
     session_click 0.5 0.66  # EXIT on the pause page
     on_menu
-    session_click 0.5 0.82  # the menu's exit
+    session_click 0.5 0.875  # the menu's exit
   }
 fi
 

@@ -46,7 +46,7 @@ grep -qF '<string name="menu_player_name" value="Player"/>' "$settings" || menu_
 
 if [ "$mode" = "exit" ]; then
   # The exit button sits below the table buttons and the minigames'.
-  session_click 0.5 0.82
+  session_click 0.5 0.875
   menu_session_wait_end "the exit button did not end the game"
   echo "exit code $rc"
   exit "$rc"
