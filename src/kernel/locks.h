@@ -1,6 +1,7 @@
 // The engine's recursive lock, its scope guard and a counting semaphore.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -124,6 +125,14 @@ class cSemaphore {
     m_signal.wait(lock, [this] { return m_count != 0; });
     --m_count;
     m_signal.notify_one();
+  }
+  // As Wait, giving up at the deadline: false when it passed first.
+  bool WaitBefore(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_signal.wait_until(lock, deadline, [this] { return m_count != 0; })) return false;
+    --m_count;
+    m_signal.notify_one();
+    return true;
   }
   void Signal() {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -109,6 +109,14 @@ void XThread::WaitFinishedPumping(const std::function<void()>& pump) {
   }
 }
 
+bool XThread::WaitFinishedUntil(std::chrono::steady_clock::time_point deadline) {
+  if (m_data == nullptr) return true;
+  for (;;) {
+    if (ReadState() == XTHREAD_IDLE) return true;
+    if (!m_data->wake->WaitBefore(deadline)) return ReadState() == XTHREAD_IDLE;
+  }
+}
+
 bool XThread::IsCurrentThread() const { return platform::GetCurrentThreadId() == m_threadId; }
 
 void XThread::Stop() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,6 +73,8 @@ class XThread {
   void WaitFinished();
   // As WaitFinished, calling pump after every wake-up.
   void WaitFinishedPumping(const std::function<void()>& pump);
+  // As WaitFinished, giving up at the deadline: false when it passed first.
+  bool WaitFinishedUntil(std::chrono::steady_clock::time_point deadline);
   bool IsCurrentThread() const;
   // Requests a stop, waits for the code to return, joins and frees the record.
   void Stop();

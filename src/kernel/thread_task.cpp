@@ -4,6 +4,7 @@
 #include <list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "kernel/clock.h"
 #include "kernel/debug.h"
@@ -185,6 +186,20 @@ void XThreadTask::StartWorkerWithData(const std::function<void(XThread_Data*)>& 
                                       const Task& completion) {
   XThread* worker = new XThread([body](XThread_Data* start) { body(start); }, data, true);
   AddCompletion(worker, completion);
+}
+
+// Only the main thread's pass frees workers, so the pointers copied here stay
+// valid while this (main) thread sleeps on them.
+bool XThreadTask::WaitForWorkers(std::chrono::steady_clock::time_point deadline) {
+  std::vector<XThread*> workers;
+  {
+    sCompletions& completions = Completions();
+    cXScopedLock guard(completions.lock);
+    for (const auto& entry : completions.pending) workers.push_back(entry.first);
+  }
+  bool ended = true;
+  for (XThread* worker : workers) ended = worker->WaitFinishedUntil(deadline) && ended;
+  return ended;
 }
 
 void XThreadTask::AddCompletion(XThread* worker, const Task& completion) {

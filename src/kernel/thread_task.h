@@ -4,6 +4,7 @@
 // runs on the main thread once they have ended.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 
@@ -39,6 +40,10 @@ class XThreadTask {
   static void StartWorker(const Task& body, const Task& completion);
   static void StartWorkerWithData(const std::function<void(XThread_Data*)>& body, void* data, const Task& completion);
   static void AddCompletion(XThread* worker, const Task& completion);
+  // On the main thread: sleeps until every worker started so far has ended
+  // (their completions then run at the next RunQueued), or the deadline
+  // passes; false in that case.
+  static bool WaitForWorkers(std::chrono::steady_clock::time_point deadline);
 
   // The main queue's budget in seconds per frame; 0 or less means no limit.
   static void SetBudget(float seconds);

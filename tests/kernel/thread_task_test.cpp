@@ -155,12 +155,15 @@ TEST(MainThreadTasks, WorkerCompletionRunsOnTheMainThreadAfterTheBody) {
       });
   XThreadTask::RunQueued(false);
   EXPECT_EQ(completions, 0) << "the body still runs";
+  const auto now = [] { return std::chrono::steady_clock::now(); };
+  EXPECT_FALSE(XThreadTask::WaitForWorkers(now() + std::chrono::milliseconds(20))) << "the body still runs";
   release = true;
-  for (int i = 0; i < 500 && completions < 2; ++i) {
-    Sleep(2);
-    XThreadTask::RunQueued(false);
-  }
+  ASSERT_TRUE(XThreadTask::WaitForWorkers(now() + std::chrono::seconds(60)));
+  XThreadTask::RunQueued(false);
   EXPECT_TRUE(completionOnMain);
+  // The completion's own worker (its completion may already have run).
+  ASSERT_TRUE(XThreadTask::WaitForWorkers(now() + std::chrono::seconds(60)));
+  XThreadTask::RunQueued(false);
   EXPECT_EQ(completions, 2);
 }
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "factory_support.h"
@@ -144,14 +143,15 @@ TEST(GameObject, TheAdButtonsAskTheVideoAdComponentForAVideo) {
   {
     Kocsi3D game("minigame");
     game.OnMessage("DIALOG 4 minigame_main icon_ads_coin_button 2");
+    EXPECT_EQ(game.state.adRewardKind, 1);
     game.OnMessage("DIALOG 4 minigame_main icon_ads_star_button 2");
+    EXPECT_EQ(game.state.adRewardKind, 2);
     game.OnMessage("DIALOG 4 minigame_main some_other_button 2");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (rewards < 2 && std::chrono::steady_clock::now() < deadline) {
-      XThreadTask::RunQueued(true);
-      rewards = static_cast<size_t>(std::count(log.begin(), log.end(), "menu.msg:VIDEO REWARD"));
-      if (rewards < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EXPECT_EQ(game.state.adRewardKind, 2) << "another control is no ad button";
+    // Each request's reward comes from its worker's completion.
+    XThreadTask::WaitForWorkers(std::chrono::steady_clock::now() + std::chrono::seconds(60));
+    XThreadTask::RunQueued(true);
+    rewards = static_cast<size_t>(std::count(log.begin(), log.end(), "menu.msg:VIDEO REWARD"));
   }
   testing::internal::GetCapturedStderr();
   platform::ClearMessageBoxAnswer();
