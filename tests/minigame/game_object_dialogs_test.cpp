@@ -60,6 +60,11 @@ TEST_F(GameObjectDialogs, TheHillClimbsSetLoadsTheAtlasHoldingTheBarsBackground)
   game->loadResources();
   ASSERT_NE(game->rootDialog, nullptr);
   EXPECT_NE(kernel->m_manAtlasMap->FindItem("background"), nullptr);
+  // The garage offers the rewarded videos the game object asks for.
+  cDialogBase* garage = game->rootDialog->FindByName("upgrade");
+  ASSERT_NE(garage, nullptr);
+  for (const char* button : {"icon_ads_coin_button", "icon_ads_star_button"})
+    EXPECT_NE(garage->FindByName(button), nullptr) << button;
 }
 
 }  // namespace

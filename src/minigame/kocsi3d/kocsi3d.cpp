@@ -260,7 +260,10 @@ int Kocsi3D::OnMessage(const char* text) {
   if (std::strstr(text, "DIALOG") != nullptr) {
     const cDialogMessage message(text);
     const std::string& control = message.GetControlName();
-    if ((control == "icon_ads_coin_button" || control == "icon_ads_star_button") && videoAds) videoAds->ShowVideo();
+    if ((control == "icon_ads_coin_button" || control == "icon_ads_star_button") && videoAds) {
+      state.adRewardKind = control == "icon_ads_coin_button" ? 1 : 2;
+      videoAds->ShowVideo();
+    }
     frontEnd->onDialog(message.parentName, message.GetControlName(), message.value);
     MenuState::ingameMenu(message.parentName, message.GetControlName());
   } else {

@@ -51,6 +51,7 @@ struct MinigameState {
   bool extRenderDone = false;    // InitExtRender has run
   bool swallowGameOver = false;  // the next game-over request is ignored
   bool afterGameOver = false;    // a game over's countdown has run out; nothing is generated then
+  int32_t adRewardKind = 0;      // the ad button last pressed: 1 the coin button, 2 the star button
 
   // The front end's: the run values (the front end puts them back to their
   // start values when it goes), the predefined routes of the first set-up
