@@ -18,30 +18,16 @@ click="$3"
 key="$4"
 shots="${5:-}"
 source "$(dirname "$0")/menu_session.sh"
+source "$(dirname "$0")/cabinet_tv.sh"
 menu_session_enter_xvfb "$@"
 # The prompt and the count's labels are watched beside the pages.
 export ZQV_WATCH_NAMES=pressstart_4,pressstart_3,pressstart_2,pressstart_1,pressstart_0
 menu_session_start -d
 [ -n "$shots" ] && mkdir -p "$shots"
 
-# The TV as the minigame's view frames it: this share of the window's
-# width and height (left, top, width, height).
-tv_box=(0.02 0.35 0.96 0.3)
-
-# crop_of <image> <left> <top> <width> <height>: the geometry of that share.
-crop_of() {
-  local size width height
-  size="$(identify -format '%w %h' "$1")" || menu_session_fail "unreadable screenshot $1"
-  read -r width height <<< "$size"
-  awk -v w="$width" -v h="$height" -v l="$2" -v t="$3" -v cw="$4" -v ch="$5" \
-    'BEGIN { printf "%dx%d+%d+%d", w * cw, h * ch, w * l, h * t }'
-}
-
 # A screenshot of the window with the TV cut out of it, both kept.
 cabinet_shot() {
-  session_shot "$1-window"
-  convert "$work/$1-window.png" -crop "$(crop_of "$work/$1-window.png" "${tv_box[@]}")" +repage "$work/$1.png" ||
-    menu_session_fail "no TV at $1"
+  tv_cut "$1"
   if [ -n "$shots" ]; then
     cp "$work/$1.png" "$shots/cabinet_$1.png"
     cp "$work/$1-window.png" "$shots/minigame_window_$1.png"
@@ -62,9 +48,6 @@ text_height() {
 # at the TV's top left.
 middle_band=(0.2 0.455 0.6 0.06)
 time_corner=(0.02 0.352 0.2 0.028)
-
-# The number of pixels two shots of the TV differ in.
-tv_change() { compare -metric AE -fuzz 5% "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d. -f1; }
 
 no_table_panel() {
   for page in ingame_menu ingame_options_menu menu_ingame_bottom; do

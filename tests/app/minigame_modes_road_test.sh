@@ -15,6 +15,7 @@ key="$4"
 mode="$5"
 shots="${6:-}"
 source "$(dirname "$0")/menu_session.sh"
+source "$(dirname "$0")/cabinet_tv.sh"
 menu_session_enter_xvfb "$@"
 
 # Per mode: its button's place in the window (x, y), the key that drives,
@@ -36,24 +37,12 @@ export ZQV_WATCH_NAMES=pressstart_4,pressstart_3,pressstart_2,pressstart_1,press
 menu_session_start -d
 [ -n "$shots" ] && mkdir -p "$shots"
 
-# The TV as the minigame's view frames it (left, top, width, height).
-tv_box=(0.02 0.35 0.96 0.3)
-crop_of() {
-  local size width height
-  size="$(identify -format '%w %h' "$1")" || menu_session_fail "unreadable screenshot $1"
-  read -r width height <<< "$size"
-  awk -v w="$width" -v h="$height" -v l="$2" -v t="$3" -v cw="$4" -v ch="$5" \
-    'BEGIN { printf "%dx%d+%d+%d", w * cw, h * ch, w * l, h * t }'
-}
 cabinet_shot() {
-  session_shot "$1-window"
-  convert "$work/$1-window.png" -crop "$(crop_of "$work/$1-window.png" "${tv_box[@]}")" +repage "$work/$1.png" ||
-    menu_session_fail "no TV at $1"
+  tv_cut "$1"
   if [ -n "$shots" ]; then
     cp "$work/$1-window.png" "$shots/mode${mode}_window_$1.png"
   fi
 }
-tv_change() { compare -metric AE -fuzz 5% "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d. -f1; }
 
 session_window
 wait_screen menu

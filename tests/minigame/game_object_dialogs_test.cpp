@@ -3,8 +3,6 @@
 // brings the atlas whose item "background" the bars show.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -13,15 +11,11 @@
 #include "factory_support.h"
 #include "front_end_support.h"
 #include "minigame/kocsi3d/kocsi3d.h"
+#include "support/source_file.h"
 #include "ui/dialog_base.h"
 
 namespace zqv {
 namespace {
-
-std::string SourceFile(const std::string& name) {
-  std::ifstream in(std::string(ZQV_SOURCE_DIR) + "/content/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class GameObjectDialogs : public FrontEndHelpers {
  protected:
@@ -53,7 +47,7 @@ TEST_F(GameObjectDialogs, TheRootIsKeptOutOfTheGlobalLayoutPassWhateverItsFileSa
 
 TEST_F(GameObjectDialogs, TheHillClimbsSetLoadsTheAtlasHoldingTheBarsBackground) {
   for (const char* name : {"script/minigame/menu2Dummy.xml", "texture/minigame/minigame_hud.xml"}) {
-    const std::string text = SourceFile(name);
+    const std::string text = testsupport::ReadSourceFile(std::string("content/") + name);
     ASSERT_FALSE(text.empty()) << name;
     files.Add(name, text);
   }
