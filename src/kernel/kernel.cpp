@@ -10,6 +10,7 @@
 #include "kernel/thread_pool.h"
 #include "kernel/variable_table.h"
 #include "platform/platform.h"
+#include "platform/type_parts.h"
 
 namespace zqv {
 
@@ -73,14 +74,7 @@ void cXKernel::sPeriodicJobs::Step(cXKernel* kernel, sJob& job, double elapsed, 
 }
 
 // One part per type, in order of first use. Locked: a pool worker may ask.
-struct cXKernel::sApplicationParts {
-  struct sEntry {
-    const std::type_info* type;
-    std::unique_ptr<iKernelApplicationPart> part;
-  };
-  std::mutex lock;
-  std::vector<sEntry> entries;
-};
+struct cXKernel::sApplicationParts : platform::cTypeParts<iKernelApplicationPart> {};
 
 cXKernel* GetKernel() {
   std::lock_guard<std::mutex> lock(g_kernelCreate);
@@ -260,12 +254,7 @@ void cXKernel::SetApplication(std::unique_ptr<iKernelApplication> application) {
 
 iKernelApplicationPart& cXKernel::ApplicationPart(const std::type_info& type,
                                                   std::unique_ptr<iKernelApplicationPart> (*make)()) {
-  std::lock_guard<std::mutex> lock(m_parts->lock);
-  for (const sApplicationParts::sEntry& entry : m_parts->entries) {
-    if (*entry.type == type) return *entry.part;
-  }
-  m_parts->entries.push_back({&type, make()});
-  return *m_parts->entries.back().part;
+  return m_parts->Get(type, make);
 }
 
 bool cXKernel::InitRenderDevice() { return m_renderDeviceInit != nullptr ? m_renderDeviceInit(this) : false; }
@@ -290,14 +279,8 @@ cXKernel::~cXKernel() {
   m_debug = nullptr;
   // Last: the screens' scripts, deleted above, still reached its services.
   m_application.reset();
-  // Then the parts, taken out of the list first: a part's destructor that
-  // asks for a part gets a new one, never a half-deleted one.
-  std::vector<sApplicationParts::sEntry> parts;
-  {
-    std::lock_guard<std::mutex> lock(m_parts->lock);
-    parts.swap(m_parts->entries);
-  }
-  parts.clear();
+  // Then the parts.
+  m_parts->Clear();
   if (m_hooks.unregisterMemoryFiles != nullptr) m_hooks.unregisterMemoryFiles();
   m_switches.clear();
   m_arguments.clear();

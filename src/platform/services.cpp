@@ -1,39 +1,13 @@
 #include "platform/services.h"
 
-#include <mutex>
-#include <vector>
+#include "platform/type_parts.h"
 
 namespace zqv::platform {
 
-namespace {
-
-struct sServices {
-  struct sEntry {
-    const std::type_info* type;
-    std::unique_ptr<iServicePart> part;
-  };
-  // Recursive: a part's constructor may ask for another part.
-  std::recursive_mutex lock;
-  std::vector<sEntry> entries;
-};
-
-sServices& Services() {
-  static sServices* services = new sServices();
-  return *services;
-}
-
-}  // namespace
-
 iServicePart& ServicePart(const std::type_info& type, std::unique_ptr<iServicePart> (*make)()) {
-  sServices& services = Services();
-  std::lock_guard<std::recursive_mutex> guard(services.lock);
-  for (const sServices::sEntry& entry : services.entries) {
-    if (*entry.type == type) return *entry.part;
-  }
-  std::unique_ptr<iServicePart> part = make();
-  iServicePart& made = *part;
-  services.entries.push_back({&type, std::move(part)});
-  return made;
+  // Never deleted: answers and destructors at exit still find their parts.
+  static cTypeParts<iServicePart>* services = new cTypeParts<iServicePart>();
+  return services->Get(type, make);
 }
 
 }  // namespace zqv::platform
