@@ -90,6 +90,7 @@ BrokerClient::~BrokerClient() {
     clients.clients.erase(this);
   }
   m_socket.Close();
+  dispatch::Forget(this);
 }
 
 bool BrokerClient::IsConnected() const {

@@ -154,6 +154,14 @@ void Post(SteamAPICall_t call, int32_t callbackId, std::shared_ptr<void> answer,
   d.queue.push_back(std::move(entry));
 }
 
+void Forget(const void* source) {
+  if (source == nullptr) return;
+  Dispatcher& d = GetDispatcher();
+  std::lock_guard<std::mutex> guard(d.lock);
+  d.queue.erase(std::remove_if(d.queue.begin(), d.queue.end(), [&](const Answer& a) { return a.source == source; }),
+                d.queue.end());
+}
+
 }  // namespace dispatch
 
 void FailNextCall(StoreCall call, StoreFault fault) {

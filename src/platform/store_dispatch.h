@@ -105,6 +105,10 @@ SteamAPICall_t NewCall();
 void Post(SteamAPICall_t call, int32_t callbackId, std::shared_ptr<void> answer, bool ioFailure,
           const void* source = nullptr);
 
+// Drops the queued answers of a source that goes: a source made later at its
+// address must not get them.
+void Forget(const void* source);
+
 template <class P>
 void PostCallResult(SteamAPICall_t call, const P& answer, bool ioFailure) {
   Post(call, P::k_iCallback, std::make_shared<P>(answer), ioFailure);

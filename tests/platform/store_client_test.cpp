@@ -46,3 +46,33 @@ TEST(GamepadVibration, RequestsAreKeptNotSent) {
 }
 
 }  // namespace
+
+#include "platform/store_dispatch.h"
+#include "platform/store_hooks.h"
+
+namespace {
+
+struct ChatListener {
+  int heard = 0;
+  void OnChat(store::LobbyChatMsg_t*) { ++heard; }
+};
+
+// A client that goes takes its queued answers along: a client made later at
+// its address must not get them (a fork of a test process inherits both).
+TEST(StoreDispatch, AnswersOfASourceThatWentAreNotDelivered) {
+  store::SetAnswerDelay(0);
+  int gone = 0;
+  int kept = 0;
+  store::dispatch::PostCallback(store::LobbyChatMsg_t{}, &gone);
+  store::dispatch::PostCallback(store::LobbyChatMsg_t{}, &kept);
+  store::dispatch::Forget(&gone);
+  ChatListener atGone;
+  ChatListener atKept;
+  store::CCallback<ChatListener, store::LobbyChatMsg_t> goneCallback{&atGone, &ChatListener::OnChat, &gone};
+  store::CCallback<ChatListener, store::LobbyChatMsg_t> keptCallback{&atKept, &ChatListener::OnChat, &kept};
+  for (int pump = 0; pump < 3; ++pump) store::RunCallbacks();
+  EXPECT_EQ(atGone.heard, 0);
+  EXPECT_EQ(atKept.heard, 1);
+}
+
+}  // namespace
