@@ -22,6 +22,8 @@
 #include "script/event_base.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
+#include "table/internal/ball_rules.h"
+#include "table/internal/camera_step.h"
 #include "table/table_links.h"
 #include "table/table_load.h"
 #include "tablephy/xphysics_shapes.h"
@@ -46,7 +48,9 @@ void SetVariable(cVariableTable* variables, const std::string& name, int32_t val
 cRivovidTable::cRivovidTable(cXKernel* kernelIn)
     : kernel(kernelIn),
       loadJobs(std::make_unique<sTableLoadJobs>(DefaultTableLoadJobs())),
-      m_nudgeSoundVelocity(std::make_shared<cLockedValue<VECTOR3>>()) {
+      m_nudgeSoundVelocity(std::make_shared<cLockedValue<VECTOR3>>()),
+      m_ballRules(std::make_unique<cTableBallRules>()),
+      m_cameraStep(std::make_unique<cTableCameraStep>()) {
   for (cLockedValue<int32_t>& slot : actionSlots) slot.set(0);
   for (int32_t player = 0; player < kPlayers; ++player) {
     playerBallDistance[player].set(0.0f);
@@ -279,11 +283,7 @@ void cRivovidTable::resetBalls() {
       fireEvent("demo_backglass");
     }
 
-    {
-      cXScopedLock rules(ruleStateLock);
-      tiltRealTimer = 0;
-      tiltWarningTimer = 0;
-    }
+    m_ballRules->ClearTilt();
     for (int32_t player = 0; player < kPlayers; ++player) {
       playerBallDistance[player].set(0.0f);
       playerPlayTime[player].set(0.0f);

@@ -56,6 +56,8 @@ class iTableFigures;
 struct sTableLoadJobs;
 struct cSyncLoop;
 struct sLocalTime;
+class cTableBallRules;
+class cTableCameraStep;
 
 // Input event codes of the replay's input log.
 enum TABLE_INPUT_EVENT : uint8_t {
@@ -495,18 +497,6 @@ class cRivovidTable : public iXShaderCallback {
   int32_t rightFlipperDown = 0;
   uint8_t doubleFlipperLatch = 0;  // both keys down: "common_double_flipper" once
 
-  // --- the manual ball-out window of the rules (action 21 clears it) ---
-  // The rules on the stepping thread and the actions and the frame on the
-  // main thread share these and the tilt timers below: each access holds
-  // ruleStateLock, a leaf lock (nothing else is taken or called while it is
-  // held: the script events these lead to fire after it is released).
-  mutable cXCriticalSection ruleStateLock;
-  float lostBallSpeedSum = 0;
-  int32_t lostBallSamples = 0;
-  int32_t lostBallFlag = 0;
-  int32_t ballOutOfBounds = 0;
-  uint8_t ballTouchingFlipper = 0;
-
   // --- physics step, nudge and tilt ---
   int32_t replayState = TABLE_REPLAY_NONE;
   int32_t stepPhase = 0;                    // substep within the 1/30 s replay frame, 0 to 11
@@ -518,10 +508,8 @@ class cRivovidTable : public iXShaderCallback {
   // Input event codes in the order they happened; drained by the step.
   std::vector<uint8_t> inputEventLog;
   mutable cXCriticalSection inputEventLock;  // actions append on the main thread, the step drains
-  float tiltRealTimer = 0;                   // under ruleStateLock, as tiltWarningTimer
-  float tiltWarningTimer = 0;
-  uint8_t networkPlay = 0;    // a network game drives the table
-  uint8_t skipBallScore = 0;  // replays and tournaments keep no ball scores
+  uint8_t networkPlay = 0;                   // a network game drives the table
+  uint8_t skipBallScore = 0;                 // replays and tournaments keep no ball scores
 
   float playfieldHeight = 0;  // the playfield's highest y + 0.1, for ball shadows
   VECTOR3 playfieldBoxMin{0, 0, 0};
@@ -625,14 +613,16 @@ class cRivovidTable : public iXShaderCallback {
     void advance(float dt);
   };
   sBirds birds;
-  // What the frame, the physics hand-over, the set-up passes, the camera
-  // step and the debug views keep from one frame to the next
-  // (table_parts.h).
+  // What the frame, the physics hand-over, the set-up passes and the debug
+  // views keep from one frame to the next (table_parts.h).
   sFrameTimers frameTimers;
   sPhysicsStatus physicsStatus;
   sSetupPassState setupPasses;
-  sCameraStepState cameraStep;
   sDebugViewState debugViews;
+  // The tilt timers and the lost-ball window (table/internal/ball_rules.h).
+  cTableBallRules& getBallRules() const { return *m_ballRules; }
+  // What the camera step keeps across frames (table/internal/camera_step.h).
+  const cTableCameraStep& getCameraStep() const { return *m_cameraStep; }
 
  private:
   // Runs the deferred tasks and empties the list.
@@ -654,7 +644,6 @@ class cRivovidTable : public iXShaderCallback {
   using InfoReader = int32_t (*)(cRivovidTable& table);
   using InfoReaders = std::array<InfoReader, TABLE_INFO_COUNT>;
   static constexpr InfoReaders makeInfoReaders();
-  void openLostBallWindow();
   void newGame(int32_t value);
   void setCamera(int32_t value, bool fresh);
   // The mission number; the "mission" switch wins over the value.
@@ -663,9 +652,7 @@ class cRivovidTable : public iXShaderCallback {
   // Dirt and light force of the lamp lightmap renderers, value / 100.
   void setLightmapDirt(int32_t value);
   void setLightForce(int32_t value);
-  // getInfo's counted values: the lost-ball window's seconds left (-1 when
-  // it is closed) and the balls whose "ball_usage" is 0.
-  int32_t lostBallCountdown() const;
+  // getInfo's count of the balls whose "ball_usage" is 0.
   int32_t freeBallCount() const;
   void skipBonus();
   void shakeCamera();
@@ -688,18 +675,18 @@ class cRivovidTable : public iXShaderCallback {
   // The steps of updateFrame, in order (table_frame_prepare.cpp).
   void moveWithAnchor();
   void feedNudgeImpact(float frameTime);
-  void stepTiltTimers(float frameTime);
   void sendRumble(float frameTime);
   void followPhysics(float frameTime);
   void placePlungerSprings();
   void followFireTrails();
   void replayInputs(BPhysis_ReWind& entry, int32_t phase);
   // Rule steps.
-  void judgeLostBall();
   void sparklePrismLamps();
 
   // The nudge sound task reads this when it runs, possibly after the table is gone.
   std::shared_ptr<cLockedValue<VECTOR3>> m_nudgeSoundVelocity;
+  std::unique_ptr<cTableBallRules> m_ballRules;
+  std::unique_ptr<cTableCameraStep> m_cameraStep;
 };
 
 }  // namespace zqv

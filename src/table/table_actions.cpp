@@ -14,6 +14,7 @@
 #include "model/object_entry.h"
 #include "script/event_base.h"
 #include "script/lamps.h"
+#include "table/internal/ball_rules.h"
 #include "table/sound_tasks.h"
 #include "table/table.h"
 #include "table/table_frame.h"
@@ -25,8 +26,6 @@
 namespace zqv {
 
 namespace {
-
-constexpr int32_t kLostBallSlot = 15;  // the clock's countdown slot of the manual ball-out window
 
 // value -1 flips the flag (on a fresh press when asked); any other value sets it.
 template <class T>
@@ -86,7 +85,9 @@ constexpr void cRivovidTable::addPlayActions(ActionHandlers& on) {
   on[TABLE_ACTION_NUDGE_LEFT] = [](cRivovidTable& t, int32_t, bool) { t.nudge({-1, 0, 0}); };
   on[TABLE_ACTION_NUDGE_RIGHT] = [](cRivovidTable& t, int32_t, bool) { t.nudge({1, 0, 0}); };
   on[TABLE_ACTION_LAUNCH_BALL] = [](cRivovidTable& t, int32_t, bool) { t.fireEvent("LAUNCH_NEW_BALL"); };
-  on[TABLE_ACTION_LOST_BALL_WINDOW] = [](cRivovidTable& t, int32_t, bool) { t.openLostBallWindow(); };
+  on[TABLE_ACTION_LOST_BALL_WINDOW] = [](cRivovidTable& t, int32_t, bool) {
+    t.m_ballRules->OpenLostBallWindow(t.kernel != nullptr ? t.kernel->m_clock : nullptr);
+  };
   on[TABLE_ACTION_SKIP_BONUS] = [](cRivovidTable& t, int32_t, bool) { t.skipBonus(); };
   on[TABLE_ACTION_TILT_INPUT_0] = [](cRivovidTable& t, int32_t v, bool) { t.tiltInput[0] = v != 0 ? 1 : 0; };
   on[TABLE_ACTION_TILT_INPUT_1] = [](cRivovidTable& t, int32_t v, bool) { t.tiltInput[1] = v != 0 ? 1 : 0; };
@@ -269,25 +270,6 @@ void cRivovidTable::setLightForce(int32_t value) {
   }
 }
 
-// The manual ball-out window: the lost-ball counters cleared, the clock's
-// countdown started.
-void cRivovidTable::openLostBallWindow() {
-  {
-    cXScopedLock rules(ruleStateLock);
-    lostBallSpeedSum = 0;
-    lostBallSamples = 0;
-    lostBallFlag = 0;
-    ballOutOfBounds = 0;
-    ballTouchingFlipper = 0;
-  }
-  if (cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr) {
-    clock->ResetCountdown(kLostBallSlot, 3.0f);
-    clock->SetCountdownLength(kLostBallSlot, 0.0f);
-    clock->SetCountdownUserData(kLostBallSlot, 1);
-    clock->SetCountdownState(kLostBallSlot, 3);
-  }
-}
-
 void cRivovidTable::pressFlipper(int32_t side, int32_t value) {
   (void)value;
   const int32_t code = side == 0 ? TABLE_ACTION_LEFT_FLIPPER : TABLE_ACTION_RIGHT_FLIPPER;
@@ -411,12 +393,6 @@ void cRivovidTable::setReplayState(int32_t code) {
   }
 }
 
-int32_t cRivovidTable::lostBallCountdown() const {
-  cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
-  if (clock == nullptr || clock->GetCountdownState(kLostBallSlot) != 3) return -1;
-  return static_cast<int32_t>(clock->GetCountdownValue(kLostBallSlot));
-}
-
 int32_t cRivovidTable::freeBallCount() const {
   int32_t inPlay = 0;
   for (int32_t slot = 0; slot < ballCount; ++slot) {
@@ -433,7 +409,9 @@ constexpr cRivovidTable::InfoReaders cRivovidTable::makeInfoReaders() {
   read[TABLE_INFO_CAMERA] = [](cRivovidTable& t) -> int32_t { return t.cameraIndex; };
   read[TABLE_INFO_GAME_STARTED] = [](cRivovidTable& t) -> int32_t { return t.gameStarted; };
   read[TABLE_INFO_CABINET_VIEW] = [](cRivovidTable& t) -> int32_t { return t.cabinetViewFlag; };
-  read[TABLE_INFO_LOST_BALL_COUNTDOWN] = [](cRivovidTable& t) { return t.lostBallCountdown(); };
+  read[TABLE_INFO_LOST_BALL_COUNTDOWN] = [](cRivovidTable& t) {
+    return cTableBallRules::LostBallCountdown(t.kernel != nullptr ? t.kernel->m_clock : nullptr);
+  };
   read[TABLE_INFO_MIRROR] = [](cRivovidTable& t) -> int32_t { return t.mirrorSetting; };
   read[TABLE_INFO_FREE_BALLS] = [](cRivovidTable& t) { return t.freeBallCount(); };
   read[TABLE_INFO_TILT_INPUT_0] = [](cRivovidTable& t) -> int32_t { return t.tiltInput[0]; };

@@ -1,7 +1,4 @@
-// The camera steps of the frame: which ball the camera follows, the table
-// camera's eye and look handed to the camera component with an eased field
-// of view, the action camera, the ball's track on the playfield lightmap,
-// and the fixed top view.
+// The table's camera step (internal/camera_step.h).
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +7,7 @@
 #include "gfx/render_device.h"
 #include "kernel/kernel.h"
 #include "kernel/thread_task.h"
+#include "table/internal/camera_step.h"
 #include "table/table.h"
 #include "table/table_camera.h"
 #include "table/table_draw_vars.h"
@@ -43,16 +41,27 @@ VECTOR3 BallPosition(XPhysis_Ball* ball) { return ball->getStoredPosition(); }
 
 }  // namespace
 
-void cRivovidTable::updateBallFollow(float frameTime) {
-  sCameraStepState& state = cameraStep;
+void cRivovidTable::updateBallFollow(float frameTime) { m_cameraStep->FollowBall(*this, frameTime); }
+
+void cRivovidTable::updateCamera(float frameTime, VECTOR3 ballPosition) {
+  m_cameraStep->Update(*this, frameTime, ballPosition);
+}
+
+void cRivovidTable::updateTopViewCamera(float frameTime) {
+  (void)frameTime;
+  cTableCameraStep::TopView(*this);
+}
+
+void cTableCameraStep::FollowBall(cRivovidTable& table, float frameTime) {
+  const std::vector<XPhysis_Ball*>& balls = table.balls;
   VECTOR3 best{0, 0, -100};
   int32_t bestSlot = -1;
   const int32_t magnet = ReadInt("magnet_ball_id", -1);
-  const int32_t slots = std::min<int32_t>(ballCount, static_cast<int32_t>(balls.size()));
+  const int32_t slots = std::min<int32_t>(table.ballCount, static_cast<int32_t>(balls.size()));
   for (int32_t i = 0; i < slots; ++i) {
     XPhysis_Ball* ball = balls[static_cast<size_t>(i)];
-    if (ballModel == nullptr || ball == nullptr) continue;
-    XThreadTask::AddToList(deferredTasks, [ball] { ball->enable(); });
+    if (table.ballModel == nullptr || ball == nullptr) continue;
+    XThreadTask::AddToList(table.deferredTasks, [ball] { ball->enable(); });
     if (magnet == i || !SlotInPlay(i)) continue;
     const VECTOR3 position = BallPosition(ball);
     if (bestSlot == -1 || position.z < best.z) {
@@ -61,27 +70,29 @@ void cRivovidTable::updateBallFollow(float frameTime) {
     }
   }
   VECTOR3 followed = best;
-  if (bestSlot != -1 && bestSlot != state.followedBall) {
+  if (bestSlot != -1 && bestSlot != followedBall) {
     VECTOR3 previous{0, 0, 0};
-    const int32_t old = state.followedBall;
+    const int32_t old = followedBall;
     if (old >= 0 && old < slots && balls[static_cast<size_t>(old)] != nullptr && SlotInPlay(old)) {
       previous = BallPosition(balls[static_cast<size_t>(old)]);
     }
     if (best.Sub(previous).Length() > 5.0f) {
-      state.followedBall = bestSlot;
+      followedBall = bestSlot;
     } else {
       followed = previous;
     }
   }
-  updateCamera(frameTime, followed);
+  Update(table, frameTime, followed);
 }
 
-void cRivovidTable::updateCamera(float frameTime, VECTOR3 p) {
-  sCameraStepState& state = cameraStep;
-  cXKernel* k = kernel != nullptr ? kernel : GetKernel();
+void cTableCameraStep::Update(cRivovidTable& table, float frameTime, VECTOR3 p) {
+  cXKernel* k = table.kernel != nullptr ? table.kernel : GetKernel();
+  const std::vector<XPhysis_Ball*>& balls = table.balls;
+  const VECTOR3 playfieldBoxMin = table.playfieldBoxMin;
+  const VECTOR3 playfieldBoxMax = table.playfieldBoxMax;
 
   // The ball's track on the playfield's lightmap.
-  if (iTableLampLightmap* first = lampLightmaps[0]) {
+  if (iTableLampLightmap* first = table.lampLightmaps[0]) {
     if (cLampLightmap* renderer = first->GetRenderer()) {
       const float nx = (p.x - playfieldBoxMin.x) / (playfieldBoxMax.x - playfieldBoxMin.x + 0.00001f);
       const float nz = (p.z - playfieldBoxMin.z) / (playfieldBoxMax.z - playfieldBoxMin.z + 0.00001f);
@@ -93,21 +104,21 @@ void cRivovidTable::updateCamera(float frameTime, VECTOR3 p) {
   }
 
   const int32_t magnet = ReadInt("magnet_ball_id", -1);
-  int32_t n = cameraIndex;
+  int32_t n = table.cameraIndex;
   int32_t inPlay = ReadInt("BallCounter", 0);
   if (magnet != -1) --inPlay;
-  if (multiCameraCount > 0 && inPlay > 1) n = multiCameraCount - 1;
+  if (table.multiCameraCount > 0 && inPlay > 1) n = table.multiCameraCount - 1;
 
   cManCamera* camera3d = k != nullptr ? k->m_manCamera : nullptr;
   if (camera3d == nullptr) return;
-  if (n != state.lastCameraNumber) {
+  if (n != lastCameraNumber) {
     camera3d->SetFollowSpeed(10.8f, 10.8f);
-    state.lastCameraNumber = n;
+    lastCameraNumber = n;
   }
 
   float width = 1.0f, height = 1.0f;
   ViewSize(k, &width, &height);
-  auto* tableCamera = dynamic_cast<cTableCamera*>(camera);
+  auto* tableCamera = dynamic_cast<cTableCamera*>(table.camera);
   VECTOR3 eye{0, 0, 0}, look{0, 0, 0};
   if (tableCamera != nullptr) tableCamera->Update(n, p, playfieldBoxMin, playfieldBoxMax, width, height, &eye, &look);
 
@@ -119,7 +130,7 @@ void cRivovidTable::updateCamera(float frameTime, VECTOR3 p) {
   bool action = false;
   if (tableCamera != nullptr && tableCamera->actionActive != 0) {
     const bool holdOff =
-        manualBallOut == 0 && (std::fabs(p.y - playfieldHeight) < 2.0f || inPlay > tableCamera->actionMaxBalls);
+        manualBallOut == 0 && (std::fabs(p.y - table.playfieldHeight) < 2.0f || inPlay > tableCamera->actionMaxBalls);
     action = ReadInt("action_cam", 0) != 0 && !holdOff;
   }
   float fov = fov0;
@@ -138,16 +149,16 @@ void cRivovidTable::updateCamera(float frameTime, VECTOR3 p) {
   if (mode == cManCamera::MODE_FREE) {
     camera3d->SetEyeInput(eye);
     camera3d->SetTargetInput(look);
-    if (cameraFlagA == 0) camera3d->SetFollowSpeed(10.0f, 10.0f);
+    if (table.cameraFlagA == 0) camera3d->SetFollowSpeed(10.0f, 10.0f);
     return;
   }
   if (mode == cManCamera::MODE_PATH) camera3d->SetFollowSpeed(10.0f, 10.0f);
   if (manualBallOut == 0) return;
-  const int32_t slots = std::min<int32_t>(ballCount, static_cast<int32_t>(balls.size()));
+  const int32_t slots = std::min<int32_t>(table.ballCount, static_cast<int32_t>(balls.size()));
   for (int32_t i = 0; i < slots; ++i) {
     if (i == magnet || !SlotInPlay(i)) continue;
     camera3d->SetFollowSpeed(5.5f, 5.5f);
-    if (cameraFlagB != 0) {
+    if (table.cameraFlagB != 0) {
       camera3d->SetPathTarget(0, p);
       camera3d->SetFollowSpeed(7.5f, 7.5f);
     }
@@ -155,9 +166,8 @@ void cRivovidTable::updateCamera(float frameTime, VECTOR3 p) {
   }
 }
 
-void cRivovidTable::updateTopViewCamera(float frameTime) {
-  (void)frameTime;
-  cXKernel* k = kernel != nullptr ? kernel : GetKernel();
+void cTableCameraStep::TopView(cRivovidTable& table) {
+  cXKernel* k = table.kernel != nullptr ? table.kernel : GetKernel();
   cManCamera* camera3d = k != nullptr ? k->m_manCamera : nullptr;
   if (camera3d == nullptr) return;
   camera3d->SetMode(cManCamera::MODE_FREE);
@@ -167,7 +177,7 @@ void cRivovidTable::updateTopViewCamera(float frameTime) {
   const float c = std::max(1.0f, 0.5625f / (width / height));
   float scale = c * 5.54f;
   float zOffset = c > 1.0f ? (c - 1.0f) * 60.0f : -1.0f;
-  const std::string variant = getTableVariant();
+  const std::string variant = table.getTableVariant();
   if (variant == "retro") zOffset -= 4.0f;
   float x = 0.0f;
   if (variant == "deluxe") {
@@ -176,8 +186,8 @@ void cRivovidTable::updateTopViewCamera(float frameTime) {
     zOffset += 6.9f;
   }
   const std::string& shifted = GetTableCatalogueIds().topViewShiftedTable;
-  if (!shifted.empty() && tableId == shifted) x = 1.0f;
-  const float v = cabinetPerspectiveRotate;
+  if (!shifted.empty() && table.tableId == shifted) x = 1.0f;
+  const float v = table.cabinetPerspectiveRotate;
   const float a = v * 117.0f, b = v * 111.0f;
   const float m = 1.0f - v * 0.0799999833f;
   camera3d->SetEyeInput(VECTOR3{x, m * scale * 233.0f + 107.0f, zOffset - m * scale * 100.0f - a - b});

@@ -4,7 +4,7 @@
 //      (`postPhysicsStep`) or, in replay playback, the ticks run here
 //      (`playReplayFrame`);
 //   3. before drawing (`updateFrame`, scaled frame time):
-//      "prePhysics": `moveWithAnchor`, `feedNudgeImpact`, `stepTiltTimers`,
+//      "prePhysics": `moveWithAnchor`, `feedNudgeImpact`, the tilt timers,
 //      `sendRumble`; "meshUpdate": `followPhysics`, `placePlungerSprings`,
 //      the batches, `followFireTrails`; "graphicsUpdate": the script event;
 //      paused instead: `refreshVrMenuPanel`, `silenceRumble`;

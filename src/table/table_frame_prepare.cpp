@@ -20,6 +20,7 @@
 #include "script/detector_callback.h"
 #include "script/event_base.h"
 #include "table/ball_fire_effect.h"
+#include "table/internal/ball_rules.h"
 #include "table/table.h"
 #include "table/table_links.h"
 #include "table/table_rules.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int32_t kSpringCoils = 16;
 constexpr int32_t kVisibleCoilsSecondForm = 5;
-constexpr float kTiltDecayPerSecond = 2.0f;
 constexpr float kRumbleDecayPerSecond = 5.0f;
 
 // Starts a named timer for its scope.
@@ -143,7 +143,10 @@ void cRivovidTable::updateFrame(float frameTime) {
     cTimedPhase phase(kernel, "prePhysics");
     moveWithAnchor();
     feedNudgeImpact(frameTime);
-    stepTiltTimers(frameTime);
+    if (tiltSensitivityFlag != 0) {
+      m_ballRules->StepTilt(frameTime, PeekIntVariable(kernel, "eManualBallOut") != 0, GetTiltMemory(),
+                            [this](const char* name) { fireEvent(name); });
+    }
     sendRumble(frameTime);
   }
   {
@@ -185,42 +188,6 @@ void cRivovidTable::feedNudgeImpact(float frameTime) {
     detector->impactLevel += d.Length() * frameTime;
     detector->impactPosition = detector->impactPosition.Add(d.Scale(frameTime));
   }
-}
-
-// The tilt and warning timers fall; crossing 1 upwards against last
-// frame's value fires the event.
-void cRivovidTable::stepTiltTimers(float frameTime) {
-  if (tiltSensitivityFlag == 0) return;
-  // The rules on the physics thread raise the timers while this runs: each
-  // touch holds their lock, never across an event.
-  sTiltMemory& last = GetTiltMemory();
-  const bool manualBallOut = PeekIntVariable(kernel, "eManualBallOut") != 0;
-  float real = 0.0f;
-  float warning = 0.0f;
-  {
-    cXScopedLock rules(ruleStateLock);
-    warning = tiltWarningTimer;
-    if (manualBallOut) {
-      tiltRealTimer = 0.0f;
-      warning = 0.0f;
-    }
-    tiltWarningTimer = std::max(0.0f, warning - kTiltDecayPerSecond * frameTime);
-    tiltRealTimer = std::max(0.0f, tiltRealTimer - kTiltDecayPerSecond * frameTime);
-    real = tiltRealTimer;
-  }
-  if (last.level <= 1.0f && real >= 1.0f) {
-    fireEvent("tilt_real");
-    cXScopedLock rules(ruleStateLock);
-    tiltRealTimer = 0.0f;
-  }
-  {
-    cXScopedLock rules(ruleStateLock);
-    warning = tiltWarningTimer;
-  }
-  if (last.warning <= 1.0f && warning >= 1.0f) fireEvent("tilt_warning");
-  cXScopedLock rules(ruleStateLock);
-  last.level = tiltRealTimer;
-  last.warning = tiltWarningTimer;
 }
 
 // Read, clamp, send and decay in one hold of the detector's lock, so a hit

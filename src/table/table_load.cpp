@@ -216,11 +216,7 @@ void cTableLoader::resetForLoad(const std::string& id) {
   table.prismLamps = 0;
   table.gameStarted = 0;
   table.runState = 0;
-  {
-    cXScopedLock rules(table.ruleStateLock);
-    table.tiltRealTimer = 0;
-    table.tiltWarningTimer = 0;
-  }
+  table.getBallRules().ClearTilt();
   table.unload();
   table.lightmapForce = 1.0f;
   table.tableId = id;

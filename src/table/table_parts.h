@@ -1,7 +1,7 @@
 // The small parts of a table's state that its frame, physics hand-over,
-// camera step, set-up passes and debug views keep from one frame to the
-// next. Each table owns its own (`cRivovidTable::frameTimers`,
-// `physicsStatus`, `setupPasses`, `cameraStep`, `debugViews`), so two tables
+// set-up passes and debug views keep from one frame to the next. Each table
+// owns its own (`cRivovidTable::frameTimers`, `physicsStatus`,
+// `setupPasses`, `debugViews`), so two tables
 // in one process never share them.
 #pragma once
 
@@ -67,12 +67,6 @@ struct sSetupPassState {
   int32_t glassStencilRef = 0;  // 1 to 254 in turn, one per masked glass image
   std::unique_ptr<cDrawQueryList> sceneList;
   std::unique_ptr<cDrawQueryList> wallList;
-};
-
-// What the camera step keeps across frames.
-struct sCameraStepState {
-  int32_t followedBall = -1;      // the ball slot followed last
-  int32_t lastCameraNumber = -1;  // the camera number of the previous step
 };
 
 // The debug views' picks: the selection of modes 1, 2 and 3 (-1: none).

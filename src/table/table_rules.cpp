@@ -27,6 +27,7 @@
 #include "script/lamps.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
+#include "table/internal/ball_rules.h"
 #include "table/sound_tasks.h"
 #include "table/table.h"
 #include "table/table_links.h"
@@ -41,13 +42,7 @@ namespace {
 
 constexpr float kPlungerTravel = -6.5f;
 constexpr float kLoudnessPerSpeedSquared = 6.9444446e-05f;  // (1 / 120)^2
-constexpr float kLostBallSpeed = 10.0f;
 constexpr int32_t kLampBulb = 19;
-
-bool BallInPlay(cXKernel* kernel, const std::vector<XPhysis_Ball*>& balls, int32_t slot) {
-  return static_cast<size_t>(slot) < balls.size() && balls[static_cast<size_t>(slot)] != nullptr &&
-         PeekIntVariable(kernel, StringFormat("ball_usage[%d]", slot)) == 0;
-}
 
 VECTOR3 Position(BPhysis_Object* object) {
   VECTOR3 p{0, 0, 0};
@@ -96,6 +91,11 @@ std::string MainObjectName(const std::string& tableId) {
   const sTableCatalogueIds& ids = GetTableCatalogueIds();
   if (!ids.borrowedMainTable.empty() && tableId == ids.borrowedMainTable) return ids.borrowedMainObject;
   return tableId;
+}
+
+bool BallInPlay(cXKernel* kernel, const std::vector<XPhysis_Ball*>& balls, int32_t slot) {
+  return static_cast<size_t>(slot) < balls.size() && balls[static_cast<size_t>(slot)] != nullptr &&
+         PeekIntVariable(kernel, StringFormat("ball_usage[%d]", slot)) == 0;
 }
 
 int32_t PeekIntVariable(cXKernel* kernel, const std::string& name) {
@@ -226,83 +226,13 @@ void cRivovidTable::updateRules(float dt) {
   sparklePrismLamps();
   CountPlayerSums(*this, k, dt);
   if (soldierManager != nullptr) soldierManager->UpdateBallHits(dt);
-  judgeLostBall();
+  m_ballRules->StepLostBallWindow(*this, [this](const char* name) { fireEvent(name); });
 
   // The F1 request of action 83.
   if (rightFlipperTap != 0) {
     const std::string& handler = GetTableCatalogueIds().f1ButtonTable;
     if (!handler.empty() && tableId == handler) fireEvent("f1_button");
     rightFlipperTap = 0;
-  }
-}
-
-// Action 21 opens the window on the clock's countdown slot; while it runs
-// every rule step samples the balls in play, and when it has run out the
-// samples decide once whether the ball was lost.
-void cRivovidTable::judgeLostBall() {
-  cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
-  if (clock == nullptr) return;
-  // The fields are shared with action 21 on the main thread: read and
-  // written under their lock, the events fired after it is released.
-  if (clock->GetCountdownChanged(kLostBallCountdown) != 0 && clock->GetCountdownState(kLostBallCountdown) == 1) {
-    clock->SetCountdownState(kLostBallCountdown, 2);
-    if (PeekIntVariable(kernel, "eTilt") != 0) {
-      bool sampled = false;
-      {
-        cXScopedLock rules(ruleStateLock);
-        sampled = lostBallSamples > 0;
-      }
-      if (sampled) fireEvent("resetBall");
-      return;
-    }
-    bool sampled = false;
-    bool slow = false;
-    {
-      cXScopedLock rules(ruleStateLock);
-      sampled = lostBallSamples > 0;
-      if (sampled) {
-        lostBallSpeedSum /= static_cast<float>(lostBallSamples);
-        slow = lostBallSpeedSum < kLostBallSpeed;
-      }
-    }
-    const bool waitsForLaunch = slow && PeekIntVariable(kernel, "eManualBallOut") != 0;
-    bool lost = false;
-    {
-      cXScopedLock rules(ruleStateLock);
-      if (sampled) {
-        if (slow && !waitsForLaunch) lostBallFlag = 1;
-        if (ballOutOfBounds != 0) lostBallFlag = 1;
-      }
-      lost = lostBallFlag != 0 && ballTouchingFlipper == 0;
-    }
-    if (lost) fireEvent("lostBall");
-    return;
-  }
-  if (clock->GetCountdownState(kLostBallCountdown) != 3) return;
-
-  c_XMLPhy_detector_callback* detector = script != nullptr ? script->getDetectorCallback() : nullptr;
-  BPhysis_Registry* flippers = world != nullptr ? world->getRegistry() : nullptr;
-  for (int32_t i = 0; i < ballCount; ++i) {
-    if (!BallInPlay(kernel, balls, i)) continue;
-    XPhysis_Ball* ball = balls[static_cast<size_t>(i)];
-    uint8_t touching = 0;
-    if (detector != nullptr && flippers != nullptr) {
-      for (const auto* side : {&flippers->getLeftFlippers(), &flippers->getRightFlippers()}) {
-        for (const auto& flipper : *side) {
-          if (touching != 0) break;
-          if (flipper != nullptr && detector->isTouching(ball, flipper->flipper)) touching = 1;
-        }
-      }
-    }
-    const float speed = ball->getSpeed();
-    const VECTOR3 p = Position(ball);
-    const bool outOfBounds = std::fabs(p.x) > 96.0f || std::fabs(p.y - 110.0f) > 50.0f || std::fabs(p.z) > 100.0f;
-    cXScopedLock rules(ruleStateLock);
-    // The flag tells of the last ball sampled.
-    ballTouchingFlipper = touching;
-    lostBallSpeedSum += speed;
-    ++lostBallSamples;
-    if (outOfBounds) ballOutOfBounds = 1;
   }
 }
 

@@ -17,6 +17,7 @@ namespace zqv {
 class cXKernel;
 class cObjectEntry;
 class cRivovidTable;
+class XPhysis_Ball;
 
 // The rolling sound plays on this effect source.
 inline constexpr int32_t kRollingSoundSource = 3;
@@ -53,6 +54,9 @@ sTableCatalogueIds& GetTableCatalogueIds();
 cObjectEntry* FindTableObject(const cRivovidTable& table, const std::string& name);
 // The name of the table's main object (the plunger's rod lives in it).
 std::string MainObjectName(const std::string& tableId);
+
+// Ball slot `slot` holds a ball whose "ball_usage" is 0.
+bool BallInPlay(cXKernel* kernel, const std::vector<XPhysis_Ball*>& balls, int32_t slot);
 
 // An integer script variable read with peek under its own lock; 0 without
 // a variable table.

@@ -25,7 +25,6 @@ namespace {
 constexpr float kRulesStep = 1.0f / 30.0f;
 constexpr int32_t kSkeletonUpdateMode = 40;
 constexpr float kBobTiltSpeed = 30.0f;  // tilt sensitivity x this is the tilting bob speed
-constexpr float kTiltTimer = 1.5f;
 constexpr float kAnchorSpeedLimit = 30.0f;
 constexpr int32_t kRingGrowth = 10;  // frames added when recording reaches the end
 
@@ -110,13 +109,9 @@ void cRivovidTable::springBob(double dt) {
                                 : 0.0f;
   const float limit = sensitivity * kBobTiltSpeed;
   const float speed = bobVelocity.Length();
+  if (speed > limit) bobVelocity = bobVelocity.Scale(kBobTiltSpeed / speed);
   // The frame counts the timers down on the main thread meanwhile.
-  cXScopedLock rules(ruleStateLock);
-  if (speed > limit) {
-    bobVelocity = bobVelocity.Scale(kBobTiltSpeed / speed);
-    tiltRealTimer = kTiltTimer;
-  }
-  if (speed > limit * 0.5f) tiltWarningTimer = kTiltTimer;
+  m_ballRules->RaiseTilt(speed > limit, speed > limit * 0.5f);
 }
 
 // The anchor, which nudges move, springs back to where it was made.

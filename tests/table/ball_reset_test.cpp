@@ -11,6 +11,7 @@
 #include "model/object_entry.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
+#include "table/internal/ball_rules.h"
 #include "table_test_support.h"
 #include "tablephy/tablephy_test_util.h"
 
@@ -68,8 +69,7 @@ TEST_F(BallReset, WritesTheVariablesOfEachBallSlotAndStartsTheAttractMode) {
   Var("ball_captive_ball[1]")->SetInt(1);
   table->gameStarted = 1;
   table->runState = 2;
-  table->tiltRealTimer = 1.0f;
-  table->tiltWarningTimer = 1.0f;
+  table->getBallRules().RaiseTilt(true, true);
   table->bobVelocity = {1, 2, 3};
   table->bobOffset = {1, 2, 3};
   table->playerBallDistance[2].set(7.0f);
@@ -99,8 +99,8 @@ TEST_F(BallReset, WritesTheVariablesOfEachBallSlotAndStartsTheAttractMode) {
   EXPECT_EQ(table->gameStarted, 0);
   EXPECT_EQ(table->runState, 0);
   EXPECT_EQ(table->cabinetModeChanged, 1);
-  EXPECT_EQ(table->tiltRealTimer, 0.0f);
-  EXPECT_EQ(table->tiltWarningTimer, 0.0f);
+  EXPECT_EQ(table->getBallRules().TiltRealTimer(), 0.0f);
+  EXPECT_EQ(table->getBallRules().TiltWarningTimer(), 0.0f);
   EXPECT_EQ(table->playerBallDistance[2].get(), 0.0f);
   EXPECT_EQ(table->playerPlayTime[3].get(), 0.0f);
   EXPECT_TRUE(tablephy_test::Near(table->bobVelocity, {0, 0, 0}));

@@ -11,6 +11,7 @@
 #include "model/mesh.h"
 #include "model/mesh_bone.h"
 #include "model/object_entry.h"
+#include "table/internal/ball_rules.h"
 #include "table_test_support.h"
 #include "tablephy/physics_joint.h"
 #include "tablephy/physics_registry.h"
@@ -102,13 +103,12 @@ TEST_F(PhysicsStep, AFastBobWarnsThenTiltsAndIsHeldTo30) {
     bool tilt;
   };
   for (const Case& c : {Case{10, false, false}, Case{20, true, false}, Case{40, true, true}}) {
-    table->tiltRealTimer = 0;
-    table->tiltWarningTimer = 0;
+    table->getBallRules().ClearTilt();
     table->bobOffset = {0, 0, 0};
     table->bobVelocity = {c.speed, 0, 0};
     table->updatePerPhysics(kSubstep);
-    EXPECT_EQ(table->tiltWarningTimer, c.warning ? 1.5f : 0.0f) << c.speed;
-    EXPECT_EQ(table->tiltRealTimer, c.tilt ? 1.5f : 0.0f) << c.speed;
+    EXPECT_EQ(table->getBallRules().TiltWarningTimer(), c.warning ? 1.5f : 0.0f) << c.speed;
+    EXPECT_EQ(table->getBallRules().TiltRealTimer(), c.tilt ? 1.5f : 0.0f) << c.speed;
     if (c.tilt) {
       EXPECT_NEAR(table->bobVelocity.Length(), 30.0f, 1e-4f);
     }
@@ -125,7 +125,7 @@ TEST_F(PhysicsStep, TheBobSpringsBackToRest) {
   }
   EXPECT_GT(furthest, 0.5f);
   EXPECT_TRUE(Near(table->bobOffset, {0, 0, 0}, 0.05f));
-  EXPECT_EQ(table->tiltRealTimer, 0.0f);
+  EXPECT_EQ(table->getBallRules().TiltRealTimer(), 0.0f);
 }
 
 TEST_F(PhysicsStep, TheAnchorSpringBringsTheAnchorHome) {

@@ -15,6 +15,7 @@
 #include "model/mesh_bone.h"
 #include "model/object_entry.h"
 #include "script/lamps.h"
+#include "table/internal/ball_rules.h"
 #include "table_test_support.h"
 #include "tablephy/physics_registry.h"
 #include "tablephy/tablephy_test_util.h"
@@ -342,9 +343,8 @@ TEST_F(TableActions, BallsInPlayAreCountedFromTheirUsageVariables) {
 
 TEST_F(TableActions, TheManualBallOutWindowOpensOnClockSlot15) {
   EXPECT_EQ(table->getInfo(21), -1);
-  table->lostBallSamples = 4;
-  table->lostBallSpeedSum = 2.0f;
-  table->ballTouchingFlipper = 1;
+  cTableBallRules& rules = table->getBallRules();
+  for (int i = 0; i < 4; ++i) rules.Sample(true, 0.5f, false);
   table->onAction(21, 0);
   cXClock& clock = *kernel->m_clock;
   EXPECT_EQ(clock.GetCountdownState(15), 3);
@@ -352,9 +352,9 @@ TEST_F(TableActions, TheManualBallOutWindowOpensOnClockSlot15) {
   EXPECT_EQ(clock.GetCountdownLength(15), 0.0f);
   EXPECT_EQ(clock.GetCountdownUserData(15), 1);
   EXPECT_EQ(table->getInfo(21), 3);
-  EXPECT_EQ(table->lostBallSamples, 0);
-  EXPECT_EQ(table->lostBallSpeedSum, 0.0f);
-  EXPECT_EQ(table->ballTouchingFlipper, 0);
+  EXPECT_EQ(rules.LostBallSamples(), 0);
+  EXPECT_EQ(rules.LostBallSpeedSum(), 0.0f);
+  EXPECT_FALSE(rules.BallTouchingFlipper());
 }
 
 TEST_F(TableActions, LightmapDirtAndForceReachEveryRenderer) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gfx/camera_manager.h"
+#include "table/internal/camera_step.h"
 #include "table_test_support.h"
 #include "tablephy/xphysics_shapes.h"
 
@@ -206,19 +207,19 @@ TEST_F(TableCameraStep, FollowsTheLowestFreeBallSwitchingOnlyBeyondFiveUnits) {
   Camera().smoothedBall = VECTOR3{0, 0, 0};
   XPhysis_Ball* upper = Ball(0, 10);
   Follow();
-  EXPECT_EQ(table->cameraStep.followedBall, 0);
+  EXPECT_EQ(table->getCameraStep().FollowedBall(), 0);
 
   // A new lowest ball 3 away: the camera stays on the old one.
   XPhysis_Ball* lower = Ball(0, 7);
   Camera().smoothedBall = VECTOR3{0, 0, 0};
   Follow();
-  EXPECT_EQ(table->cameraStep.followedBall, 0);
+  EXPECT_EQ(table->getCameraStep().FollowedBall(), 0);
   EXPECT_NEAR(Camera().smoothedBall.z, 10.0f * 0.63f, 1e-3f);
 
   // 6 away: it switches.
   lower->setPosition({0, 108, 4});
   Follow();
-  EXPECT_EQ(table->cameraStep.followedBall, 1);
+  EXPECT_EQ(table->getCameraStep().FollowedBall(), 1);
 
   // A magnet ball and a used slot are never chosen.
   Var("magnet_ball_id")->SetInt(1);
@@ -266,7 +267,7 @@ TEST_F(TableCameraStep, CameraNumberFollowSpeedAndFieldOfView) {
   table->multiCameraCount = 3;
   Var("BallCounter")->SetInt(2);
   table->updateCamera(0.5f, VECTOR3{0, 108, 0});
-  EXPECT_EQ(table->cameraStep.lastCameraNumber, 2);
+  EXPECT_EQ(table->getCameraStep().LastCameraNumber(), 2);
   EXPECT_EQ(Manager().State().followSpeed, 10.8f);
   Manager().SetFollowSpeed(1, 1);
   table->updateCamera(0.5f, VECTOR3{0, 108, 0});
@@ -274,7 +275,7 @@ TEST_F(TableCameraStep, CameraNumberFollowSpeedAndFieldOfView) {
   // A magnet ball does not count: one ball in play, camera 0 again.
   Var("magnet_ball_id")->SetInt(0);
   table->updateCamera(0.5f, VECTOR3{0, 108, 0});
-  EXPECT_EQ(table->cameraStep.lastCameraNumber, 0);
+  EXPECT_EQ(table->getCameraStep().LastCameraNumber(), 0);
 }
 
 TEST_F(TableCameraStep, TheActionCameraAndItsHoldOffs) {

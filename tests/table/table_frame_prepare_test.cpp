@@ -13,6 +13,7 @@
 #include "model/object_entry.h"
 #include "script/detector_callback.h"
 #include "support/held_keys.h"
+#include "table/internal/ball_rules.h"
 #include "table/table_rules.h"
 #include "table_test_support.h"
 #include "tablephy/tablephy_test_util.h"
@@ -66,40 +67,45 @@ class TableFramePrepare : public TableFixture {
 
 TEST_F(TableFramePrepare, TiltTimersFireOnTheirEdgesOnly) {
   // Disabled: nothing fires and the timers stay.
+  cTableBallRules& rules = table->getBallRules();
   table->tiltSensitivityFlag = 0;
-  table->tiltRealTimer = table->tiltWarningTimer = 1.5f;
+  rules.RaiseTilt(true, true);
   table->updateFrame(kSceneFrame);
   EXPECT_EQ(Int("real") + Int("warning"), 0);
-  EXPECT_EQ(table->tiltRealTimer, 1.5f);
+  EXPECT_EQ(rules.TiltRealTimer(), 1.5f);
 
   // A ball launched by hand holds both at 0.
   table->tiltSensitivityFlag = 1;
   Var("eManualBallOut")->SetInt(1);
   table->updateFrame(kSceneFrame);
   EXPECT_EQ(Int("real") + Int("warning"), 0);
-  EXPECT_EQ(table->tiltRealTimer, 0.0f);
-  EXPECT_EQ(table->tiltWarningTimer, 0.0f);
+  EXPECT_EQ(rules.TiltRealTimer(), 0.0f);
+  EXPECT_EQ(rules.TiltWarningTimer(), 0.0f);
   Var("eManualBallOut")->SetInt(0);
 
   // Raised to 1.5 from below 1: fires in the next frame, once; the real
   // tilt's timer is reset, the warning's falls by 2 a second.
-  table->tiltRealTimer = table->tiltWarningTimer = 1.5f;
+  rules.RaiseTilt(true, true);
   table->updateFrame(kSceneFrame);
   EXPECT_EQ(Int("real"), 1);
   EXPECT_EQ(Int("warning"), 1);
-  EXPECT_EQ(table->tiltRealTimer, 0.0f);
-  EXPECT_NEAR(table->tiltWarningTimer, 1.5f - 2.0f * kSceneFrame, 1e-6f);
+  EXPECT_EQ(rules.TiltRealTimer(), 0.0f);
+  EXPECT_NEAR(rules.TiltWarningTimer(), 1.5f - 2.0f * kSceneFrame, 1e-6f);
   table->updateFrame(kSceneFrame);
-  table->tiltWarningTimer = 1.5f;  // raised again while still above 1
+  rules.RaiseTilt(false, true);  // raised again while still above 1
   table->updateFrame(kSceneFrame);
   EXPECT_EQ(Int("warning"), 1);
-  table->tiltWarningTimer = 0.9f;
-  table->updateFrame(kSceneFrame);
-  table->tiltWarningTimer = 1.5f;
+  int32_t falling = 0;  // frames until it fell below 1
+  while (rules.TiltWarningTimer() >= 1.0f) {
+    table->updateFrame(kSceneFrame);
+    ++falling;
+  }
+  EXPECT_EQ(Int("warning"), 1);
+  rules.RaiseTilt(false, true);
   table->updateFrame(kSceneFrame);
   EXPECT_EQ(Int("warning"), 2) << "again once it fell to 1";
   EXPECT_EQ(Int("real"), 1);
-  EXPECT_EQ(Int("graphics"), 7) << "graphicsUpdate once a frame";
+  EXPECT_EQ(Int("graphics"), 6 + falling) << "graphicsUpdate once a frame";
 }
 
 TEST_F(TableFramePrepare, RumbleByDeviceAndSwitchesThenDecays) {

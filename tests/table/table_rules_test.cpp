@@ -22,6 +22,7 @@
 #include "sound/sound_effect.h"
 #include "sound/sound_source.h"
 #include "support/held_keys.h"
+#include "table/internal/ball_rules.h"
 #include "table_test_support.h"
 #include "tablephy/physics_joint.h"
 #include "tablephy/physics_registry.h"
@@ -278,7 +279,7 @@ TEST_F(TableRules, TheLostBallWindowJudgesItsSamplesOnce) {
       contacts.update(0.0f, 1.0f);
     }
     RunWindow(c.samples);
-    EXPECT_EQ(table->lostBallSamples, c.samples);
+    EXPECT_EQ(table->getBallRules().LostBallSamples(), c.samples);
     EXPECT_EQ(Int("lostBall"), c.lost);
     EXPECT_EQ(Int("resetBall"), c.reset);
     EXPECT_EQ(kernel->m_clock->GetCountdownState(kLostBallCountdown), 2) << "handled";
