@@ -173,7 +173,6 @@ class cRivovidTable : public iXShaderCallback {
   void drawPositionMap();
   // Every ball skin texture, one main-thread step each.
   void preloadBallSkins();
-  void loadBallSkinTexture(const std::string& name);
   // Main thread: the ball's light layer on prism-lamp tables.
   void setupBallMaterials();
   void loadSharedAtlas();
@@ -214,22 +213,15 @@ class cRivovidTable : public iXShaderCallback {
   void applyDynamicShaders();
   void applyMetalVisibility();
   void applyUsedMaterial();
-  // Every mesh loaded with the shader `name` gets the shader `shaderName`
-  // (null when the manager lacks it), over the table's objects and batches.
-  void setShaderByBaseName(const char* name, const char* shaderName);
   // New lamp lightmap targets (size, size, 128); 0 when a renderer is missing.
   int32_t refreshLightmaps(int32_t size);
   // Skips the first mip levels of slot-0 textures that have enough of them.
   void setTextureQuality(int32_t level);
   void applyGlass();
-  void setupGlassMesh(cMesh* mesh);
-  void setupBackglassMesh(cMesh* mesh);
   void applyPlayfieldReflection();
-  void setupPlayfieldMesh(cMesh* mesh);
   void applyWeather();
   void rebuildRenderSetup();
   void applySidewalls();
-  void setupSidewallMesh(cMesh* mesh, int32_t slot);
   void applyFloor();
   // The variant word of the table id: "retro", "remake", "deluxe", "award" or empty.
   std::string getTableVariant() const;
@@ -243,9 +235,6 @@ class cRivovidTable : public iXShaderCallback {
   // Blocks until the physics step posted last has ended, then keeps every
   // object's transform for this frame's drawing.
   void waitPhysicsIdle();
-  // The physics worker's job: the world advanced by the frame time, the
-  // physics task list run, the status back to finished.
-  void runPhysicsStep(float frameTime);
   // One 1/360 s tick of replay playback: a recorded snapshot every twelfth
   // tick, the recorded inputs and contacts of the tick in between.
   void runReplayTick(cSyncLoop& loop);
@@ -323,9 +312,6 @@ class cRivovidTable : public iXShaderCallback {
   void drawEffectResult();
 
   // --- set-up passes before each frame's scene (setup_passes.cpp) ---
-  // On prism-lamp tables: the lit lamps seen from above into
-  // "cube_ball_reflection".
-  void renderBallLightMap();
   // With real-time reflection on: the six faces of "render" around the ball
   // (the flippers on options page 1).
   void renderBallCubeMap();
@@ -338,19 +324,9 @@ class cRivovidTable : public iXShaderCallback {
   void renderSidewallReflections();
   // --- the scenes of the mirror and weather chains (reflection_callbacks.cpp,
   // weather_callbacks.cpp); each draws into the chain's first image ---
-  // sceneDrawTasks := the callbacks below (the constructor does it).
-  void installSceneDrawTasks();
   // The table mirrored in the cover glass, masked to the glass mesh when the
   // room is shown.
   void drawGlassReflection();
-  // The table and room mirrored in the plane z = 100.
-  void drawBackglassReflection();
-  // The room mirrored 0.2 above the centre of the floor mesh.
-  void drawFloorReflection();
-  // The three walls' mirrors one after the other into one image.
-  void drawSidewallReflections();
-  // The room's sky through a fixed tilted camera.
-  void drawSky();
   // The table mirrored in the playfield surface.
   void drawPlayfieldReflection();
   // The wall being refreshed this frame (the rotation's), mirrored across
@@ -358,7 +334,6 @@ class cRivovidTable : public iXShaderCallback {
   void drawWallReflection(const VECTOR3& point, const VECTOR3& normal);
   // The window's sky, cabinet and falling rain or snow.
   void drawRain();
-  void drawSnow();
   // The cabinet's animated models, the birds outside the room: shown only
   // outside cabinet mode with the room background on. Animate 1 (the render
   // pass) also moves them on by the frame time; 0 (the window) draws only.
@@ -408,7 +383,11 @@ class cRivovidTable : public iXShaderCallback {
   std::vector<cObjectEntry*> objects;       // every object of the table, in load order
   std::vector<cAtlasMap*> atlases;          // each holds a reference of the table
   std::vector<cTexture*> textures;          // each holds a reference of the table
-  cXCriticalSection texturesLock;           // named-texture jobs append side by side
+
+ private:
+  cXCriticalSection texturesLock;  // named-texture jobs append side by side
+
+ public:
   std::vector<std::string> usedTextureNames;
   std::vector<std::string> glassTextureNames;
   std::vector<std::string> cabinetObjectNames;
@@ -495,8 +474,11 @@ class cRivovidTable : public iXShaderCallback {
   // --- keys ---
   int32_t leftFlipperDown = 0;
   int32_t rightFlipperDown = 0;
+
+ private:
   uint8_t doubleFlipperLatch = 0;  // both keys down: "common_double_flipper" once
 
+ public:
   // --- physics step, nudge and tilt ---
   int32_t replayState = TABLE_REPLAY_NONE;
   int32_t stepPhase = 0;                    // substep within the 1/30 s replay frame, 0 to 11
@@ -585,9 +567,13 @@ class cRivovidTable : public iXShaderCallback {
   std::array<MATRIX4, kVelocityBallSlots> velocityBallMatrices{};
   // The table's placement: identity with the anchor's offset as translation.
   MATRIX4 tableMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+ private:
   // The placement the physics step's rules read: tableMatrix as it was when
   // the step was posted (the frame moves tableMatrix while the step runs).
   MATRIX4 stepTableMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+ public:
   // What the side-wall reflection pass kept of each wall (left, right,
   // third) when it last mirrored it.
   // The matrices are identity until the wall is first mirrored.
@@ -625,6 +611,35 @@ class cRivovidTable : public iXShaderCallback {
   const cTableCameraStep& getCameraStep() const { return *m_cameraStep; }
 
  private:
+  // --- load job steps ---
+  void loadBallSkinTexture(const std::string& name);
+  // --- dressing steps ---
+  // Every mesh loaded with the shader `name` gets the shader `shaderName`
+  // (null when the manager lacks it), over the table's objects and batches.
+  void setShaderByBaseName(const char* name, const char* shaderName);
+  void setupGlassMesh(cMesh* mesh);
+  void setupBackglassMesh(cMesh* mesh);
+  void setupPlayfieldMesh(cMesh* mesh);
+  void setupSidewallMesh(cMesh* mesh, int32_t slot);
+  // The physics worker's job: the world advanced by the frame time, the
+  // physics task list run, the status back to finished.
+  void runPhysicsStep(float frameTime);
+  // The set-up pass on prism-lamp tables: the lit lamps seen from above
+  // into "cube_ball_reflection".
+  void renderBallLightMap();
+  // --- the mirror and weather chains' own scenes ---
+  // sceneDrawTasks := the scene callbacks (the constructor does it).
+  void installSceneDrawTasks();
+  // The table and room mirrored in the plane z = 100.
+  void drawBackglassReflection();
+  // The room mirrored 0.2 above the centre of the floor mesh.
+  void drawFloorReflection();
+  // The three walls' mirrors one after the other into one image.
+  void drawSidewallReflections();
+  // The room's sky through a fixed tilted camera.
+  void drawSky();
+  void drawSnow();
+
   // Runs the deferred tasks and empties the list.
   void runDeferredTasks();
   void appendInput(uint8_t event);
