@@ -1,7 +1,5 @@
 // The balls: one shared ball model drawn once per ball under that ball's
-// render matrix, its meshes chosen and re-textured by ball kind and skin,
-// and the motion-blur pass that hands the "velocity" shader each object's
-// matrix of the previous frame.
+// render matrix, its meshes chosen and re-textured by ball kind and skin.
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +14,7 @@
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "table/ball_fire_effect.h"
+#include "table/internal/velocity_pass.h"
 #include "table/setup_passes.h"
 #include "table/table.h"
 #include "table/table_draw_vars.h"
@@ -49,25 +48,6 @@ MATRIX4 RotationZ(float angle) {
   return m;
 }
 float Radians(float degrees) { return degrees * tabledraw::kPi / 180.0f; }
-
-// The "velocity" shader's previous-matrix uniform; null without either.
-cShaderVariable* LastMatrixUniform() {
-  cManShader* shaders = GetKernel()->m_manShader;
-  cShader* velocity = shaders != nullptr ? shaders->Search("velocity") : nullptr;
-  return velocity != nullptr ? velocity->findVariable("ModelLastMatrix") : nullptr;
-}
-
-// Hands the slot to the shader and, while physics runs, moves current into
-// it. Without the uniform or past the last slot nothing happens and false
-// comes back, so the caller keeps its slot.
-template <size_t N>
-bool FeedSlot(cShaderVariable* uniform, std::array<MATRIX4, N>& slots, size_t slot, const MATRIX4& current,
-              int32_t physicsEnabled) {
-  if (uniform == nullptr || slot >= N) return false;
-  uniform->setMatrix(&slots[slot], 1);
-  if (physicsEnabled == 1) slots[slot] = current;
-  return true;
-}
 
 // The camera level of a ball draw: a copy of the current one with the ball
 // model's matrix in front of its world matrix. Pops what it pushed.
@@ -266,44 +246,10 @@ void cRivovidTable::renderBalls(bool mirrored) {
   }
 }
 
-void cRivovidTable::renderVelocity() {
-  if (mainModel == nullptr) return;
-  cShaderVariable* uniform = LastMatrixUniform();
-  size_t slot = 0;
-  for (cMesh* mesh = mainModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-    if (tabledraw::Contains(mesh->GetName(), "shad")) continue;
-    if (FeedSlot(uniform, velocityMainMatrices, slot, *mesh->GetMatrixPtr(), physicsEnabled)) ++slot;
-    DrawUnbatched(mesh);
-  }
-}
+void cRivovidTable::renderVelocity() { m_velocityPass->DrawMeshes(*this); }
 
-void cRivovidTable::renderVelocityBox() {
-  if (boxModel == nullptr) return;
-  cShaderVariable* uniform = LastMatrixUniform();
-  MATRIX4 object;
-  boxModel->GetMatrix(&object);
-  size_t slot = 0;
-  for (cMesh* mesh = boxModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-    if (tabledraw::Contains(mesh->GetName(), "shad")) continue;
-    if (sMeshRenderState::Read(mesh->RenderState->Blend) != 0) continue;
-    MATRIX4 composed;
-    mesh->ComposeMatrix(sMeshRenderState::Read(mesh->RenderState->TransformMode), &composed, &object, nullptr);
-    if (FeedSlot(uniform, velocityBoxMatrices, slot, composed, physicsEnabled)) ++slot;
-    DrawUnbatched(mesh);
-  }
-}
+void cRivovidTable::renderVelocityBox() { m_velocityPass->DrawBox(*this); }
 
-void cRivovidTable::renderVelocityBalls() {
-  if (ballModel == nullptr) return;
-  cShaderVariable* uniform = LastMatrixUniform();
-  for (int32_t n = 0; n < static_cast<int32_t>(balls.size()); ++n) {
-    if (tabledraw::ReadInt(tabledraw::SlotName("ball_usage", n), 0) != 0) continue;
-    MATRIX4 m;
-    getBallMatrix(&m, n);
-    FeedSlot(uniform, velocityBallMatrices, static_cast<size_t>(n), m, physicsEnabled);
-    ballModel->SetMatrix(m);
-    ballModel->Render();
-  }
-}
+void cRivovidTable::renderVelocityBalls() { m_velocityPass->DrawBalls(*this); }
 
 }  // namespace zqv

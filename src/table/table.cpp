@@ -24,6 +24,7 @@
 #include "sound/sound_source.h"
 #include "table/internal/ball_rules.h"
 #include "table/internal/camera_step.h"
+#include "table/internal/velocity_pass.h"
 #include "table/table_links.h"
 #include "table/table_load.h"
 #include "tablephy/xphysics_shapes.h"
@@ -50,7 +51,8 @@ cRivovidTable::cRivovidTable(cXKernel* kernelIn)
       loadJobs(std::make_unique<sTableLoadJobs>(DefaultTableLoadJobs())),
       m_nudgeSoundVelocity(std::make_shared<cLockedValue<VECTOR3>>()),
       m_ballRules(std::make_unique<cTableBallRules>()),
-      m_cameraStep(std::make_unique<cTableCameraStep>()) {
+      m_cameraStep(std::make_unique<cTableCameraStep>()),
+      m_velocityPass(std::make_unique<cVelocityPass>()) {
   for (cLockedValue<int32_t>& slot : actionSlots) slot.set(0);
   for (int32_t player = 0; player < kPlayers; ++player) {
     playerBallDistance[player].set(0.0f);

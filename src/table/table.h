@@ -58,6 +58,7 @@ struct cSyncLoop;
 struct sLocalTime;
 class cTableBallRules;
 class cTableCameraStep;
+class cVelocityPass;
 
 // Input event codes of the replay's input log.
 enum TABLE_INPUT_EVENT : uint8_t {
@@ -277,7 +278,7 @@ class cRivovidTable : public iXShaderCallback {
   // Every ball in play, or the preview ball while an options page is shown.
   void renderBalls(bool mirrored);
   // The motion-blur pass's draws: each sets "ModelLastMatrix" of the shader
-  // "velocity" to the object's matrix of the previous frame.
+  // "velocity" to the object's matrix of the previous frame (its part keeps them).
   void renderVelocity();
   void renderVelocityBox();
   void renderVelocityBalls();
@@ -559,12 +560,6 @@ class cRivovidTable : public iXShaderCallback {
 
   // --- drawing state kept across frames and tables (the one table object
   // lives as long as the play screen) ---
-  static constexpr int32_t kVelocityMeshSlots = 50;
-  static constexpr int32_t kVelocityBallSlots = 5;
-  // Matrices of the previous frame for the velocity pass; zero at start.
-  std::array<MATRIX4, kVelocityMeshSlots> velocityMainMatrices{};
-  std::array<MATRIX4, kVelocityMeshSlots> velocityBoxMatrices{};
-  std::array<MATRIX4, kVelocityBallSlots> velocityBallMatrices{};
   // The table's placement: identity with the anchor's offset as translation.
   MATRIX4 tableMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
@@ -609,6 +604,8 @@ class cRivovidTable : public iXShaderCallback {
   cTableBallRules& getBallRules() const { return *m_ballRules; }
   // What the camera step keeps across frames (table/internal/camera_step.h).
   const cTableCameraStep& getCameraStep() const { return *m_cameraStep; }
+  // The velocity pass's matrices of the previous frame (table/internal/velocity_pass.h).
+  const cVelocityPass& getVelocityPass() const { return *m_velocityPass; }
 
  private:
   // --- load job steps ---
@@ -702,6 +699,7 @@ class cRivovidTable : public iXShaderCallback {
   std::shared_ptr<cLockedValue<VECTOR3>> m_nudgeSoundVelocity;
   std::unique_ptr<cTableBallRules> m_ballRules;
   std::unique_ptr<cTableCameraStep> m_cameraStep;
+  std::unique_ptr<cVelocityPass> m_velocityPass;
 };
 
 }  // namespace zqv

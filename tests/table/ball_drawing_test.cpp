@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "draw_test_support.h"
+#include "table/internal/velocity_pass.h"
 #include "tablephy/xphysics_shapes.h"
 
 using namespace zqv;
@@ -329,11 +330,11 @@ TEST_F(BallDraw, VelocityPassHandsOverThePreviousFramesMatrices) {
 
   // A ball out of play is neither drawn nor given a velocity.
   Var("ball_usage[0]")->SetInt(1);
-  const MATRIX4 kept = table->velocityBallMatrices[0];
+  const MATRIX4 kept = table->getVelocityPass().BallMatrix(0);
   list.draws.clear();
   table->renderVelocityBalls();
   EXPECT_TRUE(list.draws.empty());
-  ExpectMatrixNear(table->velocityBallMatrices[0], kept, 0.0f, "parked ball");
+  ExpectMatrixNear(table->getVelocityPass().BallMatrix(0), kept, 0.0f, "parked ball");
 }
 
 TEST_F(BallDraw, VelocityBoxSkipsBlendedMeshesAndSlotsRunOut) {
@@ -348,14 +349,14 @@ TEST_F(BallDraw, VelocityBoxSkipsBlendedMeshesAndSlotsRunOut) {
   table->mainModel = main;
   table->renderVelocity();
   EXPECT_EQ(list.draws.size(), 52u);
-  ExpectMatrixNear(table->velocityMainMatrices[1], MATRIX4{}, 0.0f, "no shader, no slot");
+  ExpectMatrixNear(table->getVelocityPass().MeshMatrix(1), MATRIX4{}, 0.0f, "no shader, no slot");
 
   // A model with more meshes than slots draws them all; the slots stop at 50.
   Shader("velocity", {"mat4 ModelLastMatrix"});
   list.draws.clear();
   table->renderVelocity();
   EXPECT_EQ(list.draws.size(), 52u);
-  EXPECT_FLOAT_EQ(table->velocityMainMatrices[49].m[12], 49.0f);
+  EXPECT_FLOAT_EQ(table->getVelocityPass().MeshMatrix(49).m[12], 49.0f);
 
   cObjectEntry* box = Model("box", {"side", "glass", "front"});
   table->boxModel = box;
@@ -365,9 +366,9 @@ TEST_F(BallDraw, VelocityBoxSkipsBlendedMeshesAndSlotsRunOut) {
   table->renderVelocityBox();
   EXPECT_EQ(list.Names(), (std::vector<std::string>{"side", "front"}));
   // Each slot holds the mesh as drawn: its matrix composed with the box's.
-  ExpectMatrixNear(table->velocityBoxMatrices[0], Translation(0, 0, 10), 1e-6f, "side");
-  ExpectMatrixNear(table->velocityBoxMatrices[1], Translation(0, 0, 10), 1e-6f, "front");
-  ExpectMatrixNear(table->velocityBoxMatrices[2], MATRIX4{}, 0.0f, "no third");
+  ExpectMatrixNear(table->getVelocityPass().BoxMatrix(0), Translation(0, 0, 10), 1e-6f, "side");
+  ExpectMatrixNear(table->getVelocityPass().BoxMatrix(1), Translation(0, 0, 10), 1e-6f, "front");
+  ExpectMatrixNear(table->getVelocityPass().BoxMatrix(2), MATRIX4{}, 0.0f, "no third");
 }
 
 }  // namespace
