@@ -14,6 +14,7 @@
 
 #include "application.h"
 #include "click_control.h"
+#include "fresh_save_folder.h"
 #include "held_keys.h"
 #include "kernel/controll.h"
 #include "kernel/event_control.h"
@@ -73,6 +74,15 @@ class cGameDriver {
     if (failed.empty()) failed = std::string("no ") + name + " to click";
     return false;
   }
+  // From a running minigame game back to the menu: the minigame bar's pause
+  // button (the table's own is hidden while the minigame plays), then the
+  // pause page's exit.
+  bool LeaveMinigame() {
+    return Click("ingame_minigame_options") &&
+           Until([] { return Shown("ingame_pause_menu"); }, 200, "the minigame's pause page") &&
+           Click("ingame_pause_exit") &&
+           Until([&] { return Current() == "menu"; }, 1200, "the menu after the minigame");
+  }
   c_pinballtable* Game() const { return static_cast<c_pinballtable*>(k->m_eventControl->Find("game")); }
   int32_t Int(const char* name) const { return k->m_variableTable->Get(name)->GetInt(); }
   // Closes the window and lets the game end its last frames.
@@ -95,11 +105,18 @@ struct sBenchRun {
   std::string failed;
 };
 
-// Runs the game from the packed content with run as its main loop; 1 with
-// the reason on stderr when there was no display or a wait failed.
+// Runs the game from the packed content with run as its main loop, its
+// saves in a temporary folder of the run's own (so runs in a row start
+// alike); 1 with the reason on stderr when there was no display or a wait
+// failed.
 inline int RunGameBench(void (*run)(cXKernel*), const sBenchRun& result) {
   if (chdir(ZQV_CONTENT_PARENT) != 0) {
     std::fprintf(stderr, "no content folder %s\n", ZQV_CONTENT_PARENT);
+    return 1;
+  }
+  const testsupport::FreshSaveFolder saves;
+  if (!saves.made) {
+    std::fprintf(stderr, "no temporary save folder\n");
     return 1;
   }
   cXKernel* kernel = GetKernel();

@@ -8,7 +8,9 @@
 // sample, then per part its growth over the whole part and over its last
 // five minutes (goal at most 1%).
 //
-// ZQV_SOAK_MINUTES sets each part's length (default 10).
+// ZQV_SOAK_MINUTES sets each part's length (default 10). Each run saves into
+// a temporary folder of its own, so the minigame's progress of one run is
+// not the next one's start.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -175,11 +177,7 @@ bool PlayMinigame(Driver& d, double seconds) {
     d.Frames(2);
   }
   d.keys.clear();
-  if (!d.Click("menu_ingame_options") || !d.Until([] { return Driver::Shown("ingame_pause_menu"); }, 200, "pause") ||
-      !d.Click("ingame_pause_exit")) {
-    return false;
-  }
-  return d.Until([&] { return d.Current() == "menu"; }, 1200, "the menu after the minigame");
+  return d.LeaveMinigame();
 }
 
 void Report(const Driver& d) {

@@ -82,11 +82,7 @@ void TimeMinigame(Driver& d) {
   d.Frames(30);  // under way
   g_result.minigameFrame = TimeFrames(d, &g_result.minigameOwn, "render[tank]", &g_result.minigameCpu);
   d.keys.clear();
-  if (!d.Click("menu_ingame_options") ||
-      !d.Until([] { return Driver::Shown("ingame_pause_menu"); }, 120, "the pause page") ||
-      !d.Click("ingame_pause_exit"))
-    return;
-  d.Until([&] { return d.Current() == "menu"; }, 1200, "the menu again");
+  d.LeaveMinigame();
 }
 
 void TimePlainGame(Driver& d) {

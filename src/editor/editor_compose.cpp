@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "editor/editor.h"
+#include "editor/poly_placement.h"
 #include "gfx/index_buffer.h"
 #include "gfx/shader.h"
 #include "gfx/shader_manager.h"
@@ -49,21 +50,6 @@ void SetInt(cManShader* shaders, const char* shaderName, const char* uniform, in
 
 void SetVector3(cManShader* shaders, const char* shaderName, const char* uniform, const VECTOR3& value) {
   if (cShaderVariable* variable = FindUniform(shaders, shaderName, uniform)) variable->setFloat3(value);
-}
-
-// Scale, then the turn about y, then the move (row vectors).
-MATRIX4 EntryMatrix(const sPolyEntry& entry, const VECTOR3& size, bool welded) {
-  MATRIX4 m;
-  MatrixTranslation(&m, entry.position.x, entry.position.y, entry.position.z);
-  if (welded) return m;
-  const float c = std::cos(entry.rotate);
-  const float s = std::sin(entry.rotate);
-  const float sx = size.x * entry.scale;
-  const float sy = size.y * entry.scale;
-  const float sz = size.z * entry.scale;
-  const MATRIX4 turn{{c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1}};
-  const MATRIX4 scale{{sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, sz, 0, 0, 0, 0, 1}};
-  return scale * turn * m;
 }
 
 }  // namespace
@@ -251,7 +237,7 @@ void cEditor::placeEntry(const sComposePass& compose, sPolyEntry& entry, sCompos
   if (cMesh* first = fill->GetFirstMesh()) sMeshRenderState::Write(first->RenderState->Culling, 0);
   draw.size = draw.size.Scale(0.1f);
   const VECTOR3& size = draw.size;
-  draw.local = EntryMatrix(entry, size, draw.welded);
+  draw.local = PolyPlacement(entry.position, entry.rotate, entry.scale, size, draw.welded);
 
   int32_t flipX = entry.mirroredX & 1;
   int32_t flipZ = entry.mirroredY & 1;

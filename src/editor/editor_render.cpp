@@ -6,6 +6,7 @@
 #include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
 #include "editor/editor.h"
+#include "editor/editor_stencil.h"
 #include "gfx/gl_calls.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
@@ -16,27 +17,6 @@
 #include "model/object_entry.h"
 
 namespace zqv {
-
-namespace {
-
-// Stencil function codes of the render device (GL_NEVER + code).
-constexpr int32_t kStencilNever = 0;
-constexpr int32_t kStencilNotEqual = 5;
-constexpr int32_t kStencilAlways = 7;
-// Stencil operation codes: keep and replace.
-constexpr int32_t kStencilKeep = 0;
-constexpr int32_t kStencilReplace = 2;
-
-void SetStencil(cXD3D* device, int32_t function, int32_t reference) {
-  device->SetRenderState(CXD3D_RS_STENCILFAIL, kStencilKeep);
-  device->SetRenderState(CXD3D_RS_STENCILZFAIL, kStencilKeep);
-  device->SetRenderState(CXD3D_RS_STENCILPASS, kStencilReplace);
-  device->SetRenderState(CXD3D_RS_STENCILFUNC, function);
-  device->SetRenderState(CXD3D_RS_STENCILREF, reference);
-  device->SetRenderState(CXD3D_RS_STENCILOP, 1);  // applies the three and the function
-}
-
-}  // namespace
 
 bool cEditor::setColorUniform(const char* shaderName, uint32_t color) {
   return setColorVariable(shaderName, "colorUniform", color);
@@ -77,14 +57,14 @@ void cEditor::beginContourMask(bool pulse) {
   m_d3d->SetRenderState(CXD3D_RS_STENCILMASK, 0xFF);
   m_d3d->Clear(4, 0, 0, 0, 0);
   m_d3d->SetRenderState(CXD3D_RS_STENCILENABLE, 1);
-  SetStencil(m_d3d, kStencilAlways, 1);
+  editor_stencil::Set(m_d3d, editor_stencil::kAlways);
   m_d3d->SetRenderState(CXD3D_RS_COLORWRITE, 0);
 }
 
 void cEditor::beginContourLines() {
   if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_contour");
   if (m_d3d == nullptr) return;
-  SetStencil(m_d3d, kStencilNotEqual, 1);
+  editor_stencil::Set(m_d3d, editor_stencil::kNotEqual);
   m_d3d->SetRenderState(CXD3D_RS_COLORWRITE, 1);
   m_d3d->SetRenderState(CXD3D_RS_LINESMOOTH, 1);
   m_d3d->GL().LineWidth(6.0f);
@@ -95,7 +75,7 @@ void cEditor::endContour() {
   if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
   if (m_d3d != nullptr) {
     m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 0);
-    SetStencil(m_d3d, kStencilNever, 1);
+    editor_stencil::Set(m_d3d, editor_stencil::kNever);
     m_d3d->SetRenderState(CXD3D_RS_STENCILENABLE, 0);
     m_d3d->FlushRenderStates();
   }

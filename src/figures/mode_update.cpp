@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "effects/particle_world.h"
 #include "figures/figures_table.h"
@@ -19,6 +20,7 @@
 #include "kernel/kernel.h"
 #include "kernel/random.h"
 #include "kernel/variable.h"
+#include "math/vector_ops.h"
 #include "model/object_manager.h"
 #include "tablephy/xphysics_shapes.h"
 #include "tablephy/xphysics_world.h"
@@ -38,13 +40,24 @@ bool IsModeObjectLoaded(const std::string& name) {
   return objects != nullptr && objects->Lookup(name) != nullptr;
 }
 
-float DotProduct(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 // Normalised when it has a length above 1e-30, else as it is.
 VECTOR3 SeparationDirection(const VECTOR3& v) {
-  const float squared = DotProduct(v, v);
+  const float squared = vec::dot(v, v);
   if (!(static_cast<double>(squared) > 1e-30)) return v;
   return v.Scale(1.0f / std::sqrt(squared));
+}
+
+// Each pair of figures that both collide, once, the earlier first.
+template <typename Visit>
+void ForEachCollidingPair(std::vector<std::unique_ptr<cSoldier>>& figures, Visit visit) {
+  for (size_t ia = 0; ia < figures.size(); ++ia) {
+    cSoldier& a = *figures[ia];
+    if (a.enaCollision == 0) continue;
+    for (size_t ib = ia + 1; ib < figures.size(); ++ib) {
+      cSoldier& b = *figures[ib];
+      if (b.enaCollision != 0) visit(a, b);
+    }
+  }
 }
 
 }  // namespace
@@ -221,25 +234,19 @@ void cSoldierManager::SeparateFigures(float dt) {
     figure.yield = 1;
     if (figure.pauseTimer == 0.0f) figure.pauseTimer = kYieldPause;
   };
-  for (size_t ia = 0; ia < figures.size(); ++ia) {
-    cSoldier& a = *figures[ia];
-    if (a.enaCollision == 0) continue;
-    for (size_t ib = ia + 1; ib < figures.size(); ++ib) {
-      cSoldier& b = *figures[ib];
-      if (b.enaCollision == 0) continue;
-      const VECTOR3 flat{b.position.x - a.position.x, 0.0f, b.position.z - a.position.z};
-      if (!(DotProduct(flat, flat) < kSeparationDistanceSquared)) continue;
-      const VECTOR3 d = SeparationDirection(flat);
-      const float ga = DotProduct(d, a.heading);
-      const float gb = -DotProduct(d, b.heading);
-      if (ga > 0.0f && gb > 0.0f && ga > gb) {
-        test(b, gb);
-      } else {
-        test(a, ga);
-        if (!(ga > 0.0f && gb > 0.0f)) test(b, gb);
-      }
+  ForEachCollidingPair(figures, [&test](cSoldier& a, cSoldier& b) {
+    const VECTOR3 flat{b.position.x - a.position.x, 0.0f, b.position.z - a.position.z};
+    if (!(vec::dot(flat, flat) < kSeparationDistanceSquared)) return;
+    const VECTOR3 d = SeparationDirection(flat);
+    const float ga = vec::dot(d, a.heading);
+    const float gb = -vec::dot(d, b.heading);
+    if (ga > 0.0f && gb > 0.0f && ga > gb) {
+      test(b, gb);
+    } else {
+      test(a, ga);
+      if (!(ga > 0.0f && gb > 0.0f)) test(b, gb);
     }
-  }
+  });
 }
 
 void cSoldierManager::UpdateBallHits(float dt) {
@@ -270,27 +277,19 @@ void cSoldierManager::UpdateBallHits(float dt) {
   }
 
   for (std::unique_ptr<cSoldier>& figure : figures) figure->blocked = 0;
-  if (figures.size() >= 2) {
-    for (size_t ia = 0; ia < figures.size(); ++ia) {
-      cSoldier& a = *figures[ia];
-      if (a.enaCollision == 0) continue;
-      for (size_t ib = ia + 1; ib < figures.size(); ++ib) {
-        cSoldier& b = *figures[ib];
-        if (b.enaCollision == 0) continue;
-        const VECTOR3 d = a.position.Sub(b.position);
-        const float reach = kBlockRadius * a.scale;
-        if (!(DotProduct(d, d) < reach * reach)) continue;
-        const float fa = -DotProduct(d, VECTOR3{a.orientation.m[8], a.orientation.m[9], a.orientation.m[10]});
-        const float fb = DotProduct(d, VECTOR3{b.orientation.m[8], b.orientation.m[9], b.orientation.m[10]});
-        if (fa > 0.0f) a.blocked = 1;
-        if (fb > 0.0f) b.blocked = 1;
-        if (a.fighting == 0 && b.fighting == 0) {
-          if (fa > 0.0f && a.routeTimerExpired != 0) a.needGenerate = 1;
-          if (fb > 0.0f && b.routeTimerExpired != 0) b.needGenerate = 1;
-        }
-      }
+  ForEachCollidingPair(figures, [](cSoldier& a, cSoldier& b) {
+    const VECTOR3 d = a.position.Sub(b.position);
+    const float reach = kBlockRadius * a.scale;
+    if (!(vec::dot(d, d) < reach * reach)) return;
+    const float fa = -vec::dot(d, VECTOR3{a.orientation.m[8], a.orientation.m[9], a.orientation.m[10]});
+    const float fb = vec::dot(d, VECTOR3{b.orientation.m[8], b.orientation.m[9], b.orientation.m[10]});
+    if (fa > 0.0f) a.blocked = 1;
+    if (fb > 0.0f) b.blocked = 1;
+    if (a.fighting == 0 && b.fighting == 0) {
+      if (fa > 0.0f && a.routeTimerExpired != 0) a.needGenerate = 1;
+      if (fb > 0.0f && b.routeTimerExpired != 0) b.needGenerate = 1;
     }
-  }
+  });
 
   {
     cXScopedLock bodies(bodyLock);

@@ -41,6 +41,28 @@ bool IndicesFitVertices(const unsigned int* indices, int32_t count, int32_t vert
 
 int32_t WholeTriangles(int32_t count) { return count - count % 3; }
 
+// Runs a pass over the whole triangles (indices locked for writing) and the
+// vertices (locked as asked) when both locks are given and every index
+// names a vertex.
+template <typename Pass>
+void WithVertices(cIndexBuffer& indexBuffer, cVertexBuffer* vertexBuffer, int32_t vertexLock, const char* name,
+                  Pass pass) {
+  if (vertexBuffer == nullptr) return;
+  const int32_t count = WholeTriangles(indexBuffer.GetActiveCount());
+  const int32_t vertexCount = vertexBuffer->GetActiveCount();
+  if (count <= 0 || vertexCount <= 0) return;
+  unsigned int* indices = indexBuffer.LockElements(BUFFER_LOCK_READWRITE);
+  if (indices == nullptr) return;
+  GFXVertexBuffer* vertices = vertexBuffer->LockElements(vertexLock);
+  if (vertices == nullptr) {
+    indexBuffer.Unlock();
+    return;
+  }
+  if (IndicesFitVertices(indices, count, vertexCount, name)) pass(indices, count, vertices, vertexCount);
+  indexBuffer.Unlock();
+  vertexBuffer->Unlock();
+}
+
 }  // namespace
 
 cIndexBuffer::~cIndexBuffer() { ReleaseGPU(); }
@@ -102,41 +124,18 @@ void cIndexBuffer::OptimizeVertexCache() {
 }
 
 void cIndexBuffer::OptimizeOverdraw(cVertexBuffer* vertexBuffer) {
-  if (vertexBuffer == nullptr) return;
-  const int32_t count = WholeTriangles(GetActiveCount());
-  const int32_t vertexCount = vertexBuffer->GetActiveCount();
-  if (count <= 0 || vertexCount <= 0) return;
-  unsigned int* indices = LockElements(BUFFER_LOCK_READWRITE);
-  if (indices == nullptr) return;
-  const GFXVertexBuffer* vertices = vertexBuffer->LockElements(BUFFER_LOCK_READ);
-  if (vertices == nullptr) {
-    Unlock();
-    return;
-  }
-  if (IndicesFitVertices(indices, count, vertexCount, "OptimizeOverdraw")) {
-    meshopt_optimizeOverdraw(indices, indices, count, &vertices->x, vertexCount, sizeof(GFXVertexBuffer), 1.05f);
-  }
-  Unlock();
-  vertexBuffer->Unlock();
+  WithVertices(*this, vertexBuffer, BUFFER_LOCK_READ, "OptimizeOverdraw",
+               [](unsigned int* indices, int32_t count, GFXVertexBuffer* vertices, int32_t vertexCount) {
+                 meshopt_optimizeOverdraw(indices, indices, count, &vertices->x, vertexCount, sizeof(GFXVertexBuffer),
+                                          1.05f);
+               });
 }
 
 void cIndexBuffer::OptimizeVertexFetch(cVertexBuffer* vertexBuffer) {
-  if (vertexBuffer == nullptr) return;
-  const int32_t count = WholeTriangles(GetActiveCount());
-  const int32_t vertexCount = vertexBuffer->GetActiveCount();
-  if (count <= 0 || vertexCount <= 0) return;
-  unsigned int* indices = LockElements(BUFFER_LOCK_READWRITE);
-  if (indices == nullptr) return;
-  GFXVertexBuffer* vertices = vertexBuffer->LockElements(BUFFER_LOCK_READWRITE);
-  if (vertices == nullptr) {
-    Unlock();
-    return;
-  }
-  if (IndicesFitVertices(indices, count, vertexCount, "OptimizeVertexFetch")) {
-    meshopt_optimizeVertexFetch(vertices, indices, count, vertices, vertexCount, sizeof(GFXVertexBuffer));
-  }
-  Unlock();
-  vertexBuffer->Unlock();
+  WithVertices(*this, vertexBuffer, BUFFER_LOCK_READWRITE, "OptimizeVertexFetch",
+               [](unsigned int* indices, int32_t count, GFXVertexBuffer* vertices, int32_t vertexCount) {
+                 meshopt_optimizeVertexFetch(vertices, indices, count, vertices, vertexCount, sizeof(GFXVertexBuffer));
+               });
 }
 
 int32_t cIndexBuffer::CountCacheMisses() {

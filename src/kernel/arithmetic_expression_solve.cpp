@@ -142,6 +142,16 @@ void ExpressionScaleOperator(int32_t code, ArithmeticExpressionNode& left, const
 // Depth of Solve calls on this thread: calls and vector literals nest.
 thread_local int g_expressionNesting = 0;
 
+// The kernel's variable of that name; null, with a log line, without a table.
+cVariable* VariableNamed(const std::string& name) {
+  cVariableTable* table = GetKernel()->m_variableTable;
+  if (table == nullptr) {
+    XLog(LOG_ERROR, "ArithmeticExpression", "No variable table: %s", name.c_str());
+    return nullptr;
+  }
+  return table->Get(name);
+}
+
 }  // namespace expression_solve
 
 // ---------------------------------------------------------------------------
@@ -151,12 +161,8 @@ void ArithmeticExpression::ResolveVariable(ArithmeticExpressionNode& node) {
   if (!node.isVariable) return;
   const std::string name = std::move(node.text);
   node.SetEmpty();
-  cVariableTable* table = GetKernel()->m_variableTable;
-  if (table == nullptr) {
-    XLog(LOG_ERROR, "ArithmeticExpression", "No variable table: %s", name.c_str());
-    return;
-  }
-  cVariable* variable = table->Get(name);
+  cVariable* variable = expression_solve::VariableNamed(name);
+  if (variable == nullptr) return;
   cXScopedLock lock(variable->GetLock());
   const VAR_TYPE type = variable->GetType();
   cVariableData data;
@@ -191,12 +197,8 @@ void ArithmeticExpression::ResolveVariable(ArithmeticExpressionNode& node) {
 
 void ArithmeticExpression::StoreVariable(const std::string& name, const ArithmeticExpressionNode& value) {
   if (!value.isNumber && !value.isString && !value.IsAnyVector()) return;
-  cVariableTable* table = GetKernel()->m_variableTable;
-  if (table == nullptr) {
-    XLog(LOG_ERROR, "ArithmeticExpression", "No variable table: %s", name.c_str());
-    return;
-  }
-  cVariable* variable = table->Get(name);
+  cVariable* variable = expression_solve::VariableNamed(name);
+  if (variable == nullptr) return;
   cXScopedLock lock(variable->GetLock());
   sVariableValue& stored = variable->GetValue();
   const ArithmeticExpressionNode::Vector& v = value.vector;

@@ -77,16 +77,8 @@ class OfflineStore final : public ISteamUserStats,
     std::lock_guard<std::mutex> guard(m_lock);
     StoredBoard* board = BoardByName(boardName, true);
     if (board == nullptr || user == 0) return;
-    StoredEntry* entry = EntryOf(*board, user);
-    if (entry == nullptr) {
-      board->entries.emplace_back();
-      entry = &board->entries.back();
-      entry->user = user;
-    }
-    entry->score = score;
-    entry->sequence = m_boards.nextSequence++;
-    entry->ugc = file;
-    entry->details.assign(details.begin(), details.begin() + std::min<size_t>(details.size(), kMaxLeaderboardDetails));
+    StoredEntry& entry = Rescore(*board, user, score, file);
+    entry.details.assign(details.begin(), details.begin() + std::min<size_t>(details.size(), kMaxLeaderboardDetails));
     SaveBoards();
   }
 
@@ -177,15 +169,8 @@ class OfflineStore final : public ISteamUserStats,
       const bool keepBest = method == k_ELeaderboardUploadScoreMethodKeepBest;
       if (entry == nullptr || entry->score != score) {
         if (entry == nullptr || !keepBest || score > entry->score) {
-          if (entry == nullptr) {
-            board->entries.emplace_back();
-            entry = &board->entries.back();
-            entry->user = user;
-          }
-          entry->score = score;
-          entry->sequence = m_boards.nextSequence++;
           // A replay attached to the old score does not belong to the new one.
-          entry->ugc = k_UGCHandleInvalid;
+          entry = &Rescore(*board, user, score, k_UGCHandleInvalid);
           answer.scoreChanged = 1;
         }
       }
@@ -513,6 +498,21 @@ class OfflineStore final : public ISteamUserStats,
       if (entry.user == user) return &entry;
     }
     return nullptr;
+  }
+
+  // The user's entry, added when missing, with a new score and file; it
+  // ranks after the scores already equal to it.
+  StoredEntry& Rescore(StoredBoard& board, uint64_t user, int32_t score, UGCHandle_t file) {
+    StoredEntry* entry = EntryOf(board, user);
+    if (entry == nullptr) {
+      board.entries.emplace_back();
+      entry = &board.entries.back();
+      entry->user = user;
+    }
+    entry->score = score;
+    entry->sequence = m_boards.nextSequence++;
+    entry->ugc = file;
+    return *entry;
   }
 
   static int32_t RankOf(const StoredBoard& board, uint64_t user) {

@@ -7,6 +7,7 @@
 #include "kernel/arithmetic_expression.h"
 #include "kernel/engine_assert.h"
 #include "shaderc/complex_xml_shader.h"
+#include "shaderc/shader_targets.h"
 
 namespace zqv {
 
@@ -275,20 +276,16 @@ void cComplexXMLShader::FoldConstantIfs(std::string& code) {
 void cComplexXMLShader::CodeToPlatform(int32_t type, std::string& code, const CXSHReplacementMap& replacements,
                                        const CXSHReplacementMap& suffixReplacements) {
   NormalizeCode(code);
-  switch (type) {
-    case SHADER_COMPILE_GLSL_120:
-    case SHADER_COMPILE_GLSL_130:
-    case SHADER_COMPILE_GLSL_ES2:
-    case SHADER_COMPILE_GLSL_ES3:
-    case SHADER_COMPILE_GLSL_140:
-    case SHADER_COMPILE_GLSL_330:
-    case SHADER_COMPILE_GLSL_400:
-    case SHADER_COMPILE_GLSL_450: CodeToGLSL(code, replacements, suffixReplacements); break;
-    case SHADER_COMPILE_HLSL_9: CodeToHLSL9(code, replacements, suffixReplacements); break;
-    case SHADER_COMPILE_HLSL_11: CodeToHLSL11(code, replacements, suffixReplacements); break;
-    case SHADER_COMPILE_PSSL: CodeToPSSL(code, replacements, suffixReplacements); break;
-    case SHADER_COMPILE_METAL: CodeToMetal(code, replacements, suffixReplacements); break;
-    default: EngineAssert(false); break;
+  if (shader_targets::IsAnyGLSL(type)) {
+    CodeToGLSL(code, replacements, suffixReplacements);
+  } else {
+    switch (type) {
+      case SHADER_COMPILE_HLSL_9: CodeToHLSL9(code, replacements, suffixReplacements); break;
+      case SHADER_COMPILE_HLSL_11: CodeToHLSL11(code, replacements, suffixReplacements); break;
+      case SHADER_COMPILE_PSSL: CodeToPSSL(code, replacements, suffixReplacements); break;
+      case SHADER_COMPILE_METAL: CodeToMetal(code, replacements, suffixReplacements); break;
+      default: EngineAssert(false); break;
+    }
   }
   FoldConstantIfs(code);
 }

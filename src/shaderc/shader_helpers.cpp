@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shaderc/complex_xml_shader.h"
+#include "shaderc/shader_targets.h"
 
 namespace zqv {
 
@@ -220,15 +221,11 @@ void cComplexXMLShader::HelperLibrary(int32_t type, std::list<sCXSHFunction>& fu
   list.Add("length2", TYPE_FLOAT, "vec3 n", length2Body);
   list.Add("length2", TYPE_FLOAT, "vec2 n", length2Body);
 
+  if (shader_targets::IsAnyGLSL(type)) {
+    AddVectorHelpers(list);
+    return;
+  }
   switch (type) {
-    case SHADER_COMPILE_GLSL_120:
-    case SHADER_COMPILE_GLSL_130:
-    case SHADER_COMPILE_GLSL_ES2:
-    case SHADER_COMPILE_GLSL_ES3:
-    case SHADER_COMPILE_GLSL_140:
-    case SHADER_COMPILE_GLSL_330:
-    case SHADER_COMPILE_GLSL_400:
-    case SHADER_COMPILE_GLSL_450: AddVectorHelpers(list); return;
     case SHADER_COMPILE_METAL:
       list.Add("mat3C", TYPE_MAT3, "mat4 a", "return float3x3(a[0].xyz,a[1].xyz,a[2].xyz);");
       list.Add("mat4C", TYPE_MAT4,

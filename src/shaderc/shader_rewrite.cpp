@@ -4,6 +4,7 @@
 
 #include "kernel/text_util.h"
 #include "shaderc/complex_xml_shader.h"
+#include "shaderc/shader_targets.h"
 
 namespace zqv {
 
@@ -11,21 +12,8 @@ namespace shader_rewrite {
 
 using Shader = cComplexXMLShader;
 
-bool IsGLSL(int32_t type) {
-  switch (type) {
-    case Shader::SHADER_COMPILE_GLSL_120:
-    case Shader::SHADER_COMPILE_GLSL_130:
-    case Shader::SHADER_COMPILE_GLSL_140:
-    case Shader::SHADER_COMPILE_GLSL_330:
-    case Shader::SHADER_COMPILE_GLSL_400:
-    case Shader::SHADER_COMPILE_GLSL_450: return true;
-    default: return false;
-  }
-}
-
-bool IsGLSLES(int32_t type) {
-  return type == Shader::SHADER_COMPILE_GLSL_ES2 || type == Shader::SHADER_COMPILE_GLSL_ES3;
-}
+using shader_targets::IsGLSL;
+using shader_targets::IsGLSLES;
 
 // HLSL 11, PSSL and Metal keep textures and sampler states apart.
 bool HasSeparateSamplers(int32_t type) {

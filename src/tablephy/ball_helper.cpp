@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kernel/debug.h"
+#include "math/vector_ops.h"
 #include "tablephy/engine_convert.h"
 #include "tablephy/mesh_access.h"
 #include "tablephy/physics_object.h"
@@ -173,7 +174,7 @@ void BPhysis_BallHelper::scan(const VECTOR3& p, const VECTOR3& heading) {
 void BPhysis_BallHelper::steer(const VECTOR3& p, const VECTOR3& heading, float speed) {
   const VECTOR3 m = m_targetPoint.Sub(p);
   const VECTOR3 n = m.Normalized();
-  if (DotProduct(n, heading) > kCosFiveDegrees && m.Length() > kAimMinDistance && speed > kAimSpeed) {
+  if (vec::dot(n, heading) > kCosFiveDegrees && m.Length() > kAimMinDistance && speed > kAimSpeed) {
     m_ball->setLinearVelocity(n.Scale(speed));
     return;
   }

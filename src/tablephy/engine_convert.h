@@ -50,8 +50,6 @@ inline QUATERNION ToEngineOrientation(const MATRIX4& matrix) {
 // Row i of a matrix: the i-th axis of its rotation part (3: translation).
 inline VECTOR3 MatrixRow(const MATRIX4& m, int row) { return {m.m[4 * row], m.m[4 * row + 1], m.m[4 * row + 2]}; }
 
-inline float DotProduct(const VECTOR3& a, const VECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 inline MATRIX4 ToRowMatrix(const phy::c_matrix4& engine) {
   MATRIX4 out;
   for (int row = 0; row < 4; ++row) {

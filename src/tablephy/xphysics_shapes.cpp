@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/vector_ops.h"
 #include "phy/body.h"
 #include "phy/dynamic_system.h"
 #include "phy/geom_handler.h"
@@ -119,7 +120,7 @@ void XPhysis_Ball::limitSpeed(float blend) {
       return;
     }
     m_limiterDecay *= 0.9995f;
-    if (DotProduct(d, m_limiterDirection) < 0.6f) m_limiterHoldSpeed = limit;
+    if (vec::dot(d, m_limiterDirection) < 0.6f) m_limiterHoldSpeed = limit;
     if (m_limiterHoldSpeed > limit) {
       m_limiterHoldSpeed += (0.9f * limit - m_limiterHoldSpeed) * (blend * 0.2f);
     } else {

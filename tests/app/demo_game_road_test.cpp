@@ -62,6 +62,7 @@
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
 #include "support/demo_road.h"
+#include "support/fresh_save_folder.h"
 #include "support/in_content_folder.h"
 #include "table/table.h"
 #include "tablephy/physics_joint.h"
@@ -265,34 +266,7 @@ void RunRoad(cXKernel* k) {
   g_road.loopEnded = k->m_window->GetWindowCount() == 0;
 }
 
-// The saves go to a fresh folder for the scope, so a run starts as a first
-// start.
-struct FreshSaveFolder {
-  FreshSaveFolder() {
-    char pattern[] = "/tmp/zqv_road_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    folder = pattern;
-    made = true;
-    const char* previous = std::getenv("XDG_DOCUMENTS_DIR");
-    hadPrevious = previous != nullptr;
-    if (hadPrevious) kept = previous;
-    setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
-  }
-  ~FreshSaveFolder() {
-    if (!made) return;
-    if (hadPrevious) {
-      setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);
-    } else {
-      unsetenv("XDG_DOCUMENTS_DIR");
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  bool made = false;
-  bool hadPrevious = false;
-  std::string folder;
-  std::string kept;
-};
+using testsupport::FreshSaveFolder;
 
 // Runs the game as main() runs it, its main loop driven by the road; answers
 // the game's log.

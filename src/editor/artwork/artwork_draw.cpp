@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/poly_placement.h"
 #include "gfx/index_buffer.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
@@ -40,19 +41,6 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 
 void WriteWord(cMesh* mesh, RenderWord sMeshRenderState::*word, int32_t value) {
   if (mesh != nullptr && mesh->RenderState != nullptr) sMeshRenderState::Write(mesh->RenderState->*word, value);
-}
-
-// Scale, the turn about y, then the move (row vectors).
-MATRIX4 PolyMatrix(const sArtworkPoly& poly, const VECTOR3& size, bool linkedFirst) {
-  MATRIX4 m;
-  MatrixTranslation(&m, poly.position.x, poly.position.y, poly.position.z);
-  if (linkedFirst) return m;
-  const float c = std::cos(poly.rotate);
-  const float s = std::sin(poly.rotate);
-  const MATRIX4 turn{{c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1}};
-  const MATRIX4 scale{
-      {size.x * poly.scale, 0, 0, 0, 0, size.y * poly.scale, 0, 0, 0, 0, size.z * poly.scale, 0, 0, 0, 0, 1}};
-  return scale * turn * m;
 }
 
 }  // namespace
@@ -368,7 +356,7 @@ void cEditor2::placePolyFill(sArtworkPoly& poly, sPolyDraw& draw) {
   WriteWord(draw.fillMesh, &sMeshRenderState::DepthTest, 0);
 
   draw.size = draw.size.Scale(0.1f);
-  draw.m = PolyMatrix(poly, draw.size, draw.linkedFirst);
+  draw.m = PolyPlacement(poly.position, poly.rotate, poly.scale, draw.size, draw.linkedFirst);
   for (int32_t column : {0, 2}) {
     if (((column == 0 ? poly.mirroredX : poly.mirroredY) & 1) == 0) continue;
     for (int32_t row = 0; row < 3; ++row) draw.m.m[4 * row + column] = -draw.m.m[4 * row + column];

@@ -12,6 +12,7 @@
 #include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
 #include "editor/artwork/artwork_editor.h"
+#include "editor/editor_stencil.h"
 #include "effects/draw_query_list.h"
 #include "gfx/camera_manager.h"
 #include "gfx/gl_calls.h"
@@ -37,26 +38,10 @@ namespace zqv {
 
 namespace {
 
-// Stencil function codes of the render device (GL_NEVER + code) and the
-// operations keep and replace.
-constexpr int32_t kStencilNever = 0;
-constexpr int32_t kStencilNotEqual = 5;
-constexpr int32_t kStencilAlways = 7;
-constexpr int32_t kStencilKeep = 0;
-constexpr int32_t kStencilReplace = 2;
 constexpr float kFull = 0.99609375f;
 // Object types of table meshes the 3D mask leaves out: sensors, invisible
 // parts, plain lamps and glow lamps.
 constexpr int32_t kMaskSkippedTypes[] = {6, 11, 19, 20};
-
-void SetStencil(cXD3D* device, int32_t function) {
-  device->SetRenderState(CXD3D_RS_STENCILFAIL, kStencilKeep);
-  device->SetRenderState(CXD3D_RS_STENCILZFAIL, kStencilKeep);
-  device->SetRenderState(CXD3D_RS_STENCILPASS, kStencilReplace);
-  device->SetRenderState(CXD3D_RS_STENCILFUNC, function);
-  device->SetRenderState(CXD3D_RS_STENCILREF, 1);
-  device->SetRenderState(CXD3D_RS_STENCILOP, 1);  // applies the three and the function
-}
 
 // Render state 28 switched off for a pass and put back after it.
 class cViewportOff {
@@ -613,7 +598,7 @@ void cEditor2::beginCoverMask(int32_t pulse) {
   m_d3d->SetRenderState(CXD3D_RS_STENCILENABLE, 1);
   m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 0);
   m_d3d->SetRenderState(CXD3D_RS_LINESMOOTH, 0);
-  SetStencil(m_d3d, kStencilAlways);
+  editor_stencil::Set(m_d3d, editor_stencil::kAlways);
   m_d3d->SetRenderState(CXD3D_RS_COLORWRITE, 0);
   m_d3d->SetRenderState(CXD3D_RS_STENCILMASK, 0xFF);
   m_d3d->Clear(4, 0, 0, 0, 0);
@@ -624,7 +609,7 @@ void cEditor2::beginCoverContour() {
   if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_contour");
   setDrawUniformFloat4(-1, "ed_contour", "playfieldbboxminmax", playfieldRect("0"));
   if (m_d3d == nullptr) return;
-  SetStencil(m_d3d, kStencilNotEqual);
+  editor_stencil::Set(m_d3d, editor_stencil::kNotEqual);
   m_d3d->GL().LineWidth(3.0f);
   m_d3d->SetRenderState(CXD3D_RS_COLORWRITE, 1);
   m_d3d->SetRenderState(CXD3D_RS_LINESMOOTH, 1);
@@ -638,7 +623,7 @@ void cEditor2::endCoverPasses() {
     m_d3d->SetRenderState(CXD3D_RS_LINESMOOTH, 0);
     m_d3d->SetRenderState(CXD3D_RS_STENCILENABLE, 0);
     m_d3d->GL().LineWidth(1.0f);
-    SetStencil(m_d3d, kStencilNever);
+    editor_stencil::Set(m_d3d, editor_stencil::kNever);
     m_d3d->SetRenderState(CXD3D_RS_STENCILMASK, 0);
     m_d3d->FlushRenderStates();
   }

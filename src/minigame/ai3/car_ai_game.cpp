@@ -212,6 +212,17 @@ void keepRolling(b2Body* body, const CarHandle& car, const zqv::Scene& scene, do
   if (changed) body->SetLinearVelocity(along * t + across * n);
 }
 
+// In the rolling mode (5) the car never stops.
+void rollOnInRollingMode(machine& root, const zqv::Scene* scene) {
+  if (zqv::modeSettings().mode == 5 && scene != nullptr) keepRolling(bodyOf(root.car), root.car, *scene, root.dt);
+}
+
+// The motors let go; the car rolls on in the rolling mode.
+void coast(machine& root, const GameCarContext& context) {
+  context.control->releaseMotors(root.car.get());
+  rollOnInRollingMode(root, context.scene);
+}
+
 void jump(machine& root, GameCarContext& context) {
   zqv::ecs::Entity* car = root.car.get();
   if (car == nullptr) return;
@@ -339,8 +350,7 @@ void GameCarContext::update(IdleState& state, Event&) {
   machine* root = machineOf(&state);
   if (root == nullptr || control == nullptr) return;
   zqv::ecs::Entity* car = root->car.get();
-  control->releaseMotors(car);
-  if (zqv::modeSettings().mode == 5 && scene != nullptr) keepRolling(bodyOf(root->car), root->car, *scene, root->dt);
+  coast(*root, *this);
   if (root->jumpInput) {
     jump(*root, *this);
     return;
@@ -366,8 +376,7 @@ void GameCarContext::update(DriveingForward& state, Event&) {
   machine* root = machineOf(&state);
   if (root == nullptr || control == nullptr) return;
   zqv::ecs::Entity* car = root->car.get();
-  control->releaseMotors(car);
-  if (zqv::modeSettings().mode == 5 && scene != nullptr) keepRolling(bodyOf(root->car), root->car, *scene, root->dt);
+  coast(*root, *this);
   if (root->jumpInput) {
     jump(*root, *this);
     return;
@@ -400,7 +409,7 @@ void GameCarContext::update(DriveingBackward& state, Event&) {
     return;
   }
   control->applyDrive(root->dt, car, false, false);
-  if (zqv::modeSettings().mode == 5 && scene != nullptr) keepRolling(bodyOf(root->car), root->car, *scene, root->dt);
+  rollOnInRollingMode(*root, scene);
   if (flyMode(scene) && control->isAirborne(car)) postOn<EventOrientate>(state.parent);
 }
 
@@ -442,8 +451,7 @@ void GameCarContext::update(Orientateing& state, Event&) {
   machine* root = machineOf(&state);
   if (root == nullptr || control == nullptr) return;
   zqv::ecs::Entity* car = root->car.get();
-  control->releaseMotors(car);
-  if (zqv::modeSettings().mode == 5 && scene != nullptr) keepRolling(bodyOf(root->car), root->car, *scene, root->dt);
+  coast(*root, *this);
   if (flyMode(scene) && root->throttleInput && nitroAmount(root->car) > 0) return;
   if (!control->isAirborne(car)) {
     postOn<EventOrientated>(&state);
