@@ -280,6 +280,17 @@ TEST(CarBuilder, ChassisMassMirrorAndWheels) {
   EXPECT_FLOAT_EQ(chassisOf(car)->GetMass(), 1.0f);
 }
 
+// The factory gives every car it builds, and every rebuild, the default gears.
+TEST(CarBuilder, ABuiltCarCarriesTheDefaultGearTable) {
+  Garage garage;
+  ModeScope mode("minigame_HillClimb6");
+  const EntityHandle car = garage.playerCar(10, 5);
+  const std::vector<float> defaults{-10.0f, 6.6f, 3.3f, 2.2f, 1.8f, 1.17f, 0.0f};
+  EXPECT_EQ(car.get()->getComponent<DualWheels>()->gears, defaults);
+  garage.level.factory.buildCar(garage.level.scene->worlds[0], car, 12, 5, nullptr);
+  EXPECT_EQ(car.get()->getComponent<DualWheels>()->gears, defaults) << "the rebuilt wheels";
+}
+
 TEST(CarBuilder, ATankDrivingLeftMirrorsItsOutlineOnly) {
   Garage garage;
   ModeScope mode("minigame_TankvsZombie");

@@ -8,15 +8,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "factory_support.h"
 #include "gfx/index_buffer.h"
 #include "gfx/shader.h"
 #include "gfx/shader_manager.h"
 #include "gfx/vertex_buffer.h"
 #include "kernel/locks.h"
+#include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/frontend/run_values.h"
+#include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/render/shadow_map.h"
 #include "minigame/world/minigame_shaders.h"
 #include "minigame/world/tank_tracks.h"
@@ -374,6 +377,34 @@ TEST_F(ShaderSet, AlphaCutSetsItsClipAndSwitchAndExplosionsTakeTheMeshOpacity) {
   menu.setShaderUniforms(shader("explosionmini"));
   Objects()->SetCurrentMesh(nullptr);
   EXPECT_FLOAT_EQ(floatOf("explosionmini", "opaque"), 0.2f);
+}
+
+// While a road mesh draws, the callback hands the mesh's start to the
+// renderer's road tables: "shadowmap" at its min x, "roaddeform" a unit
+// before it.
+TEST_F(ShaderSet, RoadMeshesHandTheirStartToTheRenderersRoadTables) {
+  factory_support::Level level;
+  level.scene->playableGroundIndices = {0};
+  level.scene->currentPlayable = 0;
+  HeightMap2d* map = level.scene->grounds[0].get()->getComponent<HeightMap2d>();
+  map->deformation.assign(map->heights.size(), 0.0f);
+  map->deformation[18] = -0.125f;
+  map->deformation[19] = -0.25f;
+  map->deformation[20] = -0.5f;
+  Kocsi3D game("minigame");
+  game.state.scene = level.scene.get();
+  game.renderer = new jzvrender();
+  antMenu& menu = *game.frontEnd;
+  menu.loadShaders(0);
+  reader.Add("object/", "road", {{"m", 10.3f, 40.0f, 0}});
+  Objects()->SetCurrentMesh(Objects()->Load("object/", "road", "", 0, 0)->GetFirstMesh());
+  menu.setShaderUniforms(shader("shadowmap"));
+  menu.setShaderUniforms(shader("roaddeform"));
+  Objects()->SetCurrentMesh(nullptr);
+  EXPECT_EQ(game.renderer->shadowmapRoadOffsets[0], -0.5f) << "x 10.3 reads from sample 20";
+  EXPECT_EQ(game.renderer->roadDeformOffsets[0], -0.125f) << "x 9.3 reads from sample 18";
+  EXPECT_EQ(game.renderer->roadDeformOffsets[1], -0.25f);
+  game.state.scene = nullptr;
 }
 
 }  // namespace

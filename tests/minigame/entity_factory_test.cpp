@@ -221,6 +221,28 @@ TEST(Grounds, ChunksOfTwentySamplesAndTheWall) {
   EXPECT_LE(fixtures->segments.size(), 3u);
 }
 
+// A new ground over the playable pieces: the strip takes the factory's knot
+// step, offset and envelope, and the ground gets its chain body.
+TEST(Grounds, AStripGroundFollowsTheEnvelopeItIsGiven) {
+  Level level;
+  level.scene->playableGroundIndices = {1, 2};
+  level.scene->grounds[1].get()->getComponent<HeightMap2d>()->heights.assign(41, 1.0f);
+  level.scene->grounds[2].get()->getComponent<HeightMap2d>()->heights.assign(41, 3.0f);
+  const struct {
+    int32_t lower;
+    float height;
+  } cases[] = {{0, 3.5f}, {1, 1.5f}};
+  for (const auto& c : cases) {
+    const EntityHandle ground = level.world->entities->createEntity();
+    level.factory.setGroundStrip(level.scene->worlds[0], ground, level.scene->collisionFilter(1, 0), 10, 0.5f, c.lower);
+    const auto* map = ground.get()->getComponent<HeightMap2d>();
+    ASSERT_EQ(map->heights.size(), 41u) << c.lower;
+    EXPECT_FLOAT_EQ(map->heights[0], c.height) << c.lower;
+    EXPECT_FLOAT_EQ(map->heights[15], c.height) << c.lower;
+    EXPECT_NE(ground.get()->getComponent<RigidBody>(), nullptr) << c.lower;
+  }
+}
+
 TEST(Grounds, ABallRestsAndABoxSlidesOverAChunkBorderSmoothly) {
   Level level;
   const EntityHandle& ground = level.scene->grounds[2];

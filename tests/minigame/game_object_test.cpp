@@ -14,6 +14,7 @@
 #include "kernel/thread_task.h"
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
+#include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/events/minigame_events.h"
@@ -27,6 +28,7 @@
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
+#include "minigame/world/jzvrender.h"
 #include "model/atlas_item.h"
 #include "platform/platform.h"
 #include "support/recording_screen.h"
@@ -180,6 +182,27 @@ TEST(GameObject, GoingToTheBackgroundSavesTheSettingsStore) {
   framework.store = previous;
   EXPECT_TRUE(std::filesystem::exists(GetSaveFolder() + "settings.xml"));
   EXPECT_NE(store.GetLastText().find("minigame_background_check"), std::string::npos);
+}
+
+// A power-up chest taken where pickup boxes are on raises the in-game
+// upgrade its value names (value mod 6; 0 is the engine).
+TEST(GameObject, AChestTakenWherePickupBoxesAreOnRaisesAnUpgrade) {
+  factory_support::Level level;
+  factory_support::ModeScope mode("minigame_TankvsZombie");
+  Kocsi3D game("minigame");
+  game.renderer = new jzvrender();
+  game.connectWorldFrame();
+  antMenu& menu = *game.frontEnd;
+  menu.carName = "tank01";
+  menu.carParts["tank01"] = {{"engine", 1, 5}};
+  menu.carRebuildHook = [] {};
+  const EntityHandle chest = level.world->entities->createEntity();
+  chest.get()->addComponent<extraProperties>()->value1 = 6;
+  game.renderer->onExtraCollectable(chest.get());
+  EXPECT_EQ(menu.findCarPart("tank01", "engine")->actitem, 2);
+  modeSettings().pickupBoxes = 0;
+  game.renderer->onExtraCollectable(chest.get());
+  EXPECT_EQ(menu.findCarPart("tank01", "engine")->actitem, 2) << "no pickup boxes, no upgrade";
 }
 
 TEST(GameObject, ARestartSwallowsTheNextGameOverOnly) {

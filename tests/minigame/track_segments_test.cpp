@@ -93,6 +93,24 @@ TEST_F(Segments, ModeFiveCapsTheBonusFactorAtTen) {
   EXPECT_FLOAT_EQ(Front().score, 10 * 30 * 10 + 10 * 1000);
 }
 
+// The modes whose entry bonus goes to the score show it as a time bonus.
+TEST_F(Segments, ScoreBonusesOfModesFiveAndSixAreShown) {
+  const struct {
+    int32_t mode;
+    float shown;
+  } cases[] = {{2, 0.0f}, {5, 3.0f}, {6, 3.0f}};
+  At(0.0f);
+  for (const auto& c : cases) {
+    modeSettings().mode = c.mode;
+    scene.timeLimit = 50;
+    scene.run.raceTime = 20;
+    const int32_t entered = renderer->lastEnteredSegment;
+    At(Trigger(renderer->newestSegment) - 36.0f);
+    ASSERT_EQ(renderer->lastEnteredSegment, entered + 1) << "mode " << c.mode;
+    EXPECT_FLOAT_EQ(Front().delayedCalls.record(5).countdown, c.shown) << "mode " << c.mode;
+  }
+}
+
 TEST_F(Segments, ALevelStartThatKeepsTheWorldForgetsEntriesAndPopulations) {
   ASSERT_EQ(renderer->segments[0].entered, 1);
   EXPECT_EQ(renderer->segments[0].hasWorld, 1);

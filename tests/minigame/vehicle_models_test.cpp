@@ -428,6 +428,9 @@ TEST_F(Vehicles, MagnetArcsFollowTheirCarAndAPhaseBelowZeroRestartsAtOne) {
   magnet->phases[2] = 0.5f;
   renderer->frameTime = 0.1f;
   renderer->drawMagnetArcs();
+  EXPECT_FLOAT_EQ(magnet->phases[2], 0.5f) << "nothing moves while the magnet is off";
+  renderer->magnetActive = 1;
+  renderer->drawMagnetArcs();
   EXPECT_FLOAT_EQ(magnet->phases[0], 1.0f);
   EXPECT_NEAR(magnet->phases[2], 0.1f, 1e-6f);
   ASSERT_NE(renderer->magnetLines, nullptr);

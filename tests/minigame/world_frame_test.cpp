@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "draw2d/line_batch.h"
 #include "factory_support.h"
+#include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
@@ -144,6 +146,22 @@ TEST_F(WheelDigging, SlowCarsDigNoJoltCraterButASpinningWheelDigs) {
   map->heights.assign(400, 0.0f);
   for (int32_t i = 0; i < 4; ++i) r.digWheels(dt);
   EXPECT_FALSE(dug()) << "only while the race runs";
+}
+
+// A drawn frame runs the magnet arcs with its effects: a magnetised car's
+// arcs are regenerated and their phases fall.
+TEST_F(WheelDigging, ADrawnFrameAdvancesTheArcsOfAMagnetisedCar) {
+  jzvrender& r = *renderer;
+  r.readiness = 7;
+  r.frameTime = 0.1f;
+  r.onStartMagnet(car.get());
+  const extramagnet* magnet = car.get()->getComponent<extramagnet>();
+  ASSERT_NE(magnet, nullptr);
+  r.drawWorld();
+  EXPECT_NEAR(magnet->phases[2], 0.1f, 1e-6f);
+  EXPECT_FALSE(magnet->bolts[0].empty());
+  ASSERT_NE(r.magnetLines, nullptr);
+  EXPECT_GT(r.magnetLines->GetVertexCount(), 0);
 }
 
 TEST_F(WorldFrame, BelowReadinessSevenOnlyTheSegmentsAndThePreparationRun) {

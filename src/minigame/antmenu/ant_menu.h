@@ -552,9 +552,6 @@ class antMenu : public iXShaderCallback {
   float wreckTimer = 0;        // the run-end step's 20 s after a run has ended
   int32_t cameraResetFlag = 0;
   float tankDamage = 0;  // above 0: the tank blinks and shows its damage
-  // The world minimum x of the mesh last drawn with "shadowmap" and, less 1,
-  // with "roaddeform": the renderer's road uniforms take them.
-  float roadUniformMinX[2] = {0, 0};
   // What the track segments write and read.
   int32_t segmentNumber = 0;
   int32_t trackValue = 0;  // the second track value of a segment being made

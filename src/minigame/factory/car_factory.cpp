@@ -401,9 +401,11 @@ void resetDrivingState(ecs::Entity& entity) {
   entity.addComponent<ControlState>();
 }
 
-// Two wheel sets of two (a tank's of four) with their motors.
-void addWheelSets(ecs::Entity& entity, const Scene& scene, const CarTuning& values, const CarDefinition& row) {
-  DualWheels* wheels = entity.addComponent<DualWheels>();
+// Two wheel sets of two (a tank's of four) with their motors, and the
+// default gears.
+void addWheelSets(EntityHandle car, const Scene& scene, const CarTuning& values, const CarDefinition& row) {
+  DualWheels* wheels = car.get()->addComponent<DualWheels>();
+  setDefaultGearTable(car);
   const int32_t perSet = tankMode() ? 4 : 2;
   wheels->wheelsPerSet = perSet;
   for (WheelSet& set : wheels->sets) {
@@ -426,7 +428,7 @@ void EntityFactory::buildCar(EntityHandle physicalWorld, EntityHandle car, float
   removeBuiltComponents(*entity);
   addEngineFuelNitro(*entity, *scene, values);
   resetDrivingState(*entity);
-  addWheelSets(*entity, *scene, values, row);
+  addWheelSets(car, *scene, values, row);
   // The bodies: the chassis, the wheels and their joints.
   b2Body* chassis = buildCarChassis(car, physics, scene->collisionFilter(2, 0), VECTOR2{x, y}, row.outline,
                                     row.mountPoint, row.mountMass, row.extraMass, &values);

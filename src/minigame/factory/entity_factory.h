@@ -68,8 +68,11 @@ class EntityFactory {
   // Samples 2 first to 2 (first + count) of the scene's base terrain,
   // clamped to it. The chain keeps the filter of the body it replaces.
   void setGroundFromTerrain(EntityHandle physicalWorld, EntityHandle ground, int32_t first, int32_t count);
-  // The upper envelope of the playable grounds, through a ground strip.
-  void setGroundStrip(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter);
+  // A ground strip over the playable grounds: knots every knotStep samples
+  // on their upper envelope (the lower one when lower is set), raised by
+  // offset; then the chain body.
+  void setGroundStrip(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter, int32_t knotStep,
+                      float offset, int32_t lower);
   // Every chunk of 20 samples, then the wall box at x 20.
   void rebuildGroundChain(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter);
   // Makes the static body when the ground has none, then replaces chunk

@@ -120,8 +120,9 @@ void EntityFactory::setGroundFromTerrain(EntityHandle physicalWorld, EntityHandl
   rebuildGroundChain(physicalWorld, ground, filter);
 }
 
-void EntityFactory::setGroundStrip(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter) {
-  if (!ground.isAlive() || scene == nullptr) return;
+void EntityFactory::setGroundStrip(EntityHandle physicalWorld, EntityHandle ground, const b2Filter& filter,
+                                   int32_t knotStep, float offset, int32_t lower) {
+  if (!ground.isAlive() || scene == nullptr || knotStep < 1) return;
   GroundStrip strip;
   for (int32_t index : scene->playableGroundIndices) {
     if (index < 0 || static_cast<size_t>(index) >= scene->grounds.size()) continue;
@@ -129,6 +130,9 @@ void EntityFactory::setGroundStrip(EntityHandle physicalWorld, EntityHandle grou
     const HeightMap2d* map = piece != nullptr ? piece->getComponent<HeightMap2d>() : nullptr;
     if (map != nullptr) strip.inputs.push_back(&map->heights);
   }
+  strip.knotStep = knotStep;
+  strip.offset = offset;
+  strip.lower = lower;
   strip.begin();
   std::vector<float> heights;
   strip.generate(heights);

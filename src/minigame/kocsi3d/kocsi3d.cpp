@@ -215,6 +215,9 @@ void Kocsi3D::connectWorldFrame() {
   steps.worldLayerDepth = [r](const void* box2dWorld, int32_t& layer) {
     return r->worldLayerDepth(const_cast<b2World*>(static_cast<const b2World*>(box2dWorld)), &layer);
   };
+  steps.collectPowerup = [this](ecs::Entity* chest) {
+    if (frontEnd != nullptr) frontEnd->onBoxPickup(chest);
+  };
 }
 
 int Kocsi3D::Enter() {

@@ -291,9 +291,7 @@ uint32_t magnetArcColour(float phase) {
 void jzvrender::drawMagnetArcs() {
   if (!magnetLines) magnetLines = std::make_unique<cLineBatch>(kernel);
   if (shaders != nullptr) magnetLines->SetShader(shaders->Lookup("linemini"));
-  // The magnet is active exactly while an entity carries extramagnet (its
-  // start adds the component, its stop removes it).
-  if (scene() == nullptr || scene()->world == nullptr) return;
+  if (magnetActive == 0 || scene() == nullptr || scene()->world == nullptr) return;
   ecs::ComponentRange wheeled(scene()->world->entities, ecs::componentTypeId<DualWheels>());
   for (ecs::Entity* entity : wheeled) {
     extramagnet* magnet = entity->getComponent<extramagnet>();

@@ -241,7 +241,7 @@ void jzvrender::onExtraCollectable(ecs::Entity* entity) {
     if (scene() != nullptr) scene()->run.raceTime -= 10.0;
   } else if (mode == 4) {
     if (game() != nullptr && game()->frontEnd != nullptr) game()->frontEnd->bonusCounter += 3;
-  } else if (frameSteps.collectPowerup) {
+  } else if (modeSettings().pickupBoxes != 0 && frameSteps.collectPowerup) {
     frameSteps.collectPowerup(entity);
   }
 }

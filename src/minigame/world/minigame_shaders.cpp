@@ -13,7 +13,9 @@
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/frontend/front_end_helpers.h"
 #include "minigame/frontend/run_values.h"
+#include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/render/shadow_map.h"
+#include "minigame/world/jzvrender.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
@@ -200,12 +202,15 @@ void antMenu::setShaderUniforms(cShader* shader) {
     if (cXD3D* device = GetKernel()->m_d3d; device != nullptr && gradient != nullptr) device->SetTexture(1, gradient);
     return;
   }
-  if (mesh == nullptr) return;
-  if (name == "shadowmap" || name == "roaddeform") {
-    VECTOR3 low, high;
-    mesh->GetMinMax(&low, &high);
-    roadUniformMinX[name == "shadowmap" ? 0 : 1] =
-        name == "shadowmap" ? low.x : static_cast<float>(static_cast<double>(low.x) - 1.0);
+  // Road meshes: the renderer's road uniforms from where the mesh begins.
+  jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+  if (mesh == nullptr || renderer == nullptr || (name != "shadowmap" && name != "roaddeform")) return;
+  VECTOR3 low, high;
+  mesh->GetMinMax(&low, &high);
+  if (name == "shadowmap") {
+    renderer->setShadowmapRoadValues(low.x);
+  } else {
+    renderer->setRoadDeformValues(static_cast<float>(static_cast<double>(low.x) - 1.0));
   }
 }
 

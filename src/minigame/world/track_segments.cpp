@@ -258,11 +258,18 @@ void grantEntryBonus(jzvrender& r, antMenu* front, int32_t mode, double timeLeft
       break;
     case 5: {
       const int32_t factor = std::min(number, 10);
-      front->score += static_cast<float>(factor * timeLeft * 10 + factor * 1000);
+      const auto bonus = static_cast<float>(factor * timeLeft * 10 + factor * 1000);
+      front->score += bonus;
+      front->showTimeBonus(bonus);
       front->extratime += 20;
       break;
     }
-    case 6: front->score += static_cast<float>(r.scene()->bonusFactor * timeLeft * 100); break;
+    case 6: {
+      const auto bonus = static_cast<float>(r.scene()->bonusFactor * timeLeft * 100);
+      front->score += bonus;
+      front->showTimeBonus(bonus);
+      break;
+    }
     default: break;
   }
   if (mode == 1 || mode == 2 || mode == 3 || mode == 5) front->levelTimeLimit(0, 0);

@@ -322,6 +322,7 @@ void jzvrender::drawWorld() {
     if (modeSettings().soldiersEnabled != 0 && frameSteps.drawSoldiers) frameSteps.drawSoldiers(0);
     drawNearScenery(eye);
     drawEffects(elapsedTime(game()));
+    drawMagnetArcs();
     if (blurChain != nullptr) blurChain->DrawResult();
     if (levelObjectsInFrame != 0) drawLevelObjects(0);
     if (camera != nullptr) {
