@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "drive_support.h"
 #include "factory_support.h"
 #include "front_end_support.h"
 #include "minigame/antmenu/ant_menu.h"
@@ -122,6 +123,29 @@ TEST_F(FrontEndStep, CountdownStartsTheRunAtItsFourthStep) {
   for (const char* digit : {"pressstart_0", "pressstart_1", "pressstart_2", "pressstart_3"}) {
     EXPECT_FALSE(shown(digit)) << digit;
   }
+}
+
+// The tractor's fuel use is scaled by the scene's drive value, which the
+// race start sets: from then on its engine burns fuel.
+TEST_F(FrontEndStep, TheRaceStartMakesTheTractorBurnFuel) {
+  select("minigame_uphillTractor");
+  drive_support::Track track;
+  track.scene->driveValue = 0;  // as the scene starts
+  track.scene->run.running = false;
+  const testsupport::MinigameScope current(track.scene.get(), menu.get());
+  const EntityHandle car = track.car(0, 0);
+  Fuel* fuel = car.get()->getComponent<Fuel>();
+  fuel->amount = fuel->capacity = 10;
+  levelStarted() = 1;
+  menu->runValues().startPromptState = 5;
+  menu->runValues().runClock = 3.34f;
+  menu->updateInGame(1, 0.0f);
+  ASSERT_TRUE(track.scene->run.running);
+  EXPECT_FLOAT_EQ(track.scene->driveValue, 0.1f);
+  for (int32_t frame = 0; frame < 60; ++frame) track.control->consumeFuel(1.0 / 60, car.get(), true, false);
+  // A second of throttle burns at least the doubled idle drain, halved and
+  // scaled by the drive value.
+  EXPECT_LE(fuel->amount, 10.0 - 0.02 * 2 * 0.5 * 0.1 + 1e-9);
 }
 
 TEST_F(FrontEndStep, PromptWaitsForAnyControl) {

@@ -57,16 +57,26 @@ MODES = {
 # The menu buttons of the five modes stand in two rows: lower pictures.
 BUTTON_SIZE = (200, 64)
 
+# The size of the bars' percent texts in the outline font.
+PERCENT_SIZE = 55
+
 PRESS_START = [(4, "PRESS START"), (3, "3"), (2, "2"), (1, "1"), (0, "GO")]
 PAUSE_BUTTONS = [("resume_button", "RESUME"), ("restart_button", "RESTART"), ("menu_button", "QUIT")]
 GAME_OVER_REASONS = [("outoftime", "OUT OF TIME"), ("outoffuel", "OUT OF FUEL"), ("carbroken", "CAR BROKEN"),
                      ("soldierdead", "YOU DIED")]
 
 
-def label(name, text, where, size=None, extra=""):
+def label(name, text, where, size=None, extra="", font="dmd_big"):
     sized = ' size="%d"' % size if size else ""
-    return ('    <label name="%s" font="dmd_big"%s text="%s" dimension="%s" align="LEFT|TOP"%s/>'
-            % (name, sized, text, where, extra))
+    return ('    <label name="%s" font="%s"%s text="%s" dimension="%s" align="LEFT|TOP"%s/>'
+            % (name, font, sized, text, where, extra))
+
+
+def percent_label(name, where):
+    """A bar's percent text: the game writes its per cent sign as '#', which
+    only an outline font draws as '%'; Rivovid Pixel at this size stands as
+    high as the display font's size 90."""
+    return label(name, "", where, PERCENT_SIZE, font="ingame")
 
 
 def centred(name, text, where, size=None, hidden=True):
@@ -91,13 +101,13 @@ def hud(cards, second_bar):
         '    <progressbar name="ingame_energy_level" texture="background" dimension="0.7,0.14,0.28,0.04"'
         ' align="LEFT|TOP"',
         '                 stretch="true" maxValue="1"/>',
-        label("ingame_energy_level_text", "", "0.62,0.19", 90),
+        percent_label("ingame_energy_level_text", "0.62,0.19"),
         label("ingame_energy_level_text2", "", "0.88,0.19", 90),
         # The second bar: the driver's energy beside the fuel (mode 6).
         '    <progressbar name="ingame_energy_level2" texture="background" dimension="0.7,0.25,0.28,0.04"'
         ' align="LEFT|TOP"',
         '                 stretch="true" maxValue="1"%s/>' % ("" if second_bar else ' visible="false"'),
-        label("ingame_energy_level2_text", "", "0.62,0.3", 90),
+        percent_label("ingame_energy_level2_text", "0.62,0.3"),
         label("ingame_energy_level2_text2", "", "0.88,0.3", 90),
         label("ingame_time_level_text", "", "0.02,0.02", 99),
         label("ingame_score_level_text", "", "0.25,0.02", 99),

@@ -233,7 +233,8 @@ def dialog_set():
         '    <progressbar name="ingame_energy_level" texture="background" dimension="0.7,0.14,0.28,0.04"'
         ' align="LEFT|TOP"',
         '                 stretch="true" maxValue="1"/>',
-        '    <label name="ingame_energy_level_text" font="dmd_big" size="90" text="" dimension="0.7,0.19"'
+        # The energy's per cent sign is written '#': the outline font draws it.
+        '    <label name="ingame_energy_level_text" font="ingame" size="55" text="" dimension="0.7,0.19"'
         ' align="LEFT|TOP"/>',
         '    <label name="ingame_energy_level_text2" font="dmd_big" size="90" text="" dimension="0.88,0.19"'
         ' align="LEFT|TOP"/>',

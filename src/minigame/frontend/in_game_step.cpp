@@ -43,6 +43,7 @@ namespace zqv {
 namespace {
 
 constexpr float kPulsePi = 3.14159265f;
+constexpr float kRaceDriveValue = 0.1f;  // the scene's fuel use factor from the race start on
 
 // The ground's height at x between its samples (clamped to the profile).
 float groundHeight(const HeightMap2d& map, float x) {
@@ -308,6 +309,8 @@ void antMenu::countDownToStart(Scene& scene) {
   scene.startFlag = 1;
   scene.run.running = true;
   scene.secondRunning = 1;
+  // The race start gives the fuel use its factor.
+  scene.driveValue = kRaceDriveValue;
   menuTime = 0;
 }
 
