@@ -27,6 +27,8 @@
 #include "online/leaderboard_page.h"
 #include "online/play_leaderboards.h"
 #include "online/steam_network.h"
+#include "play/internal/hud.h"
+#include "play/internal/menu_step.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
 #include "sound/sound_manager.h"
@@ -81,7 +83,8 @@ void SetVariableInt(cVariableTable* variables, const char* name, int32_t value) 
 
 }  // namespace
 
-c_pinballtable::c_pinballtable(const char* name) : iBaseEventEntry(name) {
+c_pinballtable::c_pinballtable(const char* name)
+    : iBaseEventEntry(name), m_hud(std::make_unique<cPlayHud>()), m_menuStep(std::make_unique<cInGameMenuStep>()) {
   fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);
   fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);
   fade.Reset();

@@ -40,6 +40,8 @@ class cXControll;
 class cVariableTable;
 class cManSound;
 class cDMD;
+class cPlayHud;
+class cInGameMenuStep;
 class cRivovidTable;
 class cTexture;
 class cParticleWorld;
@@ -239,26 +241,6 @@ class c_pinballtable : public iBaseEventEntry {
   // The table's display, else the one set with SetDisplay.
   cDMD* GetTableDmd() const;
 
-  // The rolling score reels: value and the call counter of the step.
-  struct sReelState {
-    int64_t value = 0;
-    int32_t phase = 0;
-  };
-  // On every fifth call (phase 0) each of the low digits that differs from
-  // the score turns one step; a 9 rolls to 0 without carry. True when the
-  // reels stepped.
-  static bool StepReels(sReelState& state, int64_t score, int32_t digits);
-  // What the HUD keeps from one frame to the next: its reels, the blink of a
-  // new score, the attract cycle and the campaign clock's last second.
-  struct sHudState {
-    sReelState reels;
-    float blinkPhase = 0.0f;
-    int64_t blinkScore = 0;
-    float attractPhase = 0.0f;
-    int32_t campaignSecond = 0;
-  };
-  // The HUD's own reels.
-  sReelState& HudReels() { return hudState.reels; }
   // A timer value: whole seconds ("%02d") at 10 or more and at 0 or less,
   // else one decimal, truncated.
   static std::string FormatTimerText(float seconds);
@@ -506,18 +488,9 @@ class c_pinballtable : public iBaseEventEntry {
   // update, for picking on the screen.
   float pickInverseView[16] = {};
   float pickProjection[16] = {};
-  // The in-game menu step's own state across frames.
-  struct sMenuStepState {
-    bool haveMenuOpen = false;
-    uint8_t lastMenuOpen = 0;
-    float nameCountdown = 5.0f;
-    float rulesAnchor = 0.0f;
-    float orbitAngle = 0.0f;
-    // Whether the keyboard page already showed in the last step.
-    bool keyboardPageShown = false;
-  };
-  sMenuStepState menuStep;
-  sHudState hudState;
+  // The HUD and the in-game menu step, each with the state it keeps.
+  const cPlayHud& GetHud() const { return *m_hud; }
+  const cInGameMenuStep& GetMenuStep() const { return *m_menuStep; }
   sCommandLineStart commandLineStart;
   // The network game's turns: the screen's own state unless a test points
   // it elsewhere; the component a test attaches (AttachNetwork registers
@@ -653,43 +626,9 @@ class c_pinballtable : public iBaseEventEntry {
   cEffectChain* menuBlurEffects = nullptr;
 
  private:
-  // What one HUD update reads once (hud.cpp).
-  struct sHudFrame {
-    float dt = 0.0f;
-    cDMD* display = nullptr;
-    bool started = false;
-    const sTableCatalogueLists* lists = nullptr;
-    bool gtbTable = false;
-    std::string sep;
-    int32_t mode = 0;  // "options_gamemod_2"
-    int64_t score = 0;
-    int32_t currentPlayer = 0;
-    int32_t playerNumber = 0;
-    int32_t e = 0;      // "eBall"
-    int32_t last = 0;   // the last ball: "bonus_ball" + 3
-    int32_t extra = 0;  // the extra ball: "bonus_ball" + 4
-    int32_t left = 0;   // balls left, 1 or more
-  };
-  // The HUD's steps, in order.
-  sHudFrame ReadHudFrame() const;
-  void UpdateHudBallAndTime(const sHudFrame& f);
-  void UpdateClassicBallAndTime(const sHudFrame& f);
-  void ShowExtraBallInfo();
-  void UpdateHudScoreTexts(const sHudFrame& f);
-  void UpdateHudHighAndCredit(const sHudFrame& f, int32_t digits);
-  void PaintHudScoreBox();
-  void ShowRetroPanel();
-  void ShowDisplayPicture(const sHudFrame& f, bool lcd);
-  void UpdateHudCameraLabel();
-  void UpdateHudPlayers(const sHudFrame& f);
-  void UpdateNextScoreToBeat(const sHudFrame& f);
-  void UpdateHudOpacity();
-  void UpdateHudCountdown();
-  void UpdateReplayPanel();
-  void UpdateCampaignPanel(const sHudFrame& f);
-  int32_t HudInt(const char* name) const;
-  float HudFloat(const char* name) const;
-  void DrawHudItem(int32_t item, const std::string& text);
+  friend class cPlayHud;
+  friend class cInGameMenuStep;
+
   bool HasFrameComponents() const;
   void ClearModeFlags();
   // Deletes what the screen owns for the process' life.
@@ -715,23 +654,6 @@ class c_pinballtable : public iBaseEventEntry {
   // capture quality, the menu blur, the previews, the focus and the frame.
   void BuildGlowChain();
   void RenderThroughChain(float frameTime, bool vr);
-  // In-game menu step parts: the menu's steps, then the table's.
-  void StepMenu(float frameTime);
-  void StepTable(float frameTime);
-  void StepAttractCamera();
-  void StepModePage();
-  void SlideTableBesideMenu(float frameTime, bool vr);
-  void ShowAchievementProgress(bool mainPage);
-  void ShowBoardStandings();
-  // The open leaderboard page: its names every 5 s, "OFFLINE_SCORE".
-  void StepLeaderboardPage(float frameTime);
-  void StepIdleHiding(bool mainPage, bool freecamPage, bool vr);
-  void StepBindingPages(float frameTime);
-  // The VR view recentres on either recentre key going down.
-  void StepRecenterKeys();
-  // Stores the captured key or button (-1 clears) for the action being
-  // bound and moves the page on: primary, then "_alt", then closed.
-  void StoreBinding(int32_t code, bool gamepad);
   void StepSecondaryDisplay();
   // The tournament's score with the table's record as its replay: the
   // buttons wait for the upload, which searches "Tournament4" first.
@@ -834,6 +756,8 @@ class c_pinballtable : public iBaseEventEntry {
   std::atomic<std::thread::id> m_loaderThread{};
 
   cDMD* m_display = nullptr;
+  std::unique_ptr<cPlayHud> m_hud;
+  std::unique_ptr<cInGameMenuStep> m_menuStep;
 
   cXCriticalSection m_uiRefreshLock;
   std::deque<int32_t> uiRefreshQueue;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "play/internal/hud.h"
 #include "play/pinball_table.h"
 #include "play/table_catalogue.h"
 
@@ -23,26 +24,26 @@ TEST(HudRules, TimerTextIsWholeSecondsOutsideZeroToTenElseOneTruncatedDecimal) {
 }
 
 TEST(HudRules, ReelsStepOnEveryFifthCallTowardTheScore) {
-  c_pinballtable::sReelState reels;
+  cPlayHud::sReelState reels;
   std::vector<int64_t> values;
   for (int32_t call = 0; call < 15; ++call) {
-    const bool stepped = c_pinballtable::StepReels(reels, 1230, 7);
+    const bool stepped = cPlayHud::StepReels(reels, 1230, 7);
     EXPECT_EQ(stepped, call % 5 == 0) << call;
     if (stepped) values.push_back(reels.value);
   }
   EXPECT_EQ(values, (std::vector<int64_t>{1110, 1220, 1230}));
   // Reached: further steps change nothing.
-  for (int32_t call = 0; call < 5; ++call) c_pinballtable::StepReels(reels, 1230, 7);
+  for (int32_t call = 0; call < 5; ++call) cPlayHud::StepReels(reels, 1230, 7);
   EXPECT_EQ(reels.value, 1230);
 }
 
 TEST(HudRules, AReelAtNineRollsToZeroWithoutCarry) {
-  c_pinballtable::sReelState reels{19, 0};
-  c_pinballtable::StepReels(reels, 25, 7);
+  cPlayHud::sReelState reels{19, 0};
+  cPlayHud::StepReels(reels, 25, 7);
   EXPECT_EQ(reels.value, 20) << "the 9 became 0, the tens turned on their own";
   // Only the digits of the panel turn, and the value stays below 10^(n+1).
-  c_pinballtable::sReelState wide{0, 0};
-  c_pinballtable::StepReels(wide, 1234567, 3);
+  cPlayHud::sReelState wide{0, 0};
+  cPlayHud::StepReels(wide, 1234567, 3);
   EXPECT_EQ(wide.value, 111);
 }
 
