@@ -2,6 +2,8 @@
 // table, the camera label, the player list, tilt, opacity, the start
 // countdown and the replay and campaign panels. Run as UI code 4 on the main
 // thread; every control is looked up by name on each call.
+#include "play/internal/hud.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,7 +26,6 @@
 #include "model/render_state.h"
 #include "online/play_leaderboards.h"
 #include "online/steam_network.h"
-#include "play/internal/hud.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/segment_display.h"
@@ -255,7 +256,8 @@ void cPlayHud::UpdateHudBallAndTime(c_pinballtable& s, const sHudFrame& f) {
 void cPlayHud::UpdateClassicBallAndTime(c_pinballtable& s, const sHudFrame& f) {
   HudText("ingame_ball", Printf("%02d", f.e));
   HudText("ingame_ball_alt", Printf("%02d", f.e));
-  if (s.networkMode == 0 && s.replayMode == 0 && f.e == f.extra && f.gtbTable && HudInt(s, "show_gtbinfo_session") == 0) {
+  if (s.networkMode == 0 && s.replayMode == 0 && f.e == f.extra && f.gtbTable &&
+      HudInt(s, "show_gtbinfo_session") == 0) {
     ShowExtraBallInfo(s);
   }
   std::string text;
@@ -322,7 +324,8 @@ void cPlayHud::UpdateHudScoreTexts(c_pinballtable& s, const sHudFrame& f) {
     // A box with one score window shows the current player there.
     const int64_t first = s.segmentMeshes[1] == nullptr ? f.score : s.hudCounters[0];
     DrawHudItem(s, 0, FormatNumberGrouped(first, n, ""));
-    for (int32_t k = 1; k < c_pinballtable::kPlayers; ++k) DrawHudItem(s, k, FormatNumberGrouped(s.hudCounters[k], n, ""));
+    for (int32_t k = 1; k < c_pinballtable::kPlayers; ++k)
+      DrawHudItem(s, k, FormatNumberGrouped(s.hudCounters[k], n, ""));
     return;
   }
   float alpha = 1.0f;
@@ -338,7 +341,8 @@ void cPlayHud::UpdateHudScoreTexts(c_pinballtable& s, const sHudFrame& f) {
     alpha = blinkPhase < 0.5f ? 1.0f : 0.0f;
   }
   if (s.hudTexts[0] != nullptr) s.hudTexts[0]->SetAlpha(alpha);
-  for (int32_t k = 0; k < c_pinballtable::kPlayers; ++k) DrawHudItem(s, k, FormatNumberGrouped(s.hudCounters[k], n, f.sep));
+  for (int32_t k = 0; k < c_pinballtable::kPlayers; ++k)
+    DrawHudItem(s, k, FormatNumberGrouped(s.hudCounters[k], n, f.sep));
   UpdateHudHighAndCredit(s, f, n);
   DrawHudItem(s, 5, "00");
 }
@@ -456,7 +460,8 @@ void cPlayHud::UpdateHudCameraLabel(c_pinballtable& s) {
     ShowControl("real_lcd", false);
     HudText("icon_cam_label", Printf("%d", HudInt(s, "options_minigamecam") + 1));
   } else {
-    HudText("icon_cam_label", c_pinballtable::CameraLabel(s.table != nullptr ? s.table->getInfo(TABLE_INFO_CAMERA) : 0));
+    HudText("icon_cam_label",
+            c_pinballtable::CameraLabel(s.table != nullptr ? s.table->getInfo(TABLE_INFO_CAMERA) : 0));
   }
 }
 
@@ -466,7 +471,8 @@ void cPlayHud::UpdateHudPlayers(c_pinballtable& s, const sHudFrame& f) {
   ShowControl("top100_info", false);
   ShowControl("network_info", s.networkMode != 0 || f.playerNumber > 0);
   const bool multiPlayer = s.networkMode == 0 && f.playerNumber > 0;
-  if (!multiPlayer && ((s.replayMode == 0 && s.networkMode == 0) || s.minigameMode == 1) && HudInt(s, "options_dmdreal") > 0) {
+  if (!multiPlayer && ((s.replayMode == 0 && s.networkMode == 0) || s.minigameMode == 1) &&
+      HudInt(s, "options_dmdreal") > 0) {
     UpdateNextScoreToBeat(s, f);
   }
   ShowControl("tilt", HudInt(s, "eTilt") == 1 && s.clock->GetCountdownState(0) != 3);
@@ -524,7 +530,8 @@ void cPlayHud::UpdateNextScoreToBeat(c_pinballtable& s, const sHudFrame& f) {
 void cPlayHud::UpdateHudOpacity(c_pinballtable& s) {
   float panel = 1.0f;
   float hud = 1.0f;
-  c_pinballtable::HudOpacity(HudFloat(s, "options_hud"), s.clock->GetCountdownValue(1), s.clock->GetCountdownLength(1), &panel, &hud);
+  c_pinballtable::HudOpacity(HudFloat(s, "options_hud"), s.clock->GetCountdownValue(1), s.clock->GetCountdownLength(1),
+                             &panel, &hud);
   ShowControl("ingame_dmd", panel > 0.0f);
   HudAlpha("menu_ingame_panel", panel * 255.0f);
   for (const char* name : {"win_ingame_cam", "win_ingame_options", "player", "dialog_tappass"}) {

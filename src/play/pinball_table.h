@@ -42,6 +42,8 @@ class cManSound;
 class cDMD;
 class cPlayHud;
 class cInGameMenuStep;
+class cCommandLineStart;
+class cAchievementPopups;
 class cRivovidTable;
 class cTexture;
 class cParticleWorld;
@@ -98,8 +100,6 @@ class c_pinballtable : public iBaseEventEntry {
   static constexpr int32_t kHudTexts = 7;
   static constexpr int32_t kPlayers = 4;
   static constexpr int32_t kAchievementLists = 10;
-  // Seconds an achievement pop-up stays.
-  static constexpr float kPopupSeconds = 2.5f;
 
   // Creates the table, the particle worlds and the textures the rooms use.
   explicit c_pinballtable(const char* name);
@@ -137,7 +137,6 @@ class c_pinballtable : public iBaseEventEntry {
     const char* action;
     int32_t key, keyAlt, button, buttonAlt;
   };
-  static const std::vector<sBindingDefault>& BindingDefaults();
   // The frame's steps: network turns, the in-game menu step, the
   // composition, the command-line start and the backglass
   // drawn into the second window.
@@ -145,69 +144,20 @@ class c_pinballtable : public iBaseEventEntry {
   virtual void UpdateInGameMenu(float frameTime);
   virtual void RenderScreen(float frameTime);
   virtual void StartFromCommandLine(float frameTime);
-  // The direct start's progress: the step (-1 when done) and the seconds
-  // since its last action. The screen keeps its own (`commandLineStart`).
-  struct sCommandLineStart {
-    int32_t step = 0;
-    float timer = 0.0f;
-  };
-  // One frame of the direct start with these switches: drives the in-game
-  // play menu through its controls, at most one action per 0.2 s.
-  static void StepCommandLineStart(sCommandLineStart& state, const cXKernel& switches, float frameTime);
-  // The mode (0..8) and the player count (1..4) the switch values name;
-  // false for any other value.
-  static bool ParseCommandLineStart(const std::string& gameMode, const std::string& players, int32_t& mode,
-                                    int32_t& playerCount);
   virtual void DrawSecondaryDisplay(cSyncLoop& loop);
   // The load's main-thread step: seven new segment items, the score box's
   // meshes by these names and their "mirror_" twins (null without the "dmd"
   // model); done is set to 10000 at the end.
   virtual void CreateSegmentDisplays(const std::vector<std::string>& meshNames, cSemaphore* done);
-  // Steps of other parts of the screen that the load and the messages
-  // call: the minigame's cabinet artwork, the campaign's messages, the
-  // editor coins, the game kinds' messages, the control messages and the
-  // end of a game. The cabinet artwork (main thread) loads "gamelogo" and
-  // reloads "cabinetDiffuse2" for the six minigame ids; another id changes
-  // nothing.
-  virtual void LoadMinigameArtwork();
-  // The campaign's own messages and the map's and shop's control messages;
-  // every other text is ignored. Always 1.
-  virtual int OnCampaignMessage(const char* text);
   // "editorCoinValue" as a saved record into "editorCoinValueSave".
   virtual void SaveEditorCoins();
   // Sets the variables a saved record names; a wrong digest changes nothing.
   virtual void LoadSavedVariables(const std::string& saved);
   virtual int OnGameKindMessage(const char* text);
   virtual int OnControlMessage(const char* text);
-  // The three groups of control names, tested in this order; true when the
-  // group took the name.
-  bool DispatchControlGroupOne(const cDialogMessage& message);
-  bool DispatchControlGroupTwo(const cDialogMessage& message);
-  bool DispatchControlGroupThree(const cDialogMessage& message);
-  // The in-game menu's play buttons: a kind's game starts, else the mode
-  // progress bars (play) or a plain new game (play from the menu).
-  void OnPlayButton();
-  void OnPlayFromMenu();
-  void RefreshModeProgressBars();
-  // The game-time bonus information's two buttons: the pause it made ends.
-  void CloseGameTimeInfo();
-  // "steamapi_enable": store input on or off; on, the game's action sets.
-  void ApplyStoreInputOption();
-  // "switch_steam_notification": the corner of the store's pop-ups and of
-  // the in-game achievement panel.
-  void ApplyNotificationCorner();
-  // "slider_camnum", the table view of the camera page: in force at once.
-  void ApplyChosenTableView();
-  // The camera windows' sliders and buttons; false for other names.
-  bool OnCameraWindowControl(const std::string& name);
-  // A click on a leaderboard page's player name opens that player's page.
-  void OnLeaderboardPlayerName(const cDialogMessage& message);
   // The entry (0-based) a "leaderboards_player_name_<n>" control names on a
   // page of that many entries; -1 for no number or one off the page.
   static int32_t LeaderboardPlayerEntry(const std::string& controlName, size_t entries);
-  // "upload_failed_YES": a tournament uploads its score and replay again,
-  // other games leave the score for the local store's next sync.
-  void RetryFailedUpload();
   // The online parts these controls reach. Until the store's leaderboards
   // and the local leaderboard store exist, the page has no players and the
   // retries do nothing.
@@ -227,17 +177,6 @@ class c_pinballtable : public iBaseEventEntry {
   // --- HUD, segment score box and backglass ---
   // Brings every HUD control up to date (UI code 4).
   void UpdateHud();
-  // Deletes the segment items and forgets the meshes (main thread).
-  void DeleteSegmentDisplays();
-  // The display panel's images drop the display's picture.
-  void DropDisplayPictures();
-  // The cabinet head into the current window and target.
-  void RenderBackglass();
-  void AddDisplayOverlay(cDMD& display, const std::string& variant, float width, float height);
-  void DrawBackglassBox(const MATRIX4& world);
-  void DrawBackglassGlass(const MATRIX4& world);
-  void DrawBackglassDmdObject(const MATRIX4& world);
-  void DrawBackglassCabinetObjects(const MATRIX4& world);
   // The table's display, else the one set with SetDisplay.
   cDMD* GetTableDmd() const;
 
@@ -267,32 +206,16 @@ class c_pinballtable : public iBaseEventEntry {
   // The deluxe border's centre row, snapped down to a multiple of 64
   // pixels, as a screen unit.
   static float DeluxeBorderY(float viewHeight);
-  // RenderBackglass's camera: view and projection of the backglass view.
-  MATRIX4 AimBackglassCamera(const sBackglassView& view);
 
-  // The minigame hand-over, on the main thread (the caller waits): makes
-  // the minigame, tells it its type and starts it.
-  void startMinigame();
   // The table's flipper hook: during a running, unpaused game a second call
   // in a frame polls the input and refreshes code 17; then code 15 unless
   // the game is a replay (in a network game only on the local player's
   // turn with the HUD shown).
   void OnFlipperCallback();
-  // "EVENT_BACK_TO_MENU": fades to black and returns to the menu once the
-  // fade has ended.
-  void BackToMenu();
-  // The return's main-thread part: the exit script, the switch to "menu"
-  // and, when started with "skipmenu", the main window closed.
-  void ReturnToMenu();
 
   // The achievements' unlock callback: records without a store id become
   // pop-ups. Any thread.
   void QueueAchievementPopup(const std::string& storeId, const std::string& displayName);
-  void ClearAchievementCallback();
-  size_t GetAchievementPopupCount();
-  // " - " becomes a line break, then a "Sim" line between two others joins
-  // them with " Sim ".
-  static std::string FormatAchievementName(const std::string& displayName);
   // The store input's action set for the frame.
   static const char* ChooseActionSet(const std::string& backButton, bool gameRunning, bool paused);
   // Adds the time to the loop; once a whole period has gathered, runs its
@@ -317,8 +240,6 @@ class c_pinballtable : public iBaseEventEntry {
   static void SortAchievements(const std::vector<std::string>& names, const std::string& id,
                                const std::string& extraTable,
                                std::array<std::vector<std::string>, kAchievementLists>& lists);
-  // The list (1 to 9) an achievement of the table goes to besides list 0.
-  static int32_t AchievementList(const std::string& name);
   // The UI code queued after 5: 2 in a minigame game, 1 in any other kind
   // or with a mission chosen, else 5.
   int32_t GetLoadModeCode();
@@ -329,16 +250,6 @@ class c_pinballtable : public iBaseEventEntry {
   // table's options and the codes that change nothing. False for any other
   // code.
   bool RefreshOptionCode(int32_t code);
-  // Glides the room camera to the view's markers in "env" (not in cabinet
-  // mode); the camera stays without them.
-  void ShowRoomView(const char* view);
-  // Aims the room camera at the markers "cam_" + view + "_eye" and
-  // "_target" of "env" (free mode, field of view 30, follow speed 5); false,
-  // the camera left, in cabinet mode or without them.
-  bool AimRoomCamera(const std::string& view, bool logMissing);
-  // Look 0..4: its atlas in place of the other four, every dialog reloaded;
-  // nothing when it is loaded already.
-  void ChangeSliderLook(int32_t look);
   // The table's options land here instead of the table when set (not owned).
   iOptionTarget* optionTarget = nullptr;
 
@@ -354,9 +265,6 @@ class c_pinballtable : public iBaseEventEntry {
   static void PickTablePlane(float u, float v, float height, const float* inverseView, const float* projection,
                              float* x, float* z);
 
-  // The table's own light settings into the option controls, and back.
-  void RestoreLight();
-  void SaveLight();
   // A binding's name into a button's two labels or a text control; the Add
   // forms put it on a new line under what the label shows.
   void SetKeyLabel(const char* control, int32_t key);
@@ -374,11 +282,6 @@ class c_pinballtable : public iBaseEventEntry {
   // --- kinds of game, missions and results ---
   // The board type of the running kind of game (0..21).
   int32_t GetLeaderboardType();
-  // The tables whose play time can earn a bonus ball.
-  bool HasGameTimeBonus() const;
-  // Sets up mission n of table id: on the loaded table its game starts at
-  // once (not in the story), another table is loaded through "loading".
-  void LoadMissionInfo(const std::string& id, int32_t mission);
   // The first mission of the mode's list on the table at that position of
   // the release-date order; with no missions it logs and sets up none.
   void StartStoryMission(int32_t position);
@@ -386,17 +289,11 @@ class c_pinballtable : public iBaseEventEntry {
   static std::string MissionInfoKey(const std::string& id, int32_t mission);
   // The id of the catalogue's table at that position in date order.
   static std::string StoryTableId(int32_t position);
-  // distance / 100 with two decimals and " Meter"; minutes ":" seconds.
-  static std::string ResultDistanceText(float distance);
-  static std::string ResultTimeText(float seconds);
-  // "1st\n" ... "4th\n".
-  static std::string ResultRankText(int32_t rank);
   // The score the display keeps for a ball (0: the total).
   virtual int64_t GetResultBallScore(int32_t ball);
   // The leaderboards' side of the results: both bests are 0 and nothing is
   // stored until the leaderboard store exists.
   virtual int64_t GetLocalBestScore();
-  virtual int64_t GetGlobalBestScore();
   virtual bool SubmitLocalScore(const std::string& board, int64_t score);
 
   // --- campaign and tuning shop ---
@@ -430,9 +327,6 @@ class c_pinballtable : public iBaseEventEntry {
   };
   // Clamps the input in place; the force when this frame nudges.
   static bool StepAnalogNudge(sAnalogNudgeTracker& tracker, VECTOR3& input, float elapsed, VECTOR3* force);
-  // The frame's step with the clock's time; in a campaign game the force is
-  // weighted by "tuning7value" (level 0: no nudge).
-  void ApplyAnalogNudge(sAnalogNudgeTracker& tracker, VECTOR3& input);
   // The in-game controller step's entry: the screen keeps a tracker for
   // each store controller (0..15; others are ignored).
   void ApplyControllerNudge(int32_t controller, VECTOR3& input);
@@ -449,8 +343,6 @@ class c_pinballtable : public iBaseEventEntry {
   // "CampaignLoad" and never emptied while the process runs: the kernel
   // keeps them (an application part), past every screen.
   static std::array<std::vector<int32_t>, kCampaignLinkLists>& CampaignLinks();
-  // The tuning button pressed last ("tuning1".."tuning8"), for the purchase.
-  std::string selectedTuning;
 
   cScreenFade& GetFade() { return fade; }
 
@@ -491,56 +383,33 @@ class c_pinballtable : public iBaseEventEntry {
   // The HUD and the in-game menu step, each with the state it keeps.
   const cPlayHud& GetHud() const { return *m_hud; }
   const cInGameMenuStep& GetMenuStep() const { return *m_menuStep; }
-  sCommandLineStart commandLineStart;
+  // The direct start's progress and the achievement pop-ups' queue.
+  const cCommandLineStart& GetCommandLineStart() const { return *m_commandLineStart; }
+  cAchievementPopups& GetAchievementPopups() { return *m_popups; }
   // The network game's turns: the screen's own state unless a test points
   // it elsewhere; the component a test attaches (AttachNetwork registers
   // the message handler).
-  sNetworkTurnState ownNetworkTurn;
   sNetworkTurnState* networkTurn = &ownNetworkTurn;
   CSteamNetwork* network = nullptr;
   void AttachNetwork(CSteamNetwork* component);
-  // One in-game message of a lobby member (types 11, 100-105).
-  void OnNetworkMessage(uint64_t sender, DataStream& message, bool viaPeerToPeer);
   // The record's finished chunks not yet sent; final: also the last,
   // partial one.
   void SendRecordChunks(bool final);
-  // This machine's turn is over: the record filed and sent, 104 to all.
-  void EndLocalNetworkTurn();
-  void SendNetworkMessage(int32_t type, bool toOwner = false);
   // The local store's upload state of the game's board (flag 0x04): 0
   // nothing pending, 1 uploading, 2 failed; the results window waits on it.
   int32_t GetUploadState();
   void WaitForResultUpload();
 
-  // The chain's scene: clears the current target and draws the table;
-  // while motion blur is on, writes this frame's view x projection.
-  void DrawScene(float* viewProjection);
   // The VR menu panel, after the table in every scene draw while VR renders:
   // the dialog target on the panel, the controllers, the laser of the
   // controller that holds it (pointer input where it meets an opaque texel
   // of the dialogs) and the menu button.
   void UpdateVRMenuPanel();
-  // Its steps: the panel object (told once when it is missing), the laser
-  // batch emptied, the hand that holds the panel, the controllers' buttons
-  // and lasers, the panel placed.
-  cObjectEntry* FindVRPanel();
-  void PrepareVRLaser();
-  void ChooseVRPanelHolder(const std::vector<sVRController*>& devices);
-  void StepVRControllers(cXBaseVR& headset, const std::vector<sVRController*>& devices, cObjectEntry* panel);
-  void PlaceVRPanel(cObjectEntry* panel, cMesh* panelMesh);
-  // One controller's beam into the table's world (the trigger went down).
-  void CastLaser(const sVRController& controller, cObjectEntry* panel, bool trigger);
-  // The dialog target's texel at (u, v) in 0..1, 0xAABBGGRR.
-  virtual uint32_t ReadDialogTexel(float u, float v);
   // The refresher's VR codes: 54 recentres, 136 applies the VR page.
   void RecentreVR();
   void ApplyVRViewOptions();
   // The laser beams of the VR menu panel, made by its first update.
   std::unique_ptr<cLineBatch> vrLaserBatch;
-  bool vrPanelMissingTold = false;  // the missing panel is told once
-  // The motion blur's velocity image: the table's velocity draws through
-  // the shader "velocity".
-  void DrawVelocity();
   // The table scene into the current target: the table's render pass
   // (tests put a scene of their own here).
   virtual void RenderTableScene();
@@ -557,12 +426,10 @@ class c_pinballtable : public iBaseEventEntry {
   cXD3D* device = nullptr;
   cManTexture* textures = nullptr;
   cManAtlasMap* atlases = nullptr;
-  cManRenderTarget* renderTargets = nullptr;
   cManSprite* sprites = nullptr;
   cManCamera* camera = nullptr;
   cManObject* objects = nullptr;
   cManShader* shaders = nullptr;
-  cManFont* fonts = nullptr;
   cXClock* clock = nullptr;
   cXControll* input = nullptr;
   cVariableTable* variables = nullptr;
@@ -572,7 +439,6 @@ class c_pinballtable : public iBaseEventEntry {
   std::unique_ptr<cRivovidTable> table;
   cParticleWorld* dustParticles = nullptr;    // 400 slots, stepped by the room's dust
   cParticleWorld* effectParticles = nullptr;  // 1000 slots, MoveEffectParticle
-  cRenderTarget* dialogTarget = nullptr;      // "dialog" while VR renders; not owned
   cScreenFade fade;
   std::array<cMesh*, kSegmentMeshes> segmentMeshes{};
   std::array<cMesh*, kSegmentMeshes> segmentMirrorMeshes{};
@@ -585,8 +451,6 @@ class c_pinballtable : public iBaseEventEntry {
   // A room view aimed the camera: the waiting table's camera step leaves it
   // until the menu closes, a preview starts or a game takes the camera.
   uint8_t roomViewShown = 0;
-  // The minigame view's markers were looked for and missing (logged once).
-  uint8_t minigameViewMissing = 0;
   // The catalogue lists the HUD reads (digit counts, GTB tables); null: the game's.
   const sTableCatalogueLists* hudLists = nullptr;
   int32_t pauseCameraMode = 0;  // the camera mode the pause menu goes back to
@@ -606,7 +470,6 @@ class c_pinballtable : public iBaseEventEntry {
   uint8_t tableLoaded = 0;
   uint8_t refreshAfterFrame = 0;
   std::array<int32_t, kPlayers> hudCounters{};
-  std::array<int32_t, kPlayers> playerBallScore{};
   std::array<std::string, kPlayers> playerName;
   std::array<std::vector<std::string>, kAchievementLists> modeAchievements;
   // The store's leaderboard objects, owned: the constructor makes them,
@@ -614,18 +477,141 @@ class c_pinballtable : public iBaseEventEntry {
   CSteamLeaderboardsDownload* leaderboardDownload = nullptr;
   CSteamLeaderboardsBestScore* leaderboardBestScore = nullptr;
   CSteamLeaderboardsTOP100* leaderboardTop100 = nullptr;
-  CSteamLeaderboardsUploadReplay* leaderboardUploadReplay = nullptr;
   ArtworkEditorHolder* artworkEditor = nullptr;
   // The table's artwork render hooks (set by "init_artwork"); the two
   // integers are ignored, and nothing runs unless the editor is open.
   void OnArtworkLayersHook(int32_t, int32_t);
   void OnArtworkCoverHook(int32_t, int32_t);
-  float freeCamera[5] = {-1.0f, 180.0f, -202.0f, 145.0f, -0.5f};
   iBaseEventEntry* minigame = nullptr;  // owned while it runs
   cRenderTarget* gameRenderTarget = nullptr;
   cEffectChain* menuBlurEffects = nullptr;
 
  private:
+  static const std::vector<sBindingDefault>& BindingDefaults();
+  // Steps of other parts of the screen that the load and the messages
+  // call: the minigame's cabinet artwork, the campaign's messages, the
+  // editor coins, the game kinds' messages, the control messages and the
+  // end of a game. The cabinet artwork (main thread) loads "gamelogo" and
+  // reloads "cabinetDiffuse2" for the six minigame ids; another id changes
+  // nothing.
+  virtual void LoadMinigameArtwork();
+  // The campaign's own messages and the map's and shop's control messages;
+  // every other text is ignored. Always 1.
+  virtual int OnCampaignMessage(const char* text);
+  // The three groups of control names, tested in this order; true when the
+  // group took the name.
+  bool DispatchControlGroupOne(const cDialogMessage& message);
+  bool DispatchControlGroupTwo(const cDialogMessage& message);
+  bool DispatchControlGroupThree(const cDialogMessage& message);
+  // The in-game menu's play buttons: a kind's game starts, else the mode
+  // progress bars (play) or a plain new game (play from the menu).
+  void OnPlayButton();
+  void OnPlayFromMenu();
+  void RefreshModeProgressBars();
+  // The game-time bonus information's two buttons: the pause it made ends.
+  void CloseGameTimeInfo();
+  // "steamapi_enable": store input on or off; on, the game's action sets.
+  void ApplyStoreInputOption();
+  // "switch_steam_notification": the corner of the store's pop-ups and of
+  // the in-game achievement panel.
+  void ApplyNotificationCorner();
+  // "slider_camnum", the table view of the camera page: in force at once.
+  void ApplyChosenTableView();
+  // The camera windows' sliders and buttons; false for other names.
+  bool OnCameraWindowControl(const std::string& name);
+  // A click on a leaderboard page's player name opens that player's page.
+  void OnLeaderboardPlayerName(const cDialogMessage& message);
+  // "upload_failed_YES": a tournament uploads its score and replay again,
+  // other games leave the score for the local store's next sync.
+  void RetryFailedUpload();
+  // Deletes the segment items and forgets the meshes (main thread).
+  void DeleteSegmentDisplays();
+  // The display panel's images drop the display's picture.
+  void DropDisplayPictures();
+  // The cabinet head into the current window and target.
+  void RenderBackglass();
+  void AddDisplayOverlay(cDMD& display, const std::string& variant, float width, float height);
+  void DrawBackglassBox(const MATRIX4& world);
+  void DrawBackglassGlass(const MATRIX4& world);
+  void DrawBackglassDmdObject(const MATRIX4& world);
+  void DrawBackglassCabinetObjects(const MATRIX4& world);
+  // RenderBackglass's camera: view and projection of the backglass view.
+  MATRIX4 AimBackglassCamera(const sBackglassView& view);
+  // The minigame hand-over, on the main thread (the caller waits): makes
+  // the minigame, tells it its type and starts it.
+  void startMinigame();
+  // "EVENT_BACK_TO_MENU": fades to black and returns to the menu once the
+  // fade has ended.
+  void BackToMenu();
+  // The return's main-thread part: the exit script, the switch to "menu"
+  // and, when started with "skipmenu", the main window closed.
+  void ReturnToMenu();
+  void ClearAchievementCallback();
+  // The list (1 to 9) an achievement of the table goes to besides list 0.
+  static int32_t AchievementList(const std::string& name);
+  // Glides the room camera to the view's markers in "env" (not in cabinet
+  // mode); the camera stays without them.
+  void ShowRoomView(const char* view);
+  // Aims the room camera at the markers "cam_" + view + "_eye" and
+  // "_target" of "env" (free mode, field of view 30, follow speed 5); false,
+  // the camera left, in cabinet mode or without them.
+  bool AimRoomCamera(const std::string& view, bool logMissing);
+  // Look 0..4: its atlas in place of the other four, every dialog reloaded;
+  // nothing when it is loaded already.
+  void ChangeSliderLook(int32_t look);
+  // The table's own light settings into the option controls, and back.
+  void RestoreLight();
+  void SaveLight();
+  // The tables whose play time can earn a bonus ball.
+  bool HasGameTimeBonus() const;
+  // Sets up mission n of table id: on the loaded table its game starts at
+  // once (not in the story), another table is loaded through "loading".
+  void LoadMissionInfo(const std::string& id, int32_t mission);
+  // distance / 100 with two decimals and " Meter"; minutes ":" seconds.
+  static std::string ResultDistanceText(float distance);
+  static std::string ResultTimeText(float seconds);
+  // "1st\n" ... "4th\n".
+  static std::string ResultRankText(int32_t rank);
+  virtual int64_t GetGlobalBestScore();
+  // The frame's step with the clock's time; in a campaign game the force is
+  // weighted by "tuning7value" (level 0: no nudge).
+  void ApplyAnalogNudge(sAnalogNudgeTracker& tracker, VECTOR3& input);
+  // The tuning button pressed last ("tuning1".."tuning8"), for the purchase.
+  std::string selectedTuning;
+  sNetworkTurnState ownNetworkTurn;
+  // One in-game message of a lobby member (types 11, 100-105).
+  void OnNetworkMessage(uint64_t sender, DataStream& message, bool viaPeerToPeer);
+  // This machine's turn is over: the record filed and sent, 104 to all.
+  void EndLocalNetworkTurn();
+  void SendNetworkMessage(int32_t type, bool toOwner = false);
+  // The chain's scene: clears the current target and draws the table;
+  // while motion blur is on, writes this frame's view x projection.
+  void DrawScene(float* viewProjection);
+  // The VR menu panel's steps: the panel object (told once when it is missing), the laser
+  // batch emptied, the hand that holds the panel, the controllers' buttons
+  // and lasers, the panel placed.
+  cObjectEntry* FindVRPanel();
+  void PrepareVRLaser();
+  void ChooseVRPanelHolder(const std::vector<sVRController*>& devices);
+  void StepVRControllers(cXBaseVR& headset, const std::vector<sVRController*>& devices, cObjectEntry* panel);
+  void PlaceVRPanel(cObjectEntry* panel, cMesh* panelMesh);
+  // One controller's beam into the table's world (the trigger went down).
+  void CastLaser(const sVRController& controller, cObjectEntry* panel, bool trigger);
+  // The dialog target's texel at (u, v) in 0..1, 0xAABBGGRR.
+  virtual uint32_t ReadDialogTexel(float u, float v);
+  bool vrPanelMissingTold = false;  // the missing panel is told once
+  // The motion blur's velocity image: the table's velocity draws through
+  // the shader "velocity".
+  void DrawVelocity();
+  cManRenderTarget* renderTargets = nullptr;
+  cManFont* fonts = nullptr;
+  cRenderTarget* dialogTarget = nullptr;  // "dialog" while VR renders; not owned
+  // The minigame view's markers were looked for and missing (logged once).
+  uint8_t minigameViewMissing = 0;
+  std::array<int32_t, kPlayers> playerBallScore{};
+  CSteamLeaderboardsUploadReplay* leaderboardUploadReplay = nullptr;
+  float freeCamera[5] = {-1.0f, 180.0f, -202.0f, 145.0f, -0.5f};
+
   friend class cPlayHud;
   friend class cInGameMenuStep;
 
@@ -637,7 +623,6 @@ class c_pinballtable : public iBaseEventEntry {
   void SelectActionSets();
   void NoticeLostControllers();
   void DeliverFiguresMessage();
-  void ShowAchievementPopup(float frameTime);
   void SetDisplayOpacity();
   void BackOutOfMenus();
   void PlaceListener();
@@ -758,13 +743,12 @@ class c_pinballtable : public iBaseEventEntry {
   cDMD* m_display = nullptr;
   std::unique_ptr<cPlayHud> m_hud;
   std::unique_ptr<cInGameMenuStep> m_menuStep;
+  std::unique_ptr<cCommandLineStart> m_commandLineStart;
+  std::unique_ptr<cAchievementPopups> m_popups;
 
   cXCriticalSection m_uiRefreshLock;
   std::deque<int32_t> uiRefreshQueue;
 
-  cXCriticalSection m_popupLock;
-  std::deque<std::string> m_popupQueue;  // display names, oldest first
-  float m_popupTimer = 0.0f;
   size_t m_lastGamepadCount = 0;
   size_t m_lastStoreControllerCount = 0;
   std::unique_ptr<cSyncLoop> m_syncLoop;  // made on first use

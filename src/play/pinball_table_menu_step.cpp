@@ -129,8 +129,8 @@ void cInGameMenuStep::StepMenu(c_pinballtable& s, float frameTime) {
   s.DrainUIRefreshQueue();
   StepRecenterKeys(s);
 
-  const bool running =
-      s.table != nullptr && s.table->getInfo(TABLE_INFO_GAME_STARTED) != 0 && s.table->getInfo(TABLE_INFO_RUN_STATE) == 0;
+  const bool running = s.table != nullptr && s.table->getInfo(TABLE_INFO_GAME_STARTED) != 0 &&
+                       s.table->getInfo(TABLE_INFO_RUN_STATE) == 0;
   if (running) s.RefreshUI(UI_REFRESH_ANALOG_NUDGE);
   if (s.minigameMode == 1 && IsControlShown("ingame")) s.RefreshUI(UI_REFRESH_MINIGAME_PLAY);
 }

@@ -7,6 +7,7 @@
 
 #include "effects/particle_world.h"
 #include "kernel/sync_loop.h"
+#include "play/internal/achievement_popups.h"
 #include "play/pinball_table.h"
 #include "ui/controls/dialog_grid.h"
 #include "ui/controls/dialog_joystick.h"
@@ -66,7 +67,7 @@ TEST(AchievementPopup, NameRules) {
       {"Table - Simple - Master", "Table\nSimple\nMaster"},
       {"Plain", "Plain"},
   };
-  for (const auto& [name, shown] : cases) EXPECT_EQ(c_pinballtable::FormatAchievementName(name), shown) << name;
+  for (const auto& [name, shown] : cases) EXPECT_EQ(cAchievementPopups::FormatAchievementName(name), shown) << name;
 }
 
 TEST(ActionSets, TheFreeCameraFliesEvenInARunningGame) {
