@@ -44,16 +44,16 @@ class cPlayHud;
 class cInGameMenuStep;
 class cCommandLineStart;
 class cAchievementPopups;
+class cVRMenuPanel;
+class cAnalogNudge;
+struct sAnalogNudgeTracker;
 class cRivovidTable;
 class cTexture;
 class cParticleWorld;
 class cRenderTarget;
 class cEffectChain;
 class cMesh;
-class cObjectEntry;
 class cLineBatch;
-struct sVRController;
-class cXBaseVR;
 class cDialogBase;
 class iOptionTarget;
 class cSemaphore;
@@ -318,22 +318,6 @@ class c_pinballtable : public iBaseEventEntry {
   // 1 locked, 2 completed.
   bool IsStageLocked(int32_t stage);
   int32_t GetStageState(int32_t stage);
-  // One controller's analog nudge: the stick must come to rest further out
-  // than its last rest point to push the table once.
-  struct sAnalogNudgeTracker {
-    float time = 0.0f;  // seconds at rest
-    VECTOR3 reference{0.0f, 0.0f, 0.0f};
-    VECTOR3 last{0.0f, 0.0f, 0.0f};
-  };
-  // Clamps the input in place; the force when this frame nudges.
-  static bool StepAnalogNudge(sAnalogNudgeTracker& tracker, VECTOR3& input, float elapsed, VECTOR3* force);
-  // The in-game controller step's entry: the screen keeps a tracker for
-  // each store controller (0..15; others are ignored).
-  void ApplyControllerNudge(int32_t controller, VECTOR3& input);
-  // UI code 17: every store controller's "ingame_nudge" stick of the
-  // "InGameControls" set through its tracker; the stick's x is the table's
-  // x, pushing it up (the stored y is down-positive) the table's z.
-  void ApplyAnalogNudges();
   // The table's nudge (tests record it).
   virtual void NudgeTable(const VECTOR3& force);
   // Raises the achievement to 100 %; unknown names (all, until the
@@ -386,6 +370,8 @@ class c_pinballtable : public iBaseEventEntry {
   // The direct start's progress and the achievement pop-ups' queue.
   const cCommandLineStart& GetCommandLineStart() const { return *m_commandLineStart; }
   cAchievementPopups& GetAchievementPopups() { return *m_popups; }
+  // The store controllers' analog nudge trackers.
+  cAnalogNudge& GetAnalogNudge() { return *m_analogNudge; }
   // The network game's turns: the screen's own state unless a test points
   // it elsewhere; the component a test attaches (AttachNetwork registers
   // the message handler).
@@ -587,19 +573,8 @@ class c_pinballtable : public iBaseEventEntry {
   // The chain's scene: clears the current target and draws the table;
   // while motion blur is on, writes this frame's view x projection.
   void DrawScene(float* viewProjection);
-  // The VR menu panel's steps: the panel object (told once when it is missing), the laser
-  // batch emptied, the hand that holds the panel, the controllers' buttons
-  // and lasers, the panel placed.
-  cObjectEntry* FindVRPanel();
-  void PrepareVRLaser();
-  void ChooseVRPanelHolder(const std::vector<sVRController*>& devices);
-  void StepVRControllers(cXBaseVR& headset, const std::vector<sVRController*>& devices, cObjectEntry* panel);
-  void PlaceVRPanel(cObjectEntry* panel, cMesh* panelMesh);
-  // One controller's beam into the table's world (the trigger went down).
-  void CastLaser(const sVRController& controller, cObjectEntry* panel, bool trigger);
   // The dialog target's texel at (u, v) in 0..1, 0xAABBGGRR.
   virtual uint32_t ReadDialogTexel(float u, float v);
-  bool vrPanelMissingTold = false;  // the missing panel is told once
   // The motion blur's velocity image: the table's velocity draws through
   // the shader "velocity".
   void DrawVelocity();
@@ -614,6 +589,7 @@ class c_pinballtable : public iBaseEventEntry {
 
   friend class cPlayHud;
   friend class cInGameMenuStep;
+  friend class cVRMenuPanel;
 
   bool HasFrameComponents() const;
   void ClearModeFlags();
@@ -709,7 +685,6 @@ class c_pinballtable : public iBaseEventEntry {
   void BuildCampaignMissions();
   void ChooseCampaignStage(const std::string& control);
   void OnTuningShopControl(const std::string& control);
-  std::array<sAnalogNudgeTracker, 16> m_nudgeTrackers{};
 
   // The in-game UI refresher's codes. RefreshUI's handlers by code
   // (eUIRefresh); a code without one goes to the option codes.
@@ -745,6 +720,8 @@ class c_pinballtable : public iBaseEventEntry {
   std::unique_ptr<cInGameMenuStep> m_menuStep;
   std::unique_ptr<cCommandLineStart> m_commandLineStart;
   std::unique_ptr<cAchievementPopups> m_popups;
+  std::unique_ptr<cVRMenuPanel> m_vrMenuPanel;
+  std::unique_ptr<cAnalogNudge> m_analogNudge;
 
   cXCriticalSection m_uiRefreshLock;
   std::deque<int32_t> uiRefreshQueue;

@@ -18,6 +18,7 @@
 #include "kernel/variable_table.h"
 #include "online/leaderboard_page.h"
 #include "online/play_leaderboards.h"
+#include "play/internal/analog_nudge.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "sound/sound_effect.h"
@@ -134,7 +135,7 @@ constexpr c_pinballtable::UIRefreshers c_pinballtable::makeUIRefreshers() {
   on[UI_REFRESH_NEW_GAME] = [](c_pinballtable& s, int32_t) { s.StartNewGame(); };
   on[UI_REFRESH_PLAYER_INPUT] = [](c_pinballtable& s, int32_t) { s.SendPlayerInput(); };
   on[UI_REFRESH_MINIGAME_PLAY] = [](c_pinballtable& s, int32_t) { s.StepMinigamePlay(); };
-  on[UI_REFRESH_ANALOG_NUDGE] = [](c_pinballtable& s, int32_t) { s.ApplyAnalogNudges(); };
+  on[UI_REFRESH_ANALOG_NUDGE] = [](c_pinballtable& s, int32_t) { s.m_analogNudge->ApplyAll(s); };
   on[UI_REFRESH_BACK_KEY] = [](c_pinballtable& s, int32_t) { s.StepBackAction(); };
   on[UI_REFRESH_OPEN_MENU] = [](c_pinballtable& s, int32_t) { s.OpenInGameMenu(); };
   on[UI_REFRESH_CLOSE_MENU] = [](c_pinballtable& s, int32_t) { s.CloseInGameMenu(); };
