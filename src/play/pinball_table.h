@@ -131,12 +131,6 @@ class c_pinballtable : public iBaseEventEntry {
   // codes it does not know do nothing. On the loading thread (the load's
   // 134, 56 and 9) it hands dialog and main-thread work over and waits.
   virtual void RefreshUI(int32_t code);
-  // The binding defaults: keyboard (a key code) and gamepad (a button) of
-  // an action, primary and "_alt"; -1 unbound.
-  struct sBindingDefault {
-    const char* action;
-    int32_t key, keyAlt, button, buttonAlt;
-  };
   // The frame's steps: network turns, the in-game menu step, the
   // composition, the command-line start and the backglass
   // drawn into the second window.
@@ -473,7 +467,6 @@ class c_pinballtable : public iBaseEventEntry {
   cEffectChain* menuBlurEffects = nullptr;
 
  private:
-  static const std::vector<sBindingDefault>& BindingDefaults();
   // Steps of other parts of the screen that the load and the messages
   // call: the minigame's cabinet artwork, the campaign's messages, the
   // editor coins, the game kinds' messages, the control messages and the
@@ -590,6 +583,7 @@ class c_pinballtable : public iBaseEventEntry {
   friend class cPlayHud;
   friend class cInGameMenuStep;
   friend class cVRMenuPanel;
+  friend class cUIRefresher;
 
   bool HasFrameComponents() const;
   void ClearModeFlags();
@@ -686,31 +680,12 @@ class c_pinballtable : public iBaseEventEntry {
   void ChooseCampaignStage(const std::string& control);
   void OnTuningShopControl(const std::string& control);
 
-  // The in-game UI refresher's codes. RefreshUI's handlers by code
-  // (eUIRefresh); a code without one goes to the option codes.
-  using UIRefresher = void (*)(c_pinballtable& screen, int32_t code);
-  using UIRefreshers = std::array<UIRefresher, UI_REFRESH_COUNT>;
-  static constexpr UIRefreshers makeUIRefreshers();
-  void StartNewGame();
-  // Codes 40-43 and 46-48: the in-game leaderboard page's board, list,
-  // page, reset and request.
-  void RefreshLeaderboardPage(int32_t code);
-  void SendPlayerInput();
-  void StepBackAction();
-  void OpenInGameMenu();
-  void CloseInGameMenu();
-  void OpenOptionsFromGame();
   // Code 16, each frame of minigame play with "ingame" shown: the
   // minigame takes the keys (the table's menu hidden, no key focus, the
   // menu key on the minigame's pause button) and the camera frames the
   // cabinet's screen.
   void StepMinigamePlay();
   void AimMinigameView();
-  void ApplyDefaultBindings(bool gamepad);
-  void RefreshBackgroundOptions();
-  void RefreshPostEffects();
-  void RefreshRumble();
-  void RefreshVolumes();
 
   // The thread that runs LoadTable while it runs.
   std::atomic<std::thread::id> m_loaderThread{};
