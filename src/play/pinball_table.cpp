@@ -29,6 +29,7 @@
 #include "online/steam_network.h"
 #include "play/internal/achievement_popups.h"
 #include "play/internal/analog_nudge.h"
+#include "play/internal/backglass.h"
 #include "play/internal/command_line_start.h"
 #include "play/internal/hud.h"
 #include "play/internal/menu_step.h"
@@ -94,7 +95,8 @@ c_pinballtable::c_pinballtable(const char* name)
       m_commandLineStart(std::make_unique<cCommandLineStart>()),
       m_popups(std::make_unique<cAchievementPopups>()),
       m_vrMenuPanel(std::make_unique<cVRMenuPanel>()),
-      m_analogNudge(std::make_unique<cAnalogNudge>()) {
+      m_analogNudge(std::make_unique<cAnalogNudge>()),
+      m_backglass(std::make_unique<cBackglass>()) {
   fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);
   fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);
   fade.Reset();

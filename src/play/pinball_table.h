@@ -46,6 +46,7 @@ class cCommandLineStart;
 class cAchievementPopups;
 class cVRMenuPanel;
 class cAnalogNudge;
+class cBackglass;
 struct sAnalogNudgeTracker;
 class cRivovidTable;
 class cTexture;
@@ -183,23 +184,6 @@ class c_pinballtable : public iBaseEventEntry {
   static void HudOpacity(float option, float countdownValue, float countdownLength, float* panel, float* hud);
   // Score digits of a segment panel for the table id.
   static int32_t SegmentDigitCount(const sTableCatalogueLists& lists, const std::string& tableId);
-  // The backglass camera: eye and target, field of view (degrees, before
-  // the extent's height scales it) and aspect, for the table variant, the
-  // extent mesh's box (none: the default target, no extent), the view size,
-  // "secondaryDisplayFill" and the display overlay.
-  struct sBackglassView {
-    VECTOR3 eye{0, 0, 0};
-    VECTOR3 target{0, 0, 0};
-    VECTOR3 extentMin{0, 0, 0};
-    VECTOR3 extentMax{0, 0, 0};
-    float fieldOfView = 0.0f;
-    float aspect = 1.0f;
-  };
-  static sBackglassView ComputeBackglassView(const std::string& variant, const VECTOR3* boxMin, const VECTOR3* boxMax,
-                                             float viewWidth, float viewHeight, bool fill, bool overlay);
-  // The deluxe border's centre row, snapped down to a multiple of 64
-  // pixels, as a screen unit.
-  static float DeluxeBorderY(float viewHeight);
 
   // The table's flipper hook: during a running, unpaused game a second call
   // in a frame polls the input and refreshes code 17; then code 15 unless
@@ -212,10 +196,6 @@ class c_pinballtable : public iBaseEventEntry {
   void QueueAchievementPopup(const std::string& storeId, const std::string& displayName);
   // The store input's action set for the frame.
   static const char* ChooseActionSet(const std::string& backButton, bool gameRunning, bool paused);
-  // Adds the time to the loop; once a whole period has gathered, runs its
-  // callback once and keeps only the remainder below one period. True when
-  // the callback ran.
-  static bool StepSyncLoop(cSyncLoop& loop, float elapsed);
   // The effect particles' motion over one step of dt.
   static void MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt);
 
@@ -509,13 +489,6 @@ class c_pinballtable : public iBaseEventEntry {
   void DropDisplayPictures();
   // The cabinet head into the current window and target.
   void RenderBackglass();
-  void AddDisplayOverlay(cDMD& display, const std::string& variant, float width, float height);
-  void DrawBackglassBox(const MATRIX4& world);
-  void DrawBackglassGlass(const MATRIX4& world);
-  void DrawBackglassDmdObject(const MATRIX4& world);
-  void DrawBackglassCabinetObjects(const MATRIX4& world);
-  // RenderBackglass's camera: view and projection of the backglass view.
-  MATRIX4 AimBackglassCamera(const sBackglassView& view);
   // The minigame hand-over, on the main thread (the caller waits): makes
   // the minigame, tells it its type and starts it.
   void startMinigame();
@@ -609,7 +582,6 @@ class c_pinballtable : public iBaseEventEntry {
   // capture quality, the menu blur, the previews, the focus and the frame.
   void BuildGlowChain();
   void RenderThroughChain(float frameTime, bool vr);
-  void StepSecondaryDisplay();
   // The tournament's score with the table's record as its replay: the
   // buttons wait for the upload, which searches "Tournament4" first.
   void StartTournamentUpload(int64_t total);
@@ -697,13 +669,13 @@ class c_pinballtable : public iBaseEventEntry {
   std::unique_ptr<cAchievementPopups> m_popups;
   std::unique_ptr<cVRMenuPanel> m_vrMenuPanel;
   std::unique_ptr<cAnalogNudge> m_analogNudge;
+  std::unique_ptr<cBackglass> m_backglass;
 
   cXCriticalSection m_uiRefreshLock;
   std::deque<int32_t> uiRefreshQueue;
 
   size_t m_lastGamepadCount = 0;
   size_t m_lastStoreControllerCount = 0;
-  std::unique_ptr<cSyncLoop> m_syncLoop;  // made on first use
 
   // The fade wait's worker: the destructor stops and waits for it, and a
   // completion that comes after the screen has gone does nothing.

@@ -19,6 +19,7 @@
 #include "kernel/window.h"
 #include "online/leaderboard_store.h"
 #include "play/internal/achievement_popups.h"
+#include "play/internal/backglass.h"
 #include "play/phase_timer.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -113,7 +114,7 @@ int c_pinballtable::Update() {
   whole.Stop();
 
   StartFromCommandLine(dt);
-  StepSecondaryDisplay();
+  m_backglass->Step(*this);
   if (refreshAfterFrame == 1) {
     RefreshUI(UI_REFRESH_AFTER_FRAME);
     refreshAfterFrame = 0;
@@ -212,30 +213,6 @@ void c_pinballtable::PlaceListener() {
     return;
   }
   sound->SetListener(camera->GetViewPosition(), camera->GetLookAt());
-}
-
-bool c_pinballtable::StepSyncLoop(cSyncLoop& loop, float elapsed) {
-  loop.accumulator += elapsed;
-  if (loop.accumulator < loop.tickLength) return false;
-  if (loop.ticksPerSecond > 0) loop.tickCounter %= loop.ticksPerSecond;
-  if (loop.tick) loop.tick(loop);
-  loop.accumulator = std::fmod(loop.accumulator, loop.tickLength);
-  ++loop.tickCounter;
-  return true;
-}
-
-void c_pinballtable::StepSecondaryDisplay() {
-  if (window->GetWindowCount() < 2) {
-    SendTo("menu", "secondaryDisplay");
-    return;
-  }
-  if (m_syncLoop == nullptr) {
-    m_syncLoop = std::make_unique<cSyncLoop>(15, 1.0f / 15.0f, [this](cSyncLoop& loop) { DrawSecondaryDisplay(loop); });
-  }
-  const bool deluxe = table != nullptr && table->getTableVariant() == "deluxe";
-  m_syncLoop->ticksPerSecond = deluxe ? 30 : 15;
-  m_syncLoop->tickLength = deluxe ? 1.0f / 30.0f : 1.0f / 15.0f;
-  StepSyncLoop(*m_syncLoop, clock->GetElapsedTime());
 }
 
 }  // namespace zqv

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "play/internal/backglass.h"
 #include "play/internal/hud.h"
 #include "play/pinball_table.h"
 #include "play/table_catalogue.h"
@@ -92,24 +93,24 @@ TEST(HudRules, DigitCountsFollowTheCatalogueLists) {
 TEST(HudRules, FilledBackglassTakesTheAspectOfTheGlass) {
   const VECTOR3 low{-20.0f, 100.0f, -30.0f};
   const VECTOR3 high{20.0f, 120.0f, -28.0f};
-  const auto plain = c_pinballtable::ComputeBackglassView("", &low, &high, 640.0f, 480.0f, true, false);
+  const auto plain = cBackglass::ComputeBackglassView("", &low, &high, 640.0f, 480.0f, true, false);
   EXPECT_FLOAT_EQ(plain.aspect, 2.0f) << "whatever the window";
   EXPECT_FLOAT_EQ(plain.target.y, 110.0f);
   EXPECT_FLOAT_EQ(plain.eye.z, plain.target.z - 50.0f);
   EXPECT_FLOAT_EQ(plain.fieldOfView, 70.0f);
-  const auto deluxe = c_pinballtable::ComputeBackglassView("deluxe", &low, &high, 640.0f, 480.0f, true, true);
+  const auto deluxe = cBackglass::ComputeBackglassView("deluxe", &low, &high, 640.0f, 480.0f, true, true);
   EXPECT_NEAR(deluxe.aspect, 2.76f, 1e-5f);
   EXPECT_FLOAT_EQ(deluxe.fieldOfView, 85.0f * 0.67f);
-  const auto window = c_pinballtable::ComputeBackglassView("", &low, &high, 640.0f, 480.0f, false, false);
+  const auto window = cBackglass::ComputeBackglassView("", &low, &high, 640.0f, 480.0f, false, false);
   EXPECT_FLOAT_EQ(window.aspect, 640.0f / 480.0f) << "without fill the window's aspect";
-  const auto none = c_pinballtable::ComputeBackglassView("", nullptr, nullptr, 640.0f, 480.0f, false, false);
+  const auto none = cBackglass::ComputeBackglassView("", nullptr, nullptr, 640.0f, 480.0f, false, false);
   EXPECT_FLOAT_EQ(none.target.y, 110.0f);
   EXPECT_FLOAT_EQ(none.target.z, -30.0f);
 }
 
 TEST(HudRules, DeluxeBorderCentreSnapsDownToSixtyFourPixels) {
-  EXPECT_FLOAT_EQ(c_pinballtable::DeluxeBorderY(1080.0f), 832.0f / 1080.0f);
-  EXPECT_FLOAT_EQ(c_pinballtable::DeluxeBorderY(1024.0f), 768.0f / 1024.0f);
+  EXPECT_FLOAT_EQ(cBackglass::DeluxeBorderY(1080.0f), 832.0f / 1080.0f);
+  EXPECT_FLOAT_EQ(cBackglass::DeluxeBorderY(1024.0f), 768.0f / 1024.0f);
 }
 
 }  // namespace
