@@ -519,11 +519,6 @@ class c_pinballtable : public iBaseEventEntry {
   // Sets up mission n of table id: on the loaded table its game starts at
   // once (not in the story), another table is loaded through "loading".
   void LoadMissionInfo(const std::string& id, int32_t mission);
-  // distance / 100 with two decimals and " Meter"; minutes ":" seconds.
-  static std::string ResultDistanceText(float distance);
-  static std::string ResultTimeText(float seconds);
-  // "1st\n" ... "4th\n".
-  static std::string ResultRankText(int32_t rank);
   virtual int64_t GetGlobalBestScore();
   // The frame's step with the clock's time; in a campaign game the force is
   // weighted by "tuning7value" (level 0: no nudge).
@@ -557,6 +552,7 @@ class c_pinballtable : public iBaseEventEntry {
   friend class cInGameMenuStep;
   friend class cVRMenuPanel;
   friend class cUIRefresher;
+  friend class cGameResults;
 
   bool HasFrameComponents() const;
   void ClearModeFlags();
@@ -582,9 +578,6 @@ class c_pinballtable : public iBaseEventEntry {
   // capture quality, the menu blur, the previews, the focus and the frame.
   void BuildGlowChain();
   void RenderThroughChain(float frameTime, bool vr);
-  // The tournament's score with the table's record as its replay: the
-  // buttons wait for the upload, which searches "Tournament4" first.
-  void StartTournamentUpload(int64_t total);
   // The local player's position in a network game; -1 without a lobby.
   virtual int32_t GetLocalPlayerIndex();
 
@@ -629,24 +622,6 @@ class c_pinballtable : public iBaseEventEntry {
   bool StartGameOfKind(const char* text);
   void StartTournamentGame();
   void StartMinigameGame();
-  // End of game.
-  void CheckStat();
-  int EndGame();
-  void InstantEndGame();
-  void OpenResultWindow();
-  void ShowResultButtons(int32_t mode);
-  void ShowCampaignResult(int32_t mode);
-  void StopGameRecord();
-  void ResetAfterResults(bool newBest);
-  void CloseInGameMenus();
-  bool FillModeResults(int32_t mode, int32_t last);  // true: a new best
-  bool FillPlayerResults(int32_t last);              // true: a new best
-  std::vector<sResultPlayer> CollectPlayerResults(int32_t last, const std::string& separator, int64_t localBest,
-                                                  int64_t globalBest);
-  void ShowPlayerRanking(const std::vector<sResultPlayer>& records, int32_t local);
-  bool SubmitPlayerBest(const sResultPlayer& selected, int64_t localBest);
-  float PlayerDistance(int32_t player) const;
-  float PlayerPlayTime(int32_t player) const;
   // Campaign.
   void BuildCampaignMissions();
   void ChooseCampaignStage(const std::string& control);
