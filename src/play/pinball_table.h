@@ -24,7 +24,6 @@
 namespace zqv {
 
 class cXKernel;
-class cDialogMessage;
 class cXWindow;
 class cXD3D;
 class cManTexture;
@@ -150,9 +149,6 @@ class c_pinballtable : public iBaseEventEntry {
   virtual void LoadSavedVariables(const std::string& saved);
   virtual int OnGameKindMessage(const char* text);
   virtual int OnControlMessage(const char* text);
-  // The entry (0-based) a "leaderboards_player_name_<n>" control names on a
-  // page of that many entries; -1 for no number or one off the page.
-  static int32_t LeaderboardPlayerEntry(const std::string& controlName, size_t entries);
   // The online parts these controls reach. Until the store's leaderboards
   // and the local leaderboard store exist, the page has no players and the
   // retries do nothing.
@@ -457,32 +453,6 @@ class c_pinballtable : public iBaseEventEntry {
   // The campaign's own messages and the map's and shop's control messages;
   // every other text is ignored. Always 1.
   virtual int OnCampaignMessage(const char* text);
-  // The three groups of control names, tested in this order; true when the
-  // group took the name.
-  bool DispatchControlGroupOne(const cDialogMessage& message);
-  bool DispatchControlGroupTwo(const cDialogMessage& message);
-  bool DispatchControlGroupThree(const cDialogMessage& message);
-  // The in-game menu's play buttons: a kind's game starts, else the mode
-  // progress bars (play) or a plain new game (play from the menu).
-  void OnPlayButton();
-  void OnPlayFromMenu();
-  void RefreshModeProgressBars();
-  // The game-time bonus information's two buttons: the pause it made ends.
-  void CloseGameTimeInfo();
-  // "steamapi_enable": store input on or off; on, the game's action sets.
-  void ApplyStoreInputOption();
-  // "switch_steam_notification": the corner of the store's pop-ups and of
-  // the in-game achievement panel.
-  void ApplyNotificationCorner();
-  // "slider_camnum", the table view of the camera page: in force at once.
-  void ApplyChosenTableView();
-  // The camera windows' sliders and buttons; false for other names.
-  bool OnCameraWindowControl(const std::string& name);
-  // A click on a leaderboard page's player name opens that player's page.
-  void OnLeaderboardPlayerName(const cDialogMessage& message);
-  // "upload_failed_YES": a tournament uploads its score and replay again,
-  // other games leave the score for the local store's next sync.
-  void RetryFailedUpload();
   // Deletes the segment items and forgets the meshes (main thread).
   void DeleteSegmentDisplays();
   // The display panel's images drop the display's picture.
@@ -553,6 +523,7 @@ class c_pinballtable : public iBaseEventEntry {
   friend class cVRMenuPanel;
   friend class cUIRefresher;
   friend class cGameResults;
+  friend class cControlMessages;
 
   bool HasFrameComponents() const;
   void ClearModeFlags();
