@@ -252,9 +252,6 @@ class c_pinballtable : public iBaseEventEntry {
   // --- kinds of game, missions and results ---
   // The board type of the running kind of game (0..21).
   int32_t GetLeaderboardType();
-  // The first mission of the mode's list on the table at that position of
-  // the release-date order; with no missions it logs and sets up none.
-  void StartStoryMission(int32_t position);
   // id + ".mission" + two digits + ".info".
   static std::string MissionInfoKey(const std::string& id, int32_t mission);
   // The id of the catalogue's table at that position in date order.
@@ -337,8 +334,7 @@ class c_pinballtable : public iBaseEventEntry {
   // The HUD and the in-game menu step, each with the state it keeps.
   const cPlayHud& GetHud() const { return *m_hud; }
   const cInGameMenuStep& GetMenuStep() const { return *m_menuStep; }
-  // The direct start's progress and the achievement pop-ups' queue.
-  const cCommandLineStart& GetCommandLineStart() const { return *m_commandLineStart; }
+  // The achievement pop-ups' queue.
   cAchievementPopups& GetAchievementPopups() { return *m_popups; }
   // The store controllers' analog nudge trackers.
   cAnalogNudge& GetAnalogNudge() { return *m_analogNudge; }
@@ -361,9 +357,6 @@ class c_pinballtable : public iBaseEventEntry {
   // controller that holds it (pointer input where it meets an opaque texel
   // of the dialogs) and the menu button.
   void UpdateVRMenuPanel();
-  // The refresher's VR codes: 54 recentres, 136 applies the VR page.
-  void RecentreVR();
-  void ApplyVRViewOptions();
   // The laser beams of the VR menu panel, made by its first update.
   std::unique_ptr<cLineBatch> vrLaserBatch;
   // The table scene into the current target: the table's render pass
@@ -409,7 +402,6 @@ class c_pinballtable : public iBaseEventEntry {
   uint8_t roomViewShown = 0;
   // The catalogue lists the HUD reads (digit counts, GTB tables); null: the game's.
   const sTableCatalogueLists* hudLists = nullptr;
-  int32_t pauseCameraMode = 0;  // the camera mode the pause menu goes back to
   int16_t vrPanelIndex = -1;
   int32_t vrPanelItem = 0;
   int32_t vrPanelState = 1;
@@ -431,7 +423,6 @@ class c_pinballtable : public iBaseEventEntry {
   // The store's leaderboard objects, owned: the constructor makes them,
   // Exit and the destructor free them; a step that finds one null skips.
   CSteamLeaderboardsDownload* leaderboardDownload = nullptr;
-  CSteamLeaderboardsBestScore* leaderboardBestScore = nullptr;
   CSteamLeaderboardsTOP100* leaderboardTop100 = nullptr;
   ArtworkEditorHolder* artworkEditor = nullptr;
   // The table's artwork render hooks (set by "init_artwork"); the two
@@ -443,6 +434,15 @@ class c_pinballtable : public iBaseEventEntry {
   cEffectChain* menuBlurEffects = nullptr;
 
  private:
+  // The first mission of the mode's list on the table at that position of
+  // the release-date order; with no missions it logs and sets up none.
+  void StartStoryMission(int32_t position);
+  // The refresher's VR codes: 54 recentres, 136 applies the VR page.
+  void RecentreVR();
+  void ApplyVRViewOptions();
+  int32_t pauseCameraMode = 0;                                  // the camera mode the pause menu goes back to
+  CSteamLeaderboardsBestScore* leaderboardBestScore = nullptr;  // owned, as the other leaderboard objects
+
   // Steps of other parts of the screen that the load and the messages
   // call: the minigame's cabinet artwork, the campaign's messages, the
   // editor coins, the game kinds' messages, the control messages and the
