@@ -1,10 +1,11 @@
-// The cabinet head drawn into a second window (a backglass monitor): the
-// box model's backglass meshes, the score display model, the table's own
-// cabinet objects and, for some variants, the table's display in a border.
+// The play screen's backglass (internal/backglass.h).
 #define GLFW_INCLUDE_NONE
+#include "play/internal/backglass.h"
+
 #include <GLFW/glfw3.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "dmd/dmd.h"
@@ -16,6 +17,7 @@
 #include "gfx/render_target.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture_manager.h"
+#include "kernel/clock.h"
 #include "kernel/sync_loop.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
@@ -67,14 +69,14 @@ bool IsValidBox(const sBoundingBox& box) {
 
 }  // namespace
 
-float c_pinballtable::DeluxeBorderY(float viewHeight) {
+float cBackglass::DeluxeBorderY(float viewHeight) {
   const float row = viewHeight * 0.775f;
   return (row - std::fmod(row, 64.0f)) / viewHeight;
 }
 
-c_pinballtable::sBackglassView c_pinballtable::ComputeBackglassView(const std::string& variant, const VECTOR3* boxMin,
-                                                                    const VECTOR3* boxMax, float viewWidth,
-                                                                    float viewHeight, bool fill, bool overlay) {
+cBackglass::sBackglassView cBackglass::ComputeBackglassView(const std::string& variant, const VECTOR3* boxMin,
+                                                            const VECTOR3* boxMax, float viewWidth, float viewHeight,
+                                                            bool fill, bool overlay) {
   sBackglassView view;
   view.target = VECTOR3{0.0f, 110.0f, -30.0f};
   if (boxMin != nullptr && boxMax != nullptr) {
@@ -108,15 +110,21 @@ c_pinballtable::sBackglassView c_pinballtable::ComputeBackglassView(const std::s
 
 void c_pinballtable::DrawSecondaryDisplay(cSyncLoop& loop) {
   (void)loop;
-  if (window == nullptr || device == nullptr) return;
-  cWindow* second = window->GetWindow(1);
+  cBackglass::DrawSecondWindow(*this);
+}
+
+void c_pinballtable::RenderBackglass() { cBackglass::Render(*this); }
+
+void cBackglass::DrawSecondWindow(c_pinballtable& s) {
+  if (s.window == nullptr || s.device == nullptr) return;
+  cWindow* second = s.window->GetWindow(1);
   if (second == nullptr) return;
   GLFWwindow* handle = second->GetHandle();
   if (handle == nullptr || glfwWindowShouldClose(handle)) {
     // Closed by hand: the other windows may iconify again when they lose
     // the focus, and the window object goes.
-    for (size_t i = 0; i < window->GetWindowCount(); ++i) {
-      cWindow* each = window->GetWindow(i);
+    for (size_t i = 0; i < s.window->GetWindowCount(); ++i) {
+      cWindow* each = s.window->GetWindow(i);
       if (each != nullptr && each->GetHandle() != nullptr) {
         glfwSetWindowAttrib(each->GetHandle(), GLFW_AUTO_ICONIFY, GLFW_TRUE);
       }
@@ -124,87 +132,88 @@ void c_pinballtable::DrawSecondaryDisplay(cSyncLoop& loop) {
     second->Close();
     return;
   }
-  window->SelectWindow(1);
-  if (device->BeginScene() != 0) {
-    device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
-    const float rotation = camera != nullptr ? camera->GetRotation() : 0.0f;
-    if (camera != nullptr) {
-      camera->SetRotation(0.0f);
-      camera->RefreshRotation();
+  s.window->SelectWindow(1);
+  if (s.device->BeginScene() != 0) {
+    s.device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
+    const float rotation = s.camera != nullptr ? s.camera->GetRotation() : 0.0f;
+    if (s.camera != nullptr) {
+      s.camera->SetRotation(0.0f);
+      s.camera->RefreshRotation();
     }
-    RenderBackglass();
-    if (camera != nullptr) {
-      camera->SetRotation(rotation);
-      camera->RefreshRotation();
+    Render(s);
+    if (s.camera != nullptr) {
+      s.camera->SetRotation(rotation);
+      s.camera->RefreshRotation();
     }
-    device->EndScene();
+    s.device->EndScene();
   }
-  window->SelectWindow(0);
+  s.window->SelectWindow(0);
 }
 
-void c_pinballtable::RenderBackglass() {
-  if (device == nullptr || camera == nullptr || sprites == nullptr || objects == nullptr) return;
-  const std::string variant = table != nullptr ? table->getTableVariant() : std::string();
+void cBackglass::Render(c_pinballtable& s) {
+  if (s.device == nullptr || s.camera == nullptr || s.sprites == nullptr || s.objects == nullptr) return;
+  const std::string variant = s.table != nullptr ? s.table->getTableVariant() : std::string();
   const bool deluxe = variant == "deluxe";
-  cObjectEntry* glass = objects->Search("backglass");
-  cObjectEntry* box = objects->Search("box");
-  objects->Search("dmd");  // looked up with the others; drawn by its own step
+  cObjectEntry* glass = s.objects->Search("backglass");
+  cObjectEntry* box = s.objects->Search("box");
+  s.objects->Search("dmd");  // looked up with the others; drawn by its own step
   cMesh* extentMesh = box != nullptr ? box->GetMesh(deluxe ? "backbox" : "backglass") : nullptr;
   // Without the mesh that gives the extent the view has no height: nothing
   // is drawn.
   if (extentMesh == nullptr) return;
 
-  sprites->RaiseLayer();
-  camera->Push(2, 1);
+  s.sprites->RaiseLayer();
+  s.camera->Push(2, 1);
   sBoundingBox bounds = extentMesh->GetBoundingBox(true);
   VECTOR3 boxMin = bounds.Min;
   VECTOR3 boxMax = bounds.Max;
   if (!IsValidBox(bounds)) boxMin = boxMax = extentMesh->GetCenter();
-  const float width = static_cast<float>(device->GetViewWidth());
-  const float height = static_cast<float>(device->GetViewHeight());
-  const bool fill = variables != nullptr && variables->Get("secondaryDisplayFill")->GetInt() != 0;
-  const bool overlay = variables != nullptr && variables->Get("secondaryDisplayType")->GetInt() == 1;
+  const float width = static_cast<float>(s.device->GetViewWidth());
+  const float height = static_cast<float>(s.device->GetViewHeight());
+  const bool fill = s.variables != nullptr && s.variables->Get("secondaryDisplayFill")->GetInt() != 0;
+  const bool overlay = s.variables != nullptr && s.variables->Get("secondaryDisplayType")->GetInt() == 1;
   sBackglassView view = ComputeBackglassView(variant, &boxMin, &boxMax, width, height, fill, overlay);
   if (!IsValidBox(bounds)) {
     view.extentMin = view.extentMax = VECTOR3{0.0f, 0.0f, 0.0f};
   }
 
-  cDMD* display = GetTableDmd();
+  cDMD* display = s.GetTableDmd();
   if (overlay && display != nullptr && width > 0.0f && height > 0.0f) {
-    AddDisplayOverlay(*display, variant, width, height);
+    AddDisplayOverlay(s, *display, variant, width, height);
   }
-  const MATRIX4 world = AimBackglassCamera(view);
+  const MATRIX4 world = AimCamera(s, view);
 
-  const int32_t cabinetScale = table != nullptr ? table->getInfo(TABLE_INFO_CABINET_PERSPECTIVE) : 0;
-  if (table != nullptr) table->onAction(TABLE_ACTION_CABINET_PERSPECTIVE, 0);
+  const int32_t cabinetScale = s.table != nullptr ? s.table->getInfo(TABLE_INFO_CABINET_PERSPECTIVE) : 0;
+  if (s.table != nullptr) s.table->onAction(TABLE_ACTION_CABINET_PERSPECTIVE, 0);
   if (glass != nullptr) {
-    DrawBackglassCabinetObjects(world);
-    DrawBackglassDmdObject(world);
-    DrawBackglassBox(world);
+    DrawCabinetObjects(s, world);
+    DrawDmdObject(s, world);
+    DrawBox(s, world);
   } else {
-    DrawBackglassBox(world);
-    DrawBackglassDmdObject(world);
+    DrawBox(s, world);
+    DrawDmdObject(s, world);
   }
-  sprites->Render(true, false);
-  if (table != nullptr) table->onAction(TABLE_ACTION_CABINET_PERSPECTIVE, cabinetScale);
-  camera->Pop();
-  sprites->LowerLayer();
-  DrawSelectHighlight(fade);
+  s.sprites->Render(true, false);
+  if (s.table != nullptr) s.table->onAction(TABLE_ACTION_CABINET_PERSPECTIVE, cabinetScale);
+  s.camera->Pop();
+  s.sprites->LowerLayer();
+  DrawSelectHighlight(s.fade);
 }
 
 // The display's picture over the backglass in its variant's border.
-void c_pinballtable::AddDisplayOverlay(cDMD& display, const std::string& variant, float width, float height) {
+void cBackglass::AddDisplayOverlay(c_pinballtable& s, cDMD& display, const std::string& variant, float width,
+                                   float height) {
   cShader* shader = display.GetDisplayMode() == DMD_MODE_LCD ? display.GetDMDLCDShader() : display.GetDMDShader();
   cTexture* dots = display.GetDotTexture();
   cTexture* picture = display.GetDisplayTexture();
   if (variant == "remake" || variant == "zombie") {
-    cTexture* border = textures != nullptr ? textures->Search("dmd_remake_border") : nullptr;
-    sprites->AddTextureQuad(0.5f, 0.85f, kCentred, kOverlayScale, kWhite, border, 0, nullptr);
-    if (cSprite* sprite = sprites->AddTextureQuad(0.5f, 0.85f, kCentred, kOverlayScale, kWhite, dots, 0, shader)) {
+    cTexture* border = s.textures != nullptr ? s.textures->Search("dmd_remake_border") : nullptr;
+    s.sprites->AddTextureQuad(0.5f, 0.85f, kCentred, kOverlayScale, kWhite, border, 0, nullptr);
+    if (cSprite* sprite = s.sprites->AddTextureQuad(0.5f, 0.85f, kCentred, kOverlayScale, kWhite, dots, 0, shader)) {
       sprite->SetTexture(1, picture);
     }
   } else if (variant == "deluxe") {
-    const sScreenRect rect = sprites->CalcTextureRect(0.5f, 0.775f, kCentred, kOverlayScale, dots);
+    const sScreenRect rect = s.sprites->CalcTextureRect(0.5f, 0.775f, kCentred, kOverlayScale, dots);
     // The picture keeps its height and its top lies on a multiple of 64
     // pixels, as the border's opening does.
     const float top = std::floor(height * rect.top + 0.5f);
@@ -212,48 +221,75 @@ void c_pinballtable::AddDisplayOverlay(cDMD& display, const std::string& variant
     const float left = std::floor(width * rect.left + 0.5f) / width;
     const float right = std::ceil(width * rect.right + 0.5f) / width;
     const float bottom = (std::ceil(height * rect.bottom + 0.5f) - top + top64) / height;
-    cTexture* border = textures != nullptr ? textures->Search("lcd_deluxe_border") : nullptr;
-    sprites->AddTextureQuad(0.5f, DeluxeBorderY(height), kCentred, kOverlayScale, kWhite, border, 0, nullptr);
-    if (cSprite* sprite = sprites->AddQuad(left, top64 / height, right, bottom, kWhite, dots, 0, shader)) {
+    cTexture* border = s.textures != nullptr ? s.textures->Search("lcd_deluxe_border") : nullptr;
+    s.sprites->AddTextureQuad(0.5f, DeluxeBorderY(height), kCentred, kOverlayScale, kWhite, border, 0, nullptr);
+    if (cSprite* sprite = s.sprites->AddQuad(left, top64 / height, right, bottom, kWhite, dots, 0, shader)) {
       sprite->SetTexture(1, picture);
     }
   }
 }
 
 // The backglass view's camera; the world matrix is the identity.
-MATRIX4 c_pinballtable::AimBackglassCamera(const sBackglassView& view) {
+MATRIX4 cBackglass::AimCamera(c_pinballtable& s, const sBackglassView& view) {
   MATRIX4 lookAt;
   XMatrixLookAt(&lookAt, view.eye, view.target, VECTOR3{0.0f, 1.0f, 0.0f});
-  camera->SetMatrix(cManCamera::MATRIX_VIEW, lookAt.m);
+  s.camera->SetMatrix(cManCamera::MATRIX_VIEW, lookAt.m);
   MATRIX4 projection;
   const float degrees = (view.extentMax.y - view.extentMin.y) / kReferenceExtentHeight * view.fieldOfView;
   XMatrixPerspective(&projection, degrees * kDegToRad, view.aspect, 1.0f, 100.0f);
-  camera->SetMatrix(cManCamera::MATRIX_PROJECTION, projection.m);
+  s.camera->SetMatrix(cManCamera::MATRIX_PROJECTION, projection.m);
   MATRIX4 world;
   MatrixIdentity(&world);
-  camera->SetMatrix(cManCamera::MATRIX_WORLD, world.m);
+  s.camera->SetMatrix(cManCamera::MATRIX_WORLD, world.m);
   return world;
 }
 
-void c_pinballtable::DrawBackglassBox(const MATRIX4& world) {
-  const bool deluxe = table != nullptr && table->getTableVariant() == "deluxe";
-  DrawObject(objects != nullptr ? objects->Search("box") : nullptr, world, false, &IsBoxMeshDrawn, deluxe, nullptr);
+void cBackglass::DrawBox(c_pinballtable& s, const MATRIX4& world) {
+  const bool deluxe = s.table != nullptr && s.table->getTableVariant() == "deluxe";
+  DrawObject(s.objects != nullptr ? s.objects->Search("box") : nullptr, world, false, &IsBoxMeshDrawn, deluxe, nullptr);
 }
 
-void c_pinballtable::DrawBackglassGlass(const MATRIX4& world) {
-  cShader* shader = shaders != nullptr ? shaders->Search("reflection_lightmap_glass2_3d") : nullptr;
-  DrawObject(objects != nullptr ? objects->Search("backglass") : nullptr, world, false, nullptr, false, shader);
+void cBackglass::DrawGlass(c_pinballtable& s, const MATRIX4& world) {
+  cShader* shader = s.shaders != nullptr ? s.shaders->Search("reflection_lightmap_glass2_3d") : nullptr;
+  DrawObject(s.objects != nullptr ? s.objects->Search("backglass") : nullptr, world, false, nullptr, false, shader);
 }
 
-void c_pinballtable::DrawBackglassDmdObject(const MATRIX4& world) {
-  DrawObject(objects != nullptr ? objects->Search("dmd") : nullptr, world, false, nullptr, false, nullptr);
+void cBackglass::DrawDmdObject(c_pinballtable& s, const MATRIX4& world) {
+  DrawObject(s.objects != nullptr ? s.objects->Search("dmd") : nullptr, world, false, nullptr, false, nullptr);
 }
 
-void c_pinballtable::DrawBackglassCabinetObjects(const MATRIX4& world) {
-  if (table == nullptr || objects == nullptr) return;
-  for (const std::string& name : table->cabinetObjectNames) {
-    DrawObject(objects->Search(name), world, true, nullptr, false, nullptr);
+void cBackglass::DrawCabinetObjects(c_pinballtable& s, const MATRIX4& world) {
+  if (s.table == nullptr || s.objects == nullptr) return;
+  for (const std::string& name : s.table->cabinetObjectNames) {
+    DrawObject(s.objects->Search(name), world, true, nullptr, false, nullptr);
   }
+}
+
+cBackglass::cBackglass() = default;
+cBackglass::~cBackglass() = default;
+
+bool cBackglass::StepSyncLoop(cSyncLoop& loop, float elapsed) {
+  loop.accumulator += elapsed;
+  if (loop.accumulator < loop.tickLength) return false;
+  if (loop.ticksPerSecond > 0) loop.tickCounter %= loop.ticksPerSecond;
+  if (loop.tick) loop.tick(loop);
+  loop.accumulator = std::fmod(loop.accumulator, loop.tickLength);
+  ++loop.tickCounter;
+  return true;
+}
+
+void cBackglass::Step(c_pinballtable& s) {
+  if (s.window->GetWindowCount() < 2) {
+    s.SendTo("menu", "secondaryDisplay");
+    return;
+  }
+  if (syncLoop == nullptr) {
+    syncLoop = std::make_unique<cSyncLoop>(15, 1.0f / 15.0f, [&s](cSyncLoop& loop) { s.DrawSecondaryDisplay(loop); });
+  }
+  const bool deluxe = s.table != nullptr && s.table->getTableVariant() == "deluxe";
+  syncLoop->ticksPerSecond = deluxe ? 30 : 15;
+  syncLoop->tickLength = deluxe ? 1.0f / 30.0f : 1.0f / 15.0f;
+  StepSyncLoop(*syncLoop, s.clock->GetElapsedTime());
 }
 
 }  // namespace zqv

@@ -51,8 +51,6 @@ std::array<std::vector<int32_t>, c_pinballtable::kCampaignLinkLists>& c_pinballt
   return zqv::GetKernel()->GetApplicationPart<sCampaignLinksPart>().links;
 }
 
-static_assert(kStoreControllers == 16, "one analog nudge tracker per store controller");
-
 namespace {
 
 constexpr int32_t kTuningMax[8] = {9, 5, 6, 5, 9, 6, 6, 5};
@@ -391,70 +389,6 @@ void c_pinballtable::OnTuningShopControl(const std::string& control) {
     const std::string stages = var("stagelocked")->GetString();
     SaveCampaign(stages);
     UpdateCampaignMap(stages);
-  }
-}
-
-// ---- analog nudge -----------------------------------------------------------
-
-bool c_pinballtable::StepAnalogNudge(sAnalogNudgeTracker& tracker, VECTOR3& input, float elapsed, VECTOR3* force) {
-  input.x = std::clamp(input.x, -1.0f, 1.0f);
-  input.y = std::clamp(input.y, -1.0f, 1.0f);
-  input.z = std::clamp(input.z, -1.0f, 1.0f);
-  bool fired = false;
-  if (tracker.last.Sub(input).Length() >= 0.05f) {
-    tracker.time = 0.0f;  // still moving
-  } else {
-    tracker.time += elapsed;
-    if (tracker.time > 1.0f / 60.0f && tracker.reference.Sub(input).Length() > 0.01f) {
-      // Come to rest further out than the last rest point: one push.
-      const float length = input.Length();
-      if (length > 0.01f && length >= tracker.reference.Length()) {
-        const VECTOR3 delta = input.Sub(tracker.reference);
-        const float strength = std::clamp(delta.Length(), 0.0f, 1.0f);
-        if (strength > 0.05f) {
-          *force = delta.Normalized().Scale(strength);
-          fired = true;
-        }
-      }
-      tracker.reference = input;
-      tracker.time = 0.0f;
-    }
-  }
-  tracker.last = input;
-  return fired;
-}
-
-void c_pinballtable::ApplyAnalogNudge(sAnalogNudgeTracker& tracker, VECTOR3& input) {
-  VECTOR3 force{0.0f, 0.0f, 0.0f};
-  const float elapsed = clock != nullptr ? clock->GetElapsedTime() : 0.0f;
-  if (!StepAnalogNudge(tracker, input, elapsed, &force)) return;
-  if (campaignMode == 1) {
-    const double weight = (variables != nullptr ? variables->Get("tuning7value")->GetInt() : 0) * 0.167;
-    force = VECTOR3{static_cast<float>(force.x * weight), static_cast<float>(force.y * weight),
-                    static_cast<float>(force.z * weight)};
-    if (weight == 0.0) return;  // tuning 7 not bought: no analog nudge in the campaign
-  }
-  NudgeTable(force);
-}
-
-void c_pinballtable::ApplyControllerNudge(int32_t controller, VECTOR3& input) {
-  if (controller < 0 || controller >= static_cast<int32_t>(m_nudgeTrackers.size())) return;
-  ApplyAnalogNudge(m_nudgeTrackers[controller], input);
-}
-
-void c_pinballtable::ApplyAnalogNudges() {
-  if (input == nullptr) return;
-  for (int32_t controller : input->GetControllerIndices()) {
-    if (controller < 0 || controller >= kStoreControllers) continue;
-    sInputPair stick;
-    {
-      const cStoreActionSetAccess actions = input->GetActionSet("InGameControls");
-      auto found = actions->analog.find("ingame_nudge");
-      if (found == actions->analog.end()) continue;
-      stick = found->second.values[controller];
-    }
-    VECTOR3 push{stick.x, 0.0f, -stick.y};
-    ApplyControllerNudge(controller, push);
   }
 }
 

@@ -2,6 +2,8 @@
 // table, the camera label, the player list, tilt, opacity, the start
 // countdown and the replay and campaign panels. Run as UI code 4 on the main
 // thread; every control is looked up by name on each call.
+#include "play/internal/hud.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -68,6 +70,10 @@ enum : int32_t { kBlockHigh = 8, kBlockCredit, kBlockGtbUp, kBlockGtbDown, kBloc
 // The score box item that shows the balls left or the extra balls' time.
 constexpr int32_t kHudGtbItem = 6;
 
+int32_t HudInt(const c_pinballtable& s, const char* name) { return s.variables->Get(name)->GetInt(); }
+
+float HudFloat(const c_pinballtable& s, const char* name) { return s.variables->Get(name)->GetFloat(); }
+
 void SetLabelVisible(cMesh* mesh, int32_t visible) {
   if (mesh != nullptr && mesh->RenderState != nullptr) sMeshRenderState::Write(mesh->RenderState->Visible, visible);
 }
@@ -81,7 +87,7 @@ std::string c_pinballtable::FormatTimerText(float seconds) {
   return text;
 }
 
-bool c_pinballtable::StepReels(sReelState& state, int64_t score, int32_t digits) {
+bool cPlayHud::StepReels(sReelState& state, int64_t score, int32_t digits) {
   const bool stepped = state.phase == 0;
   if (stepped) {
     int64_t power = 1;
@@ -148,30 +154,32 @@ cDMD* c_pinballtable::GetTableDmd() const {
 // The HUD in its steps: what the frame reads once, the panel of the
 // display's kind, then the labels, players, opacity, countdown and the
 // replay or campaign panel.
-void c_pinballtable::UpdateHud() {
-  if (variables == nullptr || clock == nullptr) return;
-  const sHudFrame frame = ReadHudFrame();
-  if (frame.currentPlayer >= 0 && frame.currentPlayer < kPlayers) {
-    hudCounters[frame.currentPlayer] = static_cast<int32_t>(frame.score);
+void c_pinballtable::UpdateHud() { m_hud->Update(*this); }
+
+void cPlayHud::Update(c_pinballtable& s) {
+  if (s.variables == nullptr || s.clock == nullptr) return;
+  const sHudFrame frame = ReadHudFrame(s);
+  if (frame.currentPlayer >= 0 && frame.currentPlayer < c_pinballtable::kPlayers) {
+    s.hudCounters[frame.currentPlayer] = static_cast<int32_t>(frame.score);
   }
   const int32_t displayType = frame.display != nullptr ? frame.display->GetDisplayMode() : -1;
   if (displayType == DMD_MODE_NONE) {
-    UpdateHudBallAndTime(frame);
-    UpdateHudScoreTexts(frame);
-    PaintHudScoreBox();
+    UpdateHudBallAndTime(s, frame);
+    UpdateHudScoreTexts(s, frame);
+    PaintHudScoreBox(s);
     ShowRetroPanel();
   } else if (displayType == DMD_MODE_DMD || displayType == DMD_MODE_LCD) {
     ShowDisplayPicture(frame, displayType == DMD_MODE_LCD);
   }
-  UpdateHudCameraLabel();
-  UpdateHudPlayers(frame);
-  UpdateHudOpacity();
-  UpdateHudCountdown();
+  UpdateHudCameraLabel(s);
+  UpdateHudPlayers(s, frame);
+  UpdateHudOpacity(s);
+  UpdateHudCountdown(s);
   ShowControl("campaign_dmd", false);
-  if (replayMode != 0) {
-    UpdateReplayPanel();
-  } else if (campaignMode != 0) {
-    UpdateCampaignPanel(frame);
+  if (s.replayMode != 0) {
+    UpdateReplayPanel(s);
+  } else if (s.campaignMode != 0) {
+    UpdateCampaignPanel(s, frame);
   } else {
     ShowControl("replay_dialog", false);
   }
@@ -179,35 +187,31 @@ void c_pinballtable::UpdateHud() {
   ShowControl("info_image", IsControlShown("mission_info") || IsControlShown("gtb"));
 }
 
-int32_t c_pinballtable::HudInt(const char* name) const { return variables->Get(name)->GetInt(); }
-
-float c_pinballtable::HudFloat(const char* name) const { return variables->Get(name)->GetFloat(); }
-
-void c_pinballtable::DrawHudItem(int32_t item, const std::string& text) {
-  if (hudTexts[item] != nullptr) hudTexts[item]->Draw(text, false);
+void cPlayHud::DrawHudItem(c_pinballtable& s, int32_t item, const std::string& text) {
+  if (s.hudTexts[item] != nullptr) s.hudTexts[item]->Draw(text, false);
 }
 
 // The score by the game kind, the ball numbers and the catalogue's lists.
-c_pinballtable::sHudFrame c_pinballtable::ReadHudFrame() const {
+cPlayHud::sHudFrame cPlayHud::ReadHudFrame(const c_pinballtable& s) const {
   sHudFrame f;
-  f.dt = clock->GetElapsedTime();
-  f.display = GetTableDmd();
-  f.started = table != nullptr && table->getInfo(TABLE_INFO_GAME_STARTED) != 0;
-  f.lists = hudLists != nullptr ? hudLists : &GetTableCatalogueLists();
-  f.gtbTable = ListHas(f.lists->gtbTables, tableId);
-  f.sep = variables->Get("options_dmd_separator")->GetString();
-  f.mode = HudInt("options_gamemod_2");
-  if (minigameMode == 1) {
-    f.score = HudInt("miniGameModeScore");
+  f.dt = s.clock->GetElapsedTime();
+  f.display = s.GetTableDmd();
+  f.started = s.table != nullptr && s.table->getInfo(TABLE_INFO_GAME_STARTED) != 0;
+  f.lists = s.hudLists != nullptr ? s.hudLists : &GetTableCatalogueLists();
+  f.gtbTable = ListHas(f.lists->gtbTables, s.tableId);
+  f.sep = s.variables->Get("options_dmd_separator")->GetString();
+  f.mode = HudInt(s, "options_gamemod_2");
+  if (s.minigameMode == 1) {
+    f.score = HudInt(s, "miniGameModeScore");
   } else if (f.mode != 0 && f.mode != 6) {
-    f.score = HudInt("missionPoint");
+    f.score = HudInt(s, "missionPoint");
   } else if (f.display != nullptr) {
     f.score = f.display->GetBallScore(0);
   }
-  f.currentPlayer = HudInt("currentPlayer");
-  f.playerNumber = HudInt("playerNumber");
-  const int32_t b = HudInt("bonus_ball");
-  f.e = HudInt("eBall");
+  f.currentPlayer = HudInt(s, "currentPlayer");
+  f.playerNumber = HudInt(s, "playerNumber");
+  const int32_t b = HudInt(s, "bonus_ball");
+  f.e = HudInt(s, "eBall");
   f.last = b + 3;
   f.extra = b + 4;
   f.left = std::clamp(f.extra - f.e, 1, std::max(1, f.last));
@@ -215,18 +219,18 @@ c_pinballtable::sHudFrame c_pinballtable::ReadHudFrame() const {
 }
 
 // Ball and time by the game kind: classic, the timed kind (6), missions.
-void c_pinballtable::UpdateHudBallAndTime(const sHudFrame& f) {
+void cPlayHud::UpdateHudBallAndTime(c_pinballtable& s, const sHudFrame& f) {
   if (f.mode == 0) {
-    UpdateClassicBallAndTime(f);
+    UpdateClassicBallAndTime(s, f);
   } else if (f.mode == 6) {
     const std::string ball = f.started ? Printf("%02d", f.e) : "00";
     HudText("ingame_ball", ball);
     HudText("ingame_ball_alt", ball);
-    const bool timed = HudInt("iDMDTimer") >= 0;
-    const std::string text = timed ? FormatTimerText(HudFloat("iDMDTimer")) : "--";
+    const bool timed = HudInt(s, "iDMDTimer") >= 0;
+    const std::string text = timed ? c_pinballtable::FormatTimerText(HudFloat(s, "iDMDTimer")) : "--";
     ShowControl("ingame_img_coin", false);
     ShowControl("ingame_img_time", timed);
-    DrawHudItem(kHudGtbItem, text);
+    DrawHudItem(s, kHudGtbItem, text);
     HudText("ingame_time", text);
     HudText("ingame_time_alt", text);
     ShowControl("mission_info", false);
@@ -235,9 +239,9 @@ void c_pinballtable::UpdateHudBallAndTime(const sHudFrame& f) {
     const std::string ball = !f.started ? "00" : f.e == 0 ? "--" : Printf("%02d", f.e);
     HudText("ingame_ball", ball);
     HudText("ingame_ball_alt", ball);
-    const float t = HudFloat("iDMDTimer");
-    const std::string text = t <= 0.0f ? "--" : FormatTimerText(t);
-    DrawHudItem(kHudGtbItem, t <= 0.0f ? "00" : text);
+    const float t = HudFloat(s, "iDMDTimer");
+    const std::string text = t <= 0.0f ? "--" : c_pinballtable::FormatTimerText(t);
+    DrawHudItem(s, kHudGtbItem, t <= 0.0f ? "00" : text);
     HudText("ingame_time", text);
     HudText("ingame_time_alt", text);
     ShowControl("ingame_img_coin", false);
@@ -249,24 +253,25 @@ void c_pinballtable::UpdateHudBallAndTime(const sHudFrame& f) {
 
 // Classic play: the ball, and the time of the extra balls on the tables
 // that have them (else the balls left).
-void c_pinballtable::UpdateClassicBallAndTime(const sHudFrame& f) {
+void cPlayHud::UpdateClassicBallAndTime(c_pinballtable& s, const sHudFrame& f) {
   HudText("ingame_ball", Printf("%02d", f.e));
   HudText("ingame_ball_alt", Printf("%02d", f.e));
-  if (networkMode == 0 && replayMode == 0 && f.e == f.extra && f.gtbTable && HudInt("show_gtbinfo_session") == 0) {
-    ShowExtraBallInfo();
+  if (s.networkMode == 0 && s.replayMode == 0 && f.e == f.extra && f.gtbTable &&
+      HudInt(s, "show_gtbinfo_session") == 0) {
+    ShowExtraBallInfo(s);
   }
   std::string text;
   if (f.e == f.last && f.gtbTable) {
-    text = Printf("%02d", HudInt("dmd_sensor_add") / 3);
+    text = Printf("%02d", HudInt(s, "dmd_sensor_add") / 3);
     ShowControl("gtb", false);
   } else if (f.e == f.extra && f.gtbTable) {
-    text = FormatTimerText(HudFloat("iDMDTimer"));
+    text = c_pinballtable::FormatTimerText(HudFloat(s, "iDMDTimer"));
     ShowControl("gtb", true);
   }
   if (!text.empty()) {
     HudText("ingame_time", text);
     HudText("ingame_time_alt", text);
-    DrawHudItem(kHudGtbItem, text);
+    DrawHudItem(s, kHudGtbItem, text);
     ShowControl("ingame_img_coin", false);
     ShowControl("ingame_img_time", true);
   } else {
@@ -274,7 +279,7 @@ void c_pinballtable::UpdateClassicBallAndTime(const sHudFrame& f) {
     ShowControl("gtb", false);
     HudText("ingame_time", "00");
     HudText("ingame_time_alt", "00");
-    DrawHudItem(kHudGtbItem, text);
+    DrawHudItem(s, kHudGtbItem, text);
     ShowControl("ingame_img_coin", true);
     ShowControl("ingame_img_time", false);
   }
@@ -282,128 +287,130 @@ void c_pinballtable::UpdateClassicBallAndTime(const sHudFrame& f) {
 }
 
 // The extra balls' explanation, once a session: the game pauses under it.
-void c_pinballtable::ShowExtraBallInfo() {
+void cPlayHud::ShowExtraBallInfo(c_pinballtable& s) {
   if (cDialogBase* info = FindControl("ingame_gtbinfo")) info->QueueEvent("showUpGTBInfo");
-  vrPanelIndex = -2;
-  vrPanelItem = 0;
-  vrPanelState = 3;
-  if (camera != nullptr) pauseCameraMode = camera->GetMode();
-  if (sound != nullptr) {
-    for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->PauseSource(source);
-    if (sound->GetMusic() != nullptr) sound->GetMusic()->Pause();
+  s.vrPanelIndex = -2;
+  s.vrPanelItem = 0;
+  s.vrPanelState = 3;
+  if (s.camera != nullptr) s.pauseCameraMode = s.camera->GetMode();
+  if (s.sound != nullptr) {
+    for (int32_t source = 0; source < s.sound->GetEffectSourceCount(); ++source) s.sound->PauseSource(source);
+    if (s.sound->GetMusic() != nullptr) s.sound->GetMusic()->Pause();
   }
-  clock->SetCountdownState(0, 2);
-  if (table != nullptr) table->onAction(TABLE_ACTION_RUN_STATE, 1);
-  variables->Get("show_gtbinfo_session")->SetInt(1);
+  s.clock->SetCountdownState(0, 2);
+  if (s.table != nullptr) s.table->onAction(TABLE_ACTION_RUN_STATE, 1);
+  s.variables->Get("show_gtbinfo_session")->SetInt(1);
 }
 
 // The score texts: rolling reels for the "score_em" font, else the
 // segment score that blinks after a change, with the high score and credit.
-void c_pinballtable::UpdateHudScoreTexts(const sHudFrame& f) {
-  const int32_t n = SegmentDigitCount(*f.lists, tableId);
+void cPlayHud::UpdateHudScoreTexts(c_pinballtable& s, const sHudFrame& f) {
+  const int32_t n = c_pinballtable::SegmentDigitCount(*f.lists, s.tableId);
   cDialogBase* scoreControl = FindControl("ingame_score", DIALOG_TYPE_TEXT);
   const std::string font =
       scoreControl != nullptr ? static_cast<cDialogText*>(scoreControl)->GetFontName() : std::string();
-  const bool reels = font == "score_em";
-  for (int32_t k = 0; k < kPlayers; ++k) {
-    if (hudTexts[k] == nullptr) continue;
-    const float shade = reels ? 1.0f : 0.0f;
-    hudTexts[k]->SetBackground(shade, shade, shade);
-    hudTexts[k]->SetFont(font);
+  const bool reelFont = font == "score_em";
+  for (int32_t k = 0; k < c_pinballtable::kPlayers; ++k) {
+    if (s.hudTexts[k] == nullptr) continue;
+    const float shade = reelFont ? 1.0f : 0.0f;
+    s.hudTexts[k]->SetBackground(shade, shade, shade);
+    s.hudTexts[k]->SetFont(font);
   }
-  if (reels) {
-    StepReels(hudState.reels, f.score, n);
-    const std::string text = FormatNumberGrouped(hudState.reels.value, n, "");
+  if (reelFont) {
+    StepReels(reels, f.score, n);
+    const std::string text = FormatNumberGrouped(reels.value, n, "");
     HudText("ingame_score", text);
     HudText("ingame_score_alt", text);
     // A box with one score window shows the current player there.
-    const int64_t first = segmentMeshes[1] == nullptr ? f.score : hudCounters[0];
-    DrawHudItem(0, FormatNumberGrouped(first, n, ""));
-    for (int32_t k = 1; k < kPlayers; ++k) DrawHudItem(k, FormatNumberGrouped(hudCounters[k], n, ""));
+    const int64_t first = s.segmentMeshes[1] == nullptr ? f.score : s.hudCounters[0];
+    DrawHudItem(s, 0, FormatNumberGrouped(first, n, ""));
+    for (int32_t k = 1; k < c_pinballtable::kPlayers; ++k)
+      DrawHudItem(s, k, FormatNumberGrouped(s.hudCounters[k], n, ""));
     return;
   }
   float alpha = 1.0f;
   if (f.started) {
-    if (f.score != hudState.blinkScore) {
-      hudState.blinkScore = f.score;
-      hudState.blinkPhase = 0.0f;
+    if (f.score != blinkScore) {
+      blinkScore = f.score;
+      blinkPhase = 0.0f;
     }
-    hudState.blinkPhase = std::fmod(hudState.blinkPhase + f.dt, 1.0f);
+    blinkPhase = std::fmod(blinkPhase + f.dt, 1.0f);
     const std::string text = FormatNumberGrouped(f.score, n, f.sep);
     HudText("ingame_score", text);
     HudText("ingame_score_alt", text);
-    alpha = hudState.blinkPhase < 0.5f ? 1.0f : 0.0f;
+    alpha = blinkPhase < 0.5f ? 1.0f : 0.0f;
   }
-  if (hudTexts[0] != nullptr) hudTexts[0]->SetAlpha(alpha);
-  for (int32_t k = 0; k < kPlayers; ++k) DrawHudItem(k, FormatNumberGrouped(hudCounters[k], n, f.sep));
-  UpdateHudHighAndCredit(f, n);
-  DrawHudItem(5, "00");
+  if (s.hudTexts[0] != nullptr) s.hudTexts[0]->SetAlpha(alpha);
+  for (int32_t k = 0; k < c_pinballtable::kPlayers; ++k)
+    DrawHudItem(s, k, FormatNumberGrouped(s.hudCounters[k], n, f.sep));
+  UpdateHudHighAndCredit(s, f, n);
+  DrawHudItem(s, 5, "00");
 }
 
 // The high score item and its labels: without a credit mesh it cycles the
 // extra-ball counts, the credit line and the high score; with one it shows
 // the high score and the ball label.
-void c_pinballtable::UpdateHudHighAndCredit(const sHudFrame& f, int32_t n) {
-  cObjectEntry* box = objects != nullptr ? objects->Search("dmd") : nullptr;
+void cPlayHud::UpdateHudHighAndCredit(c_pinballtable& s, const sHudFrame& f, int32_t n) {
+  cObjectEntry* box = s.objects != nullptr ? s.objects->Search("dmd") : nullptr;
   const bool hasCredit = box != nullptr && box->FindMesh("dmd_credit", nullptr) != nullptr;
-  for (int32_t k = kBlockHigh; k <= kBlockBall; ++k) SetLabelVisible(segmentMeshes[k], 0);
+  for (int32_t k = kBlockHigh; k <= kBlockBall; ++k) SetLabelVisible(s.segmentMeshes[k], 0);
   auto creditLine = [&](int32_t value) {
     char text[128];
     std::snprintf(text, sizeof(text), "0%s^!0^0%02d%s^!00^0%d", f.sep.c_str(), value, f.sep.c_str(), f.left);
     return (n == 8 ? std::string("0") : std::string()) + text;
   };
-  const int64_t best = leaderboardBestScore != nullptr ? leaderboardBestScore->bestScore : 0;
+  const int64_t best = s.leaderboardBestScore != nullptr ? s.leaderboardBestScore->bestScore : 0;
   const int32_t kHighItem = 4;
   if (hasCredit) {
     if (f.mode == 0 || f.mode == 6) {
       if (f.e == f.last && f.gtbTable) {
-        SetLabelVisible(segmentMeshes[kBlockGtbUp], 1);
+        SetLabelVisible(s.segmentMeshes[kBlockGtbUp], 1);
       } else if (f.e == f.extra && f.gtbTable) {
-        SetLabelVisible(segmentMeshes[kBlockGtbDown], 1);
+        SetLabelVisible(s.segmentMeshes[kBlockGtbDown], 1);
       } else if (f.started) {
-        SetLabelVisible(segmentMeshes[kBlockBall], 1);
+        SetLabelVisible(s.segmentMeshes[kBlockBall], 1);
       }
     }
-    DrawHudItem(kHighItem, FormatNumberGrouped(best, n, f.sep));
-    SetLabelVisible(segmentMeshes[kBlockHigh], 1);
+    DrawHudItem(s, kHighItem, FormatNumberGrouped(best, n, f.sep));
+    SetLabelVisible(s.segmentMeshes[kBlockHigh], 1);
     return;
   }
   std::string text;
-  auto show = [this](std::initializer_list<int32_t> blocks) {
-    for (int32_t block : blocks) SetLabelVisible(segmentMeshes[block], 1);
+  auto show = [&s](std::initializer_list<int32_t> blocks) {
+    for (int32_t block : blocks) SetLabelVisible(s.segmentMeshes[block], 1);
   };
   if (f.e == f.last && f.gtbTable) {
-    text = creditLine(HudInt("dmd_sensor_add") / 3);
+    text = creditLine(HudInt(s, "dmd_sensor_add") / 3);
     show({kBlockGtbUp, kBlockBall});
   } else if (f.e == f.extra && f.gtbTable) {
-    text = creditLine(HudInt("iDMDTimer"));
+    text = creditLine(HudInt(s, "iDMDTimer"));
     show({kBlockGtbDown, kBlockBall});
-  } else if (f.started && HudInt("eManualBallOut") == 1) {
+  } else if (f.started && HudInt(s, "eManualBallOut") == 1) {
     text = creditLine(0);
     show({kBlockBall, kBlockCredit});
   } else if (f.started) {
     text = FormatNumberGrouped(best, n, f.sep);
     show({kBlockHigh});
   } else {
-    hudState.attractPhase = std::fmod(hudState.attractPhase + f.dt, 6.0f);
-    const bool high = hudState.attractPhase <= 3.0f;
+    attractPhase = std::fmod(attractPhase + f.dt, 6.0f);
+    const bool high = attractPhase <= 3.0f;
     text = high ? FormatNumberGrouped(best, n, f.sep) : creditLine(0);
     show({high ? kBlockHigh : kBlockCredit});
   }
-  DrawHudItem(kHighItem, text);
+  DrawHudItem(s, kHighItem, text);
 }
 
 // The item pictures onto the score box.
-void c_pinballtable::PaintHudScoreBox() {
-  for (int32_t k = 0; k < kHudTexts; ++k) {
-    cTexture* texture = hudTexts[k] != nullptr ? hudTexts[k]->GetTexture() : nullptr;
-    if (segmentMeshes[k] != nullptr) segmentMeshes[k]->SetTexture(0, texture);
-    if (segmentMirrorMeshes[k] != nullptr) segmentMirrorMeshes[k]->SetTexture(0, texture);
+void cPlayHud::PaintHudScoreBox(c_pinballtable& s) {
+  for (int32_t k = 0; k < c_pinballtable::kHudTexts; ++k) {
+    cTexture* texture = s.hudTexts[k] != nullptr ? s.hudTexts[k]->GetTexture() : nullptr;
+    if (s.segmentMeshes[k] != nullptr) s.segmentMeshes[k]->SetTexture(0, texture);
+    if (s.segmentMirrorMeshes[k] != nullptr) s.segmentMirrorMeshes[k]->SetTexture(0, texture);
   }
 }
 
 // The segment panel's controls.
-void c_pinballtable::ShowRetroPanel() {
+void cPlayHud::ShowRetroPanel() {
   ShowControl("retro_dmd", true);
   ShowControl("real_dmd", false);
   ShowControl("real_lcd", false);
@@ -418,7 +425,7 @@ void c_pinballtable::ShowRetroPanel() {
 }
 
 // A dot or LCD display draws its own score; the panel shows its picture.
-void c_pinballtable::ShowDisplayPicture(const sHudFrame& f, bool lcd) {
+void cPlayHud::ShowDisplayPicture(const sHudFrame& f, bool lcd) {
   cDMD* display = f.display;
   cTexture* dots = display->GetDotTexture();
   const std::string dotName = dots != nullptr ? dots->GetName() : std::string();
@@ -446,30 +453,32 @@ void c_pinballtable::ShowDisplayPicture(const sHudFrame& f, bool lcd) {
 }
 
 // The minigame's camera number or the table camera's label.
-void c_pinballtable::UpdateHudCameraLabel() {
-  if (minigameMode == 1) {
+void cPlayHud::UpdateHudCameraLabel(c_pinballtable& s) {
+  if (s.minigameMode == 1) {
     ShowControl("retro_dmd", false);
     ShowControl("real_dmd", false);
     ShowControl("real_lcd", false);
-    HudText("icon_cam_label", Printf("%d", HudInt("options_minigamecam") + 1));
+    HudText("icon_cam_label", Printf("%d", HudInt(s, "options_minigamecam") + 1));
   } else {
-    HudText("icon_cam_label", CameraLabel(table != nullptr ? table->getInfo(TABLE_INFO_CAMERA) : 0));
+    HudText("icon_cam_label",
+            c_pinballtable::CameraLabel(s.table != nullptr ? s.table->getInfo(TABLE_INFO_CAMERA) : 0));
   }
 }
 
 // The players, the tilt and the player list of a local multi-player game;
 // alone, the next score to beat from the store's top of the board.
-void c_pinballtable::UpdateHudPlayers(const sHudFrame& f) {
+void cPlayHud::UpdateHudPlayers(c_pinballtable& s, const sHudFrame& f) {
   ShowControl("top100_info", false);
-  ShowControl("network_info", networkMode != 0 || f.playerNumber > 0);
-  const bool multiPlayer = networkMode == 0 && f.playerNumber > 0;
-  if (!multiPlayer && ((replayMode == 0 && networkMode == 0) || minigameMode == 1) && HudInt("options_dmdreal") > 0) {
-    UpdateNextScoreToBeat(f);
+  ShowControl("network_info", s.networkMode != 0 || f.playerNumber > 0);
+  const bool multiPlayer = s.networkMode == 0 && f.playerNumber > 0;
+  if (!multiPlayer && ((s.replayMode == 0 && s.networkMode == 0) || s.minigameMode == 1) &&
+      HudInt(s, "options_dmdreal") > 0) {
+    UpdateNextScoreToBeat(s, f);
   }
-  ShowControl("tilt", HudInt("eTilt") == 1 && clock->GetCountdownState(0) != 3);
+  ShowControl("tilt", HudInt(s, "eTilt") == 1 && s.clock->GetCountdownState(0) != 3);
   const int32_t cur = f.currentPlayer + 1;
   const int32_t count = f.playerNumber + 1;
-  if (FindControl("network_info", DIALOG_TYPE_TEXT) != nullptr && networkMode == 0) {
+  if (FindControl("network_info", DIALOG_TYPE_TEXT) != nullptr && s.networkMode == 0) {
     if (f.playerNumber <= 0) {
       ShowControl("ingame_next_player", false);
       ShowControl("network_info", false);
@@ -479,9 +488,9 @@ void c_pinballtable::UpdateHudPlayers(const sHudFrame& f) {
         if (i > 1) list += "\n";
         list += i == cur ? "^2" : "^0";
         list += "Player " + std::to_string(i) + " : ";
-        list += FormatNumberGrouped(i - 1 < kPlayers ? hudCounters[i - 1] : 0, 1, f.sep);
+        list += FormatNumberGrouped(i - 1 < c_pinballtable::kPlayers ? s.hudCounters[i - 1] : 0, 1, f.sep);
         if (i == cur) {
-          ShowControl("ingame_next_player", HudInt("eManualBallOut") != 0);
+          ShowControl("ingame_next_player", HudInt(s, "eManualBallOut") != 0);
           HudText("ingame_next_player_label", "Player " + std::to_string(i) + "'s turn\nPlease launch your ball");
         }
       }
@@ -497,8 +506,8 @@ void c_pinballtable::UpdateHudPlayers(const sHudFrame& f) {
   }
 }
 
-void c_pinballtable::UpdateNextScoreToBeat(const sHudFrame& f) {
-  const CSteamLeaderboardsTOP100* top = leaderboardTop100;
+void cPlayHud::UpdateNextScoreToBeat(c_pinballtable& s, const sHudFrame& f) {
+  const CSteamLeaderboardsTOP100* top = s.leaderboardTop100;
   if (top == nullptr || top->state != LEADERBOARD_DONE || top->entries.empty()) return;
   const int32_t count = static_cast<int32_t>(top->entries.size());
   const int32_t own = top->ownIndex;
@@ -518,10 +527,11 @@ void c_pinballtable::UpdateNextScoreToBeat(const sHudFrame& f) {
   ShowControl("top100_info", true);
 }
 
-void c_pinballtable::UpdateHudOpacity() {
+void cPlayHud::UpdateHudOpacity(c_pinballtable& s) {
   float panel = 1.0f;
   float hud = 1.0f;
-  HudOpacity(HudFloat("options_hud"), clock->GetCountdownValue(1), clock->GetCountdownLength(1), &panel, &hud);
+  c_pinballtable::HudOpacity(HudFloat(s, "options_hud"), s.clock->GetCountdownValue(1), s.clock->GetCountdownLength(1),
+                             &panel, &hud);
   ShowControl("ingame_dmd", panel > 0.0f);
   HudAlpha("menu_ingame_panel", panel * 255.0f);
   for (const char* name : {"win_ingame_cam", "win_ingame_options", "player", "dialog_tappass"}) {
@@ -531,24 +541,24 @@ void c_pinballtable::UpdateHudOpacity() {
 
 // The start countdown: its number fades in each second, the shader's
 // phase follows.
-void c_pinballtable::UpdateHudCountdown() {
-  if (clock->GetCountdownState(0) != 3) return;
-  const float v = clock->GetCountdownValue(0);
+void cPlayHud::UpdateHudCountdown(c_pinballtable& s) {
+  if (s.clock->GetCountdownState(0) != 3) return;
+  const float v = s.clock->GetCountdownValue(0);
   ShowControl("countdown", true);
   if (cDialogBase* text = FindControl("countdown_text", DIALOG_TYPE_TEXT)) {
     text->SetTextUtf8(Printf("%d", static_cast<int32_t>(v + 1.0f)));
     text->SetAlpha(std::max(0.0f, std::min(std::fmod(v, 1.0f) * 4.0f, 1.0f)) * 255.0f);
   }
-  cShader* shader = shaders != nullptr ? shaders->Search("countdown") : nullptr;
+  cShader* shader = s.shaders != nullptr ? s.shaders->Search("countdown") : nullptr;
   if (cShaderVariable* uniform = shader != nullptr ? shader->findVariable("countdown") : nullptr) {
     const float phase = std::fmod(v, 1.0f);
     uniform->setFloat(&phase, 1);
   }
 }
 
-void c_pinballtable::UpdateReplayPanel() {
-  const float position = table != nullptr ? table->getInfo(TABLE_INFO_REPLAY_POSITION) / 30.0f : 0.0f;
-  const float length = table != nullptr ? table->getInfo(TABLE_INFO_REPLAY_LENGTH) / 30.0f : 0.0f;
+void cPlayHud::UpdateReplayPanel(c_pinballtable& s) {
+  const float position = s.table != nullptr ? s.table->getInfo(TABLE_INFO_REPLAY_POSITION) / 30.0f : 0.0f;
+  const float length = s.table != nullptr ? s.table->getInfo(TABLE_INFO_REPLAY_LENGTH) / 30.0f : 0.0f;
   auto clockText = [](float t) {
     return FormatInt(static_cast<int32_t>(std::floor(t / 60.0f)), 0, '0') + ":" +
            FormatInt(static_cast<int32_t>(std::floor(std::fmod(t, 60.0f))), 2, '0');
@@ -564,29 +574,29 @@ void c_pinballtable::UpdateReplayPanel() {
 
 // The campaign's plunger count, clock, task and multiball timer; below 10 s
 // each new second calls the script's "campaign_timout".
-void c_pinballtable::UpdateCampaignPanel(const sHudFrame& f) {
+void cPlayHud::UpdateCampaignPanel(c_pinballtable& s, const sHudFrame& f) {
   ShowControl("retro_dmd", false);
   ShowControl("real_dmd", false);
   ShowControl("campaign_dmd", true);
   ShowControl("replay_dialog", false);
   HudText("campaign_plunger", FormatInt(std::max(f.e - 1, 0), 0, '0'));
-  const float t = HudFloat("iDMDTimer");
-  HudText("campaign_time", t < 0.0f ? "00" : FormatTimerText(t));
+  const float t = HudFloat(s, "iDMDTimer");
+  HudText("campaign_time", t < 0.0f ? "00" : c_pinballtable::FormatTimerText(t));
   const int32_t second = static_cast<int32_t>(std::floor(t));
-  if (second != hudState.campaignSecond) {
-    hudState.campaignSecond = second;
-    if (second < 10 && table != nullptr && table->script != nullptr) {
-      table->script->callEvent("campaign_timout", nullptr, nullptr);
+  if (second != campaignSecond) {
+    campaignSecond = second;
+    if (second < 10 && s.table != nullptr && s.table->script != nullptr) {
+      s.table->script->callEvent("campaign_timout", nullptr, nullptr);
     }
   }
   // The missions the table lists for the mode still to play; a table that
   // lists none has one task.
-  const std::vector<int32_t>* missions = MissionList(f.mode);
-  const int32_t tasks = missions != nullptr ? static_cast<int32_t>(missions->size()) - HudInt("missionSuccess") : 1;
+  const std::vector<int32_t>* missions = s.MissionList(f.mode);
+  const int32_t tasks = missions != nullptr ? static_cast<int32_t>(missions->size()) - HudInt(s, "missionSuccess") : 1;
   HudText("campaign_task", FormatInt(tasks, 0, '0'));
-  XMLEventLamps* lamps = table != nullptr && table->script != nullptr ? table->script->getLamps() : nullptr;
+  XMLEventLamps* lamps = s.table != nullptr && s.table->script != nullptr ? s.table->script->getLamps() : nullptr;
   if (sLampEntry* lamp = lamps != nullptr ? lamps->getLamp(254) : nullptr) {
-    HudText("campaign_multi", lamp->timer < 0.0f ? "00" : FormatTimerText(lamp->timer));
+    HudText("campaign_multi", lamp->timer < 0.0f ? "00" : c_pinballtable::FormatTimerText(lamp->timer));
   }
 }
 

@@ -27,6 +27,13 @@
 #include "online/leaderboard_page.h"
 #include "online/play_leaderboards.h"
 #include "online/steam_network.h"
+#include "play/internal/achievement_popups.h"
+#include "play/internal/analog_nudge.h"
+#include "play/internal/backglass.h"
+#include "play/internal/command_line_start.h"
+#include "play/internal/hud.h"
+#include "play/internal/menu_step.h"
+#include "play/internal/vr_menu_panel.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
 #include "sound/sound_manager.h"
@@ -81,7 +88,15 @@ void SetVariableInt(cVariableTable* variables, const char* name, int32_t value) 
 
 }  // namespace
 
-c_pinballtable::c_pinballtable(const char* name) : iBaseEventEntry(name) {
+c_pinballtable::c_pinballtable(const char* name)
+    : iBaseEventEntry(name),
+      m_hud(std::make_unique<cPlayHud>()),
+      m_menuStep(std::make_unique<cInGameMenuStep>()),
+      m_commandLineStart(std::make_unique<cCommandLineStart>()),
+      m_popups(std::make_unique<cAchievementPopups>()),
+      m_vrMenuPanel(std::make_unique<cVRMenuPanel>()),
+      m_analogNudge(std::make_unique<cAnalogNudge>()),
+      m_backglass(std::make_unique<cBackglass>()) {
   fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);
   fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);
   fade.Reset();

@@ -24,7 +24,6 @@
 namespace zqv {
 
 class cXKernel;
-class cDialogMessage;
 class cXWindow;
 class cXD3D;
 class cManTexture;
@@ -40,16 +39,21 @@ class cXControll;
 class cVariableTable;
 class cManSound;
 class cDMD;
+class cPlayHud;
+class cInGameMenuStep;
+class cCommandLineStart;
+class cAchievementPopups;
+class cVRMenuPanel;
+class cAnalogNudge;
+class cBackglass;
+struct sAnalogNudgeTracker;
 class cRivovidTable;
 class cTexture;
 class cParticleWorld;
 class cRenderTarget;
 class cEffectChain;
 class cMesh;
-class cObjectEntry;
 class cLineBatch;
-struct sVRController;
-class cXBaseVR;
 class cDialogBase;
 class iOptionTarget;
 class cSemaphore;
@@ -96,8 +100,6 @@ class c_pinballtable : public iBaseEventEntry {
   static constexpr int32_t kHudTexts = 7;
   static constexpr int32_t kPlayers = 4;
   static constexpr int32_t kAchievementLists = 10;
-  // Seconds an achievement pop-up stays.
-  static constexpr float kPopupSeconds = 2.5f;
 
   // Creates the table, the particle worlds and the textures the rooms use.
   explicit c_pinballtable(const char* name);
@@ -129,13 +131,6 @@ class c_pinballtable : public iBaseEventEntry {
   // codes it does not know do nothing. On the loading thread (the load's
   // 134, 56 and 9) it hands dialog and main-thread work over and waits.
   virtual void RefreshUI(int32_t code);
-  // The binding defaults: keyboard (a key code) and gamepad (a button) of
-  // an action, primary and "_alt"; -1 unbound.
-  struct sBindingDefault {
-    const char* action;
-    int32_t key, keyAlt, button, buttonAlt;
-  };
-  static const std::vector<sBindingDefault>& BindingDefaults();
   // The frame's steps: network turns, the in-game menu step, the
   // composition, the command-line start and the backglass
   // drawn into the second window.
@@ -143,69 +138,17 @@ class c_pinballtable : public iBaseEventEntry {
   virtual void UpdateInGameMenu(float frameTime);
   virtual void RenderScreen(float frameTime);
   virtual void StartFromCommandLine(float frameTime);
-  // The direct start's progress: the step (-1 when done) and the seconds
-  // since its last action. The screen keeps its own (`commandLineStart`).
-  struct sCommandLineStart {
-    int32_t step = 0;
-    float timer = 0.0f;
-  };
-  // One frame of the direct start with these switches: drives the in-game
-  // play menu through its controls, at most one action per 0.2 s.
-  static void StepCommandLineStart(sCommandLineStart& state, const cXKernel& switches, float frameTime);
-  // The mode (0..8) and the player count (1..4) the switch values name;
-  // false for any other value.
-  static bool ParseCommandLineStart(const std::string& gameMode, const std::string& players, int32_t& mode,
-                                    int32_t& playerCount);
   virtual void DrawSecondaryDisplay(cSyncLoop& loop);
   // The load's main-thread step: seven new segment items, the score box's
   // meshes by these names and their "mirror_" twins (null without the "dmd"
   // model); done is set to 10000 at the end.
   virtual void CreateSegmentDisplays(const std::vector<std::string>& meshNames, cSemaphore* done);
-  // Steps of other parts of the screen that the load and the messages
-  // call: the minigame's cabinet artwork, the campaign's messages, the
-  // editor coins, the game kinds' messages, the control messages and the
-  // end of a game. The cabinet artwork (main thread) loads "gamelogo" and
-  // reloads "cabinetDiffuse2" for the six minigame ids; another id changes
-  // nothing.
-  virtual void LoadMinigameArtwork();
-  // The campaign's own messages and the map's and shop's control messages;
-  // every other text is ignored. Always 1.
-  virtual int OnCampaignMessage(const char* text);
   // "editorCoinValue" as a saved record into "editorCoinValueSave".
   virtual void SaveEditorCoins();
   // Sets the variables a saved record names; a wrong digest changes nothing.
   virtual void LoadSavedVariables(const std::string& saved);
   virtual int OnGameKindMessage(const char* text);
   virtual int OnControlMessage(const char* text);
-  // The three groups of control names, tested in this order; true when the
-  // group took the name.
-  bool DispatchControlGroupOne(const cDialogMessage& message);
-  bool DispatchControlGroupTwo(const cDialogMessage& message);
-  bool DispatchControlGroupThree(const cDialogMessage& message);
-  // The in-game menu's play buttons: a kind's game starts, else the mode
-  // progress bars (play) or a plain new game (play from the menu).
-  void OnPlayButton();
-  void OnPlayFromMenu();
-  void RefreshModeProgressBars();
-  // The game-time bonus information's two buttons: the pause it made ends.
-  void CloseGameTimeInfo();
-  // "steamapi_enable": store input on or off; on, the game's action sets.
-  void ApplyStoreInputOption();
-  // "switch_steam_notification": the corner of the store's pop-ups and of
-  // the in-game achievement panel.
-  void ApplyNotificationCorner();
-  // "slider_camnum", the table view of the camera page: in force at once.
-  void ApplyChosenTableView();
-  // The camera windows' sliders and buttons; false for other names.
-  bool OnCameraWindowControl(const std::string& name);
-  // A click on a leaderboard page's player name opens that player's page.
-  void OnLeaderboardPlayerName(const cDialogMessage& message);
-  // The entry (0-based) a "leaderboards_player_name_<n>" control names on a
-  // page of that many entries; -1 for no number or one off the page.
-  static int32_t LeaderboardPlayerEntry(const std::string& controlName, size_t entries);
-  // "upload_failed_YES": a tournament uploads its score and replay again,
-  // other games leave the score for the local store's next sync.
-  void RetryFailedUpload();
   // The online parts these controls reach. Until the store's leaderboards
   // and the local leaderboard store exist, the page has no players and the
   // retries do nothing.
@@ -225,40 +168,9 @@ class c_pinballtable : public iBaseEventEntry {
   // --- HUD, segment score box and backglass ---
   // Brings every HUD control up to date (UI code 4).
   void UpdateHud();
-  // Deletes the segment items and forgets the meshes (main thread).
-  void DeleteSegmentDisplays();
-  // The display panel's images drop the display's picture.
-  void DropDisplayPictures();
-  // The cabinet head into the current window and target.
-  void RenderBackglass();
-  void AddDisplayOverlay(cDMD& display, const std::string& variant, float width, float height);
-  void DrawBackglassBox(const MATRIX4& world);
-  void DrawBackglassGlass(const MATRIX4& world);
-  void DrawBackglassDmdObject(const MATRIX4& world);
-  void DrawBackglassCabinetObjects(const MATRIX4& world);
   // The table's display, else the one set with SetDisplay.
   cDMD* GetTableDmd() const;
 
-  // The rolling score reels: value and the call counter of the step.
-  struct sReelState {
-    int64_t value = 0;
-    int32_t phase = 0;
-  };
-  // On every fifth call (phase 0) each of the low digits that differs from
-  // the score turns one step; a 9 rolls to 0 without carry. True when the
-  // reels stepped.
-  static bool StepReels(sReelState& state, int64_t score, int32_t digits);
-  // What the HUD keeps from one frame to the next: its reels, the blink of a
-  // new score, the attract cycle and the campaign clock's last second.
-  struct sHudState {
-    sReelState reels;
-    float blinkPhase = 0.0f;
-    int64_t blinkScore = 0;
-    float attractPhase = 0.0f;
-    int32_t campaignSecond = 0;
-  };
-  // The HUD's own reels.
-  sReelState& HudReels() { return hudState.reels; }
   // A timer value: whole seconds ("%02d") at 10 or more and at 0 or less,
   // else one decimal, truncated.
   static std::string FormatTimerText(float seconds);
@@ -268,55 +180,18 @@ class c_pinballtable : public iBaseEventEntry {
   static void HudOpacity(float option, float countdownValue, float countdownLength, float* panel, float* hud);
   // Score digits of a segment panel for the table id.
   static int32_t SegmentDigitCount(const sTableCatalogueLists& lists, const std::string& tableId);
-  // The backglass camera: eye and target, field of view (degrees, before
-  // the extent's height scales it) and aspect, for the table variant, the
-  // extent mesh's box (none: the default target, no extent), the view size,
-  // "secondaryDisplayFill" and the display overlay.
-  struct sBackglassView {
-    VECTOR3 eye{0, 0, 0};
-    VECTOR3 target{0, 0, 0};
-    VECTOR3 extentMin{0, 0, 0};
-    VECTOR3 extentMax{0, 0, 0};
-    float fieldOfView = 0.0f;
-    float aspect = 1.0f;
-  };
-  static sBackglassView ComputeBackglassView(const std::string& variant, const VECTOR3* boxMin, const VECTOR3* boxMax,
-                                             float viewWidth, float viewHeight, bool fill, bool overlay);
-  // The deluxe border's centre row, snapped down to a multiple of 64
-  // pixels, as a screen unit.
-  static float DeluxeBorderY(float viewHeight);
-  // RenderBackglass's camera: view and projection of the backglass view.
-  MATRIX4 AimBackglassCamera(const sBackglassView& view);
 
-  // The minigame hand-over, on the main thread (the caller waits): makes
-  // the minigame, tells it its type and starts it.
-  void startMinigame();
   // The table's flipper hook: during a running, unpaused game a second call
   // in a frame polls the input and refreshes code 17; then code 15 unless
   // the game is a replay (in a network game only on the local player's
   // turn with the HUD shown).
   void OnFlipperCallback();
-  // "EVENT_BACK_TO_MENU": fades to black and returns to the menu once the
-  // fade has ended.
-  void BackToMenu();
-  // The return's main-thread part: the exit script, the switch to "menu"
-  // and, when started with "skipmenu", the main window closed.
-  void ReturnToMenu();
 
   // The achievements' unlock callback: records without a store id become
   // pop-ups. Any thread.
   void QueueAchievementPopup(const std::string& storeId, const std::string& displayName);
-  void ClearAchievementCallback();
-  size_t GetAchievementPopupCount();
-  // " - " becomes a line break, then a "Sim" line between two others joins
-  // them with " Sim ".
-  static std::string FormatAchievementName(const std::string& displayName);
   // The store input's action set for the frame.
   static const char* ChooseActionSet(const std::string& backButton, bool gameRunning, bool paused);
-  // Adds the time to the loop; once a whole period has gathered, runs its
-  // callback once and keeps only the remainder below one period. True when
-  // the callback ran.
-  static bool StepSyncLoop(cSyncLoop& loop, float elapsed);
   // The effect particles' motion over one step of dt.
   static void MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt);
 
@@ -335,8 +210,6 @@ class c_pinballtable : public iBaseEventEntry {
   static void SortAchievements(const std::vector<std::string>& names, const std::string& id,
                                const std::string& extraTable,
                                std::array<std::vector<std::string>, kAchievementLists>& lists);
-  // The list (1 to 9) an achievement of the table goes to besides list 0.
-  static int32_t AchievementList(const std::string& name);
   // The UI code queued after 5: 2 in a minigame game, 1 in any other kind
   // or with a mission chosen, else 5.
   int32_t GetLoadModeCode();
@@ -347,16 +220,6 @@ class c_pinballtable : public iBaseEventEntry {
   // table's options and the codes that change nothing. False for any other
   // code.
   bool RefreshOptionCode(int32_t code);
-  // Glides the room camera to the view's markers in "env" (not in cabinet
-  // mode); the camera stays without them.
-  void ShowRoomView(const char* view);
-  // Aims the room camera at the markers "cam_" + view + "_eye" and
-  // "_target" of "env" (free mode, field of view 30, follow speed 5); false,
-  // the camera left, in cabinet mode or without them.
-  bool AimRoomCamera(const std::string& view, bool logMissing);
-  // Look 0..4: its atlas in place of the other four, every dialog reloaded;
-  // nothing when it is loaded already.
-  void ChangeSliderLook(int32_t look);
   // The table's options land here instead of the table when set (not owned).
   iOptionTarget* optionTarget = nullptr;
 
@@ -372,9 +235,6 @@ class c_pinballtable : public iBaseEventEntry {
   static void PickTablePlane(float u, float v, float height, const float* inverseView, const float* projection,
                              float* x, float* z);
 
-  // The table's own light settings into the option controls, and back.
-  void RestoreLight();
-  void SaveLight();
   // A binding's name into a button's two labels or a text control; the Add
   // forms put it on a new line under what the label shows.
   void SetKeyLabel(const char* control, int32_t key);
@@ -392,29 +252,15 @@ class c_pinballtable : public iBaseEventEntry {
   // --- kinds of game, missions and results ---
   // The board type of the running kind of game (0..21).
   int32_t GetLeaderboardType();
-  // The tables whose play time can earn a bonus ball.
-  bool HasGameTimeBonus() const;
-  // Sets up mission n of table id: on the loaded table its game starts at
-  // once (not in the story), another table is loaded through "loading".
-  void LoadMissionInfo(const std::string& id, int32_t mission);
-  // The first mission of the mode's list on the table at that position of
-  // the release-date order; with no missions it logs and sets up none.
-  void StartStoryMission(int32_t position);
   // id + ".mission" + two digits + ".info".
   static std::string MissionInfoKey(const std::string& id, int32_t mission);
   // The id of the catalogue's table at that position in date order.
   static std::string StoryTableId(int32_t position);
-  // distance / 100 with two decimals and " Meter"; minutes ":" seconds.
-  static std::string ResultDistanceText(float distance);
-  static std::string ResultTimeText(float seconds);
-  // "1st\n" ... "4th\n".
-  static std::string ResultRankText(int32_t rank);
   // The score the display keeps for a ball (0: the total).
   virtual int64_t GetResultBallScore(int32_t ball);
   // The leaderboards' side of the results: both bests are 0 and nothing is
   // stored until the leaderboard store exists.
   virtual int64_t GetLocalBestScore();
-  virtual int64_t GetGlobalBestScore();
   virtual bool SubmitLocalScore(const std::string& board, int64_t score);
 
   // --- campaign and tuning shop ---
@@ -439,25 +285,6 @@ class c_pinballtable : public iBaseEventEntry {
   // 1 locked, 2 completed.
   bool IsStageLocked(int32_t stage);
   int32_t GetStageState(int32_t stage);
-  // One controller's analog nudge: the stick must come to rest further out
-  // than its last rest point to push the table once.
-  struct sAnalogNudgeTracker {
-    float time = 0.0f;  // seconds at rest
-    VECTOR3 reference{0.0f, 0.0f, 0.0f};
-    VECTOR3 last{0.0f, 0.0f, 0.0f};
-  };
-  // Clamps the input in place; the force when this frame nudges.
-  static bool StepAnalogNudge(sAnalogNudgeTracker& tracker, VECTOR3& input, float elapsed, VECTOR3* force);
-  // The frame's step with the clock's time; in a campaign game the force is
-  // weighted by "tuning7value" (level 0: no nudge).
-  void ApplyAnalogNudge(sAnalogNudgeTracker& tracker, VECTOR3& input);
-  // The in-game controller step's entry: the screen keeps a tracker for
-  // each store controller (0..15; others are ignored).
-  void ApplyControllerNudge(int32_t controller, VECTOR3& input);
-  // UI code 17: every store controller's "ingame_nudge" stick of the
-  // "InGameControls" set through its tracker; the stick's x is the table's
-  // x, pushing it up (the stored y is down-positive) the table's z.
-  void ApplyAnalogNudges();
   // The table's nudge (tests record it).
   virtual void NudgeTable(const VECTOR3& force);
   // Raises the achievement to 100 %; unknown names (all, until the
@@ -467,8 +294,6 @@ class c_pinballtable : public iBaseEventEntry {
   // "CampaignLoad" and never emptied while the process runs: the kernel
   // keeps them (an application part), past every screen.
   static std::array<std::vector<int32_t>, kCampaignLinkLists>& CampaignLinks();
-  // The tuning button pressed last ("tuning1".."tuning8"), for the purchase.
-  std::string selectedTuning;
 
   cScreenFade& GetFade() { return fade; }
 
@@ -506,68 +331,34 @@ class c_pinballtable : public iBaseEventEntry {
   // update, for picking on the screen.
   float pickInverseView[16] = {};
   float pickProjection[16] = {};
-  // The in-game menu step's own state across frames.
-  struct sMenuStepState {
-    bool haveMenuOpen = false;
-    uint8_t lastMenuOpen = 0;
-    float nameCountdown = 5.0f;
-    float rulesAnchor = 0.0f;
-    float orbitAngle = 0.0f;
-    // Whether the keyboard page already showed in the last step.
-    bool keyboardPageShown = false;
-  };
-  sMenuStepState menuStep;
-  sHudState hudState;
-  sCommandLineStart commandLineStart;
+  // The HUD and the in-game menu step, each with the state it keeps.
+  const cPlayHud& GetHud() const { return *m_hud; }
+  const cInGameMenuStep& GetMenuStep() const { return *m_menuStep; }
+  // The achievement pop-ups' queue.
+  cAchievementPopups& GetAchievementPopups() { return *m_popups; }
+  // The store controllers' analog nudge trackers.
+  cAnalogNudge& GetAnalogNudge() { return *m_analogNudge; }
   // The network game's turns: the screen's own state unless a test points
   // it elsewhere; the component a test attaches (AttachNetwork registers
   // the message handler).
-  sNetworkTurnState ownNetworkTurn;
   sNetworkTurnState* networkTurn = &ownNetworkTurn;
   CSteamNetwork* network = nullptr;
   void AttachNetwork(CSteamNetwork* component);
-  // One in-game message of a lobby member (types 11, 100-105).
-  void OnNetworkMessage(uint64_t sender, DataStream& message, bool viaPeerToPeer);
   // The record's finished chunks not yet sent; final: also the last,
   // partial one.
   void SendRecordChunks(bool final);
-  // This machine's turn is over: the record filed and sent, 104 to all.
-  void EndLocalNetworkTurn();
-  void SendNetworkMessage(int32_t type, bool toOwner = false);
   // The local store's upload state of the game's board (flag 0x04): 0
   // nothing pending, 1 uploading, 2 failed; the results window waits on it.
   int32_t GetUploadState();
   void WaitForResultUpload();
 
-  // The chain's scene: clears the current target and draws the table;
-  // while motion blur is on, writes this frame's view x projection.
-  void DrawScene(float* viewProjection);
   // The VR menu panel, after the table in every scene draw while VR renders:
   // the dialog target on the panel, the controllers, the laser of the
   // controller that holds it (pointer input where it meets an opaque texel
   // of the dialogs) and the menu button.
   void UpdateVRMenuPanel();
-  // Its steps: the panel object (told once when it is missing), the laser
-  // batch emptied, the hand that holds the panel, the controllers' buttons
-  // and lasers, the panel placed.
-  cObjectEntry* FindVRPanel();
-  void PrepareVRLaser();
-  void ChooseVRPanelHolder(const std::vector<sVRController*>& devices);
-  void StepVRControllers(cXBaseVR& headset, const std::vector<sVRController*>& devices, cObjectEntry* panel);
-  void PlaceVRPanel(cObjectEntry* panel, cMesh* panelMesh);
-  // One controller's beam into the table's world (the trigger went down).
-  void CastLaser(const sVRController& controller, cObjectEntry* panel, bool trigger);
-  // The dialog target's texel at (u, v) in 0..1, 0xAABBGGRR.
-  virtual uint32_t ReadDialogTexel(float u, float v);
-  // The refresher's VR codes: 54 recentres, 136 applies the VR page.
-  void RecentreVR();
-  void ApplyVRViewOptions();
   // The laser beams of the VR menu panel, made by its first update.
   std::unique_ptr<cLineBatch> vrLaserBatch;
-  bool vrPanelMissingTold = false;  // the missing panel is told once
-  // The motion blur's velocity image: the table's velocity draws through
-  // the shader "velocity".
-  void DrawVelocity();
   // The table scene into the current target: the table's render pass
   // (tests put a scene of their own here).
   virtual void RenderTableScene();
@@ -584,12 +375,10 @@ class c_pinballtable : public iBaseEventEntry {
   cXD3D* device = nullptr;
   cManTexture* textures = nullptr;
   cManAtlasMap* atlases = nullptr;
-  cManRenderTarget* renderTargets = nullptr;
   cManSprite* sprites = nullptr;
   cManCamera* camera = nullptr;
   cManObject* objects = nullptr;
   cManShader* shaders = nullptr;
-  cManFont* fonts = nullptr;
   cXClock* clock = nullptr;
   cXControll* input = nullptr;
   cVariableTable* variables = nullptr;
@@ -599,7 +388,6 @@ class c_pinballtable : public iBaseEventEntry {
   std::unique_ptr<cRivovidTable> table;
   cParticleWorld* dustParticles = nullptr;    // 400 slots, stepped by the room's dust
   cParticleWorld* effectParticles = nullptr;  // 1000 slots, MoveEffectParticle
-  cRenderTarget* dialogTarget = nullptr;      // "dialog" while VR renders; not owned
   cScreenFade fade;
   std::array<cMesh*, kSegmentMeshes> segmentMeshes{};
   std::array<cMesh*, kSegmentMeshes> segmentMirrorMeshes{};
@@ -612,11 +400,8 @@ class c_pinballtable : public iBaseEventEntry {
   // A room view aimed the camera: the waiting table's camera step leaves it
   // until the menu closes, a preview starts or a game takes the camera.
   uint8_t roomViewShown = 0;
-  // The minigame view's markers were looked for and missing (logged once).
-  uint8_t minigameViewMissing = 0;
   // The catalogue lists the HUD reads (digit counts, GTB tables); null: the game's.
   const sTableCatalogueLists* hudLists = nullptr;
-  int32_t pauseCameraMode = 0;  // the camera mode the pause menu goes back to
   int16_t vrPanelIndex = -1;
   int32_t vrPanelItem = 0;
   int32_t vrPanelState = 1;
@@ -633,63 +418,113 @@ class c_pinballtable : public iBaseEventEntry {
   uint8_t tableLoaded = 0;
   uint8_t refreshAfterFrame = 0;
   std::array<int32_t, kPlayers> hudCounters{};
-  std::array<int32_t, kPlayers> playerBallScore{};
   std::array<std::string, kPlayers> playerName;
   std::array<std::vector<std::string>, kAchievementLists> modeAchievements;
   // The store's leaderboard objects, owned: the constructor makes them,
   // Exit and the destructor free them; a step that finds one null skips.
   CSteamLeaderboardsDownload* leaderboardDownload = nullptr;
-  CSteamLeaderboardsBestScore* leaderboardBestScore = nullptr;
   CSteamLeaderboardsTOP100* leaderboardTop100 = nullptr;
-  CSteamLeaderboardsUploadReplay* leaderboardUploadReplay = nullptr;
   ArtworkEditorHolder* artworkEditor = nullptr;
   // The table's artwork render hooks (set by "init_artwork"); the two
   // integers are ignored, and nothing runs unless the editor is open.
   void OnArtworkLayersHook(int32_t, int32_t);
   void OnArtworkCoverHook(int32_t, int32_t);
-  float freeCamera[5] = {-1.0f, 180.0f, -202.0f, 145.0f, -0.5f};
   iBaseEventEntry* minigame = nullptr;  // owned while it runs
   cRenderTarget* gameRenderTarget = nullptr;
   cEffectChain* menuBlurEffects = nullptr;
 
  private:
-  // What one HUD update reads once (hud.cpp).
-  struct sHudFrame {
-    float dt = 0.0f;
-    cDMD* display = nullptr;
-    bool started = false;
-    const sTableCatalogueLists* lists = nullptr;
-    bool gtbTable = false;
-    std::string sep;
-    int32_t mode = 0;  // "options_gamemod_2"
-    int64_t score = 0;
-    int32_t currentPlayer = 0;
-    int32_t playerNumber = 0;
-    int32_t e = 0;      // "eBall"
-    int32_t last = 0;   // the last ball: "bonus_ball" + 3
-    int32_t extra = 0;  // the extra ball: "bonus_ball" + 4
-    int32_t left = 0;   // balls left, 1 or more
-  };
-  // The HUD's steps, in order.
-  sHudFrame ReadHudFrame() const;
-  void UpdateHudBallAndTime(const sHudFrame& f);
-  void UpdateClassicBallAndTime(const sHudFrame& f);
-  void ShowExtraBallInfo();
-  void UpdateHudScoreTexts(const sHudFrame& f);
-  void UpdateHudHighAndCredit(const sHudFrame& f, int32_t digits);
-  void PaintHudScoreBox();
-  void ShowRetroPanel();
-  void ShowDisplayPicture(const sHudFrame& f, bool lcd);
-  void UpdateHudCameraLabel();
-  void UpdateHudPlayers(const sHudFrame& f);
-  void UpdateNextScoreToBeat(const sHudFrame& f);
-  void UpdateHudOpacity();
-  void UpdateHudCountdown();
-  void UpdateReplayPanel();
-  void UpdateCampaignPanel(const sHudFrame& f);
-  int32_t HudInt(const char* name) const;
-  float HudFloat(const char* name) const;
-  void DrawHudItem(int32_t item, const std::string& text);
+  // The first mission of the mode's list on the table at that position of
+  // the release-date order; with no missions it logs and sets up none.
+  void StartStoryMission(int32_t position);
+  // The refresher's VR codes: 54 recentres, 136 applies the VR page.
+  void RecentreVR();
+  void ApplyVRViewOptions();
+  int32_t pauseCameraMode = 0;                                  // the camera mode the pause menu goes back to
+  CSteamLeaderboardsBestScore* leaderboardBestScore = nullptr;  // owned, as the other leaderboard objects
+
+  // Steps of other parts of the screen that the load and the messages
+  // call: the minigame's cabinet artwork, the campaign's messages, the
+  // editor coins, the game kinds' messages, the control messages and the
+  // end of a game. The cabinet artwork (main thread) loads "gamelogo" and
+  // reloads "cabinetDiffuse2" for the six minigame ids; another id changes
+  // nothing.
+  virtual void LoadMinigameArtwork();
+  // The campaign's own messages and the map's and shop's control messages;
+  // every other text is ignored. Always 1.
+  virtual int OnCampaignMessage(const char* text);
+  // Deletes the segment items and forgets the meshes (main thread).
+  void DeleteSegmentDisplays();
+  // The display panel's images drop the display's picture.
+  void DropDisplayPictures();
+  // The cabinet head into the current window and target.
+  void RenderBackglass();
+  // The minigame hand-over, on the main thread (the caller waits): makes
+  // the minigame, tells it its type and starts it.
+  void startMinigame();
+  // "EVENT_BACK_TO_MENU": fades to black and returns to the menu once the
+  // fade has ended.
+  void BackToMenu();
+  // The return's main-thread part: the exit script, the switch to "menu"
+  // and, when started with "skipmenu", the main window closed.
+  void ReturnToMenu();
+  void ClearAchievementCallback();
+  // The list (1 to 9) an achievement of the table goes to besides list 0.
+  static int32_t AchievementList(const std::string& name);
+  // Glides the room camera to the view's markers in "env" (not in cabinet
+  // mode); the camera stays without them.
+  void ShowRoomView(const char* view);
+  // Aims the room camera at the markers "cam_" + view + "_eye" and
+  // "_target" of "env" (free mode, field of view 30, follow speed 5); false,
+  // the camera left, in cabinet mode or without them.
+  bool AimRoomCamera(const std::string& view, bool logMissing);
+  // Look 0..4: its atlas in place of the other four, every dialog reloaded;
+  // nothing when it is loaded already.
+  void ChangeSliderLook(int32_t look);
+  // The table's own light settings into the option controls, and back.
+  void RestoreLight();
+  void SaveLight();
+  // The tables whose play time can earn a bonus ball.
+  bool HasGameTimeBonus() const;
+  // Sets up mission n of table id: on the loaded table its game starts at
+  // once (not in the story), another table is loaded through "loading".
+  void LoadMissionInfo(const std::string& id, int32_t mission);
+  virtual int64_t GetGlobalBestScore();
+  // The frame's step with the clock's time; in a campaign game the force is
+  // weighted by "tuning7value" (level 0: no nudge).
+  void ApplyAnalogNudge(sAnalogNudgeTracker& tracker, VECTOR3& input);
+  // The tuning button pressed last ("tuning1".."tuning8"), for the purchase.
+  std::string selectedTuning;
+  sNetworkTurnState ownNetworkTurn;
+  // One in-game message of a lobby member (types 11, 100-105).
+  void OnNetworkMessage(uint64_t sender, DataStream& message, bool viaPeerToPeer);
+  // This machine's turn is over: the record filed and sent, 104 to all.
+  void EndLocalNetworkTurn();
+  void SendNetworkMessage(int32_t type, bool toOwner = false);
+  // The chain's scene: clears the current target and draws the table;
+  // while motion blur is on, writes this frame's view x projection.
+  void DrawScene(float* viewProjection);
+  // The dialog target's texel at (u, v) in 0..1, 0xAABBGGRR.
+  virtual uint32_t ReadDialogTexel(float u, float v);
+  // The motion blur's velocity image: the table's velocity draws through
+  // the shader "velocity".
+  void DrawVelocity();
+  cManRenderTarget* renderTargets = nullptr;
+  cManFont* fonts = nullptr;
+  cRenderTarget* dialogTarget = nullptr;  // "dialog" while VR renders; not owned
+  // The minigame view's markers were looked for and missing (logged once).
+  uint8_t minigameViewMissing = 0;
+  std::array<int32_t, kPlayers> playerBallScore{};
+  CSteamLeaderboardsUploadReplay* leaderboardUploadReplay = nullptr;
+  float freeCamera[5] = {-1.0f, 180.0f, -202.0f, 145.0f, -0.5f};
+
+  friend class cPlayHud;
+  friend class cInGameMenuStep;
+  friend class cVRMenuPanel;
+  friend class cUIRefresher;
+  friend class cGameResults;
+  friend class cControlMessages;
+
   bool HasFrameComponents() const;
   void ClearModeFlags();
   // Deletes what the screen owns for the process' life.
@@ -698,7 +533,6 @@ class c_pinballtable : public iBaseEventEntry {
   void SelectActionSets();
   void NoticeLostControllers();
   void DeliverFiguresMessage();
-  void ShowAchievementPopup(float frameTime);
   void SetDisplayOpacity();
   void BackOutOfMenus();
   void PlaceListener();
@@ -715,27 +549,6 @@ class c_pinballtable : public iBaseEventEntry {
   // capture quality, the menu blur, the previews, the focus and the frame.
   void BuildGlowChain();
   void RenderThroughChain(float frameTime, bool vr);
-  // In-game menu step parts: the menu's steps, then the table's.
-  void StepMenu(float frameTime);
-  void StepTable(float frameTime);
-  void StepAttractCamera();
-  void StepModePage();
-  void SlideTableBesideMenu(float frameTime, bool vr);
-  void ShowAchievementProgress(bool mainPage);
-  void ShowBoardStandings();
-  // The open leaderboard page: its names every 5 s, "OFFLINE_SCORE".
-  void StepLeaderboardPage(float frameTime);
-  void StepIdleHiding(bool mainPage, bool freecamPage, bool vr);
-  void StepBindingPages(float frameTime);
-  // The VR view recentres on either recentre key going down.
-  void StepRecenterKeys();
-  // Stores the captured key or button (-1 clears) for the action being
-  // bound and moves the page on: primary, then "_alt", then closed.
-  void StoreBinding(int32_t code, bool gamepad);
-  void StepSecondaryDisplay();
-  // The tournament's score with the table's record as its replay: the
-  // buttons wait for the upload, which searches "Tournament4" first.
-  void StartTournamentUpload(int64_t total);
   // The local player's position in a network game; -1 without a lobby.
   virtual int32_t GetLocalPlayerIndex();
 
@@ -780,70 +593,35 @@ class c_pinballtable : public iBaseEventEntry {
   bool StartGameOfKind(const char* text);
   void StartTournamentGame();
   void StartMinigameGame();
-  // End of game.
-  void CheckStat();
-  int EndGame();
-  void InstantEndGame();
-  void OpenResultWindow();
-  void ShowResultButtons(int32_t mode);
-  void ShowCampaignResult(int32_t mode);
-  void StopGameRecord();
-  void ResetAfterResults(bool newBest);
-  void CloseInGameMenus();
-  bool FillModeResults(int32_t mode, int32_t last);  // true: a new best
-  bool FillPlayerResults(int32_t last);              // true: a new best
-  std::vector<sResultPlayer> CollectPlayerResults(int32_t last, const std::string& separator, int64_t localBest,
-                                                  int64_t globalBest);
-  void ShowPlayerRanking(const std::vector<sResultPlayer>& records, int32_t local);
-  bool SubmitPlayerBest(const sResultPlayer& selected, int64_t localBest);
-  float PlayerDistance(int32_t player) const;
-  float PlayerPlayTime(int32_t player) const;
   // Campaign.
   void BuildCampaignMissions();
   void ChooseCampaignStage(const std::string& control);
   void OnTuningShopControl(const std::string& control);
-  std::array<sAnalogNudgeTracker, 16> m_nudgeTrackers{};
 
-  // The in-game UI refresher's codes. RefreshUI's handlers by code
-  // (eUIRefresh); a code without one goes to the option codes.
-  using UIRefresher = void (*)(c_pinballtable& screen, int32_t code);
-  using UIRefreshers = std::array<UIRefresher, UI_REFRESH_COUNT>;
-  static constexpr UIRefreshers makeUIRefreshers();
-  void StartNewGame();
-  // Codes 40-43 and 46-48: the in-game leaderboard page's board, list,
-  // page, reset and request.
-  void RefreshLeaderboardPage(int32_t code);
-  void SendPlayerInput();
-  void StepBackAction();
-  void OpenInGameMenu();
-  void CloseInGameMenu();
-  void OpenOptionsFromGame();
   // Code 16, each frame of minigame play with "ingame" shown: the
   // minigame takes the keys (the table's menu hidden, no key focus, the
   // menu key on the minigame's pause button) and the camera frames the
   // cabinet's screen.
   void StepMinigamePlay();
   void AimMinigameView();
-  void ApplyDefaultBindings(bool gamepad);
-  void RefreshBackgroundOptions();
-  void RefreshPostEffects();
-  void RefreshRumble();
-  void RefreshVolumes();
 
   // The thread that runs LoadTable while it runs.
   std::atomic<std::thread::id> m_loaderThread{};
 
   cDMD* m_display = nullptr;
+  std::unique_ptr<cPlayHud> m_hud;
+  std::unique_ptr<cInGameMenuStep> m_menuStep;
+  std::unique_ptr<cCommandLineStart> m_commandLineStart;
+  std::unique_ptr<cAchievementPopups> m_popups;
+  std::unique_ptr<cVRMenuPanel> m_vrMenuPanel;
+  std::unique_ptr<cAnalogNudge> m_analogNudge;
+  std::unique_ptr<cBackglass> m_backglass;
 
   cXCriticalSection m_uiRefreshLock;
   std::deque<int32_t> uiRefreshQueue;
 
-  cXCriticalSection m_popupLock;
-  std::deque<std::string> m_popupQueue;  // display names, oldest first
-  float m_popupTimer = 0.0f;
   size_t m_lastGamepadCount = 0;
   size_t m_lastStoreControllerCount = 0;
-  std::unique_ptr<cSyncLoop> m_syncLoop;  // made on first use
 
   // The fade wait's worker: the destructor stops and waits for it, and a
   // completion that comes after the screen has gone does nothing.

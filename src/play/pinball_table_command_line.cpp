@@ -1,10 +1,9 @@
-// The direct start: with "skipmenu", "skipmenu_gamemode" and
-// "skipmenu_player" the table's game starts without a player, by pressing
-// the in-game play menu's controls one after another as a player would.
+// The play screen's direct start (internal/command_line_start.h).
 #include <array>
 #include <string>
 
 #include "kernel/kernel.h"
+#include "play/internal/command_line_start.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "ui/dialog_base.h"
@@ -57,8 +56,8 @@ void Tick(cDialogBase* box) {
 
 }  // namespace
 
-bool c_pinballtable::ParseCommandLineStart(const std::string& gameMode, const std::string& players, int32_t& mode,
-                                           int32_t& playerCount) {
+bool cCommandLineStart::Parse(const std::string& gameMode, const std::string& players, int32_t& mode,
+                              int32_t& playerCount) {
   mode = -1;
   for (size_t i = 0; i < kModes.size(); ++i) {
     if (gameMode == kModes[i].value) mode = static_cast<int32_t>(i);
@@ -68,55 +67,54 @@ bool c_pinballtable::ParseCommandLineStart(const std::string& gameMode, const st
   return mode >= 0 && playerCount > 0;
 }
 
-void c_pinballtable::StepCommandLineStart(sCommandLineStart& state, const cXKernel& switches, float frameTime) {
-  if (state.step == -1) return;
+void cCommandLineStart::Run(const cXKernel& switches, float frameTime) {
+  if (stage == -1) return;
   if (!switches.HasSwitch("skipmenu") || !switches.HasSwitch("skipmenu_gamemode") ||
       !switches.HasSwitch("skipmenu_player")) {
     return;
   }
   int32_t mode = 0;
   int32_t players = 0;
-  if (!ParseCommandLineStart(switches.GetSwitchValue("skipmenu_gamemode"), switches.GetSwitchValue("skipmenu_player"),
-                             mode, players)) {
+  if (!Parse(switches.GetSwitchValue("skipmenu_gamemode"), switches.GetSwitchValue("skipmenu_player"), mode, players)) {
     return;
   }
   if (!IsControlShown("ingame_menu")) return;
 
-  state.timer += frameTime;
-  if (state.timer <= kStepSeconds) return;
+  timer += frameTime;
+  if (timer <= kStepSeconds) return;
 
-  switch (state.step) {
+  switch (stage) {
     case 0:
       PressAndRelease(Usable("ingame_button_play", DIALOG_TYPE_BUTTON));
-      state.step = 1;
+      stage = 1;
       break;
     case 1:
       if (!IsControlShown("ingame_play_menu")) return;
       Tick(Usable(kModes[static_cast<size_t>(mode)].checkbox, DIALOG_TYPE_CHECKBOX));
-      state.step = mode <= 2 ? 3 : 2;
+      stage = mode <= 2 ? 3 : 2;
       break;
     case 3:
       if (!IsControlShown("ingame_play_menu")) return;
       Tick(Usable(kClassicBoxes[static_cast<size_t>(mode)], DIALOG_TYPE_CHECKBOX));
-      state.step = 4;
+      stage = 4;
       break;
     case 4:
       if (!IsControlShown("ingame_play_menu")) return;
       Tick(Usable(kPlayerBoxes[static_cast<size_t>(players - 1)], DIALOG_TYPE_CHECKBOX));
-      state.step = 2;
+      stage = 2;
       break;
     case 2:
       if (!IsControlShown("ingame_play_menu")) return;
       PressAndRelease(FindControl("menu_ingame_play_save", DIALOG_TYPE_BUTTON));
-      state.step = -1;
+      stage = -1;
       break;
     default: return;
   }
-  state.timer = 0.0f;
+  timer = 0.0f;
 }
 
 void c_pinballtable::StartFromCommandLine(float frameTime) {
-  if (cXKernel* kernel = GetKernel()) StepCommandLineStart(commandLineStart, *kernel, frameTime);
+  if (cXKernel* kernel = GetKernel()) m_commandLineStart->Run(*kernel, frameTime);
 }
 
 }  // namespace zqv

@@ -15,6 +15,7 @@
 #include "online/leaderboard_store.h"
 #include "online/play_leaderboards.h"
 #include "platform/store_client.h"
+#include "play/internal/control_messages.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "sound/sound_manager.h"
@@ -380,7 +381,7 @@ bool IsScriptedControl(const std::string& name) {
 
 }  // namespace
 
-void c_pinballtable::RefreshModeProgressBars() {
+void cControlMessages::RefreshModeProgressBars(const c_pinballtable& s) {
   // The achievement lists of each mode, by the bars' order.
   static const std::vector<int32_t> kModeLists[] = {{1, 3}, {4}, {5}, {6}, {7}, {8}, {1, 9}};
   cManAchievement* achievements = GetKernel()->m_achievements;
@@ -390,7 +391,7 @@ void c_pinballtable::RefreshModeProgressBars() {
     int32_t found = 0;
     int32_t done = 0;
     for (int32_t list : kModeLists[mode]) {
-      for (const std::string& id : modeAchievements[static_cast<size_t>(list)]) {
+      for (const std::string& id : s.modeAchievements[static_cast<size_t>(list)]) {
         cAchievementsEX* record = achievements != nullptr ? achievements->Find(id) : nullptr;
         if (record == nullptr) continue;
         ++found;
@@ -403,208 +404,208 @@ void c_pinballtable::RefreshModeProgressBars() {
   }
 }
 
-void c_pinballtable::OnPlayButton() {
-  hudCounters.fill(0);
-  if (networkMode == 1) {
+void cControlMessages::OnPlayButton(c_pinballtable& s) {
+  s.hudCounters.fill(0);
+  if (s.networkMode == 1) {
     OpenGame(true);
-    SendToSelf("startNetworkGame");
+    s.SendToSelf("startNetworkGame");
   }
-  if (replayMode != 0 || tournamentMode != 0) {
+  if (s.replayMode != 0 || s.tournamentMode != 0) {
     OpenGame(true);
-    SendToSelf("startTournementGame");
-  } else if (storyMode != 0) {
+    s.SendToSelf("startTournementGame");
+  } else if (s.storyMode != 0) {
     OpenGame(true);
-    SendToSelf("startStoryGame");
-  } else if (minigameMode != 0) {
+    s.SendToSelf("startStoryGame");
+  } else if (s.minigameMode != 0) {
     OpenGame(false);
-    SendToSelf("startMiniGameGame");
-  } else if (campaignMode != 0) {
+    s.SendToSelf("startMiniGameGame");
+  } else if (s.campaignMode != 0) {
     OpenGame(true);
-    SendToSelf("startCampaignGame");
-  } else if (zombieMode != 0) {
+    s.SendToSelf("startCampaignGame");
+  } else if (s.zombieMode != 0) {
     OpenGame(true);
-    SendToSelf("startZombieGame");
+    s.SendToSelf("startZombieGame");
   } else {
-    RefreshModeProgressBars();
+    RefreshModeProgressBars(s);
   }
 }
 
-void c_pinballtable::OnPlayFromMenu() {
+void cControlMessages::OnPlayFromMenu(c_pinballtable& s) {
   const char* start = nullptr;
-  if (networkMode == 1) {
+  if (s.networkMode == 1) {
     start = "startNetworkGame";
-  } else if (replayMode != 0 || tournamentMode != 0) {
+  } else if (s.replayMode != 0 || s.tournamentMode != 0) {
     start = "startTournementGame";
-  } else if (storyMode != 0) {
+  } else if (s.storyMode != 0) {
     start = "startStoryGame";
-  } else if (zombieMode != 0) {
+  } else if (s.zombieMode != 0) {
     start = "startZombieGame";
-  } else if (campaignMode != 0) {
+  } else if (s.campaignMode != 0) {
     start = "startCampaignGame";
   }
   if (start != nullptr) {
     OpenGame(true);
-    SendToSelf(start);
+    s.SendToSelf(start);
   } else {
-    if (sound != nullptr && sound->GetMusic() != nullptr) sound->GetMusic()->Stop();
-    QueueUIRefresh(UI_REFRESH_NEW_GAME);
+    if (s.sound != nullptr && s.sound->GetMusic() != nullptr) s.sound->GetMusic()->Stop();
+    s.QueueUIRefresh(UI_REFRESH_NEW_GAME);
   }
-  QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
+  s.QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
 }
 
-void c_pinballtable::CloseGameTimeInfo() {
-  vrPanelIndex = -1;
-  QueueUIRefresh(UI_REFRESH_GAME_TIME_INFO_CLOSED);
-  vrPanelItem = 0;
-  vrPanelState = 0;
-  if (table != nullptr) table->onAction(TABLE_ACTION_RUN_STATE, 2);
+void cControlMessages::CloseGameTimeInfo(c_pinballtable& s) {
+  s.vrPanelIndex = -1;
+  s.QueueUIRefresh(UI_REFRESH_GAME_TIME_INFO_CLOSED);
+  s.vrPanelItem = 0;
+  s.vrPanelState = 0;
+  if (s.table != nullptr) s.table->onAction(TABLE_ACTION_RUN_STATE, 2);
   ShowControl("countdown", false);
-  if (table != nullptr) table->onAction(TABLE_ACTION_RUN_STATE, 0);
-  if (sound != nullptr) {
-    for (int32_t i = 0; i < sound->GetEffectSourceCount(); ++i) sound->ResumeSource(i);
-    if (sound->GetMusic() != nullptr) sound->GetMusic()->Resume();
+  if (s.table != nullptr) s.table->onAction(TABLE_ACTION_RUN_STATE, 0);
+  if (s.sound != nullptr) {
+    for (int32_t i = 0; i < s.sound->GetEffectSourceCount(); ++i) s.sound->ResumeSource(i);
+    if (s.sound->GetMusic() != nullptr) s.sound->GetMusic()->Resume();
   }
-  QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
+  s.QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
 }
 
-bool c_pinballtable::DispatchControlGroupOne(const cDialogMessage& message) {
+bool cControlMessages::DispatchControlGroupOne(c_pinballtable& s, const cDialogMessage& message) {
   const std::string& name = message.GetControlName();
   if (Is(name, "ingame_gtbinfo_never") || Is(name, "ingame_gtbinfo_ok")) {
-    CloseGameTimeInfo();
+    CloseGameTimeInfo(s);
     return true;
   }
   if (Is(name, "ingame_button_play")) {
-    OnPlayButton();
+    OnPlayButton(s);
     return true;
   }
   if (Is(name, "menu_ingame_play_save")) {
-    OnPlayFromMenu();
+    OnPlayFromMenu(s);
     return true;
   }
   for (const sCodesRow* row : {FindRow(kPageCodes, name), FindRow(kOptionCodes, name), FindRow(kGameCodes, name)}) {
     if (row == nullptr) continue;
-    QueueCodes(*this, *row);
+    QueueCodes(s, *row);
     return true;
   }
   for (const auto& option : kMenuOptions) {
     if (!Is(name, option[0])) continue;
-    SendTo("menu", option[1]);
+    s.SendTo("menu", option[1]);
     return true;
   }
   if (Is(name, "button_camera")) {
-    if (message.extra == 1) QueueUIRefresh(UI_REFRESH_CAMERA_PAGE);
+    if (message.extra == 1) s.QueueUIRefresh(UI_REFRESH_CAMERA_PAGE);
     return true;
   }
   if (Is(name, "steamapi_enable")) {
-    ApplyStoreInputOption();
+    ApplyStoreInputOption(s);
     return true;
   }
   if (Is(name, "switch_steam_notification")) {
-    ApplyNotificationCorner();
+    ApplyNotificationCorner(s);
     return true;
   }
   if (Is(name, "slider_camnum")) {
-    ApplyChosenTableView();
+    ApplyChosenTableView(s);
     return true;
   }
   return false;
 }
 
-bool c_pinballtable::DispatchControlGroupTwo(const cDialogMessage& message) {
+bool cControlMessages::DispatchControlGroupTwo(c_pinballtable& s, const cDialogMessage& message) {
   const std::string& name = message.GetControlName();
   // The ball-type buttons switch the table's preview and let the group's
   // tests go on.
   bool taken = false;
   if (Is(name, "balltype_button")) {
-    TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, 1);
+    TableAction(s.table.get(), TABLE_ACTION_OPTIONS_PAGE, 1);
     taken = true;
   }
   if (Is(name, "balltype_popup_icon_button")) {
-    TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, 0);
+    TableAction(s.table.get(), TABLE_ACTION_OPTIONS_PAGE, 0);
     taken = true;
   }
   if (Is(name, "tableoptions_extra_button")) {
-    TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, 1);
+    TableAction(s.table.get(), TABLE_ACTION_OPTIONS_PAGE, 1);
     return true;
   }
   for (const char* back : kOptionBacks) {
     if (!Is(name, back)) continue;
-    TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, 0);
-    menuOpen = 0;
-    QueueUIRefresh(UI_REFRESH_PAGE_BACK);
+    TableAction(s.table.get(), TABLE_ACTION_OPTIONS_PAGE, 0);
+    s.menuOpen = 0;
+    s.QueueUIRefresh(UI_REFRESH_PAGE_BACK);
     // The pages close: what the player changed there is kept for the next start.
     if (cDialogSettings* store = GetDialogFrameworkSettings().store) store->Save();
     return true;
   }
   if (Is(name, "button_yes_copy")) {
-    SendTo("menu", "lights_copy");
+    s.SendTo("menu", "lights_copy");
     return true;
   }
   if (Is(name, "menu_ingame_suboptions_camera")) {
-    TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, 2);
-    QueueUIRefresh(UI_REFRESH_CAMERA_PAGE);
-    QueueUIRefresh(UI_REFRESH_CAMERA_PREVIEW);
+    TableAction(s.table.get(), TABLE_ACTION_OPTIONS_PAGE, 2);
+    s.QueueUIRefresh(UI_REFRESH_CAMERA_PAGE);
+    s.QueueUIRefresh(UI_REFRESH_CAMERA_PREVIEW);
     return true;
   }
   if (const sCodesRow* row = FindRow(kPageCodesTwo, name)) {
-    QueueCodes(*this, *row);
+    QueueCodes(s, *row);
     return true;
   }
   if (const sCodesRow* row = FindRow(kShownRadioCodes, name)) {
-    if (IsControlShown(row->name)) QueueCodes(*this, *row);
+    if (IsControlShown(row->name)) QueueCodes(s, *row);
     return true;
   }
   if (Is(name, "achievements_button_native")) {
-    OpenStoreOverlay("Achievements", 0);
+    s.OpenStoreOverlay("Achievements", 0);
     return true;
   }
   return taken;
 }
 
-bool c_pinballtable::OnCameraWindowControl(const std::string& name) {
+bool cControlMessages::OnCameraWindowControl(c_pinballtable& s, const std::string& name) {
   for (const sCameraWindowRow& row : kCameraWindows) {
     bool named = false;
     for (const char* control : row.controls) named = named || (control != nullptr && Is(name, control));
     if (!named) continue;
     if (!IsControlShown(row.windows[0]) && !IsControlShown(row.windows[1])) return true;
-    if (row.preview >= 0) TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, row.preview);
-    eyePositionEdited = row.eyePosition;
-    QueueUIRefresh(UI_REFRESH_CAMERA_PAGE);
-    QueueUIRefresh(UI_REFRESH_CAMERA_WINDOW);
+    if (row.preview >= 0) TableAction(s.table.get(), TABLE_ACTION_OPTIONS_PAGE, row.preview);
+    s.eyePositionEdited = row.eyePosition;
+    s.QueueUIRefresh(UI_REFRESH_CAMERA_PAGE);
+    s.QueueUIRefresh(UI_REFRESH_CAMERA_WINDOW);
     return true;
   }
   for (const char* back : kCameraWindowBacks) {
     if (!Is(name, back)) continue;
-    cameraPreviewActive = 0;
-    TableAction(table.get(), TABLE_ACTION_OPTIONS_PAGE, 0);
-    QueueUIRefresh(UI_REFRESH_PAGE_BACK);
+    s.cameraPreviewActive = 0;
+    TableAction(s.table.get(), TABLE_ACTION_OPTIONS_PAGE, 0);
+    s.QueueUIRefresh(UI_REFRESH_PAGE_BACK);
     return true;
   }
   return false;
 }
 
-bool c_pinballtable::DispatchControlGroupThree(const cDialogMessage& message) {
+bool cControlMessages::DispatchControlGroupThree(c_pinballtable& s, const cDialogMessage& message) {
   const std::string& name = message.GetControlName();
-  if (OnCameraWindowControl(name)) return true;
+  if (OnCameraWindowControl(s, name)) return true;
   if (Is(name, "upload_failed_YES")) {
-    RetryFailedUpload();
+    RetryFailedUpload(s);
     return true;
   }
   if (Is(name, "options_replay_bar_radio")) {
-    QueueUIRefresh(UI_REFRESH_REPLAY_SPEED);
+    s.QueueUIRefresh(UI_REFRESH_REPLAY_SPEED);
     return true;
   }
   return false;
 }
 
-void c_pinballtable::ApplyStoreInputOption() {
-  if (input == nullptr) return;
-  const bool enabled = variables != nullptr && variables->Get("options_steamapi_enable_mode")->GetInt() != 0;
-  input->SetStoreInputActive(enabled);
+void cControlMessages::ApplyStoreInputOption(const c_pinballtable& s) {
+  if (s.input == nullptr) return;
+  const bool enabled = s.variables != nullptr && s.variables->Get("options_steamapi_enable_mode")->GetInt() != 0;
+  s.input->SetStoreInputActive(enabled);
   if (!enabled) return;
   for (const sActionSetRow& set : kStoreActionSets) {
-    input->AddActionSet(set.name);
-    const cStoreActionSetAccess registered = input->GetActionSet(set.name);
+    s.input->AddActionSet(set.name);
+    const cStoreActionSetAccess registered = s.input->GetActionSet(set.name);
     for (const auto& [action, analog] : set.actions) {
       if (analog) {
         registered->AddAnalogAction(action);
@@ -615,17 +616,17 @@ void c_pinballtable::ApplyStoreInputOption() {
   }
 }
 
-void c_pinballtable::ApplyChosenTableView() {
+void cControlMessages::ApplyChosenTableView(const c_pinballtable& s) {
   // A load picks the view itself once it is done (and steps this panel
   // through other entries on the way): only a loaded table takes it here.
-  if (table == nullptr || tableLoaded != 0) return;
+  if (s.table == nullptr || s.tableLoaded != 0) return;
   auto* selector = static_cast<cDialogRadioPanel*>(FindControl("slider_camnum", DIALOG_TYPE_RADIOPANEL));
-  if (selector != nullptr) table->onAction(TABLE_ACTION_CAMERA, selector->GetIndex());
+  if (selector != nullptr) s.table->onAction(TABLE_ACTION_CAMERA, selector->GetIndex());
 }
 
-void c_pinballtable::ApplyNotificationCorner() {
+void cControlMessages::ApplyNotificationCorner(const c_pinballtable& s) {
   namespace store = platform::store;
-  const int32_t value = variables != nullptr ? variables->Get("options_switch_steam_notification")->GetInt() : 0;
+  const int32_t value = s.variables != nullptr ? s.variables->Get("options_switch_steam_notification")->GetInt() : 0;
   // The pop-ups' corner and where the achievement panel goes with them
   // (x < 0: the panel stays where it is).
   struct sCorner {
@@ -649,7 +650,7 @@ void c_pinballtable::ApplyNotificationCorner() {
   }
 }
 
-int32_t c_pinballtable::LeaderboardPlayerEntry(const std::string& controlName, size_t entries) {
+int32_t cControlMessages::LeaderboardPlayerEntry(const std::string& controlName, size_t entries) {
   static const char kPrefix[] = "leaderboards_player_name_";
   const size_t at = controlName.find(kPrefix);
   if (at == std::string::npos) return -1;
@@ -659,21 +660,21 @@ int32_t c_pinballtable::LeaderboardPlayerEntry(const std::string& controlName, s
   return number - 1;
 }
 
-void c_pinballtable::OnLeaderboardPlayerName(const cDialogMessage& message) {
+void cControlMessages::OnLeaderboardPlayerName(c_pinballtable& s, const cDialogMessage& message) {
   if (message.value != 1) return;
-  const std::vector<uint64_t> users = GetLeaderboardPageUsers();
+  const std::vector<uint64_t> users = s.GetLeaderboardPageUsers();
   const int32_t entry = LeaderboardPlayerEntry(message.GetControlName(), users.size());
   if (entry < 0) return;
-  OpenStoreOverlay("steamid", users[static_cast<size_t>(entry)]);
+  s.OpenStoreOverlay("steamid", users[static_cast<size_t>(entry)]);
 }
 
-void c_pinballtable::RetryFailedUpload() {
-  if (tournamentMode != 0) {
-    RetryTournamentUpload();
+void cControlMessages::RetryFailedUpload(c_pinballtable& s) {
+  if (s.tournamentMode != 0) {
+    s.RetryTournamentUpload();
     return;
   }
-  const std::string board = variables != nullptr ? variables->Get("LEADERBOARD_TYPE_UPLOAD")->GetString() : "";
-  ClearLocalUploadFlag(board);
+  const std::string board = s.variables != nullptr ? s.variables->Get("LEADERBOARD_TYPE_UPLOAD")->GetString() : "";
+  s.ClearLocalUploadFlag(board);
 }
 
 std::vector<uint64_t> c_pinballtable::GetLeaderboardPageUsers() {
@@ -705,13 +706,13 @@ void c_pinballtable::OpenStoreOverlay(const char* page, uint64_t userId) {
 
 int c_pinballtable::OnControlMessage(const char* text) {
   const cDialogMessage message(text);
-  bool taken = DispatchControlGroupOne(message);
-  taken = DispatchControlGroupTwo(message) || taken;
+  bool taken = cControlMessages::DispatchControlGroupOne(*this, message);
+  taken = cControlMessages::DispatchControlGroupTwo(*this, message) || taken;
   if (message.GetControlName().find("leaderboards_player_name_") != std::string::npos) {
-    OnLeaderboardPlayerName(message);
+    cControlMessages::OnLeaderboardPlayerName(*this, message);
     taken = true;
   }
-  taken = DispatchControlGroupThree(message) || taken;
+  taken = cControlMessages::DispatchControlGroupThree(*this, message) || taken;
   // Controls of another current screen's pages reach here too: they are not ours to report.
   const cXEventControl* screens = GetController();
   const bool otherScreenCurrent =

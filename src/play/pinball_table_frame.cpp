@@ -1,5 +1,5 @@
 // The table play screen's frame: its phases each under a named timer, the
-// achievement pop-up, the result window's wait for the upload, the way out
+// achievement pop-up's step, the result window's wait for the upload, the way out
 // of the menus when the signed-in user changes, the fade, the listener and
 // the backglass at its own rate.
 #include <cmath>
@@ -14,11 +14,12 @@
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "kernel/sync_loop.h"
-#include "kernel/text_util.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
 #include "online/leaderboard_store.h"
+#include "play/internal/achievement_popups.h"
+#include "play/internal/backglass.h"
 #include "play/phase_timer.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -68,7 +69,7 @@ int c_pinballtable::Update() {
     }
     {
       cPhaseTimer phase(clock, "cDialogBase");
-      ShowAchievementPopup(dt);
+      m_popups->Step(dt);
       WaitForResultUpload();
       SetDisplayOpacity();
       if (device->GetRenderState(28) != 0) {
@@ -113,7 +114,7 @@ int c_pinballtable::Update() {
   whole.Stop();
 
   StartFromCommandLine(dt);
-  StepSecondaryDisplay();
+  m_backglass->Step(*this);
   if (refreshAfterFrame == 1) {
     RefreshUI(UI_REFRESH_AFTER_FRAME);
     refreshAfterFrame = 0;
@@ -147,50 +148,6 @@ void c_pinballtable::DeliverFiguresMessage() {
   if (table == nullptr || table->soldierManager == nullptr) return;
   std::string message;
   if (table->soldierManager->TakeMessage(&message)) SendToSelf(message.c_str());
-}
-
-void c_pinballtable::QueueAchievementPopup(const std::string& storeId, const std::string& displayName) {
-  // Records the store knows are shown by the store's own overlay.
-  if (!storeId.empty()) return;
-  cXScopedLock guard(m_popupLock);
-  m_popupQueue.push_back(displayName);
-}
-
-size_t c_pinballtable::GetAchievementPopupCount() {
-  cXScopedLock guard(m_popupLock);
-  return m_popupQueue.size();
-}
-
-std::string c_pinballtable::FormatAchievementName(const std::string& displayName) {
-  std::string text = StringReplaceAll(displayName, " - ", "\n");
-  return StringReplaceAll(text, "\nSim\n", " Sim ");
-}
-
-void c_pinballtable::ShowAchievementPopup(float frameTime) {
-  cDialogBase* menu = FindControl("achievement_menu");
-  if (menu != nullptr && menu->IsVisibleInTree()) {
-    m_popupTimer += frameTime;
-    if (m_popupTimer > kPopupSeconds) {
-      menu->QueueEvent("achievementHide");
-      m_popupTimer = 0.0f;
-    }
-    return;
-  }
-  std::string name;
-  {
-    cXScopedLock guard(m_popupLock);
-    if (m_popupQueue.empty()) return;
-    name = m_popupQueue.front();
-  }
-  if (cDialogBase* label = FindControl("achievement_name", DIALOG_TYPE_TEXT)) {
-    label->SetTextUtf8(FormatAchievementName(name));
-  }
-  if (menu != nullptr) menu->QueueEvent("achievementShow");
-  {
-    cXScopedLock guard(m_popupLock);
-    m_popupQueue.pop_front();
-  }
-  m_popupTimer = 0.0f;
 }
 
 int32_t c_pinballtable::GetUploadState() {
@@ -256,30 +213,6 @@ void c_pinballtable::PlaceListener() {
     return;
   }
   sound->SetListener(camera->GetViewPosition(), camera->GetLookAt());
-}
-
-bool c_pinballtable::StepSyncLoop(cSyncLoop& loop, float elapsed) {
-  loop.accumulator += elapsed;
-  if (loop.accumulator < loop.tickLength) return false;
-  if (loop.ticksPerSecond > 0) loop.tickCounter %= loop.ticksPerSecond;
-  if (loop.tick) loop.tick(loop);
-  loop.accumulator = std::fmod(loop.accumulator, loop.tickLength);
-  ++loop.tickCounter;
-  return true;
-}
-
-void c_pinballtable::StepSecondaryDisplay() {
-  if (window->GetWindowCount() < 2) {
-    SendTo("menu", "secondaryDisplay");
-    return;
-  }
-  if (m_syncLoop == nullptr) {
-    m_syncLoop = std::make_unique<cSyncLoop>(15, 1.0f / 15.0f, [this](cSyncLoop& loop) { DrawSecondaryDisplay(loop); });
-  }
-  const bool deluxe = table != nullptr && table->getTableVariant() == "deluxe";
-  m_syncLoop->ticksPerSecond = deluxe ? 30 : 15;
-  m_syncLoop->tickLength = deluxe ? 1.0f / 30.0f : 1.0f / 15.0f;
-  StepSyncLoop(*m_syncLoop, clock->GetElapsedTime());
 }
 
 }  // namespace zqv

@@ -18,6 +18,8 @@
 #include "kernel/variable_table.h"
 #include "online/leaderboard_page.h"
 #include "online/play_leaderboards.h"
+#include "play/internal/analog_nudge.h"
+#include "play/internal/ui_refresher.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "sound/sound_effect.h"
@@ -101,7 +103,7 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 }  // namespace
 
-const std::vector<c_pinballtable::sBindingDefault>& c_pinballtable::BindingDefaults() {
+const std::vector<cUIRefresher::sBindingDefault>& cUIRefresher::BindingDefaults() {
   static const std::vector<sBindingDefault> defaults = {
       {"left_flipper", 340, 341, 8, 10},
       {"right_flipper", 344, 345, 9, 11},
@@ -122,8 +124,8 @@ const std::vector<c_pinballtable::sBindingDefault>& c_pinballtable::BindingDefau
   return defaults;
 }
 
-constexpr c_pinballtable::UIRefreshers c_pinballtable::makeUIRefreshers() {
-  UIRefreshers on{};
+constexpr cUIRefresher::Handlers cUIRefresher::MakeHandlers() {
+  Handlers on{};
   // The load's mode codes: the load is over for the network turns and the
   // light options.
   for (int32_t code : {UI_REFRESH_LOAD_SPECIAL_GAME, UI_REFRESH_MINIGAME, UI_REFRESH_LOAD_STANDARD}) {
@@ -131,205 +133,210 @@ constexpr c_pinballtable::UIRefreshers c_pinballtable::makeUIRefreshers() {
   }
   on[UI_REFRESH_DUST] = [](c_pinballtable& s, int32_t) { s.UpdateDustParticles(); };
   on[UI_REFRESH_HUD] = [](c_pinballtable& s, int32_t) { s.UpdateHud(); };
-  on[UI_REFRESH_NEW_GAME] = [](c_pinballtable& s, int32_t) { s.StartNewGame(); };
-  on[UI_REFRESH_PLAYER_INPUT] = [](c_pinballtable& s, int32_t) { s.SendPlayerInput(); };
+  on[UI_REFRESH_NEW_GAME] = [](c_pinballtable& s, int32_t) { StartNewGame(s); };
+  on[UI_REFRESH_PLAYER_INPUT] = [](c_pinballtable& s, int32_t) { SendPlayerInput(s); };
   on[UI_REFRESH_MINIGAME_PLAY] = [](c_pinballtable& s, int32_t) { s.StepMinigamePlay(); };
-  on[UI_REFRESH_ANALOG_NUDGE] = [](c_pinballtable& s, int32_t) { s.ApplyAnalogNudges(); };
-  on[UI_REFRESH_BACK_KEY] = [](c_pinballtable& s, int32_t) { s.StepBackAction(); };
-  on[UI_REFRESH_OPEN_MENU] = [](c_pinballtable& s, int32_t) { s.OpenInGameMenu(); };
-  on[UI_REFRESH_CLOSE_MENU] = [](c_pinballtable& s, int32_t) { s.CloseInGameMenu(); };
+  on[UI_REFRESH_ANALOG_NUDGE] = [](c_pinballtable& s, int32_t) { s.m_analogNudge->ApplyAll(s); };
+  on[UI_REFRESH_BACK_KEY] = [](c_pinballtable& s, int32_t) { StepBackAction(s); };
+  on[UI_REFRESH_OPEN_MENU] = [](c_pinballtable& s, int32_t) { OpenInGameMenu(s); };
+  on[UI_REFRESH_CLOSE_MENU] = [](c_pinballtable& s, int32_t) { CloseInGameMenu(s); };
   for (int32_t code : {UI_REFRESH_LEADERBOARD_TYPE, UI_REFRESH_LEADERBOARD_AROUND_ME, UI_REFRESH_LEADERBOARD_GLOBAL,
                        UI_REFRESH_LEADERBOARD_FIND, UI_REFRESH_LEADERBOARD_PREVIOUS, UI_REFRESH_LEADERBOARD_NEXT,
                        UI_REFRESH_LEADERBOARD_RESET}) {
-    on[code] = [](c_pinballtable& s, int32_t page) { s.RefreshLeaderboardPage(page); };
+    on[code] = [](c_pinballtable& s, int32_t page) { RefreshLeaderboardPage(s, page); };
   }
-  on[UI_REFRESH_DEFAULT_GAMEPAD] = [](c_pinballtable& s, int32_t) { s.ApplyDefaultBindings(true); };
-  on[UI_REFRESH_DEFAULT_KEYBOARD] = [](c_pinballtable& s, int32_t) { s.ApplyDefaultBindings(false); };
+  on[UI_REFRESH_DEFAULT_GAMEPAD] = [](c_pinballtable& s, int32_t) { ApplyDefaultBindings(s, true); };
+  on[UI_REFRESH_DEFAULT_KEYBOARD] = [](c_pinballtable& s, int32_t) { ApplyDefaultBindings(s, false); };
   on[UI_REFRESH_RECENTRE_VR] = [](c_pinballtable& s, int32_t) { s.RecentreVR(); };
   on[UI_REFRESH_STORY_MISSION] = [](c_pinballtable& s, int32_t) {
     if (s.variables != nullptr) s.StartStoryMission(s.variables->Get("missionSuccess")->GetInt());
   };
-  on[UI_REFRESH_OPTIONS_FROM_GAME] = [](c_pinballtable& s, int32_t) { s.OpenOptionsFromGame(); };
-  on[UI_REFRESH_BACKGROUND_OPTIONS] = [](c_pinballtable& s, int32_t) { s.RefreshBackgroundOptions(); };
-  on[UI_REFRESH_POST_EFFECTS] = [](c_pinballtable& s, int32_t) { s.RefreshPostEffects(); };
-  on[UI_REFRESH_RUMBLE] = [](c_pinballtable& s, int32_t) { s.RefreshRumble(); };
-  on[UI_REFRESH_VOLUMES] = [](c_pinballtable& s, int32_t) { s.RefreshVolumes(); };
+  on[UI_REFRESH_OPTIONS_FROM_GAME] = [](c_pinballtable& s, int32_t) { OpenOptionsFromGame(s); };
+  on[UI_REFRESH_BACKGROUND_OPTIONS] = [](c_pinballtable& s, int32_t) { RefreshBackgroundOptions(s); };
+  on[UI_REFRESH_POST_EFFECTS] = [](c_pinballtable& s, int32_t) { RefreshPostEffects(s); };
+  on[UI_REFRESH_RUMBLE] = [](c_pinballtable& s, int32_t) { RefreshRumble(s); };
+  on[UI_REFRESH_VOLUMES] = [](c_pinballtable& s, int32_t) { RefreshVolumes(s); };
   on[UI_REFRESH_VR_VIEW] = [](c_pinballtable& s, int32_t) { s.ApplyVRViewOptions(); };
   return on;
 }
 
-void c_pinballtable::RefreshUI(int32_t code) {
-  static constexpr UIRefreshers kRefreshers = makeUIRefreshers();
-  const UIRefresher refresher = code >= 0 && code < UI_REFRESH_COUNT ? kRefreshers[code] : nullptr;
-  if (refresher != nullptr) {
-    refresher(*this, code);
+void c_pinballtable::RefreshUI(int32_t code) { cUIRefresher::Run(*this, code); }
+
+void cUIRefresher::Run(c_pinballtable& s, int32_t code) {
+  static constexpr Handlers kHandlers = MakeHandlers();
+  const Handler handler = code >= 0 && code < UI_REFRESH_COUNT ? kHandlers[code] : nullptr;
+  if (handler != nullptr) {
+    handler(s, code);
   } else {
     // The option pages' codes; any other code does nothing.
-    RefreshOptionCode(code);
+    s.RefreshOptionCode(code);
   }
 }
 
-void c_pinballtable::RefreshLeaderboardPage(int32_t code) {
-  if (variables == nullptr) return;
-  cVariable* page = variables->Get("LEADERBOARD_PAGE");
+void cUIRefresher::RefreshLeaderboardPage(c_pinballtable& s, int32_t code) {
+  if (s.variables == nullptr) return;
+  cVariable* page = s.variables->Get("LEADERBOARD_PAGE");
   switch (code) {
     case UI_REFRESH_LEADERBOARD_TYPE:
       if (auto* radio =
               static_cast<cDialogRadioPanel*>(FindControl("leaderboards_type_radio", DIALOG_TYPE_RADIOPANEL))) {
-        variables->Get("LEADERBOARD_TYPE_ID")->SetInt(radio->GetIndex());
+        s.variables->Get("LEADERBOARD_TYPE_ID")->SetInt(radio->GetIndex());
       }
       break;
-    case UI_REFRESH_LEADERBOARD_AROUND_ME: variables->Get("leaderboards_radio")->SetInt(1); break;  // around the player
-    case UI_REFRESH_LEADERBOARD_GLOBAL: variables->Get("leaderboards_radio")->SetInt(0); break;     // global
+    case UI_REFRESH_LEADERBOARD_AROUND_ME:
+      s.variables->Get("leaderboards_radio")->SetInt(1);
+      break;                                                                                       // around the player
+    case UI_REFRESH_LEADERBOARD_GLOBAL: s.variables->Get("leaderboards_radio")->SetInt(0); break;  // global
     case UI_REFRESH_LEADERBOARD_PREVIOUS: page->SetInt(page->GetInt() - 1); break;
     case UI_REFRESH_LEADERBOARD_NEXT: page->SetInt(page->GetInt() + 1); break;
     case UI_REFRESH_LEADERBOARD_RESET:
-      if (leaderboardDownload != nullptr) leaderboardDownload->ResetView();
+      if (s.leaderboardDownload != nullptr) s.leaderboardDownload->ResetView();
       break;
     case UI_REFRESH_LEADERBOARD_FIND:
-      if (leaderboardDownload == nullptr) break;
-      leaderboardDownload->setPage(page->GetInt());
-      leaderboardDownload->Find(GetLeaderboardDisplayName(variables->Get("LEADERBOARD_TYPE_ID")->GetInt()));
+      if (s.leaderboardDownload == nullptr) break;
+      s.leaderboardDownload->setPage(page->GetInt());
+      s.leaderboardDownload->Find(s.GetLeaderboardDisplayName(s.variables->Get("LEADERBOARD_TYPE_ID")->GetInt()));
       break;
     default: break;
   }
 }
 
-void c_pinballtable::StartNewGame() {
-  if (variables != nullptr) {
-    variables->Get("options_gamemod_2")->SetInt(variables->Get("options_gamemod")->GetInt());
+void cUIRefresher::StartNewGame(c_pinballtable& s) {
+  if (s.variables != nullptr) {
+    s.variables->Get("options_gamemod_2")->SetInt(s.variables->Get("options_gamemod")->GetInt());
   }
   // The last game's statistics count before they are cleared.
-  XThreadTask::RunOnMainThreadAndWait([this] { SendToSelf("check_stat"); });
-  if (variables != nullptr) {
-    variables->Get("stat_added")->SetInt(0);
-    variables->Get("current_time")->SetFloat(0.0f);
-    const std::string board = GetLeaderboardDisplayName(GetLeaderboardType());
-    variables->Get("LEADERBOARD_TYPE_UPLOAD")->SetString(board);
+  XThreadTask::RunOnMainThreadAndWait([&s] { s.SendToSelf("check_stat"); });
+  if (s.variables != nullptr) {
+    s.variables->Get("stat_added")->SetInt(0);
+    s.variables->Get("current_time")->SetFloat(0.0f);
+    const std::string board = s.GetLeaderboardDisplayName(s.GetLeaderboardType());
+    s.variables->Get("LEADERBOARD_TYPE_UPLOAD")->SetString(board);
     // The store's answers come on the main thread, where the search starts.
-    XThreadTask::RunOnMainThreadAndWait([this, board] {
-      if (leaderboardBestScore != nullptr) leaderboardBestScore->Find(board);
-      if (leaderboardTop100 != nullptr) leaderboardTop100->Find(board);
+    XThreadTask::RunOnMainThreadAndWait([&s, board] {
+      if (s.leaderboardBestScore != nullptr) s.leaderboardBestScore->Find(board);
+      if (s.leaderboardTop100 != nullptr) s.leaderboardTop100->Find(board);
     });
-    variables->Get("playerNumber")->SetInt(static_cast<int32_t>(variables->Get("players_bar_radio")->GetFloat()));
+    s.variables->Get("playerNumber")->SetInt(static_cast<int32_t>(s.variables->Get("players_bar_radio")->GetFloat()));
   }
-  if (table == nullptr) return;
-  table->resetBalls();
-  table->onAction(TABLE_ACTION_NEW_GAME, 1);
-  const int32_t mode = variables != nullptr ? variables->Get("options_gamemod_2")->GetInt() : 0;
+  if (s.table == nullptr) return;
+  s.table->resetBalls();
+  s.table->onAction(TABLE_ACTION_NEW_GAME, 1);
+  const int32_t mode = s.variables != nullptr ? s.variables->Get("options_gamemod_2")->GetInt() : 0;
   const bool missionMode = (mode >= 1 && mode <= 5) || mode == 10;
-  const int32_t mission = missionMode ? FirstMissionOfMode() : -1;
+  const int32_t mission = missionMode ? s.FirstMissionOfMode() : -1;
   if (mission >= 0) {
     // The mission's text is a dialog's: set up on the main thread.
-    XThreadTask::RunOnMainThreadAndWait([this, mission] { LoadMissionInfo(table->getTableId(), mission); });
+    XThreadTask::RunOnMainThreadAndWait([&s, mission] { s.LoadMissionInfo(s.table->getTableId(), mission); });
     return;
   }
-  table->onAction(TABLE_ACTION_NEW_GAME, 0);
-  table->onAction(TABLE_ACTION_RUN_STATE, 0);
+  s.table->onAction(TABLE_ACTION_NEW_GAME, 0);
+  s.table->onAction(TABLE_ACTION_RUN_STATE, 0);
 }
 
-void c_pinballtable::SendPlayerInput() {
-  if (table == nullptr || input == nullptr || variables == nullptr) return;
+void cUIRefresher::SendPlayerInput(c_pinballtable& s) {
+  if (s.table == nullptr || s.input == nullptr || s.variables == nullptr) return;
   bool sent[TABLE_ACTION_COUNT] = {};
   auto send = [&](int32_t action) {
     if (sent[action]) return;
     sent[action] = true;
-    table->onAction(action, 1);
+    s.table->onAction(action, 1);
   };
-  auto key = [this](int32_t code) { return input->GetKeyState(code); };
-  auto button = [this](int32_t code) { return input->GetButtonState(code); };
+  auto key = [&s](int32_t code) { return s.input->GetKeyState(code); };
+  auto button = [&s](int32_t code) { return s.input->GetButtonState(code); };
   auto held = [&](const char* prefix, const std::function<int32_t(int32_t)>& state) {
     for (const sHeldAction& action : kHeldActions) {
-      if (BindingInState(variables, std::string(prefix) + action.binding, 1, state)) send(action.tableAction);
+      if (BindingInState(s.variables, std::string(prefix) + action.binding, 1, state)) send(action.tableAction);
     }
     for (const sNudgeAction& action : kNudgeActions) {
-      if (BindingInState(variables, std::string(prefix) + action.binding, 2, state)) send(action.tableAction);
+      if (BindingInState(s.variables, std::string(prefix) + action.binding, 2, state)) send(action.tableAction);
     }
   };
   held(kKeyPrefix, key);
-  ForEachPad(input, [&] { held(kGamepadPrefix, button); });
-  for (int32_t controller : input->GetControllerIndices()) {
+  ForEachPad(s.input, [&] { held(kGamepadPrefix, button); });
+  for (int32_t controller : s.input->GetControllerIndices()) {
     for (const sHeldAction& action : kHeldActions) {
-      if ((StoreActionState(input, "InGameControls", action.storeAction, controller) & 1) != 0) {
+      if ((StoreActionState(s.input, "InGameControls", action.storeAction, controller) & 1) != 0) {
         send(action.tableAction);
       }
     }
   }
 }
 
-void c_pinballtable::StepBackAction() {
-  if (input == nullptr || variables == nullptr) return;
+void cUIRefresher::StepBackAction(c_pinballtable& s) {
+  if (s.input == nullptr || s.variables == nullptr) return;
   // The binding pages take every key themselves.
   if (IsControlShown("ingame_leaderboards_keyboard_set") || IsControlShown("ingame_leaderboards_gamepad_set")) return;
-  bool down = BindingInState(variables, std::string(kKeyPrefix) + "menu", 2,
-                             [this](int32_t code) { return input->GetKeyState(code); });
-  ForEachPad(input, [&] {
-    down = down || BindingInState(variables, std::string(kGamepadPrefix) + "menu", 2,
-                                  [this](int32_t code) { return input->GetButtonState(code); });
+  bool down = BindingInState(s.variables, std::string(kKeyPrefix) + "menu", 2,
+                             [&s](int32_t code) { return s.input->GetKeyState(code); });
+  ForEachPad(s.input, [&] {
+    down = down || BindingInState(s.variables, std::string(kGamepadPrefix) + "menu", 2,
+                                  [&s](int32_t code) { return s.input->GetButtonState(code); });
   });
   if (!down) return;
 
-  const bool running =
-      table != nullptr && table->getInfo(TABLE_INFO_GAME_STARTED) != 0 && table->getInfo(TABLE_INFO_RUN_STATE) == 0;
+  const bool running = s.table != nullptr && s.table->getInfo(TABLE_INFO_GAME_STARTED) != 0 &&
+                       s.table->getInfo(TABLE_INFO_RUN_STATE) == 0;
   if (running && IsControlShown("ingame") && !IsControlShown("result_menu")) {
-    OpenOptionsFromGame();
+    OpenOptionsFromGame(s);
     return;
   }
-  const std::string back = variables->Get("MENU_BACK_BUTTON")->GetString();
+  const std::string back = s.variables->Get("MENU_BACK_BUTTON")->GetString();
   cDialogBase* button = back.empty() ? nullptr : FindControl(back.c_str(), DIALOG_TYPE_BUTTON);
   if (button == nullptr || !button->IsVisibleInTree() || button->IsDisabledInTree()) return;
   PressAndRelease(button);
 }
 
-void c_pinballtable::OpenInGameMenu() {
-  vrPanelIndex = -2;
-  vrPanelItem = 0;
-  vrPanelState = 1;
-  menuOpen = 1;
-  if (clock != nullptr) {
+void cUIRefresher::OpenInGameMenu(c_pinballtable& s) {
+  s.vrPanelIndex = -2;
+  s.vrPanelItem = 0;
+  s.vrPanelState = 1;
+  s.menuOpen = 1;
+  if (s.clock != nullptr) {
     // The idle countdown of the menu panels, counting up.
-    clock->ResetCountdown(kMenuCountdown, 0.0f);
-    clock->SetCountdownLength(kMenuCountdown, kMenuCountdownSeconds);
-    clock->SetCountdownUserData(kMenuCountdown, 0);
-    clock->SetCountdownState(kMenuCountdown, 3);
+    s.clock->ResetCountdown(kMenuCountdown, 0.0f);
+    s.clock->SetCountdownLength(kMenuCountdown, kMenuCountdownSeconds);
+    s.clock->SetCountdownUserData(kMenuCountdown, 0);
+    s.clock->SetCountdownState(kMenuCountdown, 3);
   }
-  if (networkMode == 0 && minigameMode == 0 && table != nullptr && table->getInfo(TABLE_INFO_GAME_STARTED) != 0) {
-    table->onAction(TABLE_ACTION_RUN_STATE, 1);
-    if (sound != nullptr) {
-      for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->PauseSource(source);
-      if (cSoundMusic* music = sound->GetMusic()) music->Pause();
+  if (s.networkMode == 0 && s.minigameMode == 0 && s.table != nullptr &&
+      s.table->getInfo(TABLE_INFO_GAME_STARTED) != 0) {
+    s.table->onAction(TABLE_ACTION_RUN_STATE, 1);
+    if (s.sound != nullptr) {
+      for (int32_t source = 0; source < s.sound->GetEffectSourceCount(); ++source) s.sound->PauseSource(source);
+      if (cSoundMusic* music = s.sound->GetMusic()) music->Pause();
     }
   }
   for (int32_t next : {UI_REFRESH_MENU_OPENED, UI_REFRESH_ACHIEVEMENTS, UI_REFRESH_BACKGROUND_OPTIONS}) {
-    QueueUIRefresh(next);
+    s.QueueUIRefresh(next);
   }
 }
 
-void c_pinballtable::CloseInGameMenu() {
-  menuOpen = 0;
-  if (table != nullptr) table->onAction(TABLE_ACTION_RUN_STATE, 0);
-  if (sound != nullptr) {
-    for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->ResumeSource(source);
-    if (cSoundMusic* music = sound->GetMusic()) music->Resume();
+void cUIRefresher::CloseInGameMenu(c_pinballtable& s) {
+  s.menuOpen = 0;
+  if (s.table != nullptr) s.table->onAction(TABLE_ACTION_RUN_STATE, 0);
+  if (s.sound != nullptr) {
+    for (int32_t source = 0; source < s.sound->GetEffectSourceCount(); ++source) s.sound->ResumeSource(source);
+    if (cSoundMusic* music = s.sound->GetMusic()) music->Resume();
   }
-  vrPanelIndex = -1;
-  vrPanelItem = 0;
-  vrPanelState = 0;
+  s.vrPanelIndex = -1;
+  s.vrPanelItem = 0;
+  s.vrPanelState = 0;
 }
 
-void c_pinballtable::OpenOptionsFromGame() {
-  if (table == nullptr || table->getInfo(TABLE_INFO_GAME_STARTED) == 0) return;
+void cUIRefresher::OpenOptionsFromGame(c_pinballtable& s) {
+  if (s.table == nullptr || s.table->getInfo(TABLE_INFO_GAME_STARTED) == 0) return;
   if (!IsControlShown("ingame") || IsControlShown("result_menu")) return;
   if (cDialogBase* options = FindControl("menu_ingame_options")) options->RunEvent("onClickUp");
-  RefreshUI(UI_REFRESH_OPEN_MENU);
+  s.RefreshUI(UI_REFRESH_OPEN_MENU);
 }
 
-void c_pinballtable::ApplyDefaultBindings(bool gamepad) {
-  if (variables == nullptr) return;
+void cUIRefresher::ApplyDefaultBindings(c_pinballtable& s, bool gamepad) {
+  if (s.variables == nullptr) return;
   const std::string prefix = gamepad ? kGamepadPrefix : kKeyPrefix;
-  auto fill = [this](const std::string& name, int32_t value) {
+  auto fill = [&s](const std::string& name, int32_t value) {
     // Never set counts as asking for the default, as -2 does.
-    if (!variables->Exists(name) || variables->Get(name)->GetInt() == -2) variables->Get(name)->SetInt(value);
+    if (!s.variables->Exists(name) || s.variables->Get(name)->GetInt() == -2) s.variables->Get(name)->SetInt(value);
   };
   for (const sBindingDefault& binding : BindingDefaults()) {
     const std::string name = prefix + binding.action;
@@ -339,13 +346,13 @@ void c_pinballtable::ApplyDefaultBindings(bool gamepad) {
 
   // The device's other bindings: a -2 without a default of ours is unbound.
   std::vector<std::string> names;
-  variables->ForEach([&](const std::string& name, cVariable&) {
+  s.variables->ForEach([&](const std::string& name, cVariable&) {
     if (!StartsWith(name, prefix.c_str())) return;
     if (!gamepad && StartsWith(name, kGamepadPrefix)) return;
     names.push_back(name);
   });
   for (const std::string& name : names) {
-    cVariable* variable = variables->Get(name);
+    cVariable* variable = s.variables->Get(name);
     if (variable->GetInt() == -2) variable->SetInt(-1);
   }
 
@@ -353,72 +360,72 @@ void c_pinballtable::ApplyDefaultBindings(bool gamepad) {
   for (const std::string& name : names) {
     if (EndsWith(name, "_alt")) continue;
     const std::string label = name.substr(4) + "_info";  // without "KEY_"
-    const int32_t primary = variables->Get(name)->GetInt();
+    const int32_t primary = s.variables->Get(name)->GetInt();
     if (gamepad) {
-      SetGamepadLabel(label.c_str(), primary);
+      s.SetGamepadLabel(label.c_str(), primary);
     } else {
-      SetKeyLabel(label.c_str(), primary);
+      s.SetKeyLabel(label.c_str(), primary);
     }
-    if (!variables->Exists(name + "_alt")) continue;
-    const int32_t secondary = variables->Get(name + "_alt")->GetInt();
+    if (!s.variables->Exists(name + "_alt")) continue;
+    const int32_t secondary = s.variables->Get(name + "_alt")->GetInt();
     if (gamepad) {
-      AddGamepadLabel(label.c_str(), secondary);
+      s.AddGamepadLabel(label.c_str(), secondary);
     } else {
-      AddKeyLabel(label.c_str(), secondary);
+      s.AddKeyLabel(label.c_str(), secondary);
     }
   }
 }
 
-void c_pinballtable::RefreshBackgroundOptions() {
-  if (table == nullptr || variables == nullptr) return;
-  const bool cabinet = variables->Get("cabinet_mode")->GetInt() != 0;
-  table->onAction(TABLE_ACTION_BACKGROUND, cabinet ? 0 : variables->Get("options_background")->GetInt());
-  table->onAction(TABLE_ACTION_RAIN_MODE, variables->Get("rain_enabled")->GetInt());
-  table->onAction(TABLE_ACTION_RAIN_LEVEL, variables->Get("options_switch_rain")->GetInt());
+void cUIRefresher::RefreshBackgroundOptions(c_pinballtable& s) {
+  if (s.table == nullptr || s.variables == nullptr) return;
+  const bool cabinet = s.variables->Get("cabinet_mode")->GetInt() != 0;
+  s.table->onAction(TABLE_ACTION_BACKGROUND, cabinet ? 0 : s.variables->Get("options_background")->GetInt());
+  s.table->onAction(TABLE_ACTION_RAIN_MODE, s.variables->Get("rain_enabled")->GetInt());
+  s.table->onAction(TABLE_ACTION_RAIN_LEVEL, s.variables->Get("options_switch_rain")->GetInt());
 }
 
-void c_pinballtable::RefreshPostEffects() {
-  if (glowEffects == nullptr || variables == nullptr) return;
-  auto enable = [this](const char* name, bool on) {
-    cEffectBase* effect = glowEffects->FindEffect(name);
+void cUIRefresher::RefreshPostEffects(c_pinballtable& s) {
+  if (s.glowEffects == nullptr || s.variables == nullptr) return;
+  auto enable = [&s](const char* name, bool on) {
+    cEffectBase* effect = s.glowEffects->FindEffect(name);
     if (effect != nullptr) effect->SetEnabled(on);
     return effect;
   };
-  const float glow = Option(variables, "options_glow_opa", 0.0f);
+  const float glow = Option(s.variables, "options_glow_opa", 0.0f);
   enable("glow_step1", glow > 0.0f);
   enable("glow_step2", glow > 0.0f);
   if (cEffectBase* add = enable("glow_step3", glow > 0.0f)) add->setStrength(glow);
-  const bool dof = Option(variables, "options_switch_dof", 0.0f) != 0.0f;
+  const bool dof = Option(s.variables, "options_switch_dof", 0.0f) != 0.0f;
   enable("dof_step1", dof);
   enable("dof_step2", dof);
-  const float chroma = Option(variables, "options_switch_chroma", 0.0f);
-  const float noise = Option(variables, "options_switch_noise", 0.0f);
+  const float chroma = Option(s.variables, "options_switch_chroma", 0.0f);
+  const float noise = Option(s.variables, "options_switch_noise", 0.0f);
   enable("camera", chroma != 0.0f || noise != 0.0f);
-  if (cShader* shader = shaders != nullptr ? shaders->Search("camera") : nullptr) {
+  if (cShader* shader = s.shaders != nullptr ? s.shaders->Search("camera") : nullptr) {
     if (cShaderVariable* force = shader->findVariable("chromaForce")) force->setFloat(chroma);
     if (cShaderVariable* force = shader->findVariable("noiseForce")) force->setFloat(noise);
   }
-  enable("motionblur", Option(variables, "options_mblur", 0.0f) != 0.0f);
+  enable("motionblur", Option(s.variables, "options_mblur", 0.0f) != 0.0f);
 }
 
-void c_pinballtable::RefreshRumble() {
-  if (table == nullptr || variables == nullptr) return;
-  const int32_t pad = variables->Get("options_rumble_mode")->GetInt() != 0 ? 1 : 0;
-  const int32_t store = variables->Get("options_steamapi_rumble_mode")->GetInt() != 0 ? 2 : 0;
-  table->onAction(TABLE_ACTION_RUMBLE, pad | store);
+void cUIRefresher::RefreshRumble(c_pinballtable& s) {
+  if (s.table == nullptr || s.variables == nullptr) return;
+  const int32_t pad = s.variables->Get("options_rumble_mode")->GetInt() != 0 ? 1 : 0;
+  const int32_t store = s.variables->Get("options_steamapi_rumble_mode")->GetInt() != 0 ? 2 : 0;
+  s.table->onAction(TABLE_ACTION_RUMBLE, pad | store);
 }
 
-void c_pinballtable::RefreshVolumes() {
-  if (sound == nullptr || variables == nullptr) return;
-  for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->SetSourceVolume(source, 1.0f);
+void cUIRefresher::RefreshVolumes(c_pinballtable& s) {
+  if (s.sound == nullptr || s.variables == nullptr) return;
+  for (int32_t source = 0; source < s.sound->GetEffectSourceCount(); ++source) s.sound->SetSourceVolume(source, 1.0f);
   // A volume the player never set plays at full.
-  const float master = Option(variables, "options_volume_master", 1.0f);
-  const float voice = Option(variables, "options_volume_voice", 1.0f);
-  const float tableName = Option(variables, "options_volume_tablename", 1.0f);
-  const float music = Option(variables, "options_volume_music", 1.0f);
-  const float effects = Option(variables, "options_volume_sfx", 1.0f);
-  const uint8_t padAudio = Option(variables, "options_volume_padaudio", 0.0f) != 0.0f ? 1 : 0;
-  sound->ForEachEffect([&](cSFX& effect) {
+  const float master = Option(s.variables, "options_volume_master", 1.0f);
+  const float voice = Option(s.variables, "options_volume_voice", 1.0f);
+  const float tableName = Option(s.variables, "options_volume_tablename", 1.0f);
+  const float music = Option(s.variables, "options_volume_music", 1.0f);
+  const float effects = Option(s.variables, "options_volume_sfx", 1.0f);
+  const uint8_t padAudio = Option(s.variables, "options_volume_padaudio", 0.0f) != 0.0f ? 1 : 0;
+  s.sound->ForEachEffect([&](cSFX& effect) {
     const std::string& tag = effect.GetTag();
     if (tag == "voice") {
       effect.SetVolume(master * voice);
@@ -431,10 +438,10 @@ void c_pinballtable::RefreshVolumes() {
       effect.SetVolume(master * effects);
     }
   });
-  if (cSoundMusic* player = sound->GetMusic()) player->SetVolume(master * music);
+  if (cSoundMusic* player = s.sound->GetMusic()) player->SetVolume(master * music);
   // 1 is flat ("system") sound, as the table script's sound placement reads it.
-  const bool positional = variables->Get("options_volume_system")->GetInt() != 1;
-  XThreadTask::RunOnMainThreadAndWait([this, positional] { sound->SetDistanceModel(positional); });
+  const bool positional = s.variables->Get("options_volume_system")->GetInt() != 1;
+  XThreadTask::RunOnMainThreadAndWait([&s, positional] { s.sound->SetDistanceModel(positional); });
 }
 
 }  // namespace zqv

@@ -18,6 +18,7 @@
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "table/table.h"
@@ -87,76 +88,78 @@ uint32_t c_pinballtable::ReadDialogTexel(float u, float v) {
   return dialogTarget != nullptr ? dialogTarget->GetPixel(2, u, v, true) : 0u;
 }
 
-void c_pinballtable::UpdateVRMenuPanel() {
-  if (device == nullptr || device->GetRenderState(kRenderStateVR) == 0) return;
-  cXBaseVR* headset = Headset(device);
+void c_pinballtable::UpdateVRMenuPanel() { m_vrMenuPanel->Update(*this); }
+
+void cVRMenuPanel::Update(c_pinballtable& s) {
+  if (s.device == nullptr || s.device->GetRenderState(kRenderStateVR) == 0) return;
+  cXBaseVR* headset = Headset(s.device);
   // The dialog target stays in use while the panel shows it.
-  if (sprites != nullptr && dialogTarget != nullptr) {
-    sprites->AddQuad(0.0f, 0.0f, 0.0f, 0.0f, 0xff000000u, dialogTarget->GetColorTexture(), 0, nullptr);
+  if (s.sprites != nullptr && s.dialogTarget != nullptr) {
+    s.sprites->AddQuad(0.0f, 0.0f, 0.0f, 0.0f, 0xff000000u, s.dialogTarget->GetColorTexture(), 0, nullptr);
   }
-  cObjectEntry* panel = FindVRPanel();
-  PrepareVRLaser();
+  cObjectEntry* panel = FindPanel(s);
+  PrepareLaser(s);
   // The panel's body lives in the table's world, which a table load makes anew.
   cMesh* panelMesh = panel != nullptr ? panel->GetFirstMesh() : nullptr;
-  if (panelMesh != nullptr && panelMesh->GetPhysics() == nullptr && table != nullptr && table->world != nullptr) {
-    panelMesh->RecreatePhysics(table->world);
+  if (panelMesh != nullptr && panelMesh->GetPhysics() == nullptr && s.table != nullptr && s.table->world != nullptr) {
+    panelMesh->RecreatePhysics(s.table->world);
   }
   if (headset != nullptr) {
     // A holder that went away is replaced.
-    if (vrPanelIndex != -1 && headset->FindDevice(vrPanelIndex, 0) == nullptr) {
-      vrPanelItem = 0;
-      vrPanelIndex = -2;
+    if (s.vrPanelIndex != -1 && headset->FindDevice(s.vrPanelIndex, 0) == nullptr) {
+      s.vrPanelItem = 0;
+      s.vrPanelIndex = -2;
     }
     const std::vector<sVRController*>& devices = headset->GetDevices(true);
-    ChooseVRPanelHolder(devices);
-    if (vrPanelState != 0) vrPanelState = 3;
-    StepVRControllers(*headset, devices, panel);
+    ChooseHolder(s, devices);
+    if (s.vrPanelState != 0) s.vrPanelState = 3;
+    StepControllers(s, *headset, devices, panel);
   }
-  PlaceVRPanel(panel, panelMesh);
-  vrLaserBatch->Draw(false);
+  Place(s, panel, panelMesh);
+  s.vrLaserBatch->Draw(false);
   if (panel != nullptr) panel->Render();
 }
 
-cObjectEntry* c_pinballtable::FindVRPanel() {
-  cObjectEntry* panel = objects != nullptr ? objects->Search(kPanelName) : nullptr;
+cObjectEntry* cVRMenuPanel::FindPanel(const c_pinballtable& s) {
+  cObjectEntry* panel = s.objects != nullptr ? s.objects->Search(kPanelName) : nullptr;
   if (panel == nullptr) {
-    if (!vrPanelMissingTold) {
+    if (!missingTold) {
       XLog(LOG_WARNING, "c_pinballtable", "vr_menu_panel not loaded: the VR menu panel is not shown");
     }
-    vrPanelMissingTold = true;
+    missingTold = true;
   }
   return panel;
 }
 
-void c_pinballtable::PrepareVRLaser() {
-  if (vrLaserBatch == nullptr) vrLaserBatch = std::make_unique<cLineBatch>(GetKernel());
-  if (shaders != nullptr) {
-    cShader* colour = shaders->Search("color");
-    if (colour == nullptr) colour = shaders->GetShader("shader/", "color", 0);
-    if (colour != nullptr) vrLaserBatch->SetShader(colour);
+void cVRMenuPanel::PrepareLaser(c_pinballtable& s) {
+  if (s.vrLaserBatch == nullptr) s.vrLaserBatch = std::make_unique<cLineBatch>(GetKernel());
+  if (s.shaders != nullptr) {
+    cShader* colour = s.shaders->Search("color");
+    if (colour == nullptr) colour = s.shaders->GetShader("shader/", "color", 0);
+    if (colour != nullptr) s.vrLaserBatch->SetShader(colour);
   }
-  vrLaserBatch->Clear();
-  vrLaserBatch->SetLineWidth(4.0f);
+  s.vrLaserBatch->Clear();
+  s.vrLaserBatch->SetLineWidth(4.0f);
 }
 
 // The preferred hand first, then any hand.
-void c_pinballtable::ChooseVRPanelHolder(const std::vector<sVRController*>& devices) {
-  if (vrPanelIndex == -2) {
+void cVRMenuPanel::ChooseHolder(c_pinballtable& s, const std::vector<sVRController*>& devices) {
+  if (s.vrPanelIndex == -2) {
     for (sVRController* controller : devices) {
       if (!controller->connected || controller->kind != 'C') continue;
-      if ((menuDevicePrefer == 1 && controller->hand == 1) || (menuDevicePrefer == 0 && controller->hand == 2))
+      if ((s.menuDevicePrefer == 1 && controller->hand == 1) || (s.menuDevicePrefer == 0 && controller->hand == 2))
         continue;
-      vrPanelItem = 2;
-      vrPanelIndex = controller->deviceIndex;
+      s.vrPanelItem = 2;
+      s.vrPanelIndex = controller->deviceIndex;
       break;
     }
   }
-  if (vrPanelIndex == -2) {
+  if (s.vrPanelIndex == -2) {
     for (sVRController* controller : devices) {
       if (!controller->connected || controller->kind != 'C') continue;
-      vrPanelItem = 2;
-      vrPanelIndex = controller->deviceIndex;
-      menuDevicePrefer = controller->hand != 1 ? 1 : 0;
+      s.vrPanelItem = 2;
+      s.vrPanelIndex = controller->deviceIndex;
+      s.menuDevicePrefer = controller->hand != 1 ? 1 : 0;
       break;
     }
   }
@@ -164,38 +167,38 @@ void c_pinballtable::ChooseVRPanelHolder(const std::vector<sVRController*>& devi
 
 // The trigger takes the panel, the menu button opens the menu; each hand is
 // drawn, and the holder's laser cast.
-void c_pinballtable::StepVRControllers(cXBaseVR& headset, const std::vector<sVRController*>& devices,
-                                       cObjectEntry* panel) {
+void cVRMenuPanel::StepControllers(c_pinballtable& s, cXBaseVR& headset, const std::vector<sVRController*>& devices,
+                                   cObjectEntry* panel) {
   for (sVRController* controller : devices) {
     if (!controller->connected || controller->kind != 'C') continue;
     const bool trigger = WentDown(*controller, kVRButtonTrigger);
-    if (trigger && vrPanelState == 3) {
-      vrPanelIndex = controller->deviceIndex;
-      menuDevicePrefer = controller->hand != 1 ? 1 : 0;
+    if (trigger && s.vrPanelState == 3) {
+      s.vrPanelIndex = controller->deviceIndex;
+      s.menuDevicePrefer = controller->hand != 1 ? 1 : 0;
     }
-    if (WentDown(*controller, kVRButtonMenu) && vrPanelState == 0) {
+    if (WentDown(*controller, kVRButtonMenu) && s.vrPanelState == 0) {
       if (cDialogBase* options = FindControl("menu_ingame_options"); options != nullptr && options->IsVisibleInTree()) {
         options->RunEvent("onClickUp");
       }
-      RefreshUI(UI_REFRESH_OPEN_MENU);
-      vrPanelItem = 2;
-      vrPanelState = 3;
-      vrPanelIndex = controller->deviceIndex;
-      menuDevicePrefer = controller->hand != 1 ? 1 : 0;
+      s.RefreshUI(UI_REFRESH_OPEN_MENU);
+      s.vrPanelItem = 2;
+      s.vrPanelState = 3;
+      s.vrPanelIndex = controller->deviceIndex;
+      s.menuDevicePrefer = controller->hand != 1 ? 1 : 0;
     }
     headset.DrawDevice(controller);
-    if (vrPanelIndex == controller->deviceIndex && vrPanelItem == 2 && vrPanelState == 3) {
-      CastLaser(*controller, panel, trigger);
+    if (s.vrPanelIndex == controller->deviceIndex && s.vrPanelItem == 2 && s.vrPanelState == 3) {
+      CastLaser(s, *controller, panel, trigger);
     }
   }
 }
 
 // The panel stands still in front of the table.
-void c_pinballtable::PlaceVRPanel(cObjectEntry* panel, cMesh* panelMesh) {
+void cVRMenuPanel::Place(const c_pinballtable& s, cObjectEntry* panel, cMesh* panelMesh) {
   if (panelMesh == nullptr || panelMesh->GetPhysics() == nullptr) return;
   MATRIX4 place;
   MatrixIdentity(&place);
-  if (minigameMode == 1) {
+  if (s.minigameMode == 1) {
     MatrixTranslation(&place, 102.5f, 125.0f, -25.0f);
   } else {
     MatrixTranslation(&place, 0.0f, 135.0f, -100.0f);
@@ -205,30 +208,31 @@ void c_pinballtable::PlaceVRPanel(cObjectEntry* panel, cMesh* panelMesh) {
   panel->SyncWithPhysics(false);
 }
 
-void c_pinballtable::CastLaser(const sVRController& controller, cObjectEntry* panel, bool trigger) {
+void cVRMenuPanel::CastLaser(c_pinballtable& s, const sVRController& controller, cObjectEntry* panel, bool trigger) {
   const VECTOR3 start = controller.position.Sub(controller.forward.Scale(10.0f));
   VECTOR3 end = start.Add(controller.pointer.Scale(kLaserLength));
   VECTOR3 normal{0.0f, 0.0f, 0.0f};
   VECTOR3 point{0.0f, 0.0f, 0.0f};
   float uv[2] = {0.0f, 0.0f};
-  BPhysis_Object* hit =
-      table != nullptr && table->world != nullptr ? table->world->rayCast(start, end, &normal, &point, uv) : nullptr;
+  BPhysis_Object* hit = s.table != nullptr && s.table->world != nullptr
+                            ? s.table->world->rayCast(start, end, &normal, &point, uv)
+                            : nullptr;
   if (hit != nullptr) {
     cMesh* mesh = hit->getMesh();
     const bool onPanel = panel != nullptr && mesh != nullptr && mesh->GetParent() == panel;
     // A transparent texel lets the beam through.
-    if (onPanel && (ReadDialogTexel(uv[0], uv[1]) >> 24) == 0) hit = nullptr;
+    if (onPanel && (s.ReadDialogTexel(uv[0], uv[1]) >> 24) == 0) hit = nullptr;
     if (hit != nullptr) {
-      if (onPanel && input != nullptr) {
-        input->QueuePointer(uv[0], uv[1]);
-        if (trigger) input->QueueMouseButton(0);
+      if (onPanel && s.input != nullptr) {
+        s.input->QueuePointer(uv[0], uv[1]);
+        if (trigger) s.input->QueueMouseButton(0);
       }
-      SpawnSparks(effectParticles, point, normal, controller.forward);
+      SpawnSparks(s.effectParticles, point, normal, controller.forward);
       end = point;
     }
   }
-  vrLaserBatch->AddLine(&start.x, &end.x, kLaserColour);
-  SpawnBeamParticles(effectParticles, start, end);
+  s.vrLaserBatch->AddLine(&start.x, &end.x, kLaserColour);
+  SpawnBeamParticles(s.effectParticles, start, end);
 }
 
 void c_pinballtable::RecentreVR() {

@@ -15,6 +15,7 @@
 #include "game_screen_fixture.h"
 #include "kernel/text_util.h"
 #include "platform/store_client.h"
+#include "play/internal/analog_nudge.h"
 #include "play/save_text.h"
 #include "support/held_keys.h"
 #include "support/log_capture.h"
@@ -402,14 +403,14 @@ TEST_F(CampaignMap, LeavingTheMapWritesTheSettingsFile) {
 // ---- analog nudge ----------------------------------------------------------
 
 struct sNudgeRun {
-  c_pinballtable::sAnalogNudgeTracker tracker;
+  sAnalogNudgeTracker tracker;
   int32_t pushes = 0;
   VECTOR3 force{0, 0, 0};
   // A frame of 1/60 s with the stick at (x, y).
   void Frame(float x, float y) {
     VECTOR3 input{x, y, 0.0f};
     VECTOR3 out{0, 0, 0};
-    if (c_pinballtable::StepAnalogNudge(tracker, input, 1.0f / 60.0f, &out)) {
+    if (cAnalogNudge::Step(tracker, input, 1.0f / 60.0f, &out)) {
       ++pushes;
       force = out;
     }
@@ -442,10 +443,10 @@ TEST(AnalogNudge, OneNudgePerFlickAndNoneWhileHeld) {
 }
 
 TEST(AnalogNudge, InputIsClampedInPlace) {
-  c_pinballtable::sAnalogNudgeTracker tracker;
+  sAnalogNudgeTracker tracker;
   VECTOR3 input{3.0f, -2.0f, 0.5f};
   VECTOR3 force{0, 0, 0};
-  c_pinballtable::StepAnalogNudge(tracker, input, 0.0f, &force);
+  cAnalogNudge::Step(tracker, input, 0.0f, &force);
   EXPECT_EQ(input.x, 1.0f);
   EXPECT_EQ(input.y, -1.0f);
   EXPECT_EQ(input.z, 0.5f);
@@ -456,7 +457,7 @@ TEST_F(Campaign, TuningSevenWeighsTheAnalogNudgeInCampaignGames) {
   auto flick = [this](int32_t controller) {
     for (float x : {0.0f, 0.0f, 0.5f, 0.5f, 0.5f}) {
       VECTOR3 input{x, 0.0f, 0.0f};
-      screen->ApplyControllerNudge(controller, input);
+      screen->GetAnalogNudge().ApplyController(*screen, controller, input);
     }
   };
   screen->campaignMode = 1;

@@ -1,12 +1,13 @@
 // The direct start from the command line, driven against a small in-game
 // menu whose controls record what was pressed or ticked.
+#include "play/internal/command_line_start.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "kernel/kernel.h"
-#include "play/pinball_table.h"
 #include "ui/controls/dialog_button.h"
 #include "ui/controls/dialog_checkbox.h"
 #include "ui/dialog.h"
@@ -17,7 +18,7 @@ using namespace zqv;
 
 namespace {
 
-using Start = c_pinballtable::sCommandLineStart;
+using Start = cCommandLineStart;
 
 const char* const kBoxes[] = {"gamemod_classic",   "game_mode_01",     "game_mode_02",       "game_mode_03",
                               "gamemod_90sec",     "gamemod_target",   "gamemod_lamphunter", "gamemod_checkpoint",
@@ -76,7 +77,7 @@ struct CommandLineStartTest : testing::Test {
     }
   }
   void Run(Start& state, const cXKernel& kernel, int frames, float dt) {
-    for (int i = 0; i < frames; ++i) c_pinballtable::StepCommandLineStart(state, kernel, dt);
+    for (int i = 0; i < frames; ++i) state.Run(kernel, dt);
   }
 };
 
@@ -107,7 +108,7 @@ TEST_F(CommandLineStartTest, SwitchValuesChooseTheControlsPressedInOrder) {
     Start state;
     Run(state, kernel, 10, 0.25f);
     EXPECT_EQ(Pressed(), c.pressed);
-    EXPECT_EQ(state.step, c.pressed.empty() ? 0 : -1);
+    EXPECT_EQ(state.Stage(), c.pressed.empty() ? 0 : -1);
     if (!c.pressed.empty()) {
       // Each action is followed by its release.
       EXPECT_EQ(actions.size(), 2 * c.pressed.size());
@@ -132,20 +133,20 @@ TEST_F(CommandLineStartTest, StepsAreAtLeastAFifthOfASecondApartAndOnePerFrame) 
   cXKernel kernel;
   Switches(kernel, "survivor", "3");
   Start state;
-  c_pinballtable::StepCommandLineStart(state, kernel, 0.15f);
+  state.Run(kernel, 0.15f);
   EXPECT_TRUE(Pressed().empty());
-  c_pinballtable::StepCommandLineStart(state, kernel, 0.15f);
+  state.Run(kernel, 0.15f);
   EXPECT_EQ(Pressed(), std::vector<std::string>{"ingame_button_play"});
-  c_pinballtable::StepCommandLineStart(state, kernel, 0.15f);
+  state.Run(kernel, 0.15f);
   EXPECT_EQ(Pressed().size(), 1u) << "the timer starts again after every action";
 
   actions.clear();
   // Long frames: exactly one step each.
-  c_pinballtable::StepCommandLineStart(state, kernel, 1.0f);
+  state.Run(kernel, 1.0f);
   EXPECT_EQ(Pressed(), std::vector<std::string>{"gamemod_survivor"});
-  c_pinballtable::StepCommandLineStart(state, kernel, 1.0f);
+  state.Run(kernel, 1.0f);
   EXPECT_EQ(Pressed(), (std::vector<std::string>{"gamemod_survivor", "menu_ingame_play_save"}));
-  EXPECT_EQ(state.step, -1);
+  EXPECT_EQ(state.Stage(), -1);
 
   // Done for good, even with the menu still open.
   actions.clear();
@@ -160,13 +161,13 @@ TEST_F(CommandLineStartTest, WaitsWhileEitherMenuIsHidden) {
   menu->SetVisible(false, true);
   Run(state, kernel, 5, 0.25f);
   EXPECT_TRUE(actions.empty());
-  EXPECT_EQ(state.timer, 0.0f) << "no time passes while the in-game menu is hidden";
+  EXPECT_EQ(state.Timer(), 0.0f) << "no time passes while the in-game menu is hidden";
 
   menu->SetVisible(true, true);
   playOpensMenu = false;
   Run(state, kernel, 5, 0.25f);
   EXPECT_EQ(Pressed(), std::vector<std::string>{"ingame_button_play"});
-  EXPECT_EQ(state.step, 1);
+  EXPECT_EQ(state.Stage(), 1);
 
   playMenu->SetVisible(true, true);
   Run(state, kernel, 1, 0.0f);  // the time waited counts at once
@@ -186,7 +187,7 @@ TEST_F(CommandLineStartTest, ControlsThatCannotBePressedAreSkipped) {
   Start state;
   Run(state, kernel, 10, 0.25f);
   EXPECT_EQ(Pressed(), (std::vector<std::string>{"ingame_button_play", "menu_ingame_play_save"}));
-  EXPECT_EQ(state.step, -1);
+  EXPECT_EQ(state.Stage(), -1);
 }
 
 TEST_F(CommandLineStartTest, AMissingStartButtonStillEndsTheStart) {
@@ -199,7 +200,7 @@ TEST_F(CommandLineStartTest, AMissingStartButtonStillEndsTheStart) {
   Start state;
   Run(state, kernel, 10, 0.25f);
   EXPECT_EQ(Pressed(), (std::vector<std::string>{"ingame_button_play", "gamemod_survivor"}));
-  EXPECT_EQ(state.step, -1);
+  EXPECT_EQ(state.Stage(), -1);
 }
 
 }  // namespace

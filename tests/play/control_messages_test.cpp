@@ -1,5 +1,7 @@
 // The play screen's answers to its in-game controls' messages, sent through
 // OnMessage as the dialog system writes them.
+#include "play/internal/control_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -446,7 +448,7 @@ TEST_F(ControlMessagesTest, PlayerNameClickOpensThatPlayersPageWhenOnThePage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.entries));
-    EXPECT_EQ(c_pinballtable::LeaderboardPlayerEntry(c.name, c.entries), c.entry);
+    EXPECT_EQ(cControlMessages::LeaderboardPlayerEntry(c.name, c.entries), c.entry);
   }
 
   screen->pageUsers = {76561190000000011ull, 22, 33};

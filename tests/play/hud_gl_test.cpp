@@ -24,6 +24,7 @@
 #include "model/object_manager.h"
 #include "model/render_state.h"
 #include "online/play_leaderboards.h"
+#include "play/internal/hud.h"
 #include "play/pinball_table.h"
 #include "play/segment_display.h"
 #include "play/table_catalogue.h"
@@ -364,6 +365,7 @@ TEST_F(Hud, AScoreBoxWithOneWindowShowsTheCurrentPlayerOnTheReels) {
   EXPECT_EQ(screen->hudTexts[0]->GetText(), "0004321") << "window 0 shows the current player";
   EXPECT_EQ(screen->hudTexts[2]->GetText(), "0004321");
   EXPECT_EQ(screen->hudTexts[0]->GetBackground()[0], 1.0f) << "reels on white";
+  EXPECT_EQ(screen->GetHud().Reels().value, 1111) << "the HUD's reels turned one step toward 4321";
   EXPECT_EQ(screen->segmentMeshes[0]->GetTexture(0), screen->hudTexts[0]->GetTexture());
   EXPECT_EQ(screen->segmentMirrorMeshes[0]->GetTexture(0), screen->hudTexts[0]->GetTexture());
 }

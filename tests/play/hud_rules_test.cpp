@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "play/internal/backglass.h"
+#include "play/internal/hud.h"
 #include "play/pinball_table.h"
 #include "play/table_catalogue.h"
 
@@ -23,26 +25,26 @@ TEST(HudRules, TimerTextIsWholeSecondsOutsideZeroToTenElseOneTruncatedDecimal) {
 }
 
 TEST(HudRules, ReelsStepOnEveryFifthCallTowardTheScore) {
-  c_pinballtable::sReelState reels;
+  cPlayHud::sReelState reels;
   std::vector<int64_t> values;
   for (int32_t call = 0; call < 15; ++call) {
-    const bool stepped = c_pinballtable::StepReels(reels, 1230, 7);
+    const bool stepped = cPlayHud::StepReels(reels, 1230, 7);
     EXPECT_EQ(stepped, call % 5 == 0) << call;
     if (stepped) values.push_back(reels.value);
   }
   EXPECT_EQ(values, (std::vector<int64_t>{1110, 1220, 1230}));
   // Reached: further steps change nothing.
-  for (int32_t call = 0; call < 5; ++call) c_pinballtable::StepReels(reels, 1230, 7);
+  for (int32_t call = 0; call < 5; ++call) cPlayHud::StepReels(reels, 1230, 7);
   EXPECT_EQ(reels.value, 1230);
 }
 
 TEST(HudRules, AReelAtNineRollsToZeroWithoutCarry) {
-  c_pinballtable::sReelState reels{19, 0};
-  c_pinballtable::StepReels(reels, 25, 7);
+  cPlayHud::sReelState reels{19, 0};
+  cPlayHud::StepReels(reels, 25, 7);
   EXPECT_EQ(reels.value, 20) << "the 9 became 0, the tens turned on their own";
   // Only the digits of the panel turn, and the value stays below 10^(n+1).
-  c_pinballtable::sReelState wide{0, 0};
-  c_pinballtable::StepReels(wide, 1234567, 3);
+  cPlayHud::sReelState wide{0, 0};
+  cPlayHud::StepReels(wide, 1234567, 3);
   EXPECT_EQ(wide.value, 111);
 }
 
@@ -91,24 +93,24 @@ TEST(HudRules, DigitCountsFollowTheCatalogueLists) {
 TEST(HudRules, FilledBackglassTakesTheAspectOfTheGlass) {
   const VECTOR3 low{-20.0f, 100.0f, -30.0f};
   const VECTOR3 high{20.0f, 120.0f, -28.0f};
-  const auto plain = c_pinballtable::ComputeBackglassView("", &low, &high, 640.0f, 480.0f, true, false);
+  const auto plain = cBackglass::ComputeBackglassView("", &low, &high, 640.0f, 480.0f, true, false);
   EXPECT_FLOAT_EQ(plain.aspect, 2.0f) << "whatever the window";
   EXPECT_FLOAT_EQ(plain.target.y, 110.0f);
   EXPECT_FLOAT_EQ(plain.eye.z, plain.target.z - 50.0f);
   EXPECT_FLOAT_EQ(plain.fieldOfView, 70.0f);
-  const auto deluxe = c_pinballtable::ComputeBackglassView("deluxe", &low, &high, 640.0f, 480.0f, true, true);
+  const auto deluxe = cBackglass::ComputeBackglassView("deluxe", &low, &high, 640.0f, 480.0f, true, true);
   EXPECT_NEAR(deluxe.aspect, 2.76f, 1e-5f);
   EXPECT_FLOAT_EQ(deluxe.fieldOfView, 85.0f * 0.67f);
-  const auto window = c_pinballtable::ComputeBackglassView("", &low, &high, 640.0f, 480.0f, false, false);
+  const auto window = cBackglass::ComputeBackglassView("", &low, &high, 640.0f, 480.0f, false, false);
   EXPECT_FLOAT_EQ(window.aspect, 640.0f / 480.0f) << "without fill the window's aspect";
-  const auto none = c_pinballtable::ComputeBackglassView("", nullptr, nullptr, 640.0f, 480.0f, false, false);
+  const auto none = cBackglass::ComputeBackglassView("", nullptr, nullptr, 640.0f, 480.0f, false, false);
   EXPECT_FLOAT_EQ(none.target.y, 110.0f);
   EXPECT_FLOAT_EQ(none.target.z, -30.0f);
 }
 
 TEST(HudRules, DeluxeBorderCentreSnapsDownToSixtyFourPixels) {
-  EXPECT_FLOAT_EQ(c_pinballtable::DeluxeBorderY(1080.0f), 832.0f / 1080.0f);
-  EXPECT_FLOAT_EQ(c_pinballtable::DeluxeBorderY(1024.0f), 768.0f / 1024.0f);
+  EXPECT_FLOAT_EQ(cBackglass::DeluxeBorderY(1080.0f), 832.0f / 1080.0f);
+  EXPECT_FLOAT_EQ(cBackglass::DeluxeBorderY(1024.0f), 768.0f / 1024.0f);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "model/object_manager.h"
 #include "online/leaderboard_store.h"
 #include "platform/store_hooks.h"
+#include "play/internal/menu_step.h"
 #include "play/pinball_table.h"
 #include "support/held_keys.h"
 #include "support/recording_screen.h"
@@ -434,7 +435,10 @@ TEST_F(MenuAndComposition, ThePlayClockStandsWhilePausedAndTheOrbitPreviewMovesT
   const float b = (std::cos(angle) + 1.0f) * 0.5f * 60.0f - 30.0f;
   EXPECT_FLOAT_EQ(table->previewBallPosition.x, static_cast<float>(static_cast<int32_t>(b * 100.0f)) / 100.0f);
   EXPECT_FLOAT_EQ(table->previewBallPosition.z, static_cast<float>(static_cast<int32_t>(a * 100.0f)) / 100.0f);
+  EXPECT_FLOAT_EQ(screen->GetMenuStep().OrbitAngle(), angle) << "the step keeps the orbit";
   screen->cameraPreviewActive = 0;
+  screen->UpdateInGameMenu(0.5f);
+  EXPECT_EQ(screen->GetMenuStep().OrbitAngle(), 0.0f) << "the orbit starts over with the next preview";
 }
 
 // Before a game nothing follows a ball: the screen drives the table's

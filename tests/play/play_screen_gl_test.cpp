@@ -27,6 +27,7 @@
 #include "kernel/thread_task.h"
 #include "model/object_manager.h"
 #include "online/score_board.h"
+#include "play/internal/achievement_popups.h"
 #include "play/pinball_table.h"
 #include "play/play_links.h"
 #include "support/held_keys.h"
@@ -366,12 +367,12 @@ TEST_F(PlayScreen, AchievementPopUpsShowOneAtATimeFor2Point5Seconds) {
   screen->QueueAchievementPopup("store_id", "Shown by the store");
   screen->QueueAchievementPopup("", "Table - Sim - Master");
   screen->QueueAchievementPopup("", "Second - One");
-  EXPECT_EQ(screen->GetAchievementPopupCount(), 2u) << "records with a store id are the store's";
+  EXPECT_EQ(screen->GetAchievementPopups().Count(), 2u) << "records with a store id are the store's";
 
   Frame();
   EXPECT_EQ(name->GetLiteralText(), u"Table Sim Master");
   EXPECT_TRUE(menu->IsVisible());
-  EXPECT_EQ(screen->GetAchievementPopupCount(), 1u);
+  EXPECT_EQ(screen->GetAchievementPopups().Count(), 1u);
   int frames = 1;
   while (menu->IsVisible() && frames < 400) {
     Frame();
@@ -381,7 +382,7 @@ TEST_F(PlayScreen, AchievementPopUpsShowOneAtATimeFor2Point5Seconds) {
   EXPECT_EQ(name->GetLiteralText(), u"Table Sim Master") << "the next waits while the first is shown";
   Frame();
   EXPECT_EQ(name->GetLiteralText(), u"Second\nOne");
-  EXPECT_EQ(screen->GetAchievementPopupCount(), 0u);
+  EXPECT_EQ(screen->GetAchievementPopups().Count(), 0u);
 }
 
 TEST_F(PlayScreen, WithoutNetworkPlayTheResultButtonsShowAtOnce) {

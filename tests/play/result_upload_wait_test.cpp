@@ -7,6 +7,7 @@
 #include "game_screen_fixture.h"
 #include "online/leaderboard_page.h"
 #include "online/leaderboard_store.h"
+#include "play/internal/control_messages.h"
 
 namespace zqv::testsupport {
 namespace {
@@ -44,8 +45,8 @@ TEST_F(GameScreenFixture, ThePagesPlayersAreItsDownloadedEntries) {
   screen->leaderboardDownload->entries[1].userId = platform::store::CSteamID(12);
   const std::vector<uint64_t> users = screen->c_pinballtable::GetLeaderboardPageUsers();
   EXPECT_EQ(users, (std::vector<uint64_t>{11, 12}));
-  EXPECT_EQ(c_pinballtable::LeaderboardPlayerEntry("leaderboards_player_name_03", users.size()), -1);
-  EXPECT_EQ(c_pinballtable::LeaderboardPlayerEntry("leaderboards_player_name_02", users.size()), 1);
+  EXPECT_EQ(cControlMessages::LeaderboardPlayerEntry("leaderboards_player_name_03", users.size()), -1);
+  EXPECT_EQ(cControlMessages::LeaderboardPlayerEntry("leaderboards_player_name_02", users.size()), 1);
 }
 
 }  // namespace

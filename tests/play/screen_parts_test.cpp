@@ -7,6 +7,8 @@
 
 #include "effects/particle_world.h"
 #include "kernel/sync_loop.h"
+#include "play/internal/achievement_popups.h"
+#include "play/internal/backglass.h"
 #include "play/pinball_table.h"
 #include "ui/controls/dialog_grid.h"
 #include "ui/controls/dialog_joystick.h"
@@ -66,7 +68,7 @@ TEST(AchievementPopup, NameRules) {
       {"Table - Simple - Master", "Table\nSimple\nMaster"},
       {"Plain", "Plain"},
   };
-  for (const auto& [name, shown] : cases) EXPECT_EQ(c_pinballtable::FormatAchievementName(name), shown) << name;
+  for (const auto& [name, shown] : cases) EXPECT_EQ(cAchievementPopups::FormatAchievementName(name), shown) << name;
 }
 
 TEST(ActionSets, TheFreeCameraFliesEvenInARunningGame) {
@@ -92,12 +94,12 @@ TEST(ActionSets, TheFreeCameraFliesEvenInARunningGame) {
 TEST(BackglassLoop, ALongFrameRunsTheCallbackOnceAndKeepsTheRemainder) {
   std::vector<int32_t> indices;
   cSyncLoop loop(15, 1.0f / 15.0f, [&indices](cSyncLoop& l) { indices.push_back(l.tickCounter); });
-  EXPECT_FALSE(c_pinballtable::StepSyncLoop(loop, 0.05f)) << "below one period";
-  EXPECT_TRUE(c_pinballtable::StepSyncLoop(loop, 0.25f)) << "0.3 s: four and a half periods";
+  EXPECT_FALSE(cBackglass::StepSyncLoop(loop, 0.05f)) << "below one period";
+  EXPECT_TRUE(cBackglass::StepSyncLoop(loop, 0.25f)) << "0.3 s: four and a half periods";
   EXPECT_EQ(indices, std::vector<int32_t>{0}) << "once, whatever the frame's length";
   EXPECT_NEAR(loop.accumulator, 0.3f - 4.0f / 15.0f, 1e-5f) << "whole periods dropped";
   loop.tickCounter = 15;
-  EXPECT_TRUE(c_pinballtable::StepSyncLoop(loop, 0.1f));
+  EXPECT_TRUE(cBackglass::StepSyncLoop(loop, 0.1f));
   EXPECT_EQ(indices.back(), 0) << "the index wraps at the frame count before the call";
   EXPECT_EQ(loop.tickCounter, 1);
 }

@@ -1,0 +1,39 @@
+// The play screen's menu panel in the headset: the panel that shows the
+// dialog target in front of the table, the laser one hand controller holds
+// to point and click on it, and the menu button. It keeps whether the
+// missing panel object was told (once).
+#pragma once
+
+#include <vector>
+
+namespace zqv {
+
+class c_pinballtable;
+class cObjectEntry;
+class cMesh;
+class cXBaseVR;
+struct sVRController;
+
+class cVRMenuPanel {
+ public:
+  // The panel, the controllers and the laser, after the table in every
+  // scene draw while VR renders; nothing otherwise.
+  void Update(c_pinballtable& screen);
+
+ private:
+  // Its steps: the panel object (told once when it is missing), the laser
+  // batch emptied, the hand that holds the panel, the controllers' buttons
+  // and lasers, the panel placed.
+  cObjectEntry* FindPanel(const c_pinballtable& s);
+  static void PrepareLaser(c_pinballtable& s);
+  static void ChooseHolder(c_pinballtable& s, const std::vector<sVRController*>& devices);
+  static void StepControllers(c_pinballtable& s, cXBaseVR& headset, const std::vector<sVRController*>& devices,
+                              cObjectEntry* panel);
+  static void Place(const c_pinballtable& s, cObjectEntry* panel, cMesh* panelMesh);
+  // One controller's beam into the table's world (the trigger went down).
+  static void CastLaser(c_pinballtable& s, const sVRController& controller, cObjectEntry* panel, bool trigger);
+
+  bool missingTold = false;  // the missing panel is told once
+};
+
+}  // namespace zqv
