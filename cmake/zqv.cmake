@@ -97,7 +97,8 @@ endfunction()
 # RUNNER names a command that runs the executable (its listing, each case and
 # the whole run), e.g. one that gives it a virtual screen of its own.
 # THREADED names the files whose suites the ThreadSanitizer build runs (see
-# tools/run_tests.sh): that build compiles only these of the area's tests.
+# tools/run_tests.sh): that build compiles only these of the area's tests
+# (all of them with ZQV_TSAN_ALL_TESTS, as tools/sanitize_all.sh builds it).
 # The test code itself is compiled without optimisation, which halves the
 # tests' build; the libraries under test keep the build type's flags.
 # OPTIMISED keeps them for the test code too, where the code checked is
@@ -107,7 +108,7 @@ function(zqv_test area)
   cmake_parse_arguments(ARG "OPTIMISED" "" "SOURCES;DEPS;OWN_PROCESS;LABELS;RUNNER;THREADED" ${ARGN})
   set(target test_${area})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(ZQV_TSAN AND ARG_THREADED)
+  if(ZQV_TSAN AND ARG_THREADED AND NOT ZQV_TSAN_ALL_TESTS)
     list(TRANSFORM ARG_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _sources)
   endif()
   if(ZQV_UNITY)

@@ -68,7 +68,8 @@ if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo && grep -qw bmi2 /p
 else
   echo "physics, v3: built; this processor cannot run it"
 fi
-cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF -DZQV_TSAN=ON >/dev/null
+cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF -DZQV_TSAN=ON \
+  -DZQV_TSAN_ALL_TESTS=OFF >/dev/null
 cmake --build "$build-tsan" -j "$jobs" --target test_phy_threads test_table_frames test_table test_play test_editor \
   test_dmd test_minigame test_minigame_threads
 # tsan <executable> <filter>: the executable's threaded suites under

@@ -44,11 +44,12 @@ run_ctest() {
 summary=()
 for kind in "${kinds[@]}"; do
   case "$kind" in
-    asan) dir="$base-asan" option=-DZQV_ASAN=ON ;;
-    tsan) dir="$base-tsan" option=-DZQV_TSAN=ON ;;
+    asan) dir="$base-asan" options=(-DZQV_ASAN=ON) ;;
+    # Every test file, not only the threaded suites' the test command runs.
+    tsan) dir="$base-tsan" options=(-DZQV_TSAN=ON -DZQV_TSAN_ALL_TESTS=ON) ;;
     *) echo "unknown sanitizer: $kind" >&2; exit 2 ;;
   esac
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF "$option" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF "${options[@]}" >/dev/null
   # A target that does not build is named in the summary; the tests of every
   # other one still run (ctest counts the missing executables as failed).
   if ! cmake --build "$dir" -j "$jobs" -- -k 0 > "$dir/build.log" 2>&1; then

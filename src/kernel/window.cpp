@@ -460,22 +460,31 @@ void cXWindow::PollEvents() {
   glfwPollEvents();
 }
 
-void cXWindow::MakeCurrent(cWindow* window) {
-  cXScopedLock guard(WindowLock());
+void cXWindow::FlushBeforeSwitch() {
+  if (const auto hook = WindowHooks().flushRenderStates) hook(m_kernel);
+}
+
+void cXWindow::SwitchTo(cWindow* window) {
   if (std::find(m_windows.begin(), m_windows.end(), window) == m_windows.end()) {
     m_current = nullptr;
     if (m_glfwReady) glfwMakeContextCurrent(nullptr);
     return;
   }
   m_current = window;
-  if (const auto hook = WindowHooks().flushRenderStates) hook(m_kernel);
   // A destroyed window's context is not bound again: binding reads its size.
   if (m_glfwReady) glfwMakeContextCurrent(window->m_gone ? nullptr : window->m_window);
 }
 
-void cXWindow::SelectWindow(uint32_t index) {
+void cXWindow::MakeCurrent(cWindow* window) {
+  FlushBeforeSwitch();
   cXScopedLock guard(WindowLock());
-  if (index < m_windows.size()) MakeCurrent(m_windows[index]);
+  SwitchTo(window);
+}
+
+void cXWindow::SelectWindow(uint32_t index) {
+  FlushBeforeSwitch();
+  cXScopedLock guard(WindowLock());
+  if (index < m_windows.size()) SwitchTo(m_windows[index]);
 }
 
 cWindow* cXWindow::GetCurrentWindow() {
@@ -520,10 +529,13 @@ int cXWindow::ToggleFullscreen() {
 }
 
 void cXWindow::Configure(sWindowSettings settings) {
+  // Nothing is drawn until the new window is bound: one flush covers both
+  // switches below.
+  FlushBeforeSwitch();
   cXScopedLock guard(WindowLock());
   auto* window = new cWindow();
   m_windows.push_back(window);
-  MakeCurrent(window);
+  SwitchTo(window);
 
   const std::string name = m_kernel != nullptr ? m_kernel->GetName() : std::string();
   window->m_title = name + " " + GetBuildDate() + " " + GetBuildId();
@@ -576,7 +588,7 @@ void cXWindow::Configure(sWindowSettings settings) {
   glfwSetFramebufferSizeCallback(window->m_window, &OnFramebufferSize);
   glfwSetWindowPosCallback(window->m_window, &OnWindowPos);
   if (window->m_safeClose) glfwSetWindowCloseCallback(window->m_window, &OnClose);
-  MakeCurrent(window);
+  SwitchTo(window);
   window->ApplySettings(window->m_settings);
 }
 
@@ -606,15 +618,13 @@ bool cXWindow::Step() {
     m_focused = anyFocused;
   }
 
+  if (closing.empty()) return m_kernel == nullptr || m_kernel->Update();
+  FlushBeforeSwitch();
   cXScopedLock guard(WindowLock());
-  if (closing.empty()) {
-    guard.Release();
-    return m_kernel == nullptr || m_kernel->Update();
-  }
   for (cWindow* window : closing) {
     if (m_windows.empty()) break;
     if (window != m_windows.front()) {
-      MakeCurrent(m_windows.front());
+      SwitchTo(m_windows.front());
       glfwSetWindowMonitor(window->m_window, nullptr, 0, 0, kMinWidth, kMinHeight, GLFW_DONT_CARE);
       glfwHideWindow(window->m_window);
       m_windows.erase(std::find(m_windows.begin(), m_windows.end(), window));

@@ -145,6 +145,8 @@ class cXWindow {
   void RefreshMonitors();
   // Delivers the window system's pending events to the callbacks.
   void PollEvents();
+  // Flushes the render device's pending states first, without the window
+  // lock (the device lock is taken outside it), then binds the window.
   void MakeCurrent(cWindow* window);
   void SelectWindow(uint32_t index);
   cWindow* GetCurrentWindow();
@@ -173,6 +175,11 @@ class cXWindow {
  private:
   cWindow* FindByHandle(GLFWwindow* handle);
   void Broadcast(const char* text);
+  // The render device's flush before a context switch; never under the
+  // window lock.
+  void FlushBeforeSwitch();
+  // Binds the window (or none when it is not listed); window lock held.
+  void SwitchTo(cWindow* window);
 
   cXKernel* m_kernel = nullptr;
   int32_t m_frameLimit = 0;

@@ -53,7 +53,7 @@ cSFX::cSFX(const cSFX& other)
       m_frequency(other.m_frequency),
       m_bits(other.m_bits),
       m_channels(other.m_channels),
-      m_volume(other.m_volume) {
+      m_volume(other.m_volume.load(std::memory_order_relaxed)) {
   // A failed upload leaves the copy without a usable buffer, unreported.
   if (!m_samples.empty()) MakeBuffer();
 }
@@ -114,11 +114,8 @@ float cSFX::GetDuration() const {
 }
 
 void cSFX::SetVolume(float volume) {
-  if (!(volume > 0.0f)) {
-    m_volume = 0.0f;
-  } else {
-    m_volume = volume < 1.0f ? volume : 1.0f;
-  }
+  const float clamped = !(volume > 0.0f) ? 0.0f : (volume < 1.0f ? volume : 1.0f);
+  m_volume.store(clamped, std::memory_order_relaxed);
 }
 
 }  // namespace zqv

@@ -3,6 +3,7 @@
 // attach to it; and the two file readers (WAV, Ogg Vorbis).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ class cSFX : public util::handleAbleLocked {
 
   // Clamped to 0..1; not a number counts as 0.
   void SetVolume(float volume);
-  float GetVolume() const { return m_volume; }
+  float GetVolume() const { return m_volume.load(std::memory_order_relaxed); }
   void SetTag(const std::string& tag) { m_tag = tag; }
   const std::string& GetTag() const { return m_tag; }
   // The options' "voice" flag; any non-zero byte sets it.
@@ -96,7 +97,8 @@ class cSFX : public util::handleAbleLocked {
   int32_t m_bits = 0;
   int32_t m_channels = 0;
   std::string m_tag;  // volume category: "voice", "tablename", "music", others sfx
-  float m_volume = 1.0f;
+  // Set by the options on any thread, read by the sound step.
+  std::atomic<float> m_volume{1.0f};
 };
 
 }  // namespace zqv

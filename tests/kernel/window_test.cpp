@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -316,6 +318,58 @@ TEST_F(WindowFixture, TouchesGetTheSmallestFreeSlot) {
   EXPECT_EQ(g_touches.size(), 19u) << "slots 3 to 21 were free";
   EXPECT_EQ(g_touches.back(), "set 24 0.000000 0.000000");
   cXWindow::SetHooks(saved);
+}
+
+// The render device's flush, run as a window becomes current, takes the
+// device lock, which the device holds while it asks the window whether it
+// is gone: the flush must run without the window lock, or the two orders
+// meet. The probe asks for the window from another thread while the hook
+// runs and notes whether the answer came (the window lock was free).
+struct sFlushProbe {
+  cXWindow* window = nullptr;
+  int32_t flushes = 0;
+  int32_t answered = 0;
+  std::vector<std::thread> askers;
+};
+sFlushProbe g_flushProbe;
+
+TEST_F(WindowFixture, BecomingCurrentFlushesWithoutTheWindowLock) {
+  const sWindowHooks saved = cXWindow::GetHooks();
+  sWindowHooks hooks = saved;
+  hooks.flushRenderStates = [](cXKernel*) {
+    auto asked = std::make_shared<std::promise<void>>();
+    std::future<void> answer = asked->get_future();
+    g_flushProbe.askers.emplace_back([asked] {
+      (void)g_flushProbe.window->GetCurrentWindow();
+      asked->set_value();
+    });
+    // Once one answer stayed away, the rest are not waited for.
+    const bool waited = g_flushProbe.answered == g_flushProbe.flushes;
+    ++g_flushProbe.flushes;
+    // A held lock keeps the answer until this hook has returned.
+    if (waited && answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready) ++g_flushProbe.answered;
+  };
+  cXWindow::SetHooks(hooks);
+  {
+    cXWindow window(&kernel);
+    g_flushProbe = sFlushProbe{};
+    g_flushProbe.window = &window;
+    if (window.IsReady()) {
+      window.Configure(Portrait());
+      sWindowSettings second;
+      second.Set("second", "Backglass", 400, 300);
+      window.Configure(second);
+      window.SelectWindow(0);
+      window.MakeCurrent(window.GetWindow(1));
+      window.GetWindow(1)->Close();
+      EXPECT_TRUE(window.Step());
+    }
+    for (std::thread& asker : g_flushProbe.askers) asker.join();
+    g_flushProbe.askers.clear();
+  }
+  cXWindow::SetHooks(saved);
+  if (g_flushProbe.flushes == 0) GTEST_SKIP() << "no display for GLFW";
+  EXPECT_EQ(g_flushProbe.answered, g_flushProbe.flushes);
 }
 
 std::vector<std::pair<int32_t, bool>> g_keyEvents;

@@ -58,4 +58,30 @@ TEST(SoundThreads, LoadsOnTwoThreadsWhileTheMainThreadUnloads) {
   for (int i = 0; i < kNames; ++i) EXPECT_EQ(sound->GetSFX("t" + std::to_string(i)).Get(), nullptr);
 }
 
+// The options set an effect's volume on the loading thread (through
+// ForEachEffect) while the sound step applies it to the source playing it:
+// the step must read the volume whole, and the last one set wins.
+TEST(SoundThreads, EffectVolumeSetWhileTheStepAppliesIt) {
+  auto sound = NullManager();
+  MemoryFiles files;
+  files.Add("fx/hum.wav", ToneWav(0.5f, 440.0f));
+  cHandle<cSFX> hum = sound->LoadSFX("hum", "fx/hum");
+  ASSERT_NE(hum.Get(), nullptr);
+  cHandle<cSoundSource> source = sound->GetSource(2);
+  ASSERT_NE(source.Get(), nullptr);
+  source->Play(hum, 1, VECTOR3{0, 0, 0}, true);
+
+  std::atomic<bool> done{false};
+  std::thread step([&] {
+    while (!done.load()) sound->Update();
+  });
+  for (int round = 0; round < 300; ++round) {
+    const float volume = round % 2 == 0 ? 0.25f : 0.75f;
+    sound->ForEachEffect([volume](cSFX& effect) { effect.SetVolume(volume); });
+  }
+  done = true;
+  step.join();
+  EXPECT_FLOAT_EQ(hum->GetVolume(), 0.75f);
+}
+
 }  // namespace

@@ -141,9 +141,11 @@ class DemoRoad {
   // Marks the log so the script's events can be placed between the steps.
   static void Mark(const char* step) { XLog(LOG_INFO, "DemoRoad", "step %s", step); }
 
-  // The left flipper's hinge angle.
+  // The left flipper's hinge angle, read once the posted physics step has
+  // ended (the worker writes it during the step).
   float LeftFlipperAngle() const {
     cRivovidTable* table = Table();
+    if (table != nullptr) table->waitPhysicsIdle();
     cObjectEntry* flippers = table != nullptr ? table->getOrLoadObject("object/demo/", "flipper", "flipper") : nullptr;
     cMesh* left = flippers != nullptr ? flippers->GetMesh("kar01") : nullptr;
     auto* body = left != nullptr ? left->GetPhysics() : nullptr;
