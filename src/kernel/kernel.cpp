@@ -1,5 +1,6 @@
 #include "kernel/kernel.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <memory>
@@ -16,8 +17,8 @@ namespace zqv {
 
 namespace {
 
-cXKernel*& KernelSlot() {
-  static cXKernel* kernel = nullptr;
+std::atomic<cXKernel*>& KernelSlot() {
+  static std::atomic<cXKernel*> kernel{nullptr};
   return kernel;
 }
 std::mutex g_kernelCreate;
@@ -76,10 +77,16 @@ void cXKernel::sPeriodicJobs::Step(cXKernel* kernel, sJob& job, double elapsed, 
 // One part per type, in order of first use. Locked: a pool worker may ask.
 struct cXKernel::sApplicationParts : platform::cTypeParts<iKernelApplicationPart> {};
 
+// Asked many times a frame: the lock is taken only to make one.
 cXKernel* GetKernel() {
+  cXKernel* kernel = KernelSlot().load(std::memory_order_acquire);
+  if (kernel != nullptr) return kernel;
   std::lock_guard<std::mutex> lock(g_kernelCreate);
-  cXKernel*& kernel = KernelSlot();
-  if (kernel == nullptr) kernel = new cXKernel();
+  kernel = KernelSlot().load(std::memory_order_relaxed);
+  if (kernel == nullptr) {
+    kernel = new cXKernel();
+    KernelSlot().store(kernel, std::memory_order_release);
+  }
   return kernel;
 }
 
@@ -280,13 +287,14 @@ cXKernel::~cXKernel() {
   // Last: the screens' scripts, deleted above, still reached its services.
   m_application.reset();
   // Then the parts.
+  m_uiPart = nullptr;
   m_parts->Clear();
   if (m_hooks.unregisterMemoryFiles != nullptr) m_hooks.unregisterMemoryFiles();
   m_switches.clear();
   m_arguments.clear();
   m_name.clear();
   std::lock_guard<std::mutex> lock(g_kernelCreate);
-  if (KernelSlot() == this) KernelSlot() = nullptr;
+  if (KernelSlot().load(std::memory_order_relaxed) == this) KernelSlot().store(nullptr, std::memory_order_release);
 }
 
 }  // namespace zqv

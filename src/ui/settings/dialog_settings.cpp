@@ -4,11 +4,6 @@
 
 namespace zqv {
 
-sDialogFrameworkSettings& GetDialogFrameworkSettings() {
-  static sDialogFrameworkSettings settings;
-  return settings;
-}
-
 cXKernel* DialogKernel() {
   sDialogFrameworkSettings& settings = GetDialogFrameworkSettings();
   return settings.kernel != nullptr ? settings.kernel : GetKernel();
