@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "kernel/debug.h"
+#include "kernel/kernel_slot.h"
 #include "kernel/locks.h"
 #include "kernel/thread_pool.h"
 #include "kernel/variable_table.h"
@@ -17,10 +18,6 @@ namespace zqv {
 
 namespace {
 
-std::atomic<cXKernel*>& KernelSlot() {
-  static std::atomic<cXKernel*> kernel{nullptr};
-  return kernel;
-}
 std::mutex g_kernelCreate;
 
 size_t FlagIndex(uint32_t flag) { return static_cast<size_t>(std::countr_zero(flag)); }
@@ -77,15 +74,17 @@ void cXKernel::sPeriodicJobs::Step(cXKernel* kernel, sJob& job, double elapsed, 
 // One part per type, in order of first use. Locked: a pool worker may ask.
 struct cXKernel::sApplicationParts : platform::cTypeParts<iKernelApplicationPart> {};
 
+std::atomic<cXKernel*> g_kernelSlot{nullptr};
+
 // Asked many times a frame: the lock is taken only to make one.
 cXKernel* GetKernel() {
-  cXKernel* kernel = KernelSlot().load(std::memory_order_acquire);
+  cXKernel* kernel = g_kernelSlot.load(std::memory_order_acquire);
   if (kernel != nullptr) return kernel;
   std::lock_guard<std::mutex> lock(g_kernelCreate);
-  kernel = KernelSlot().load(std::memory_order_relaxed);
+  kernel = g_kernelSlot.load(std::memory_order_relaxed);
   if (kernel == nullptr) {
     kernel = new cXKernel();
-    KernelSlot().store(kernel, std::memory_order_release);
+    g_kernelSlot.store(kernel, std::memory_order_release);
   }
   return kernel;
 }
@@ -294,7 +293,7 @@ cXKernel::~cXKernel() {
   m_arguments.clear();
   m_name.clear();
   std::lock_guard<std::mutex> lock(g_kernelCreate);
-  if (KernelSlot().load(std::memory_order_relaxed) == this) KernelSlot().store(nullptr, std::memory_order_release);
+  if (g_kernelSlot.load(std::memory_order_relaxed) == this) g_kernelSlot.store(nullptr, std::memory_order_release);
 }
 
 }  // namespace zqv

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "kernel/kernel.h"
+#include "kernel/kernel_slot.h"
 #include "kernel/platform_helpers.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_context.h"
@@ -27,15 +28,17 @@ struct sDialogUiPart : iKernelApplicationPart {
   std::unique_ptr<cDialogSettings> store;  // made by the first load
 };
 
+sDialogUiPart& MakeUiPart(cXKernel* kernel) {
+  sDialogUiPart& part = kernel->GetApplicationPart<sDialogUiPart>();
+  kernel->m_uiPart.store(&part, std::memory_order_release);
+  return part;
+}
+
 // Read many times a frame: the kernel keeps the part's address.
-sDialogUiPart& UiPart() {
-  cXKernel* kernel = GetKernel();
+inline sDialogUiPart& UiPart() {
+  cXKernel* kernel = CurrentKernel();
   iKernelApplicationPart* part = kernel->m_uiPart.load(std::memory_order_acquire);
-  if (part == nullptr) {
-    part = &kernel->GetApplicationPart<sDialogUiPart>();
-    kernel->m_uiPart.store(part, std::memory_order_release);
-  }
-  return static_cast<sDialogUiPart&>(*part);
+  return part != nullptr ? static_cast<sDialogUiPart&>(*part) : MakeUiPart(kernel);
 }
 
 }  // namespace
@@ -43,6 +46,11 @@ sDialogUiPart& UiPart() {
 sDialogContext& GetDialogContext() { return UiPart().context; }
 
 sDialogFrameworkSettings& GetDialogFrameworkSettings() { return UiPart().settings; }
+
+cXKernel* DialogKernel() {
+  cXKernel* loaded = UiPart().settings.kernel;
+  return loaded != nullptr ? loaded : CurrentKernel();
+}
 
 cDialogEffects& DialogEffects() { return UiPart().effects; }
 
