@@ -1,11 +1,13 @@
 #include "kernel/kernel.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 
 #include "kernel/debug.h"
+#include "kernel/kernel_slot.h"
 #include "kernel/locks.h"
 #include "kernel/thread_pool.h"
 #include "kernel/variable_table.h"
@@ -16,10 +18,6 @@ namespace zqv {
 
 namespace {
 
-cXKernel*& KernelSlot() {
-  static cXKernel* kernel = nullptr;
-  return kernel;
-}
 std::mutex g_kernelCreate;
 
 size_t FlagIndex(uint32_t flag) { return static_cast<size_t>(std::countr_zero(flag)); }
@@ -76,10 +74,18 @@ void cXKernel::sPeriodicJobs::Step(cXKernel* kernel, sJob& job, double elapsed, 
 // One part per type, in order of first use. Locked: a pool worker may ask.
 struct cXKernel::sApplicationParts : platform::cTypeParts<iKernelApplicationPart> {};
 
+std::atomic<cXKernel*> g_kernelSlot{nullptr};
+
+// Asked many times a frame: the lock is taken only to make one.
 cXKernel* GetKernel() {
+  cXKernel* kernel = g_kernelSlot.load(std::memory_order_acquire);
+  if (kernel != nullptr) return kernel;
   std::lock_guard<std::mutex> lock(g_kernelCreate);
-  cXKernel*& kernel = KernelSlot();
-  if (kernel == nullptr) kernel = new cXKernel();
+  kernel = g_kernelSlot.load(std::memory_order_relaxed);
+  if (kernel == nullptr) {
+    kernel = new cXKernel();
+    g_kernelSlot.store(kernel, std::memory_order_release);
+  }
   return kernel;
 }
 
@@ -280,13 +286,14 @@ cXKernel::~cXKernel() {
   // Last: the screens' scripts, deleted above, still reached its services.
   m_application.reset();
   // Then the parts.
+  m_uiPart = nullptr;
   m_parts->Clear();
   if (m_hooks.unregisterMemoryFiles != nullptr) m_hooks.unregisterMemoryFiles();
   m_switches.clear();
   m_arguments.clear();
   m_name.clear();
   std::lock_guard<std::mutex> lock(g_kernelCreate);
-  if (KernelSlot() == this) KernelSlot() = nullptr;
+  if (g_kernelSlot.load(std::memory_order_relaxed) == this) g_kernelSlot.store(nullptr, std::memory_order_release);
 }
 
 }  // namespace zqv

@@ -4,6 +4,7 @@
 // factories that the application registers, so this area links none of them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -157,6 +158,9 @@ class cXKernel {
   cXDebug* m_debug = nullptr;
   cXCameraFeed* m_cameraFeed = nullptr;
   cAdService* m_advertising = nullptr;
+  // The UI's application part, cached by the UI: it reads it many times a
+  // frame. Emptied before the parts go.
+  std::atomic<iKernelApplicationPart*> m_uiPart{nullptr};
 
   // Creation order of the components after cXDebug.
   static const std::vector<CXKERNEL_FLAG>& CreationOrder();

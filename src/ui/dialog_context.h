@@ -2,8 +2,8 @@
 // pause switch and the after-update callbacks, the event and message queues,
 // the global scripts and the named callbacks, the key focus and menu
 // navigation, the pointers the controls hold, and the lazy layout's deferred
-// queue and ratio. The framework's screens and registry are the process's,
-// and so is this: one object, kept where the framework is hooked into the
+// queue and ratio. One object per kernel, with the effects and the
+// settings: a kernel part kept where the framework is hooked into the
 // kernel (dialog_hooks.cpp). The accessors of dialog_frame.h,
 // dialog_events.h, dialog_callbacks.h, input/dialog_navigation.h,
 // input/dialog_pointer.h and dialog_layout.h read and write its members.

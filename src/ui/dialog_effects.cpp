@@ -475,9 +475,4 @@ void cDialogEffects::UpdateRotations(float dt) {
   }
 }
 
-cDialogEffects& DialogEffects() {
-  static cDialogEffects* effects = new cDialogEffects();
-  return *effects;
-}
-
 }  // namespace zqv

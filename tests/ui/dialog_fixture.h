@@ -39,6 +39,11 @@ class DialogFixture : public ::testing::Test {
     DialogMessageQueue().clear();
     DeferredLayoutQueue().clear();
     GetDialogFrameworkSettings() = sDialogFrameworkSettings{};
+    DeleteComponents();
+  }
+
+  // The components SetUp made, without touching the framework's state.
+  void DeleteComponents() {
     delete m_kernel->m_variableTable;
     m_kernel->m_variableTable = nullptr;
     delete m_kernel->m_manTexture;

@@ -287,10 +287,4 @@ bool cDialogSettings::Load() {
   return true;
 }
 
-cDialogSettings& DialogSettingsStore() {
-  static cDialogSettings store("settings");
-  GetDialogFrameworkSettings().store = &store;
-  return store;
-}
-
 }  // namespace zqv
