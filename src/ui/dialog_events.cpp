@@ -87,13 +87,20 @@ void ForgetGlobalDialogScript(const cDialogScript* script) {
   }
 }
 
+// Each message leaves the queue under the dialog lock and goes out without
+// it: a screen's handler may take the render device's lock, which the frame
+// takes before the dialog lock.
 void FlushControlMessages() {
-  cXScopedLock guard(GetDialogLock());
-  auto& queue = DialogMessageQueue();
   cXKernel* kernel = DialogKernel();
-  while (!queue.empty()) {
-    std::string text = std::move(queue.front());
-    queue.pop_front();
+  for (;;) {
+    std::string text;
+    {
+      cXScopedLock guard(GetDialogLock());
+      auto& queue = DialogMessageQueue();
+      if (queue.empty()) return;
+      text = std::move(queue.front());
+      queue.pop_front();
+    }
     if (kernel != nullptr && kernel->m_eventControl != nullptr) kernel->m_eventControl->Broadcast(text.c_str());
   }
 }

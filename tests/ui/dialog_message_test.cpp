@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog_fixture.h"
@@ -12,7 +16,9 @@
 #include "support/log_capture.h"
 #include "support/recording_screen.h"
 #include "ui/controls/dialog_text.h"
+#include "ui/dialog_events.h"
 #include "ui/dialog_frame.h"
+#include "ui/dialog_registry.h"
 
 namespace zqv {
 namespace {
@@ -118,6 +124,40 @@ TEST_F(DialogMessages, QueuedMessagesReachTheScreensInOrderBeforeAndAfterTheInpu
   root->UpdateFrame(0.016f);
   EXPECT_EQ(m_log, (std::vector<std::string>{"menu.msg:DIALOG 1 menu label 2", "menu.msg:DIALOG 4 menu play 5",
                                              "core pass", "menu.msg:DIALOG 1 menu reporter 3"}));
+  EXPECT_TRUE(DialogMessageQueue().empty());
+}
+
+// A screen whose handler asks another thread for the dialog lock and waits
+// for the answer, as a handler that takes the device lock meets the frame.
+class cLockAskingScreen : public RecordingScreen {
+ public:
+  using RecordingScreen::RecordingScreen;
+  int OnMessage(const char* text) override {
+    auto asked = std::make_shared<std::promise<void>>();
+    std::future<void> answer = asked->get_future();
+    askers.emplace_back([asked] {
+      cXScopedLock guard(GetDialogLock());
+      asked->set_value();
+    });
+    // A lock held by the flush keeps the answer until the flush has ended;
+    // after one answer stayed away the rest are not waited for.
+    if (answered == static_cast<int>(askers.size()) - 1 && answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready) ++answered;
+    return RecordingScreen::OnMessage(text);
+  }
+  std::vector<std::thread> askers;
+  int answered = 0;
+};
+
+TEST_F(DialogMessages, ScreensHearTheQueuedMessagesWithoutTheDialogLockHeld) {
+  auto* screen = new cLockAskingScreen("asking", &m_log);
+  m_kernel->m_eventControl->AddEntry(screen);
+  cDialog* root = MakeRoot("menu");
+  cDialogBase* button = AddTo<cMessageButton>(root, "play");
+  button->messageHook(button, 1);
+  button->messageHook(button, 5);
+  FlushControlMessages();
+  for (std::thread& asker : screen->askers) asker.join();
+  EXPECT_EQ(screen->answered, 2);
   EXPECT_TRUE(DialogMessageQueue().empty());
 }
 
