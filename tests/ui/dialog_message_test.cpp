@@ -141,7 +141,9 @@ class cLockAskingScreen : public RecordingScreen {
     });
     // A lock held by the flush keeps the answer until the flush has ended;
     // after one answer stayed away the rest are not waited for.
-    if (answered == static_cast<int>(askers.size()) - 1 && answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready) ++answered;
+    if (answered == static_cast<int>(askers.size()) - 1 &&
+        answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready)
+      ++answered;
     return RecordingScreen::OnMessage(text);
   }
   std::vector<std::thread> askers;
