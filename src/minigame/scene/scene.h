@@ -410,8 +410,6 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   std::vector<float> terrainExtension;
   // The mode resets and set-ups of the scene's later parts.
   void resetMode5() {}
-  void resetMode6() {}
-  void resetMode7() {}
   void setUpTrailer() {}
   void setUpMode6() {}
   void resetRunStep() {}
