@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "factory_support.h"
 #include "kernel/random.h"
 #include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/object_components.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/framework/ecs/entity_manager.h"
+#include "minigame/framework/ecs/world.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
@@ -20,7 +26,7 @@ namespace {
 
 // A game object with its full set-up and no kernel services.
 struct SetUpMenuGame {
-  SetUpMenuGame() { game->Init(); }
+  explicit SetUpMenuGame(const char* type = "minigame_HillClimb6") : mode{type} { game->Init(); }
   SetUpMenuGame(const SetUpMenuGame&) = delete;
   SetUpMenuGame& operator=(const SetUpMenuGame&) = delete;
 
@@ -99,4 +105,44 @@ TEST(MenuButtons, PauseResumeQuitAndDriving) {
   EXPECT_EQ(game.gameControl->triggers[1], 0);
   EXPECT_EQ(game.gameControl->triggers[3], 1);
   EXPECT_EQ(game.frontEnd->jumpPressed, 1);
+}
+
+TEST(MenuButtons, RestartAndLevelButtonsRemoveTheLevelsPickupsAndZombies) {
+  const struct {
+    const char* name;
+    void (*press)(Kocsi3D&);
+  } presses[] = {{"restart", [](Kocsi3D&) { MenuState::ingameMenu("ingame_pause_dialog", "restart"); }},
+                 {"level button", [](Kocsi3D& game) { game.onLevelButton("button1"); }}};
+  for (const auto& press : presses) {
+    SetUpMenuGame set;
+    ecs::EntityManager& entities = *set.game->world->entities;
+    const Scene::EntityHandle pickup = entities.createEntity();
+    pickup.get()->addComponent<RigidBody>();
+    pickup.get()->addComponent<Collectable>(uint8_t{1});
+    const Scene::EntityHandle zombie = entities.createEntity();
+    zombie.get()->addComponent<EntityInfo>("zombie");
+    zombie.get()->addComponent<CarInfo>();
+    press.press(*set.game);
+    EXPECT_EQ(pickup.get(), nullptr) << press.name;
+    EXPECT_EQ(zombie.get(), nullptr) << press.name;
+  }
+}
+
+TEST(RunReset, MeteorsFallInTheTrailerModesFrameAndGoWithTheNextReset) {
+  SetUpMenuGame set("minigame_carTrailer");
+  antMenu& menu = *set.game->frontEnd;
+  Scene& scene = *currentScene();
+  menu.resetgame(1);
+  EXPECT_EQ(scene.bigMeteors, 1);
+  EXPECT_EQ(scene.meteorClock, 5.0f);
+  scene.setPaused(false);
+  menu.state().levelStarted = 1;
+  SetRandomSeed(7);
+  for (int32_t frame = 0; frame < 2000 && scene.meteors.empty(); ++frame) menu.updateInGame(1, 0.1f);
+  ASSERT_FALSE(scene.meteors.empty()) << "no meteor fell";
+  const Scene::EntityHandle meteor = scene.meteors.front();
+  menu.resetgame(1);
+  EXPECT_TRUE(scene.meteors.empty());
+  EXPECT_EQ(meteor.get(), nullptr);
+  EXPECT_EQ(scene.meteorTimer, 0.0);
 }

@@ -64,9 +64,10 @@ void antMenu::resetModeScene(Scene* scene) {
     if (scene != nullptr) {
       scene->objectSpeedFactor = 0.6f;
       scene->generateTrackMode6();
-      scene->mode6Values[0] = 1;
-      scene->mode6Time = 5.0f;
-      scene->mode6Values[1] = 3;
+      // The first big meteor may come after 5 s.
+      scene->bigMeteors = 1;
+      scene->meteorClock = 5.0f;
+      scene->mode6Value = 3;
     }
   }
   if (scene != nullptr) {
@@ -85,6 +86,7 @@ void antMenu::resetRunSteps(Scene* scene) {
   renderResetFlag = 1;
   if (scene != nullptr) {
     scene->runTable.clear();
+    scene->clearMeteors();
     scene->resetRunStep();
   }
   upkeepValue = 0;

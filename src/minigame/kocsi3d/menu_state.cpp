@@ -149,7 +149,8 @@ bool Kocsi3D::onGameButton(const std::string& control) {
     stopRun();
     scene->finishGame();
     if (soundSystem && world) soundSystem->stopWorldSounds(world.get());
-    scene->destroyRockets();
+    scene->removeRockets();
+    scene->removeLevelEntities();
     scene->clearTransientEntities();
     scene->setPaused(false);
     if (frontEnd != nullptr) frontEnd->resetgame(1);
@@ -182,7 +183,8 @@ bool Kocsi3D::onLevelButton(const std::string& control) {
   std::printf("lock: %s %d  level:%d\n", group.c_str(), levels.empty() ? 0 : levels[0].locked, 0);
   // A locked level starts all the same.
   scene->setLevelGroup(group);
-  scene->destroyRockets();
+  scene->removeRockets();
+  scene->removeLevelEntities();
   scene->clearTransientEntities();
   scene->levelIndex = 0;
   const uint32_t seed = group.compare(0, 6, "quick_") == 0 ? static_cast<uint32_t>(NextRandom()) : levelSeedOf(group);

@@ -169,8 +169,6 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void entitiesAtPoint(std::vector<EntityHandle>& out, const EntityHandle& ground, const VECTOR2& point) const;
   // Destroys the shootable, then the deletable entities.
   void clearTransientEntities();
-  // Destroys every car named "rocket".
-  void destroyRockets();
   double fuelPickupAmount(const ecs::Entity* entity) const;
   VECTOR2 playerDirection() const;
   float fuelCanAmount();
@@ -286,6 +284,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // flag-32 cells at the difficulty's interval.
   void updateMeteors(float dt);
   void clearMeteors();
+  // Destroys every car named "rocket".
   void removeRockets();
   // Bodies that are collectables or obstacles, then the zombies.
   void removeLevelEntities();
@@ -393,8 +392,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float endValue = 0;
   std::vector<int32_t> runList;
   std::map<int32_t, int32_t> runTable;
-  int32_t mode6Values[2] = {0, 0};
-  float mode6Time = 0;
+  int32_t mode6Value = 0;  // 3 at a mode-6 run start
   // What the front end's frame step writes.
   double levelClockB = 0;
   int32_t oneFrameFlag = 0;  // raised for one frame by others, cleared by the step
