@@ -72,7 +72,8 @@ void antMenu::resetModeScene(Scene* scene) {
   }
   if (scene != nullptr) {
     if (mode == 7) scene->generateTrackMode7();
-    if (settings.trailerCargo != 0) scene->setUpTrailer();
+    // The rule's start hitches a new trailer with its boxes.
+    if (settings.trailerCargo != 0) scene->removeTrailerAndBoxes();
     if (mode == 6) scene->setUpMode6();
     scene->boostValue = 1.0f;
     scene->speedFactor = 1.0f;
@@ -87,7 +88,7 @@ void antMenu::resetRunSteps(Scene* scene) {
   if (scene != nullptr) {
     scene->runTable.clear();
     scene->clearMeteors();
-    scene->resetRunStep();
+    scene->clearTransientEntities();
   }
   upkeepValue = 0;
   for (int32_t(&record)[2] : stepRecords) record[0] = record[1] = -1;

@@ -151,7 +151,6 @@ bool Kocsi3D::onGameButton(const std::string& control) {
     if (soundSystem && world) soundSystem->stopWorldSounds(world.get());
     scene->removeRockets();
     scene->removeLevelEntities();
-    scene->clearTransientEntities();
     scene->setPaused(false);
     if (frontEnd != nullptr) frontEnd->resetgame(1);
     LoadGhostTrack();
@@ -185,7 +184,6 @@ bool Kocsi3D::onLevelButton(const std::string& control) {
   scene->setLevelGroup(group);
   scene->removeRockets();
   scene->removeLevelEntities();
-  scene->clearTransientEntities();
   scene->levelIndex = 0;
   const uint32_t seed = group.compare(0, 6, "quick_") == 0 ? static_cast<uint32_t>(NextRandom()) : levelSeedOf(group);
   std::vector<LevelRecord>& records = getLevelGroup(group);
