@@ -165,3 +165,21 @@ TEST(RunReset, TheTrailerItsBoxesAndTheTransientEntitiesGo) {
   EXPECT_EQ(shootable.get(), nullptr);
   EXPECT_EQ(deletable.get(), nullptr);
 }
+
+TEST(MenuButtons, LevelButtonsHandTheDifficultyFactorToTheLevelsTerrain) {
+  const struct {
+    const char* type;
+    const char* slope;
+    float mode7Factor;
+  } cases[] = {{"minigame_HillClimb6", "slope: 2.060000e-01", 0.0f},
+               {"minigame_uphillTractor", "slope: 5.000000e-01", 0.12f}};
+  for (const auto& c : cases) {
+    SetUpMenuGame set(c.type);
+    set.game->frontEnd->sellevel2 = 1;
+    testing::internal::CaptureStdout();
+    set.game->onLevelButton("button1");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find(c.slope), std::string::npos) << c.type;
+    EXPECT_FLOAT_EQ(currentScene()->mode7Factor, c.mode7Factor) << c.type;
+  }
+}

@@ -63,7 +63,7 @@ void reseedLevel(Scene& scene, antMenu& frontEnd) {
   SetRandomSeed(static_cast<uint32_t>(frontEnd.levelSeed));
   if (!frontEnd.state().afterGameOver) {
     scene.regenerateLevel(static_cast<uint32_t>(frontEnd.levelSeed), (frontEnd.trackLength + 50) / 100,
-                          frontEnd.trackFactor);
+                          frontEnd.difficultyFactor());
   }
   scene.timeLimit = frontEnd.levelTimeLimit(frontEnd.currentTier(), frontEnd.sellevel2);
 }
@@ -238,8 +238,8 @@ int32_t Kocsi3D::prepareTrack() {
   SetRandomSeed(static_cast<uint32_t>(frontEnd->levelSeed));
   frontEnd->computeTrackLength();
   const int32_t length = frontEnd->trackLength;
-  currentScene()->extendTerrain(static_cast<uint32_t>(frontEnd->levelSeed), (length + 50) / 100, frontEnd->trackFactor,
-                                length, &result);
+  currentScene()->extendTerrain(static_cast<uint32_t>(frontEnd->levelSeed), (length + 50) / 100,
+                                frontEnd->difficultyFactor(), length, &result);
   return result;
 }
 
