@@ -130,8 +130,10 @@ TEST(FrontEndLevels, ModeFiveTimeLimitAddsATenthOfTheSegment) {
   menu.extratime = 60;
   EXPECT_EQ(menu.levelTimeLimit(0, 0), 60.0f) << "no renderer: no segment";
   game.renderer = new jzvrender();
-  game.renderer->segmentStart = 100;
-  game.renderer->segmentEnd = 350;
+  game.renderer->segments.push_back(TrackSegment());
+  game.renderer->segments[0].entryX = 100;
+  game.renderer->segments[0].exitX = 350;
+  game.renderer->lastEnteredSegment = 0;
   Scene scene;
   game.state.scene = &scene;
   EXPECT_FLOAT_EQ(menu.levelTimeLimit(0, 0), 85.0f);
