@@ -148,6 +148,8 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void finishGame();
   bool isWin() const;
   void update() {}
+  // Empty: the end-of-level hook after the progress is saved.
+  void onLevelEnd() {}
   // The run record's clock: race and bonus time, each car's furthest x,
   // the start line until the race runs, then the rule's update.
   void advanceLevelTimer(double dt);
