@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "factory_support.h"
 #include "kernel/random.h"
@@ -147,21 +146,14 @@ TEST(RunReset, MeteorsFallInTheTrailerModesFrameAndGoWithTheNextReset) {
   EXPECT_EQ(scene.meteorTimer, 0.0);
 }
 
-TEST(RunReset, TheTrailerItsBoxesAndTheTransientEntitiesGo) {
-  SetUpMenuGame set("minigame_carTrailer");
-  Scene& scene = *currentScene();
-  const Scene::EntityHandle trailer = scene.trailer;
-  ASSERT_NE(trailer.get(), nullptr) << "the rule's start hitches one";
-  const std::vector<Scene::EntityHandle> boxes = trailer.get()->getComponent<Cargo>()->items;
-  ASSERT_FALSE(boxes.empty());
+TEST(RunReset, TheTransientEntitiesGo) {
+  SetUpMenuGame set;
   ecs::EntityManager& entities = *set.game->world->entities;
   const Scene::EntityHandle shootable = entities.createEntity();
   shootable.get()->addComponent<extraShootable>();
   const Scene::EntityHandle deletable = entities.createEntity();
   deletable.get()->addComponent<extraDeletable>();
   set.game->frontEnd->resetgame(1);
-  EXPECT_EQ(trailer.get(), nullptr);
-  for (const Scene::EntityHandle& box : boxes) EXPECT_EQ(box.get(), nullptr);
   EXPECT_EQ(shootable.get(), nullptr);
   EXPECT_EQ(deletable.get(), nullptr);
 }

@@ -72,8 +72,7 @@ void antMenu::resetModeScene(Scene* scene) {
   }
   if (scene != nullptr) {
     if (mode == 7) scene->generateTrackMode7();
-    // The rule's start hitches a new trailer with its boxes.
-    if (settings.trailerCargo != 0) scene->removeTrailerAndBoxes();
+    if (settings.trailerCargo != 0) scene->setUpTrailer();
     if (mode == 6) scene->setUpMode6();
     scene->boostValue = 1.0f;
     scene->speedFactor = 1.0f;

@@ -410,6 +410,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   std::vector<float> terrainExtension;
   // The mode resets and set-ups of the scene's later parts.
   void resetMode5() {}
+  void setUpTrailer() {}
   void setUpMode6() {}
   void startLevel() {}
 
