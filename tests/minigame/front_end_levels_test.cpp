@@ -2,6 +2,7 @@
 // reset, headless: no kernel services, a scene made by hand.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "fs/mem_file.h"
@@ -129,8 +130,10 @@ TEST(FrontEndLevels, ModeFiveTimeLimitAddsATenthOfTheSegment) {
   menu.extratime = 60;
   EXPECT_EQ(menu.levelTimeLimit(0, 0), 60.0f) << "no renderer: no segment";
   game.renderer = new jzvrender();
-  game.renderer->segmentStart = 100;
-  game.renderer->segmentEnd = 350;
+  game.renderer->segments.push_back(TrackSegment());
+  game.renderer->segments[0].entryX = 100;
+  game.renderer->segments[0].exitX = 350;
+  game.renderer->lastEnteredSegment = 0;
   Scene scene;
   game.state.scene = &scene;
   EXPECT_FLOAT_EQ(menu.levelTimeLimit(0, 0), 85.0f);
@@ -284,4 +287,22 @@ TEST(FrontEndRunReset, ARestartDropsTheRunningActionSequences) {
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(mode.menu.scriptActors.empty()) << "a bomb run of the last run would go on in the new one";
   EXPECT_NE(printed.find(" / antMenu::initCards / "), std::string::npos);
+}
+
+TEST(FrontEndRunReset, FillsTheTrackTablesOfTheMode) {
+  const struct {
+    const char* type;
+    int32_t cell, flags, value;
+  } cases[] = {{"minigame_HillClimb6", 0, 2, 1},
+               {"minigame_carTrailer", 0, 32, 1},
+               {"minigame_uphillTractor", 11, 0, 0},
+               {"minigame_uphillTractor", 12, 128, 1}};
+  for (const auto& c : cases) {
+    auto scene = std::make_unique<Scene>();
+    testsupport::MinigameScope scope(scene.get());
+    ModeMenu mode(c.type);
+    mode.menu.resetgame(0);
+    EXPECT_EQ(scene->trackFlags[c.cell], c.flags) << c.type << " cell " << c.cell;
+    EXPECT_EQ(scene->trackValues[c.cell], c.value) << c.type << " cell " << c.cell;
+  }
 }

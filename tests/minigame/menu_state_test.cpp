@@ -9,6 +9,11 @@
 #include "factory_support.h"
 #include "kernel/random.h"
 #include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/object_components.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/vehicle_components.h"
+#include "minigame/framework/ecs/entity_manager.h"
+#include "minigame/framework/ecs/world.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/scene/scene.h"
 #include "minigame/systems/minigame_systems.h"
@@ -20,7 +25,7 @@ namespace {
 
 // A game object with its full set-up and no kernel services.
 struct SetUpMenuGame {
-  SetUpMenuGame() { game->Init(); }
+  explicit SetUpMenuGame(const char* type = "minigame_HillClimb6") : mode{type} { game->Init(); }
   SetUpMenuGame(const SetUpMenuGame&) = delete;
   SetUpMenuGame& operator=(const SetUpMenuGame&) = delete;
 
@@ -99,4 +104,74 @@ TEST(MenuButtons, PauseResumeQuitAndDriving) {
   EXPECT_EQ(game.gameControl->triggers[1], 0);
   EXPECT_EQ(game.gameControl->triggers[3], 1);
   EXPECT_EQ(game.frontEnd->jumpPressed, 1);
+}
+
+TEST(MenuButtons, RestartAndLevelButtonsRemoveTheLevelsPickupsAndZombies) {
+  const struct {
+    const char* name;
+    void (*press)(Kocsi3D&);
+  } presses[] = {{"restart", [](Kocsi3D&) { MenuState::ingameMenu("ingame_pause_dialog", "restart"); }},
+                 {"level button", [](Kocsi3D& game) { game.onLevelButton("button1"); }}};
+  for (const auto& press : presses) {
+    SetUpMenuGame set;
+    ecs::EntityManager& entities = *set.game->world->entities;
+    const Scene::EntityHandle pickup = entities.createEntity();
+    pickup.get()->addComponent<RigidBody>();
+    pickup.get()->addComponent<Collectable>(uint8_t{1});
+    const Scene::EntityHandle zombie = entities.createEntity();
+    zombie.get()->addComponent<EntityInfo>("zombie");
+    zombie.get()->addComponent<CarInfo>();
+    press.press(*set.game);
+    EXPECT_EQ(pickup.get(), nullptr) << press.name;
+    EXPECT_EQ(zombie.get(), nullptr) << press.name;
+  }
+}
+
+TEST(RunReset, MeteorsFallInTheTrailerModesFrameAndGoWithTheNextReset) {
+  SetUpMenuGame set("minigame_carTrailer");
+  antMenu& menu = *set.game->frontEnd;
+  Scene& scene = *currentScene();
+  menu.resetgame(1);
+  EXPECT_EQ(scene.bigMeteors, 1);
+  EXPECT_EQ(scene.meteorClock, 5.0f);
+  scene.setPaused(false);
+  menu.state().levelStarted = 1;
+  SetRandomSeed(7);
+  for (int32_t frame = 0; frame < 2000 && scene.meteors.empty(); ++frame) menu.updateInGame(1, 0.1f);
+  ASSERT_FALSE(scene.meteors.empty()) << "no meteor fell";
+  const Scene::EntityHandle meteor = scene.meteors.front();
+  menu.resetgame(1);
+  EXPECT_TRUE(scene.meteors.empty());
+  EXPECT_EQ(meteor.get(), nullptr);
+  EXPECT_EQ(scene.meteorTimer, 0.0);
+}
+
+TEST(RunReset, TheTransientEntitiesGo) {
+  SetUpMenuGame set;
+  ecs::EntityManager& entities = *set.game->world->entities;
+  const Scene::EntityHandle shootable = entities.createEntity();
+  shootable.get()->addComponent<extraShootable>();
+  const Scene::EntityHandle deletable = entities.createEntity();
+  deletable.get()->addComponent<extraDeletable>();
+  set.game->frontEnd->resetgame(1);
+  EXPECT_EQ(shootable.get(), nullptr);
+  EXPECT_EQ(deletable.get(), nullptr);
+}
+
+TEST(MenuButtons, LevelButtonsHandTheDifficultyFactorToTheLevelsTerrain) {
+  const struct {
+    const char* type;
+    const char* slope;
+    float mode7Factor;
+  } cases[] = {{"minigame_HillClimb6", "slope: 2.060000e-01", 0.0f},
+               {"minigame_uphillTractor", "slope: 5.000000e-01", 0.12f}};
+  for (const auto& c : cases) {
+    SetUpMenuGame set(c.type);
+    set.game->frontEnd->sellevel2 = 1;
+    testing::internal::CaptureStdout();
+    set.game->onLevelButton("button1");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find(c.slope), std::string::npos) << c.type;
+    EXPECT_FLOAT_EQ(currentScene()->mode7Factor, c.mode7Factor) << c.type;
+  }
 }

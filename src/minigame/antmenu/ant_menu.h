@@ -166,6 +166,8 @@ class antMenu : public iXShaderCallback {
   // extratime, in mode 5 plus a tenth of the current segment; also the
   // scene's time limit.
   float levelTimeLimit(int32_t, int32_t);
+  // The track factor: the slope the level buttons and the track's growth
+  // hand to the terrain generator; in mode 7 also the scene's mode7Factor.
   float difficultyFactor();
   // By mode; outside 1..7 by the tier (-1: the current level).
   int32_t environmentForLevel(int32_t level);
@@ -504,7 +506,6 @@ class antMenu : public iXShaderCallback {
   int32_t restartMarker = 0;
   int32_t jumpPressed = 0;
   int32_t groupSeeds[2] = {0, 0};
-  float trackFactor = 0;
   int32_t firstFrameDone = 0;
   int32_t startStep = 0;  // 2 once the countdown has ended
   int32_t shadowExtentFlag = -1;

@@ -54,7 +54,7 @@ void antMenu::advanceSegmentLevel() {
 float antMenu::levelTimeLimit(int32_t, int32_t) {
   float limit = extratime;
   if (modeSettings().mode == 5 && owner != nullptr && owner->renderer != nullptr) {
-    limit += owner->renderer->currentSegmentLength() * 0.1f;
+    limit += owner->renderer->segmentSpan() * 0.1f;
   }
   if (currentScene() != nullptr) currentScene()->timeLimit = limit;
   return limit;

@@ -121,6 +121,7 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
   if (state().levelStarted == 0) return;
 
   scene->updatePauseCountdown(dt);
+  if (scene->player.get() != nullptr) scene->updateMeteors(dt);
   if (inGame != run.inGameLastFrame) switchInGame(inGame);
   scene->oneFrameFlag = 0;
   ecs::Entity* player = scene->player.get();

@@ -49,7 +49,11 @@ void antMenu::resetgame(int32_t startArg) {
 void antMenu::resetModeScene(Scene* scene) {
   const MinigameModeSettings& settings = modeSettings();
   const int32_t mode = settings.mode;
-  if (scene != nullptr) scene->objectSpeedFactor = 1.0f;
+  if (scene != nullptr) {
+    scene->objectSpeedFactor = 1.0f;
+    // Every mode's track first; modes 6 and 7 overwrite it with their own.
+    scene->generateTrack();
+  }
   if (mode == 5) {
     showDialog("ingame_warning_window", false);
     showDialog("ingame_bonustime_window", false);
@@ -59,14 +63,15 @@ void antMenu::resetModeScene(Scene* scene) {
     showDialog("ingame_bonustime_window", false);
     if (scene != nullptr) {
       scene->objectSpeedFactor = 0.6f;
-      scene->resetMode6();
-      scene->mode6Values[0] = 1;
-      scene->mode6Time = 5.0f;
-      scene->mode6Values[1] = 3;
+      scene->generateTrackMode6();
+      // The first big meteor may come after 5 s.
+      scene->bigMeteors = 1;
+      scene->meteorClock = 5.0f;
+      scene->mode6Value = 3;
     }
   }
   if (scene != nullptr) {
-    if (mode == 7) scene->resetMode7();
+    if (mode == 7) scene->generateTrackMode7();
     if (settings.trailerCargo != 0) scene->setUpTrailer();
     if (mode == 6) scene->setUpMode6();
     scene->boostValue = 1.0f;
@@ -81,7 +86,8 @@ void antMenu::resetRunSteps(Scene* scene) {
   renderResetFlag = 1;
   if (scene != nullptr) {
     scene->runTable.clear();
-    scene->resetRunStep();
+    scene->clearMeteors();
+    scene->clearTransientEntities();
   }
   upkeepValue = 0;
   for (int32_t(&record)[2] : stepRecords) record[0] = record[1] = -1;

@@ -69,7 +69,10 @@ void ruleFollowBestX(Scene& scene) {
 }
 
 void ruleGameOver(int32_t outcome) {
-  if (currentGame() != nullptr) currentGame()->gameOver(outcome);
+  Kocsi3D* game = currentGame();
+  if (game == nullptr) return;
+  if (game->frontEnd != nullptr) game->frontEnd->onLevelEnd();
+  game->gameOver(outcome);
 }
 
 // The ground's own physical world, else the one holding its body.

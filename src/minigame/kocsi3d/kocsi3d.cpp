@@ -427,6 +427,7 @@ void Kocsi3D::inGameProcessing() {
 void Kocsi3D::frameStep(double dt) {
   const CurrentMinigame current(&state);
   stepLogic(dt);
+  if (frontEnd != nullptr) frontEnd->onFrame();
 }
 
 void Kocsi3D::stepLogic(double dt) {

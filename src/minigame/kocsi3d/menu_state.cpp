@@ -63,7 +63,7 @@ void reseedLevel(Scene& scene, antMenu& frontEnd) {
   SetRandomSeed(static_cast<uint32_t>(frontEnd.levelSeed));
   if (!frontEnd.state().afterGameOver) {
     scene.regenerateLevel(static_cast<uint32_t>(frontEnd.levelSeed), (frontEnd.trackLength + 50) / 100,
-                          frontEnd.trackFactor);
+                          frontEnd.difficultyFactor());
   }
   scene.timeLimit = frontEnd.levelTimeLimit(frontEnd.currentTier(), frontEnd.sellevel2);
 }
@@ -149,8 +149,8 @@ bool Kocsi3D::onGameButton(const std::string& control) {
     stopRun();
     scene->finishGame();
     if (soundSystem && world) soundSystem->stopWorldSounds(world.get());
-    scene->destroyRockets();
-    scene->clearTransientEntities();
+    scene->removeRockets();
+    scene->removeLevelEntities();
     scene->setPaused(false);
     if (frontEnd != nullptr) frontEnd->resetgame(1);
     LoadGhostTrack();
@@ -182,8 +182,8 @@ bool Kocsi3D::onLevelButton(const std::string& control) {
   std::printf("lock: %s %d  level:%d\n", group.c_str(), levels.empty() ? 0 : levels[0].locked, 0);
   // A locked level starts all the same.
   scene->setLevelGroup(group);
-  scene->destroyRockets();
-  scene->clearTransientEntities();
+  scene->removeRockets();
+  scene->removeLevelEntities();
   scene->levelIndex = 0;
   const uint32_t seed = group.compare(0, 6, "quick_") == 0 ? static_cast<uint32_t>(NextRandom()) : levelSeedOf(group);
   std::vector<LevelRecord>& records = getLevelGroup(group);
@@ -238,8 +238,8 @@ int32_t Kocsi3D::prepareTrack() {
   SetRandomSeed(static_cast<uint32_t>(frontEnd->levelSeed));
   frontEnd->computeTrackLength();
   const int32_t length = frontEnd->trackLength;
-  currentScene()->extendTerrain(static_cast<uint32_t>(frontEnd->levelSeed), (length + 50) / 100, frontEnd->trackFactor,
-                                length, &result);
+  currentScene()->extendTerrain(static_cast<uint32_t>(frontEnd->levelSeed), (length + 50) / 100,
+                                frontEnd->difficultyFactor(), length, &result);
   return result;
 }
 

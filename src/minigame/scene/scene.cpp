@@ -160,6 +160,7 @@ void Scene::finishGame() {
   if (gameRule != nullptr) gameRule->finish();
   emit<EventSceneFinished>();
   SaveMinigameProgress(false);
+  onLevelEnd();
   if (currentGame() != nullptr) {
     for (auto& group : currentGame()->levelGroups) {
       for (LevelRecord& level : group.second) std::vector<GhostSample>().swap(level.ghost);

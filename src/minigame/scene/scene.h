@@ -148,6 +148,8 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void finishGame();
   bool isWin() const;
   void update() {}
+  // Empty: the end-of-level hook after the progress is saved.
+  void onLevelEnd() {}
   // The run record's clock: race and bonus time, each car's furthest x,
   // the start line until the race runs, then the rule's update.
   void advanceLevelTimer(double dt);
@@ -169,8 +171,6 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void entitiesAtPoint(std::vector<EntityHandle>& out, const EntityHandle& ground, const VECTOR2& point) const;
   // Destroys the shootable, then the deletable entities.
   void clearTransientEntities();
-  // Destroys every car named "rocket".
-  void destroyRockets();
   double fuelPickupAmount(const ecs::Entity* entity) const;
   VECTOR2 playerDirection() const;
   float fuelCanAmount();
@@ -286,6 +286,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // flag-32 cells at the difficulty's interval.
   void updateMeteors(float dt);
   void clearMeteors();
+  // Destroys every car named "rocket".
   void removeRockets();
   // Bodies that are collectables or obstacles, then the zombies.
   void removeLevelEntities();
@@ -393,8 +394,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float endValue = 0;
   std::vector<int32_t> runList;
   std::map<int32_t, int32_t> runTable;
-  int32_t mode6Values[2] = {0, 0};
-  float mode6Time = 0;
+  int32_t mode6Value = 0;  // 3 at a mode-6 run start
   // What the front end's frame step writes.
   double levelClockB = 0;
   int32_t oneFrameFlag = 0;  // raised for one frame by others, cleared by the step
@@ -410,11 +410,8 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   std::vector<float> terrainExtension;
   // The mode resets and set-ups of the scene's later parts.
   void resetMode5() {}
-  void resetMode6() {}
-  void resetMode7() {}
   void setUpTrailer() {}
   void setUpMode6() {}
-  void resetRunStep() {}
   void startLevel() {}
 
   // --- level generation: the editor system's generators through the game

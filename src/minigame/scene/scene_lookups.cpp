@@ -97,16 +97,6 @@ void Scene::clearTransientEntities() {
   }
 }
 
-void Scene::destroyRockets() {
-  auto isRocket = [](const ecs::Entity& e) {
-    const EntityInfo* info = e.getComponent<EntityInfo>();
-    return e.hasComponent<CarInfo>() && info != nullptr && info->name == "rocket";
-  };
-  for (auto& entity : collect(world, isRocket)) {
-    if (ecs::Entity* alive = entity.get()) alive->destroy();
-  }
-}
-
 double Scene::fuelPickupAmount(const ecs::Entity* entity) const {
   if (entity == nullptr) return fuelPickup;
   const CarInfo* info = entity->getComponent<CarInfo>();

@@ -463,8 +463,6 @@ class jzvrender {
   void clearButterflyStates();
   // What the level object pass keeps from one frame to the next.
   LevelObjectState levelObjects;
-  // The current track segment, for mode 5's time limit.
-  float currentSegmentLength() const { return segmentEnd - segmentStart; }
   // The run-end step (force 1: even when the run has ended) and the
   // explosion queue; they come with the world renderer's effects.
   // Queues an effect at (x, y - 1, z - 2); a marker adds (x, y, z - 1) to
@@ -610,9 +608,7 @@ class jzvrender {
   // Pipeline workers started and not yet finished; likewise.
   std::atomic<int32_t> jobsRunning{0};
 
-  // What the front end and its HUD read until the track segments come.
-  float segmentStart = 0;
-  float segmentEnd = 0;
+  // What the front end and its HUD read.
   int32_t launchScreenShown = 0;  // 1 while "minigame_launchscreen" shows
   float stageStartX = 0;          // the current stage's bounds
   float stageEndX = 0;

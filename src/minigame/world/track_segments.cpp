@@ -371,8 +371,6 @@ void jzvrender::updateSegments() {
     if (buildStage.load() == BUILD_IDLE) planBuild(*this, k);
   }
   if (values.pendingBuild != -1) startPendingBuild(*this, front);
-  // What the front end's time limit reads.
-  segmentEntryExit(&segmentStart, &segmentEnd);
 }
 
 void jzvrender::populateAround(int32_t k) {
