@@ -7,12 +7,15 @@
 #include <cmath>
 #include <thread>
 
+#include "factory_support.h"
 #include "kernel/random.h"
 #include "kernel/thread_task.h"
 #include "minigame/components/object_components.h"
+#include "minigame/components/spatial_components.h"
 #include "minigame/frontend/delayed_calls.h"
 #include "minigame/render/noise_hash.h"
 #include "minigame/render/ray_shadow.h"
+#include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/triangle_order.h"
 #include "minigame/world/world_helpers.h"
@@ -179,6 +182,49 @@ TEST_F(WorldPipeline, TheHeightFieldRaisesTheNearRowsAndStartsAtTheTruncatedSamp
   field = r.heightFieldFromProfile(profile);
   EXPECT_FLOAT_EQ(field[37 * 40 + 39], profile[199]);
   delete[] field;
+}
+
+// The terrain job builds ground 2 as it was when its build started. The
+// main thread grows the track while the job waits for the lock: a job that
+// read the scene itself would build the grown heights, and would copy the
+// ground's handle (whose count has no lock) beside the main thread's copies.
+TEST_F(WorldPipeline, TheTerrainJobBuildsTheGroundAsItWasWhenTheBuildStarted) {
+  factory_support::Level level;
+  level.scene->playableGroundIndices = {0, 1, 2};
+  testsupport::MinigameScope scope(level.scene.get());
+  jzvrender& r = *renderer;
+  r.minigame = scope.state;
+  HeightMap2d* map = level.scene->playableGround(2).get()->getComponent<HeightMap2d>();
+  ASSERT_NE(map, nullptr);
+  r.values.buildRangeStart = 0;
+  r.values.buildRangeEnd = 100;
+  r.chunkWidth = 30;
+  // The ground height the slot's projector shows at x 25 after a build.
+  auto build = [&](bool regrowWhileWaiting) {
+    map->heights.assign(400, 1.0f);
+    r.buildLock.Lock();  // a locked step of the main thread: the job waits
+    r.startWorldBuild();
+    if (regrowWhileWaiting) map->heights.assign(800, 5.0f);
+    r.buildLock.Unlock();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (r.buildStage.load() != BUILD_SETUP_DONE && std::chrono::steady_clock::now() < until) {
+      XThreadTask::RunQueued(true);
+      std::this_thread::yield();
+    }
+    r.waitForBuild();
+    EXPECT_EQ(r.buildStage.load(), BUILD_SETUP_DONE);
+    r.buildStage = BUILD_IDLE;
+    VECTOR3 normal{1, 1, 1};
+    const float y = r.groundHitAt(25.0f, 200.0f, 5.0f, &normal).y;
+    EXPECT_FALSE(normal.x == 1.0f && normal.y == 1.0f && normal.z == 1.0f) << "the slot has its projector";
+    return y;
+  };
+  const float undisturbed = build(false);
+  EXPECT_GT(undisturbed, 1.5f);
+  EXPECT_LT(undisturbed, 2.5f) << "a near row stands 1 above the profile";
+  EXPECT_FLOAT_EQ(build(true), undisturbed) << "the heights of the build's start";
+  r.releaseAllSlots();
+  r.minigame = nullptr;
 }
 
 TEST_F(WorldPipeline, ACutPutsStraddlingTrianglesInBothPartsAndCompactsTheVertices) {

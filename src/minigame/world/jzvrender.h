@@ -228,6 +228,21 @@ struct WorldValues {
   int32_t sceneryPlaced = 0;
 };
 
+// What a world build reads of the scene, taken on the main thread as the
+// build starts. The build's worker touches no entity: an entity's handles
+// count their copies without a lock, and the main thread copies the
+// grounds' and the player's handles every frame.
+struct WorldBuildInput {
+  int32_t groundCount = 0;     // the scene's playable grounds
+  std::vector<float> heights;  // playable ground 2's profile
+  // The names of the entities with a position, in the pool's order.
+  std::vector<std::string> itemNames;
+  // The last exit's position, and whether it lies in the world of the
+  // player's ground.
+  VECTOR3 exitPosition{0, 0, 0};
+  bool exitInPlayerWorld = false;
+};
+
 // What a renderer shares with its background jobs; the renderer and every
 // job it posts hold it by a counted reference.
 struct WorldShared {
@@ -309,7 +324,10 @@ class jzvrender {
   // --- world preparation (world_pipeline.cpp) ---
   void startLevel();
   void prepareLevel();
+  // Takes the build's input of the scene, then starts the build's first job.
   void startWorldBuild();
+  // The build input of the current scene (main thread).
+  void captureBuildInput();
   void releaseSlot();
   void releaseAllSlots();
   void setupRayShadows();
@@ -322,7 +340,8 @@ class jzvrender {
   void startJob(const std::function<void()>& job);
 
   // --- terrain (terrain_height_field.cpp, terrain_mesh_cut.cpp) ---
-  // columns x 38 floats, row-major; the caller deletes it with delete[].
+  // columns x 38 floats over the build input's profile, row-major; the
+  // caller deletes it with delete[].
   float* buildTerrainHeightField();
   // The same over a given profile (two samples per unit) for the build range.
   float* heightFieldFromProfile(const std::vector<float>& heights);
@@ -388,6 +407,8 @@ class jzvrender {
   // chunk over the current slot's terrain; a slot without a projector gets
   // nothing.
   void buildStageObjects();
+  // The entities' names, the ramp names and the exit of the build input.
+  void captureStageItems(WorldBuildInput& input);
   // Up to count objects of one group over one chunk's area; collisions null
   // for none.
   void placeGroup(const StageGroup& group, const std::vector<std::string>& names, int32_t count, float x0, float y0,
@@ -601,6 +622,8 @@ class jzvrender {
   std::vector<VECTOR3> trackPath;           // the tank track's, rebuilt per call
   std::unique_ptr<cLineBatch> magnetLines;  // the magnet arcs', made on first use
   qvector<TrackSegment> segments;
+  // Written by startWorldBuild under buildLock; the build's jobs read it.
+  WorldBuildInput buildInput;
   int32_t newestSegment = 0;
   int32_t lastEnteredSegment = 0;
   // Loader jobs posted and not yet finished; the destruction waits for them.

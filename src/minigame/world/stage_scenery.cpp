@@ -212,12 +212,10 @@ void jzvrender::placeGroup(const StageGroup& group, const std::vector<std::strin
 
 namespace {
 
-// The exit's ground point, raised by 1.5, when the exit lies in the world of
-// the player's ground; (0, 0) otherwise.
-VECTOR3 findExitPoint(jzvrender& r, ecs::Entity* exit) {
+// Whether the exit lies in the world of the player's ground.
+bool exitInPlayerWorld(jzvrender& r, ecs::Entity* exit) {
   Scene* scene = r.scene();
-  if (scene == nullptr || exit == nullptr) return {0, 0, 0};
-  const Position* position = exit->getComponent<Position>();
+  if (scene == nullptr || exit == nullptr) return false;
   b2World* exitWorld = nullptr;
   if (const RigidBody* body = exit->getComponent<RigidBody>(); body != nullptr && !body->bodies.empty()) {
     if (body->bodies[0] != nullptr) exitWorld = body->bodies[0]->GetWorld();
@@ -229,14 +227,28 @@ VECTOR3 findExitPoint(jzvrender& r, ecs::Entity* exit) {
   for (int32_t k = 0; k < scene->playableGroundCount(); ++k) {
     if (scene->playableGroundIndex(k) == groundIndex) playerWorld = r.groundLayerWorld(k);
   }
-  if (position == nullptr || exitWorld == nullptr || exitWorld != playerWorld) return {0, 0, 0};
-  VECTOR3 normal;
-  VECTOR3 hit = r.groundHitAt(position->x, position->y, -4.0f, &normal);
-  hit.y += 1.5f;
-  return hit;
+  return exitWorld != nullptr && exitWorld == playerWorld;
 }
 
 }  // namespace
+
+void jzvrender::captureStageItems(WorldBuildInput& input) {
+  Scene* scene = this->scene();
+  if (scene == nullptr || scene->world == nullptr) return;
+  ecs::ComponentRange range(scene->world->entities, ecs::componentTypeId<Position>());
+  for (ecs::Entity* entity : range) {
+    if (entity == nullptr) continue;
+    const EntityInfo* info = entity->getComponent<EntityInfo>();
+    if (info == nullptr) continue;
+    input.itemNames.push_back(info->name);
+    const size_t ramp = info->name.find("object_ramp");
+    if (ramp != std::string::npos) scene->rampNames.insert(info->name.substr(ramp + 7));
+    if (info->name != "exit") continue;
+    const Position* position = entity->getComponent<Position>();
+    input.exitInPlayerWorld = position != nullptr && exitInPlayerWorld(*this, entity);
+    input.exitPosition = position != nullptr ? VECTOR3{position->x, position->y, 0} : VECTOR3{0, 0, 0};
+  }
+}
 
 void jzvrender::buildStageObjects() {
   const int32_t slot = currentSlot;
@@ -245,18 +257,15 @@ void jzvrender::buildStageObjects() {
   stageIndices.clear();
   std::vector<VECTOR3> collisionLists[2];
 
+  for (const std::string& name : buildInput.itemNames) {
+    if (name != "bonus") std::printf("item: %s \n", name.c_str());
+  }
+  // The exit's ground point, raised by 1.5; (0, 0) for an exit elsewhere.
   VECTOR3 exitPoint{0, 0, 0};
-  if (scene() != nullptr && scene()->world != nullptr) {
-    ecs::ComponentRange range(scene()->world->entities, ecs::componentTypeId<Position>());
-    for (ecs::Entity* entity : range) {
-      if (entity == nullptr) continue;
-      const EntityInfo* info = entity->getComponent<EntityInfo>();
-      if (info == nullptr) continue;
-      if (info->name != "bonus") std::printf("item: %s \n", info->name.c_str());
-      const size_t ramp = info->name.find("object_ramp");
-      if (ramp != std::string::npos) scene()->rampNames.insert(info->name.substr(ramp + 7));
-      if (info->name == "exit") exitPoint = findExitPoint(*this, entity);
-    }
+  if (buildInput.exitInPlayerWorld) {
+    VECTOR3 normal;
+    exitPoint = groundHitAt(buildInput.exitPosition.x, buildInput.exitPosition.y, -4.0f, &normal);
+    exitPoint.y += 1.5f;
   }
 
   StageScenery stage;

@@ -10,11 +10,7 @@
 #include "gfx/index_buffer.h"
 #include "gfx/vertex_buffer.h"
 #include "kernel/kernel.h"
-#include "minigame/components/spatial_components.h"
-#include "minigame/framework/ecs/entity.h"
-#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/ray_shadow.h"
-#include "minigame/scene/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_helpers.h"
 #include "model/mesh.h"
@@ -34,11 +30,8 @@ uint32_t packColour(const GFXVertexBuffer& v) {
 }  // namespace
 
 float* jzvrender::buildTerrainHeightField() {
-  std::printf("pscene->playableGroundCount()  %d \n", scene() != nullptr ? scene()->playableGroundCount() : 0);
-  ecs::Entity* ground = scene() != nullptr ? scene()->playableGround(2).get() : nullptr;
-  const HeightMap2d* profile = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
-  static const std::vector<float> kNone;
-  return heightFieldFromProfile(profile != nullptr ? profile->heights : kNone);
+  std::printf("pscene->playableGroundCount()  %d \n", buildInput.groundCount);
+  return heightFieldFromProfile(buildInput.heights);
 }
 
 float* jzvrender::heightFieldFromProfile(const std::vector<float>& heights) {

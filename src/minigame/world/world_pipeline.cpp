@@ -4,6 +4,7 @@
 // The background steps are closures over the renderer (world_jobs.cpp).
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "effects/particle_world.h"
 #include "gfx/buffer.h"
@@ -17,8 +18,10 @@
 #include "kernel/random.h"
 #include "kernel/thread_task.h"
 #include "minigame/antmenu/ant_menu.h"
+#include "minigame/components/spatial_components.h"
 #include "minigame/events/connection_lists.h"
 #include "minigame/events/minigame_events.h"
+#include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/util/binder.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/kocsi3d/minigame_state.h"
@@ -113,8 +116,21 @@ void jzvrender::startWorldBuild() {
   buildStage = BUILD_SETUP_RUNNING;
   lockBuildFromMainThread(buildLock);
   releaseSlot();
+  captureBuildInput();
   buildLock.Unlock();
   startJob(makeTerrainBuildJob(this));
+}
+
+void jzvrender::captureBuildInput() {
+  WorldBuildInput input;
+  if (Scene* scene = this->scene()) {
+    input.groundCount = scene->playableGroundCount();
+    ecs::Entity* ground = scene->playableGround(2).get();
+    const HeightMap2d* profile = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
+    if (profile != nullptr) input.heights = profile->heights;
+    captureStageItems(input);
+  }
+  buildInput = std::move(input);
 }
 
 void jzvrender::startJob(const std::function<void()>& job) {
@@ -210,7 +226,7 @@ void jzvrender::setupRayShadows() {
   values.terrainJitterSeed = values.trackValue;
   if (rayPhysics != nullptr) rayPhysics->registerMaterial("lap");
   const int32_t slot = currentSlot;
-  if (scene() != nullptr && scene()->playableGroundCount() == 3) {
+  if (buildInput.groundCount == 3) {
     float* field = buildTerrainHeightField();
     if (field != nullptr) {
       qvector<cRayShadow*>& list = rayShadows[slot];
