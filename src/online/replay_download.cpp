@@ -10,8 +10,10 @@ namespace zqv {
 namespace store = platform::store;
 
 namespace {
-// The menu's one download, kept past the menu.
+// The menu's one download, kept past the menu and deleted with its kernel
+// (a pending request is cancelled by its call result).
 struct sReplayDownload : iKernelApplicationPart {
+  ~sReplayDownload() override { delete download.load(); }
   std::atomic<CSteamLeaderboardsUGC*> download{nullptr};
 };
 

@@ -24,8 +24,8 @@ enum ReplayDownloadState : int32_t {
 };
 
 class CSteamLeaderboardsUGC;
-// The process's replay download: the menu's constructor makes it and it
-// lives until the process ends.
+// The kernel's replay download: the menu's constructor makes it, the
+// kernel owns it (set hands it over) and deletes it when it goes.
 CSteamLeaderboardsUGC* GetReplayDownload();
 void SetReplayDownload(CSteamLeaderboardsUGC* download);
 
