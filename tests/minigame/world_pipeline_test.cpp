@@ -187,7 +187,8 @@ TEST_F(WorldPipeline, TheHeightFieldRaisesTheNearRowsAndStartsAtTheTruncatedSamp
 // The terrain job builds ground 2 as it was when its build started. The
 // main thread grows the track while the job waits for the lock: a job that
 // read the scene itself would build the grown heights, and would copy the
-// ground's handle (whose count has no lock) beside the main thread's copies.
+// ground's handle (whose count has no lock) beside the main thread's copies;
+// one that read the renderer's track value would race the segment step.
 TEST_F(WorldPipeline, TheTerrainJobBuildsTheGroundAsItWasWhenTheBuildStarted) {
   factory_support::Level level;
   level.scene->playableGroundIndices = {0, 1, 2};
@@ -202,9 +203,13 @@ TEST_F(WorldPipeline, TheTerrainJobBuildsTheGroundAsItWasWhenTheBuildStarted) {
   // The ground height the slot's projector shows at x 25 after a build.
   auto build = [&](bool regrowWhileWaiting) {
     map->heights.assign(400, 1.0f);
+    r.values.trackValue = 4;
     r.buildLock.Lock();  // a locked step of the main thread: the job waits
     r.startWorldBuild();
-    if (regrowWhileWaiting) map->heights.assign(800, 5.0f);
+    if (regrowWhileWaiting) {
+      map->heights.assign(800, 5.0f);
+      r.values.trackValue = 9;  // the next segment entered
+    }
     r.buildLock.Unlock();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (r.buildStage.load() != BUILD_SETUP_DONE && std::chrono::steady_clock::now() < until) {
@@ -213,6 +218,7 @@ TEST_F(WorldPipeline, TheTerrainJobBuildsTheGroundAsItWasWhenTheBuildStarted) {
     }
     r.waitForBuild();
     EXPECT_EQ(r.buildStage.load(), BUILD_SETUP_DONE);
+    EXPECT_EQ(r.values.terrainJitterSeed, 4) << "the track value of the build's start";
     r.buildStage = BUILD_IDLE;
     VECTOR3 normal{1, 1, 1};
     const float y = r.groundHitAt(25.0f, 200.0f, 5.0f, &normal).y;

@@ -235,6 +235,7 @@ struct WorldValues {
 struct WorldBuildInput {
   int32_t groundCount = 0;     // the scene's playable grounds
   std::vector<float> heights;  // playable ground 2's profile
+  int32_t trackValue = 0;      // the front end's track value: the road band's jitter seed
   // The names of the entities with a position, in the pool's order.
   std::vector<std::string> itemNames;
   // The last exit's position, and whether it lies in the world of the

@@ -123,6 +123,7 @@ void jzvrender::startWorldBuild() {
 
 void jzvrender::captureBuildInput() {
   WorldBuildInput input;
+  input.trackValue = values.trackValue;
   if (Scene* scene = this->scene()) {
     input.groundCount = scene->playableGroundCount();
     ecs::Entity* ground = scene->playableGround(2).get();
@@ -223,7 +224,7 @@ jzvrender::~jzvrender() {
 }
 
 void jzvrender::setupRayShadows() {
-  values.terrainJitterSeed = values.trackValue;
+  values.terrainJitterSeed = buildInput.trackValue;
   if (rayPhysics != nullptr) rayPhysics->registerMaterial("lap");
   const int32_t slot = currentSlot;
   if (buildInput.groundCount == 3) {
