@@ -83,15 +83,16 @@ function(zqv_gl_test_batches sources_var target)
 endfunction()
 
 # zqv_test(<area> DEPS ... [OWN_PROCESS <Suite.Case> ...] [LABELS ...] [THREADED <file> ...])
-# One GoogleTest executable per area from every .cpp of its folder, its cases
-# registered with CTest one by one (with the LABELS given). The OWN_PROCESS
-# cases need a process with its own settings (an environment read once per
-# process): they are left out here, and the area registers each once, in
-# the form that runs.
-# Each executable is also registered whole, as one process running every
-# case (but the OWN_PROCESS ones) in a shuffled order, twice:
-# "WholeBinary.test_<area>", label "whole". No case may lean on what another
-# left behind. tools/run_tests.sh chooses the seed (GTEST_RANDOM_SEED) and
+# One GoogleTest executable per area from every .cpp of its folder,
+# registered with CTest whole, as one process running every case (but the
+# OWN_PROCESS ones) in a shuffled order, twice: "WholeBinary.test_<area>",
+# labels "whole" and the LABELS given. No case may lean on what another left
+# behind. The OWN_PROCESS cases need a process with its own settings (an
+# environment read once per process): they are left out here, and the area
+# registers each once, in the form that runs.
+# With ZQV_TEST_EACH_CASE the cases are also registered one by one, each in a
+# process of its own (for "ctest -R <case>" while working on a test); the
+# test command leaves it off, so each case runs twice, not three times. tools/run_tests.sh chooses the seed (GTEST_RANDOM_SEED) and
 # prints it. Death tests run as a fresh copy of the executable
 # ("threadsafe"), never as a fork of a process whose threads have started.
 # RUNNER names a command that runs the executable (its listing, each case and
@@ -138,11 +139,13 @@ function(zqv_test area)
   if(ARG_RUNNER)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_RUNNER}" TEST_LAUNCHER "${ARG_RUNNER}")
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${_filter}
-                       PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1" ${_labels})
+  if(ZQV_TEST_EACH_CASE)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${_filter}
+                         PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1" ${_labels})
+  endif()
   add_test(NAME WholeBinary.${target}
            COMMAND ${ARG_RUNNER} $<TARGET_FILE:${target}> --gtest_shuffle --gtest_repeat=2 --gtest_death_test_style=threadsafe --gtest_brief=1
                    ${_whole_filter})
-  set_tests_properties(WholeBinary.${target} PROPERTIES LABELS whole TIMEOUT 1800
+  set_tests_properties(WholeBinary.${target} PROPERTIES LABELS "whole;${ARG_LABELS}" TIMEOUT 1800
                        ENVIRONMENT "ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1")
 endfunction()

@@ -101,9 +101,9 @@ tsan minigame/test_minigame 'WorldPipeline.*:WorldJobs.*:WorldRenderer.*:WorldLo
 echo "minigame, two world renderers side by side under ThreadSanitizer:"
 tsan minigame_threads/test_minigame_threads '*'
 
-# Each test binary also runs whole, as one process, its cases shuffled
-# (CTest's "WholeBinary.*" tests): the seed is chosen here and printed, and
-# ZQV_SHUFFLE_SEED repeats a run's order.
+# Each test binary runs whole, as one process, its cases shuffled and
+# repeated (CTest's "WholeBinary.*" tests): the seed is chosen here and
+# printed, and ZQV_SHUFFLE_SEED repeats a run's order.
 seed="${ZQV_SHUFFLE_SEED:-$(( (RANDOM << 15 | RANDOM) % 99999 + 1 ))}"
 export GTEST_RANDOM_SEED="$seed"
 echo "whole test binaries run shuffled with seed $seed (ZQV_SHUFFLE_SEED=$seed repeats the order)"
