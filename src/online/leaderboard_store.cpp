@@ -47,11 +47,15 @@ cLeaderboardStore::~cLeaderboardStore() {
   for (auto& [name, entry] : m_entries) ReleaseObject(entry);
 }
 
-cLeaderboardStore* GetLocalLeaderboards() {
-  // Objects may still wait for answers at exit; the store outlives them.
-  static cLeaderboardStore* store = new cLeaderboardStore();
-  return store;
-}
+namespace {
+// The kernel's local leaderboards. Deleting them deletes the store objects
+// still in flight, whose call results unregister their pending answers.
+struct sLeaderboardStorePart : iKernelApplicationPart {
+  cLeaderboardStore store;
+};
+}  // namespace
+
+cLeaderboardStore* GetLocalLeaderboards() { return &GetKernel()->GetApplicationPart<sLeaderboardStorePart>().store; }
 
 void cLeaderboardStore::Load() {
   cXScopedLock guard(m_lock);

@@ -77,7 +77,7 @@ class cLeaderboardStore {
   int32_t m_changedFlags = 0;
 };
 
-// The process's store, created on first use and never destroyed.
+// The kernel's store, created on first use and deleted with the kernel.
 cLeaderboardStore* GetLocalLeaderboards();
 
 }  // namespace zqv

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/kernel.h"
 #include "online/online_fixture.h"
 #include "online/score_check.h"
 #include "online/steam_leaderboards.h"
@@ -259,4 +260,19 @@ TEST_F(LeaderboardStore, LoadedBusyBitIsCleared) {
   EXPECT_EQ(boards.GetEntry("B").flags & (kUpload | kSynced), kSynced);
 }
 
+// The local boards belong to their kernel: the next kernel starts with none
+// of them, and an upload still in flight when the kernel goes is answered
+// into nothing.
+TEST_F(LeaderboardStore, TheKernelsBoardsGoWithTheKernel) {
+  cLeaderboardStore* first = GetLocalLeaderboards();
+  ASSERT_TRUE(first->SetBestScore("KernelBoard", 500));
+  first->Sync();
+  ASSERT_NE(first->GetEntry("KernelBoard").flags & kBusy, 0u) << "the upload is in flight";
+  delete GetKernel();
+  StoreFolder::Pump(2);
+  EXPECT_EQ(GetLocalLeaderboards()->GetBestScore("KernelBoard"), 0) << "the first kernel's board reached the next";
+  EXPECT_EQ(GetLocalLeaderboards()->GetEntry("KernelBoard").flags, 0u);
+}
+
 }  // namespace
+
