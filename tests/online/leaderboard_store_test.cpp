@@ -275,4 +275,3 @@ TEST_F(LeaderboardStore, TheKernelsBoardsGoWithTheKernel) {
 }
 
 }  // namespace
-
