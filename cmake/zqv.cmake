@@ -102,11 +102,13 @@ endfunction()
 # (all of them with ZQV_TSAN_ALL_TESTS, as tools/sanitize_all.sh builds it).
 # The test code itself is compiled without optimisation, which halves the
 # tests' build; the libraries under test keep the build type's flags.
+# COST orders the whole runs when CTest has no timings yet (a fresh build):
+# the longest starts first (default 100, above the other tests' 0).
 # OPTIMISED keeps them for the test code too, where the code checked is
 # compiled into the test (the SIMD layer's headers) or the area is built
 # again with other flags (the physics).
 function(zqv_test area)
-  cmake_parse_arguments(ARG "OPTIMISED" "" "SOURCES;DEPS;OWN_PROCESS;LABELS;RUNNER;THREADED" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED" "COST" "SOURCES;DEPS;OWN_PROCESS;LABELS;RUNNER;THREADED" ${ARGN})
   set(target test_${area})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(ZQV_TSAN AND ARG_THREADED AND NOT ZQV_TSAN_ALL_TESTS)
@@ -146,6 +148,9 @@ function(zqv_test area)
   add_test(NAME WholeBinary.${target}
            COMMAND ${ARG_RUNNER} $<TARGET_FILE:${target}> --gtest_shuffle --gtest_repeat=2 --gtest_death_test_style=threadsafe --gtest_brief=1
                    ${_whole_filter})
-  set_tests_properties(WholeBinary.${target} PROPERTIES LABELS "whole;${ARG_LABELS}" TIMEOUT 1800
+  if(NOT ARG_COST)
+    set(ARG_COST 100)
+  endif()
+  set_tests_properties(WholeBinary.${target} PROPERTIES LABELS "whole;${ARG_LABELS}" TIMEOUT 1800 COST ${ARG_COST}
                        ENVIRONMENT "ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1")
 endfunction()
