@@ -19,6 +19,7 @@
 #include "kernel/controll.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
+#include "kernel/key_codes.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "model/mesh.h"
@@ -34,11 +35,6 @@ constexpr int32_t kDMDHeight = 32;
 constexpr int32_t kLCDWidth = 512;
 constexpr int32_t kLCDHeight = 256;
 constexpr uint32_t kClearColourDepth = 0x1 | 0x2;
-
-// Keypad keys of the debug control.
-constexpr int32_t kKeyPadMultiply = 332;
-constexpr int32_t kKeyPadMinus = 333;
-constexpr int32_t kKeyPadPlus = 334;
 
 // Each display's targets carry its address, so two displays never share.
 std::string TargetName(const char* base, const void* display) {
@@ -243,19 +239,19 @@ void cDMD::DebugKeys() {
   if (input == nullptr) return;
   auto down = [input](int32_t key) { return (input->GetKeyState(key) & 1) != 0; };
   cLock lock(this);
-  if (down(kKeyPadPlus)) {
+  if (down(kKeypadPlus)) {
     if (!m_debugLatch && m_debugCursor != m_animations.end()) {
       ++m_debugCursor;
       if (m_debugCursor != m_animations.end()) ShowDebugAnimation();
     }
     m_debugLatch = true;
-  } else if (down(kKeyPadMinus)) {
+  } else if (down(kKeypadMinus)) {
     if (!m_debugLatch && m_debugCursor != m_animations.begin()) {
       --m_debugCursor;
       ShowDebugAnimation();
     }
     m_debugLatch = true;
-  } else if (down(kKeyPadMultiply)) {
+  } else if (down(kKeypadMultiply)) {
     if (!m_debugLatch) {
       StopAnimations();
       if (cDMDAnimation* idle = m_idleAnimation) {

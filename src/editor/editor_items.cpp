@@ -7,6 +7,7 @@
 #include "editor/editor.h"
 #include "editor/editor_numbers.h"
 #include "editor/editor_print.h"
+#include "editor/poly_shape.h"
 #include "gfx/camera_manager.h"
 #include "gfx/index_buffer.h"
 #include "gfx/texture.h"
@@ -78,13 +79,7 @@ bool editorBaseTools::buildTextItem(int32_t number, std::string& fillName, std::
   strokeName = fillName + "_stroke_" + std::to_string(TruncToInt(size.x));
   size = {textSize, textSize, textSize};
   const std::vector<std::string> names{file};
-  sPolyMeshRequest request;
-  request.curveNames = &names;
-  request.fillName = fillName;
-  request.outlineName = strokeName;
-  request.color = color;
-  request.widthDivisor = textSize;
-  request.folder = folder.c_str();
+  sPolyMeshRequest request = PolyMeshRequest(names, fillName, strokeName, color, textSize, folder);
   request.strokeWidth = 150.0f;
   request.textFlag = 1;
   buildPolyMesh(request);

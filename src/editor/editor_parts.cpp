@@ -11,6 +11,7 @@
 #include "gfx/shader.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture_manager.h"
+#include "math/matrix_values.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
@@ -52,12 +53,6 @@ MATRIX4 RotationOnly(const MATRIX4& m) {
   }
   out.m[12] = out.m[13] = out.m[14] = 0.0f;
   return out;
-}
-
-MATRIX4 Identity() {
-  MATRIX4 m;
-  MatrixIdentity(&m);
-  return m;
 }
 
 // An atlas side from a part's extent: no negative, infinite or absurd size
@@ -128,9 +123,9 @@ MATRIX4* cEditor::partDrawMatrix(MATRIX4* out, const cObjectEntry* model, const 
   if (parent == nullptr) return partMatrix(out, model, placement);
   MATRIX4 centred;
   partMatrix(&centred, model, placement);
-  MATRIX4 base = Identity();
+  MATRIX4 base = IdentityMatrix();
   if (cMesh* first = model->GetFirstMesh()) first->GetBaseMatrix(&base);
-  MATRIX4 inverse = Identity();
+  MATRIX4 inverse = IdentityMatrix();
   MatrixInverse(&inverse, base);
   *out = inverse * RotationOnly(*parent) * RotationOnly(inverse) * base * centred;
   return out;
@@ -154,7 +149,7 @@ void cEditor::getPartBounds(sLibraryGroup* group, sLibraryEntry* entry, const MA
   cObjectEntry* model = entry != nullptr ? getEntryModel(*entry) : nullptr;
   if (model == nullptr || m_partDepth >= kMaxPartDepth) return;
   ++m_partDepth;
-  MATRIX4 m = Identity();
+  MATRIX4 m = IdentityMatrix();
   if (entry->isStatic == 0) partMatrix(&m, model, placement);
   VECTOR3 low, high;
   getReferenceMeshBounds(model, &low, &high);

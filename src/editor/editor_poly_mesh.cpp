@@ -225,30 +225,11 @@ std::string editorBaseTools::nameToken(const std::string& text) {
   return text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
 }
 
-namespace {
-
-// The wood texture on the fill, or no texture at all.
-// The request of a shape or welded shapes: 30-unit ribbons narrowed by the
-// scale.
-sPolyMeshRequest ShapeRequest(const std::vector<std::string>& names, const std::string& fillName,
-                              const std::string& outlineName, uint32_t color, float scale, const std::string& folder) {
-  sPolyMeshRequest request;
-  request.curveNames = &names;
-  request.fillName = fillName;
-  request.outlineName = outlineName;
-  request.color = color;
-  request.widthDivisor = scale;
-  request.folder = folder.c_str();
-  request.strokeWidth = 30.0f;
-  return request;
-}
-
-}  // namespace
-
 void cEditor::itemFile(const std::string& kind, uint32_t index, std::string& file, std::string& folder) {
   getPaintFile(kind, index > INT32_MAX ? -1 : static_cast<int32_t>(index), file, folder);
 }
 
+// The wood texture on the fill, or no texture at all.
 void cEditor::applyShapeWood(const std::string& fillName, bool wood) {
   if (!wood) {
     setMeshTexture(fillName.c_str(), 0, nullptr, 0);
@@ -271,7 +252,7 @@ bool editorBaseTools::buildShapeMesh(uint32_t index, std::string& fillName, std:
   // no curve to read and no mesh to dress, and says nothing.
   if (curve.empty()) return wood;
   const std::vector<std::string> names{curve};
-  buildPolyMesh(ShapeRequest(names, fillName, outlineName, color, scale, folder));
+  buildPolyMesh(PolyMeshRequest(names, fillName, outlineName, color, scale, folder));
   applyShapeWood(fillName, wood);
   return wood;
 }
@@ -291,7 +272,7 @@ bool editorBaseTools::buildMultiShapeMesh(uint32_t polyID, const std::vector<int
   fillName = "polymulti" + std::to_string(names.size()) + std::to_string(polyID);
   outlineName = fillName + "_strokemulti_" + ScaleText(scale);
   fillName += wood ? "tx" : "notx";
-  sPolyMeshRequest request = ShapeRequest(names, fillName, outlineName, color, scale, folder);
+  sPolyMeshRequest request = PolyMeshRequest(names, fillName, outlineName, color, scale, folder);
   request.positions = positions;
   request.transforms = transforms;
   request.rebuild = rebuild;

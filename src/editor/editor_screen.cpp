@@ -19,6 +19,7 @@
 #include "kernel/controll.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
+#include "kernel/key_codes.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
 #include "model/mesh.h"
@@ -42,8 +43,6 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kDefaultPickPlane = 108.9f;
 constexpr float kMoveSpeed = 100.0f;
 constexpr int32_t kPage = 40;
-constexpr int32_t kKeyW = 87, kKeyS = 83, kKeyA = 65, kKeyD = 68;
-constexpr int32_t kKeypadMinus = 333, kKeypadPlus = 334;
 constexpr int32_t kMoveStick = 26, kLookStick = 27;
 
 // The shaders the frame and the tools use, in loading order.

@@ -72,4 +72,19 @@ struct sPolyMeshRequest {
   bool rebuild = false;  // build over existing objects of these names
 };
 
+// The request of these curves with 30-unit ribbons narrowed by the scale;
+// it points into names and folder, which must outlive it.
+inline sPolyMeshRequest PolyMeshRequest(const std::vector<std::string>& names, const std::string& fillName,
+                                        const std::string& outlineName, uint32_t color, float scale,
+                                        const std::string& folder) {
+  sPolyMeshRequest request;
+  request.curveNames = &names;
+  request.fillName = fillName;
+  request.outlineName = outlineName;
+  request.color = color;
+  request.widthDivisor = scale;
+  request.folder = folder.c_str();
+  return request;
+}
+
 }  // namespace zqv

@@ -22,6 +22,7 @@
 #include "gfx/texture_manager.h"
 #include "kernel/engine_assert.h"
 #include "kernel/kernel.h"
+#include "math/matrix_values.h"
 #include "math/vector_ops.h"
 #include "model/animation_control.h"
 #include "model/animation_library.h"
@@ -55,12 +56,6 @@ void SetRow(MATRIX4* m, int row, const VECTOR3& v) {
   m->m[row * 4 + 2] = v.z;
 }
 
-MATRIX4 Identity() {
-  MATRIX4 m;
-  MatrixIdentity(&m);
-  return m;
-}
-
 // The control of the name becomes the one the skeleton draws with.
 void SelectControl(cObjectEntry* model, const std::string& name) {
   cMeshBone* bone = model != nullptr ? model->GetMeshBone() : nullptr;
@@ -87,7 +82,7 @@ void DrawObject(cObjectEntry* object, const MATRIX4& placement, const cSoldierMa
 MATRIX4 cSoldierManager::TwoPointOrientation(const VECTOR3& from, const VECTOR3& to) {
   const VECTOR3 d = to.Sub(from).Normalized();
   const VECTOR3 s = vec::cross(d, VECTOR3{0, 1, 0}).Normalized();
-  MATRIX4 m = Identity();
+  MATRIX4 m = IdentityMatrix();
   SetRow(&m, 0, s.Scale(-1.0f));
   SetRow(&m, 1, vec::cross(s, d).Normalized());
   SetRow(&m, 2, d);
@@ -99,7 +94,7 @@ MATRIX4 cSoldierManager::HeadingOrientation(const VECTOR3& position, const VECTO
   const float s = std::sin(angle);
   const VECTOR3 r = VECTOR3{heading.x * c - heading.z * s, heading.y, heading.x * s + heading.z * c}.Normalized();
   const VECTOR3 y = vec::cross(VECTOR3{0, 1, 0}, r).Normalized();
-  MATRIX4 m = Identity();
+  MATRIX4 m = IdentityMatrix();
   SetRow(&m, 0, r);
   SetRow(&m, 1, y);
   SetRow(&m, 2, vec::cross(r, y).Normalized());
@@ -185,7 +180,7 @@ void cSoldierManager::RenderRocketsAndShots(const DrawCallback& draw) {
     cObjectEntry* own = table != nullptr ? figuresmode::SearchObject(table->GetTableId()) : nullptr;
     for (const std::string& name : rocketIdleNames) {
       if (launched.count(name) != 0) continue;
-      MATRIX4 base = Identity();
+      MATRIX4 base = IdentityMatrix();
       if (cMesh* mesh = own != nullptr ? own->GetMesh(name) : nullptr) mesh->GetBaseMatrix(&base);
       NegateRow(&base, 2);
       DrawObject(rocketModel, base, draw);
@@ -305,7 +300,7 @@ void cSoldierManager::RenderTowers(const DrawCallback& draw, cDrawQueryList* que
           });
         }
       } else {
-        DrawObject(model, Identity(), draw,
+        DrawObject(model, IdentityMatrix(), draw,
                    [&a, &b](cMesh* mesh, sMeshRenderState* block) { ApplyTowerMatrix(mesh, block, a, b); });
       }
     }

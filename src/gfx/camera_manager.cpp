@@ -7,6 +7,7 @@
 #include "gfx/gl_calls.h"
 #include "gfx/render_device.h"
 #include "kernel/kernel.h"
+#include "math/matrix_values.h"
 
 namespace zqv {
 
@@ -16,12 +17,6 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.295776f;
 constexpr uint32_t kGLModelView = 0x1700;
 constexpr uint32_t kGLProjection = 0x1701;
-
-MATRIX4 Identity() {
-  MATRIX4 m;
-  MatrixIdentity(&m);
-  return m;
-}
 
 void NegateY(MATRIX4* m) {
   m->m[1] = -m->m[1];
@@ -82,7 +77,7 @@ void cCameraState::Reset() {
 }
 
 cManCamera::cManCamera(cXKernel* kernel) : m_kernel(kernel) {
-  const MATRIX4 identity = Identity();
+  const MATRIX4 identity = IdentityMatrix();
   for (int32_t i = 0; i < kStackSize; ++i) {
     m_world[i] = m_view[i] = m_projection[i] = identity;
     m_rotation[i][0] = m_sourceRotation[i][0] = 0.0f;
@@ -122,7 +117,7 @@ void cManCamera::Sizes(float* width, float* height, float* viewWidth, float* vie
 
 void cManCamera::ResetMatrices() {
   m_up = {0.0f, 1.0f, 0.0f};
-  m_world3D = m_world2D = m_view2D = Identity();
+  m_world3D = m_world2D = m_view2D = IdentityMatrix();
   XMatrixLookAt(&m_view3D, {0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
   float width, height, viewWidth, viewHeight;
   Sizes(&width, &height, &viewWidth, &viewHeight);
@@ -241,7 +236,7 @@ void cManCamera::GetMatrix(float* out, int32_t type) const {
   const MATRIX4& w = World();
   const MATRIX4& v = View();
   const MATRIX4& p = Projection();
-  MATRIX4 result = Identity();
+  MATRIX4 result = IdentityMatrix();
   switch (type) {
     case MATRIX_WORLD: result = w; break;
     case MATRIX_VIEW: result = v; break;

@@ -13,6 +13,7 @@
 #include "gfx/vertex_buffer.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
+#include "math/matrix_values.h"
 #include "model/bone_weights.h"
 #include "model/buffer_lock.h"
 #include "model/object_entry.h"
@@ -21,12 +22,6 @@
 namespace zqv {
 
 namespace {
-
-MATRIX4 Identity() {
-  MATRIX4 m;
-  MatrixIdentity(&m);
-  return m;
-}
 
 MATRIX4 Inverse(const MATRIX4& m) {
   MATRIX4 inverse;
@@ -75,7 +70,7 @@ cMesh::cMesh(cObjectEntry* parent, int32_t meshIndex) : Parent(parent), RenderSt
     SetShader(kernel->m_manShader->Search("standard"));
   }
 
-  ExtraMatrix = BaseMatrix = LocalMatrix = BakedMatrix = FileMatrix = Identity();
+  ExtraMatrix = BaseMatrix = LocalMatrix = BakedMatrix = FileMatrix = IdentityMatrix();
   BaseInverse = Inverse(BaseMatrix);
   BakedInverse = Inverse(BakedMatrix);
   FileInverse = Inverse(FileMatrix);
@@ -85,7 +80,7 @@ cMesh::cMesh(const cMesh& source) : Parent(source.Parent), RenderState(new sMesh
   SetBaseMatrix(source.BaseMatrix);
   LocalMatrix = source.LocalMatrix;
   ExtraMatrix = source.ExtraMatrix;
-  BakedMatrix = FileMatrix = Identity();
+  BakedMatrix = FileMatrix = IdentityMatrix();
   BakedInverse = Inverse(BakedMatrix);
   FileInverse = Inverse(FileMatrix);
   SetShader(source.RenderState->Shader);
@@ -168,7 +163,7 @@ void cMesh::GetBaseInverseRotation(MATRIX4* out) const { *out = WithoutTranslati
 void cMesh::ResetPlacement() {
   MatrixIdentity(&LocalMatrix);
   MatrixIdentity(&RenderState->ModelMatrix);
-  SetBaseMatrix(Identity());
+  SetBaseMatrix(IdentityMatrix());
 }
 
 void cMesh::SetPivotTransform(const MATRIX4& placement, const MATRIX4& rotation) {
@@ -185,7 +180,7 @@ void cMesh::ComposeMatrix(int32_t mode, MATRIX4* out, const MATRIX4* parent, con
   } else if (cManCamera* camera = GetKernel()->m_manCamera) {
     camera->GetMatrix(P.m, 0);
   } else {
-    P = Identity();
+    P = IdentityMatrix();
   }
   const MATRIX4& M = model != nullptr ? *model : RenderState->ModelMatrix;
   const MATRIX4& L = LocalMatrix;
@@ -321,7 +316,7 @@ void cMesh::UpdateBounds() {
   if (BoundsDirty != 1) return;
   WorldBounds.Copy(LocalBounds);
   BoundsDirty = 0;
-  MATRIX4 parent = Identity();
+  MATRIX4 parent = IdentityMatrix();
   if (Parent != nullptr) Parent->GetMatrix(&parent);
   MATRIX4 composed;
   ComposeMatrix(sMeshRenderState::Read(RenderState->TransformMode), &composed, &parent, &RenderState->ModelMatrix);

@@ -11,6 +11,7 @@
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
 #include "kernel/text_util.h"
+#include "math/matrix_values.h"
 #include "model/bounding_box.h"
 #include "model/buffer_lock.h"
 #include "model/mesh.h"
@@ -28,12 +29,6 @@ constexpr float kLoadWeldDistance = 0.001f;
 
 // New buffers of a non-zero kind are made with usage 4, others with 2.
 int32_t UsageOf(int32_t kind) { return kind != 0 ? 4 : 2; }
-
-MATRIX4 IdentityMatrix() {
-  MATRIX4 m;
-  MatrixIdentity(&m);
-  return m;
-}
 
 void ResetPlacementMatrices(cMesh* mesh) {
   mesh->SetLocalMatrix(IdentityMatrix());

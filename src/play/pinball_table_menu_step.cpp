@@ -123,7 +123,8 @@ void cInGameMenuStep::StepMenu(c_pinballtable& s, float frameTime) {
   s.QueueUIRefresh(UI_REFRESH_BACK_KEY);
   // Binding capture and rules scrolling.
   StepBindingPages(s, frameTime);
-  for (int32_t code : {UI_REFRESH_FRAME_6, UI_REFRESH_DUST, UI_REFRESH_HUD, UI_REFRESH_FRAME_8, UI_REFRESH_FRAME_53}) {
+  for (int32_t code :
+       {UI_REFRESH_FRAME_START, UI_REFRESH_DUST, UI_REFRESH_HUD, UI_REFRESH_FRAME_AFTER_HUD, UI_REFRESH_FRAME_END}) {
     s.QueueUIRefresh(code);
   }
   s.DrainUIRefreshQueue();

@@ -10,6 +10,7 @@
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
+#include "math/matrix_values.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
@@ -31,22 +32,6 @@ constexpr float kBallRestHeight = 1.7f;
 constexpr float kReflectionFadeHeight = 6.0f;
 constexpr float kBasementDrop = 5.0f;
 
-MATRIX4 Identity() {
-  MATRIX4 m;
-  MatrixIdentity(&m);
-  return m;
-}
-
-MATRIX4 RotationY(float angle) {
-  MATRIX4 m;
-  MatrixRotationY(&m, angle);
-  return m;
-}
-MATRIX4 RotationZ(float angle) {
-  MATRIX4 m;
-  MatrixRotationZ(&m, angle);
-  return m;
-}
 float Radians(float degrees) { return degrees * tabledraw::kPi / 180.0f; }
 
 // The camera level of a ball draw: a copy of the current one with the ball
@@ -59,7 +44,7 @@ class cBallPlacement {
     if (mirrored) {
       for (int row = 0; row < 3; ++row) model.m[4 * row + 1] = -model.m[4 * row + 1];
     }
-    const MATRIX4 world = m_camera != nullptr ? m_camera->World() : Identity();
+    const MATRIX4 world = m_camera != nullptr ? m_camera->World() : IdentityMatrix();
     m_combined = model * world;
     if (m_camera != nullptr && m_camera->Push(cManCamera::PUSH_COPY, 1) != 0) {
       m_pushed = true;
@@ -194,11 +179,11 @@ void cRivovidTable::renderBalls(bool mirrored) {
     }
     MATRIX4 preview;
     if (ballKind[3] != 0) {
-      preview = RotationZ(Radians(45.0f)) * tabledraw::RotationX(Radians(-45.0f)) * at;
+      preview = RotationMatrixZ(Radians(45.0f)) * RotationMatrixX(Radians(-45.0f)) * at;
     } else if (ballSkinChoice != 6) {
-      preview = RotationZ(Radians(-22.5f)) * RotationY(Radians(-90.0f)) * at;
+      preview = RotationMatrixZ(Radians(-22.5f)) * RotationMatrixY(Radians(-90.0f)) * at;
     } else {
-      preview = RotationY(Radians(-22.5f)) * at;
+      preview = RotationMatrixY(Radians(-22.5f)) * at;
     }
     placeBallModels(preview);
     drawBallModel(ballSkinChoice, mirrored);

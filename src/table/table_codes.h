@@ -36,11 +36,11 @@ enum eTableAction : int32_t {
   TABLE_ACTION_USED_TABLE = 22,                     // worn-table level
   TABLE_ACTION_PLAYFIELD_DIRT = 23,                 // lamp lightmap dirt, value / 100
   TABLE_ACTION_BACKGLASS = 24,                      // backglass setting
-  TABLE_ACTION_MARK_25 = 25,                        // only marks its slot
+  TABLE_ACTION_RESERVED_25 = 25,                    // no effect is given to it: only marks its slot
   TABLE_ACTION_MIRROR = 26,                         // mirror setting 0..2
   TABLE_ACTION_LIGHT_FORCE = 27,                    // lamp lightmap light force, value / 100
   TABLE_ACTION_SKIP_BONUS = 28,                     // jumps the display past the bonus count
-  TABLE_ACTION_MARK_29 = 29,                        // only marks its slot
+  TABLE_ACTION_FREE_BALLS = 29,                     // only marks its slot; as an info id, the free balls
   TABLE_ACTION_TILT_INPUT_0 = 30,                   // first tilt input flag
   TABLE_ACTION_TILT_INPUT_1 = 31,                   // second tilt input flag
   TABLE_ACTION_TILT_INPUT_2 = 32,                   // third tilt input flag
@@ -51,7 +51,7 @@ enum eTableAction : int32_t {
   TABLE_ACTION_BACKGROUND_REFLECTION_OPACITY = 37,  // background reflection opacity, value / 100
   TABLE_ACTION_REFLECTION_QUALITY = 38,             // reflection quality
   TABLE_ACTION_TILT_SENSITIVITY = 39,               // tilt sensitivity flag
-  TABLE_ACTION_MARK_40 = 40,                        // only marks its slot
+  TABLE_ACTION_RESERVED_40 = 40,                    // no effect is given to it: only marks its slot
   TABLE_ACTION_MULTI_CAMERA_COUNT = 41,             // multiball camera count
   TABLE_ACTION_LED_MODE = 42,                       // LED mode
   TABLE_ACTION_LED_RED = 43,                        // LED colour, red 0..255
@@ -69,7 +69,7 @@ enum eTableAction : int32_t {
   TABLE_ACTION_CABINET_MODE = 55,                   // cabinet mode on when value != 0
   TABLE_ACTION_CABINET_PERSPECTIVE = 56,            // cabinet perspective, value / 255
   TABLE_ACTION_CABINET_PERSPECTIVE_ROTATE = 57,     // cabinet perspective turn, value / 255
-  TABLE_ACTION_MARK_58 = 58,                        // only marks its slot
+  TABLE_ACTION_RESERVED_58 = 58,                    // no effect is given to it: only marks its slot
   TABLE_ACTION_DYNAMIC_REFLECTION = 59,             // dynamic reflection shaders
   TABLE_ACTION_RAIN_MODE = 60,                      // rain on the glass
   TABLE_ACTION_RAIN_LEVEL = 61,                     // rain strength
@@ -78,8 +78,8 @@ enum eTableAction : int32_t {
   TABLE_ACTION_REPLAY_STOP = 64,                    // stops recording or playing
   TABLE_ACTION_REPLAY_RECORD = 65,                  // records from frame 0
   TABLE_ACTION_REPLAY_LIVE = 66,                    // live play without recording
-  TABLE_ACTION_MARK_67 = 67,                        // only marks its slot
-  TABLE_ACTION_MARK_68 = 68,                        // only marks its slot
+  TABLE_ACTION_REPLAY_LENGTH = 67,                  // only marks its slot; as an info id, the replay length
+  TABLE_ACTION_REPLAY_POSITION = 68,                // only marks its slot; as an info id, the replay frame
   TABLE_ACTION_REPLAY_SPEED = 69,                   // replay speed 1, 2 or 4
   TABLE_ACTION_OPTIONS_PAGE = 70,                   // options preview: 0 none, 1 ball, 2 camera
   TABLE_ACTION_PREVIEW_BALL_X = 71,                 // preview ball x, value / 100
@@ -109,7 +109,7 @@ enum eTableInfo : int32_t {
   TABLE_INFO_CABINET_VIEW = TABLE_ACTION_CABINET_VIEW,
   TABLE_INFO_LOST_BALL_COUNTDOWN = TABLE_ACTION_LOST_BALL_WINDOW,  // seconds left, -1 when closed
   TABLE_INFO_MIRROR = TABLE_ACTION_MIRROR,
-  TABLE_INFO_FREE_BALLS = TABLE_ACTION_MARK_29,  // balls whose "ball_usage" is 0
+  TABLE_INFO_FREE_BALLS = TABLE_ACTION_FREE_BALLS,  // balls whose "ball_usage" is 0
   TABLE_INFO_TILT_INPUT_0 = TABLE_ACTION_TILT_INPUT_0,
   TABLE_INFO_TILT_INPUT_1 = TABLE_ACTION_TILT_INPUT_1,
   TABLE_INFO_TILT_INPUT_2 = TABLE_ACTION_TILT_INPUT_2,
@@ -129,9 +129,9 @@ enum eTableInfo : int32_t {
   TABLE_INFO_CABINET_PERSPECTIVE = TABLE_ACTION_CABINET_PERSPECTIVE,                // x 255
   TABLE_INFO_CABINET_PERSPECTIVE_ROTATE = TABLE_ACTION_CABINET_PERSPECTIVE_ROTATE,  // x 255
   TABLE_INFO_DYNAMIC_REFLECTION = TABLE_ACTION_DYNAMIC_REFLECTION,
-  TABLE_INFO_TIME_SCALE = TABLE_ACTION_TIME_SCALE,    // x 1000
-  TABLE_INFO_REPLAY_LENGTH = TABLE_ACTION_MARK_67,    // frames recorded
-  TABLE_INFO_REPLAY_POSITION = TABLE_ACTION_MARK_68,  // the replay's current frame
+  TABLE_INFO_TIME_SCALE = TABLE_ACTION_TIME_SCALE,            // x 1000
+  TABLE_INFO_REPLAY_LENGTH = TABLE_ACTION_REPLAY_LENGTH,      // frames recorded
+  TABLE_INFO_REPLAY_POSITION = TABLE_ACTION_REPLAY_POSITION,  // the replay's current frame
   TABLE_INFO_BACKGROUND = TABLE_ACTION_BACKGROUND,
   TABLE_INFO_WIREFRAME = TABLE_ACTION_WIREFRAME,
   TABLE_INFO_FIRE_BALL = TABLE_ACTION_FIRE_BALL,
@@ -152,9 +152,9 @@ enum eUIRefresh : int32_t {
   UI_REFRESH_DUST = 3,                    // dust particles
   UI_REFRESH_HUD = 4,                     // the in-game HUD
   UI_REFRESH_LOAD_STANDARD = 5,           // load done, a standard game
-  UI_REFRESH_FRAME_6 = 6,                 // queued every frame by the menu step; quiet
+  UI_REFRESH_FRAME_START = 6,             // first of the menu step's codes every frame; no effect given: quiet
   UI_REFRESH_FREE_CAMERA = 7,             // free camera opened; quiet
-  UI_REFRESH_FRAME_8 = 8,                 // queued every frame by the menu step; quiet
+  UI_REFRESH_FRAME_AFTER_HUD = 8,         // queued every frame after the HUD's; no effect given: quiet
   UI_REFRESH_NEW_GAME = 9,                // a new game from the game settings
   UI_REFRESH_CAMERA_WINDOW = 10,          // a camera window opened; quiet
   UI_REFRESH_CAMERA_PREVIEW = 11,         // the camera page previews its camera
@@ -190,7 +190,7 @@ enum eUIRefresh : int32_t {
   UI_REFRESH_DEFAULT_GAMEPAD = 49,        // default gamepad bindings
   UI_REFRESH_DEFAULT_KEYBOARD = 50,       // default keyboard bindings
   UI_REFRESH_CAMERA_MENU = 52,            // camera menu opened; quiet
-  UI_REFRESH_FRAME_53 = 53,               // queued every frame by the menu step; quiet
+  UI_REFRESH_FRAME_END = 53,              // last of the menu step's codes every frame; no effect given: quiet
   UI_REFRESH_RECENTRE_VR = 54,            // recentres the VR view
   UI_REFRESH_STORY_MISSION = 55,          // starts the story's mission
   UI_REFRESH_TABLE_STARTED = 56,          // run once the table is set up; quiet
@@ -241,7 +241,7 @@ enum eUIRefresh : int32_t {
   UI_REFRESH_GUMMY = 117,
   UI_REFRESH_FRICTION = 118,
   UI_REFRESH_BALL_SPEED = 119,
-  UI_REFRESH_SIMULATION_120 = 120,
+  UI_REFRESH_SIMULATION_GROUP_ONLY = 120,  // no slider: queued only with the whole physics group
   UI_REFRESH_BUMPER = 121,
   UI_REFRESH_LOWER_BUMPER = 122,
   UI_REFRESH_GAP = 123,

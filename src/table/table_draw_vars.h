@@ -45,12 +45,6 @@ inline cManObject* Objects() { return GetKernel()->m_manObject; }
 
 inline constexpr float kPi = 3.14159265358979f;
 
-// Row-vector rotation about x, matching MatrixRotationY and Z.
-inline MATRIX4 RotationX(float angle) {
-  const float c = std::cos(angle), s = std::sin(angle);
-  return MATRIX4{{1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1}};
-}
-
 inline bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 }  // namespace zqv::tabledraw

@@ -21,6 +21,7 @@
 #include "kernel/thread_pool.h"
 #include "kernel/thread_task.h"
 #include "math/matrix.h"
+#include "math/matrix_values.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
@@ -53,35 +54,9 @@ void StopTimer(cXTimer* timer) {
   if (timer != nullptr) timer->Stop();
 }
 
-MATRIX4 Identity() {
-  MATRIX4 m;
-  MatrixIdentity(&m);
-  return m;
-}
-
-// Rows (c, 0, -s), (0, 1, 0), (s, 0, c).
-MATRIX4 RotationY(float degrees) {
-  const float c = std::cos(degrees * kRoomDegToRad);
-  const float s = std::sin(degrees * kRoomDegToRad);
-  MATRIX4 m = Identity();
-  m.m[0] = c;
-  m.m[2] = -s;
-  m.m[8] = s;
-  m.m[10] = c;
-  return m;
-}
-
-// Rows (1, 0, 0), (0, c, s), (0, -s, c).
-MATRIX4 RotationX(float degrees) {
-  const float c = std::cos(degrees * kRoomDegToRad);
-  const float s = std::sin(degrees * kRoomDegToRad);
-  MATRIX4 m = Identity();
-  m.m[5] = c;
-  m.m[6] = s;
-  m.m[9] = -s;
-  m.m[10] = c;
-  return m;
-}
+// Turns about y and x by an angle in degrees.
+MATRIX4 RotationY(float degrees) { return RotationMatrixY(degrees * kRoomDegToRad); }
+MATRIX4 RotationX(float degrees) { return RotationMatrixX(degrees * kRoomDegToRad); }
 
 }  // namespace
 
@@ -250,7 +225,7 @@ void cRivovidTable::animateRoom(float frameTime) {
     }
     return now;
   };
-  const MATRIX4 identity = Identity();
+  const MATRIX4 identity = IdentityMatrix();
   for (cMesh* mesh = envModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     const std::string& name = mesh->Name;
     if (name.find("fanlapat") != std::string::npos) {

@@ -11,6 +11,7 @@
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
 #include "kernel/random.h"
+#include "math/matrix_values.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
@@ -254,9 +255,9 @@ void cRivovidTable::renderBirds(bool advance) {
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     const std::string name = mesh->GetName();
     if (tabledraw::Contains(name, "_wing1")) {
-      mesh->SetPivotTransform(placement, tabledraw::RotationX(birds.wing1));
+      mesh->SetPivotTransform(placement, RotationMatrixX(birds.wing1));
     } else if (tabledraw::Contains(name, "_wing2")) {
-      mesh->SetPivotTransform(placement, tabledraw::RotationX(birds.wing2));
+      mesh->SetPivotTransform(placement, RotationMatrixX(birds.wing2));
     } else {
       mesh->SetMatrix(placement);
     }

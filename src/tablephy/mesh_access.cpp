@@ -2,6 +2,7 @@
 
 #include "gfx/index_buffer.h"
 #include "gfx/vertex_buffer.h"
+#include "math/matrix_values.h"
 #include "model/buffer_lock.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
@@ -10,12 +11,6 @@
 namespace zqv {
 
 namespace {
-
-MATRIX4 Identity() {
-  MATRIX4 m;
-  MatrixIdentity(&m);
-  return m;
-}
 
 // The mesh's vertex range lies inside its buffer.
 bool RangeFits(const cMesh& mesh, const cVertexBuffer& buffer) {
@@ -91,12 +86,12 @@ bool MeshGeometry(const cMesh* mesh, std::vector<VECTOR3>& positions, std::vecto
   return true;
 }
 
-MATRIX4 MeshLocalMatrix(const cMesh* mesh) { return mesh != nullptr ? mesh->LocalMatrix : Identity(); }
+MATRIX4 MeshLocalMatrix(const cMesh* mesh) { return mesh != nullptr ? mesh->LocalMatrix : IdentityMatrix(); }
 
-MATRIX4 MeshBaseMatrix(const cMesh* mesh) { return mesh != nullptr ? mesh->BaseMatrix : Identity(); }
+MATRIX4 MeshBaseMatrix(const cMesh* mesh) { return mesh != nullptr ? mesh->BaseMatrix : IdentityMatrix(); }
 
 MATRIX4 MeshParentMatrix(const cMesh* mesh) {
-  MATRIX4 m = Identity();
+  MATRIX4 m = IdentityMatrix();
   if (mesh != nullptr && mesh->GetParent() != nullptr) mesh->GetParent()->GetMatrix(&m);
   return m;
 }

@@ -12,6 +12,7 @@
 #include "kernel/kernel.h"
 #include "kernel/platform_helpers.h"
 #include "kernel/sleep.h"
+#include "math/matrix_values.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
@@ -58,36 +59,6 @@ std::string ReadName(Read read) {
   return std::string(buffer.data());
 }
 
-MATRIX4 Identity() {
-  MATRIX4 m;
-  MatrixIdentity(&m);
-  return m;
-}
-
-MATRIX4 RotationX(float a) {
-  MATRIX4 m = Identity();
-  m.m[5] = m.m[10] = std::cos(a);
-  m.m[6] = std::sin(a);
-  m.m[9] = -std::sin(a);
-  return m;
-}
-
-MATRIX4 RotationY(float a) {
-  MATRIX4 m = Identity();
-  m.m[0] = m.m[10] = std::cos(a);
-  m.m[2] = -std::sin(a);
-  m.m[8] = std::sin(a);
-  return m;
-}
-
-MATRIX4 RotationZ(float a) {
-  MATRIX4 m = Identity();
-  m.m[0] = m.m[5] = std::cos(a);
-  m.m[1] = std::sin(a);
-  m.m[4] = -std::sin(a);
-  return m;
-}
-
 MATRIX4 Translation(float x, float y, float z) {
   MATRIX4 m;
   MatrixTranslation(&m, x, y, z);
@@ -97,7 +68,7 @@ MATRIX4 Translation(float x, float y, float z) {
 // The model mirror diag(1, 1, -1, 1), built the way the runtime's parts
 // always were: a half turn about x, one about z, row 0 negated.
 MATRIX4 ModelMirror() {
-  MATRIX4 m = RotationX(3.14159265f) * RotationZ(3.14159265f);
+  MATRIX4 m = RotationMatrixX(3.14159265f) * RotationMatrixZ(3.14159265f);
   for (int32_t c = 0; c < 4; ++c) m.m[c] = -m.m[c];
   return m;
 }
@@ -289,12 +260,13 @@ void sVRController::PoseHandModel(cObjectEntry* handObject) const {
   // The trackpad's tilt under the thumb, pressed in by a millimetre.
   auto padMatrix = [&] {
     const VECTOR2& p = trackpad.front();
-    return RotationX(p.y * kFiveDegrees) * RotationZ(-(p.x * kFiveDegrees)) * Translation(0.0f, -0.001f, 0.0f);
+    return RotationMatrixX(p.y * kFiveDegrees) * RotationMatrixZ(-(p.x * kFiveDegrees)) *
+           Translation(0.0f, -0.001f, 0.0f);
   };
   for (cMesh* mesh = handObject->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     const std::string& name = mesh->Name;
     if (name == "trigger_group1") {
-      if (!trigger.empty()) SetPosed(mesh, RotationX(trigger.front().x * 0.25f));
+      if (!trigger.empty()) SetPosed(mesh, RotationMatrixX(trigger.front().x * 0.25f));
     } else if (name == "status_group1") {
       if (hand == 1 || hand == 2) {
         cManTexture* textures = GetKernel()->m_manTexture;
@@ -306,19 +278,19 @@ void sVRController::PoseHandModel(cObjectEntry* handObject) const {
       }
     } else if (name == "l_gripper_group1" || name == "r_gripper_group1") {
       if (grip) {
-        SetPosed(mesh, RotationY(name[0] == 'l' ? -kGripperAngle : kGripperAngle));
+        SetPosed(mesh, RotationMatrixY(name[0] == 'l' ? -kGripperAngle : kGripperAngle));
       } else {
-        mesh->SetMatrix(Identity());
+        mesh->SetMatrix(IdentityMatrix());
       }
     } else if (name == "menu_but_group1") {
       if (IsPressed(kVRButtonMenu)) {
         SetPosed(mesh, Translation(0.0f, -0.001f, 0.0f));
       } else {
-        mesh->SetMatrix(Identity());
+        mesh->SetMatrix(IdentityMatrix());
       }
     } else if (name == "trackpad_group1") {
       if (!padPressed) {
-        SetPosed(mesh, Identity());
+        SetPosed(mesh, IdentityMatrix());
       } else if (!trackpad.empty()) {
         SetPosed(mesh, padMatrix());
       }
@@ -327,8 +299,8 @@ void sVRController::PoseHandModel(cObjectEntry* handObject) const {
         sMeshRenderState::Write(mesh->RenderState->Visible, 0);
       } else if (!trackpad.empty()) {
         const VECTOR2& p = trackpad.front();
-        MATRIX4 ball =
-            Translation(p.x * kTrackpadBallTravel, 0.0f, p.y * kTrackpadBallTravel) * RotationX(kTrackpadBallTilt);
+        MATRIX4 ball = Translation(p.x * kTrackpadBallTravel, 0.0f, p.y * kTrackpadBallTravel) *
+                       RotationMatrixX(kTrackpadBallTilt);
         if (padPressed) ball = ball * padMatrix();
         SetPosed(mesh, ball);
         sMeshRenderState::Write(mesh->RenderState->Visible, 1);

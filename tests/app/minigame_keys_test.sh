@@ -24,26 +24,11 @@ menu_session_enter_xvfb "$@"
 export ZQV_WATCH_NAMES=pressstart_4,pressstart_3,pressstart_2,pressstart_1,pressstart_0
 menu_session_start -d
 [ -n "$shots" ] && mkdir -p "$shots"
-
-# A screenshot of the window with the TV cut out of it, both kept.
-cabinet_shot() {
-  tv_cut "$1"
-  if [ -n "$shots" ]; then
-    cp "$work/$1.png" "$shots/cabinet_$1.png"
-    cp "$work/$1-window.png" "$shots/minigame_window_$1.png"
-  fi
-  local spread
-  spread="$(convert "$work/$1.png" -colorspace gray -format '%[fx:int(1000*standard_deviation+0.5)]' info:)"
-  echo "$1: grey spread $spread/1000"
-  [ "$spread" -ge 20 ] || menu_session_fail "the cabinet's TV is one colour at $1"
-}
+shots_prefix=minigame
 
 # text_height <shot> <left> <top> <width> <height>: the height in pixels of
 # the white text in that share of the window.
-text_height() {
-  convert "$work/$1-window.png" -crop "$(crop_of "$work/$1-window.png" "${@:2}")" +repage \
-    -colorspace gray -threshold 85% -trim -format '%h' info:
-}
+text_height() { window_share "$@" -colorspace gray -threshold 85% -trim -format '%h' info:; }
 # Where the prompt and the count stand, in the TV's middle; the run's time
 # at the TV's top left.
 middle_band=(0.2 0.455 0.6 0.06)
@@ -97,9 +82,7 @@ echo "the run's time is $height px high"
 no_table_panel
 
 # The TV's left edge, beside the pause page (which fades in over the rest).
-tv_edge() {
-  convert "$work/$1-window.png" -crop "$(crop_of "$work/$1-window.png" 0.02 0.35 0.12 0.3)" +repage "$work/$1-edge.png"
-}
+tv_edge() { window_share "$1" "${tv_box[0]}" "${tv_box[1]}" 0.12 "${tv_box[3]}" "$work/$1-edge.png"; }
 
 session_key Escape  # pause: the pause page, the minigame stands still
 wait_page ingame_pause_menu
@@ -136,15 +119,9 @@ save="$(find "$work" -name carmenusavenew.dat | head -n 1)"
 [ -n "$save" ] || menu_session_fail "no carmenusavenew.dat after the game over"
 echo "the front end's save: ${save#"$work"/}"
 
-session_key Escape  # pause again, then EXIT below RESUME and OPTIONS
-wait_focus ingame_button_resume
-session_keys Down Down
-wait_focus ingame_pause_exit
-session_key Return
-wait_screen menu
-wait_page main_menu
+leave_by_pause_exit
 session_shot back-window
-[ -n "$shots" ] && cp "$work/back-window.png" "$shots/minigame_window_back.png"
+[ -n "$shots" ] && cp "$work/back-window.png" "$shots/${shots_prefix}_window_back.png"
 menu_session_close
 echo "exit code $rc"
 exit "$rc"

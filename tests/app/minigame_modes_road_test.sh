@@ -36,13 +36,7 @@ declare -A run_end=([3]=wait [4]=drive [5]=drive [6]=wait [7]=drive)
 export ZQV_WATCH_NAMES=pressstart_4,pressstart_3,pressstart_2,pressstart_1,pressstart_0
 menu_session_start -d
 [ -n "$shots" ] && mkdir -p "$shots"
-
-cabinet_shot() {
-  tv_cut "$1"
-  if [ -n "$shots" ]; then
-    cp "$work/$1-window.png" "$shots/mode${mode}_window_$1.png"
-  fi
-}
+shots_prefix="mode$mode"
 
 session_window
 wait_screen menu
@@ -80,13 +74,7 @@ wait_log "Minigame score"
 grep -F "Minigame score" "$game_log" | tail -n 1
 cabinet_shot over
 
-session_key Escape  # the pause page, then EXIT below RESUME and OPTIONS
-wait_focus ingame_button_resume
-session_keys Down Down
-wait_focus ingame_pause_exit
-session_key Return
-wait_screen menu
-wait_page main_menu
+leave_by_pause_exit
 menu_session_close
 echo "exit code $rc"
 exit "$rc"

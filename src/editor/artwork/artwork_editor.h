@@ -251,6 +251,9 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void buildCoverStroke(std::string& name, cMesh* mesh);
   // The rainbow's texture on the shared "simpleQuad64x64"; true.
   bool buildRainbow(uint32_t index, std::string& fill);
+  // The mark mesh of that name with room for the counts, made and prepared
+  // once; null when it exists already or could not be made.
+  cMesh* newMarkMesh(const std::string& name, uint32_t vertexCount, uint32_t indexCount);
   void makeCircleMesh(float radius, int32_t segments);
   void makeRingMesh(float radius, int32_t segments);
   sLampSize measureLamp(cMesh* mesh);

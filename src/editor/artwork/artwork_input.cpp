@@ -10,6 +10,7 @@
 #include "kernel/clock.h"
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
+#include "kernel/key_codes.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_registry.h"
 #include "ui/input/dialog_pointer.h"
@@ -19,13 +20,6 @@ namespace zqv {
 
 namespace {
 
-constexpr int32_t kKeyH = 72;
-constexpr int32_t kKeyW = 87;
-constexpr int32_t kKeyS = 83;
-constexpr int32_t kKeyA = 65;
-constexpr int32_t kKeyD = 68;
-constexpr int32_t kKeypadMinus = 333;
-constexpr int32_t kKeypadPlus = 334;
 constexpr int32_t kModifier = 2;
 constexpr float kDirectionThreshold = 0.75f;
 constexpr float kDegrees = 0.017453292f;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "editor/artwork/artwork_editor.h"
@@ -147,15 +147,19 @@ void cEditor2::syncPolyBase() {
   if (static_cast<uint32_t>(shown) < 20u) base->SetInt(pagePositions[shown]);
 }
 
-void cEditor2::makeCircleMesh(float radius, int32_t segments) {
-  char name[92];
-  std::snprintf(name, sizeof(name), "circleMesh%d", segments);
-  if (segments < 1 || findObject(name) != nullptr) return;
-  const auto n = static_cast<uint32_t>(segments);
-  createLineMesh(n + 2, 3 * n, name);
+cMesh* cEditor2::newMarkMesh(const std::string& name, uint32_t vertexCount, uint32_t indexCount) {
+  if (findObject(name) != nullptr) return nullptr;
+  createLineMesh(vertexCount, indexCount, name);
   cMesh* mesh = firstMeshOf(name);
+  if (mesh != nullptr) PrepareMarkMesh(mesh, m_manShader);
+  return mesh;
+}
+
+void cEditor2::makeCircleMesh(float radius, int32_t segments) {
+  if (segments < 1) return;
+  const auto n = static_cast<uint32_t>(segments);
+  cMesh* mesh = newMarkMesh("circleMesh" + std::to_string(segments), n + 2, 3 * n);
   if (mesh == nullptr) return;
-  PrepareMarkMesh(mesh, m_manShader);
   cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_WRITE);
   cLockedElements<uint32_t> indices(mesh->GetIndexBuffer(), BUFFER_LOCK_WRITE);
   if (!vertices || !indices) return;
@@ -172,14 +176,10 @@ void cEditor2::makeCircleMesh(float radius, int32_t segments) {
 }
 
 void cEditor2::makeRingMesh(float radius, int32_t segments) {
-  char name[92];
-  std::snprintf(name, sizeof(name), "ringMesh%d", segments);
-  if (segments < 1 || findObject(name) != nullptr) return;
+  if (segments < 1) return;
   const auto n = static_cast<uint32_t>(segments);
-  createLineMesh(2 * n + 2, 6 * n, name);
-  cMesh* mesh = firstMeshOf(name);
+  cMesh* mesh = newMarkMesh("ringMesh" + std::to_string(segments), 2 * n + 2, 6 * n);
   if (mesh == nullptr) return;
-  PrepareMarkMesh(mesh, m_manShader);
   cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_WRITE);
   cLockedElements<uint32_t> indices(mesh->GetIndexBuffer(), BUFFER_LOCK_WRITE);
   if (!vertices || !indices) return;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "minigame/kocsi3d/ghost_track.h"
+#include "minigame/scene/xml_text.h"
 
 namespace zqv {
 
@@ -98,16 +99,9 @@ std::string writeProgressText(const MinigameProgress& progress) {
 
 int32_t readProgressText(const std::string& text, MinigameProgress& progress) {
   if (text.empty()) return 0;
-  // The parser works in place on a zero-ended copy.
-  std::vector<char> buffer(text.begin(), text.end());
-  buffer.push_back('\0');
-  Document document;
-  try {
-    document.parse<0>(buffer.data());
-  } catch (const rapidxml::parse_error&) {
-    return 0;
-  }
-  const Node* root = document.first_node();
+  const XmlText xml(text, "");
+  if (xml.document() == nullptr) return 0;
+  const Node* root = xml.document()->first_node();
   if (root == nullptr) return 0;
   int64_t value = 0;
   if (attributeInteger(root->first_node("coins"), "value", value)) progress.coins = addClamped(progress.coins, value);

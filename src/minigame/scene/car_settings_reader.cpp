@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "minigame/scene/xml_text.h"
+
 namespace zqv {
 
 namespace {
@@ -40,16 +42,9 @@ constexpr SettingsKey kSettingsKeys[] = {
 
 bool readCarSettings(std::string text, CarTuning& into) {
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  std::vector<char> buffer(text.begin(), text.end());
-  buffer.push_back('\0');
-  rapidxml::xml_document<char> document;
-  try {
-    document.parse<0>(buffer.data());
-  } catch (const rapidxml::parse_error& error) {
-    std::printf("carsettings: %s\n", error.what());
-    return false;
-  }
-  if (const rapidxml::xml_node<char>* root = document.first_node()) {
+  const XmlText xml(text, "carsettings");
+  if (xml.document() == nullptr) return false;
+  if (const rapidxml::xml_node<char>* root = xml.document()->first_node()) {
     for (const SettingsKey& key : kSettingsKeys) {
       const rapidxml::xml_node<char>* element = root->first_node(key.key, 0, false);
       if (element == nullptr || element->first_node() == nullptr) continue;

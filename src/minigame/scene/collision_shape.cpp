@@ -4,6 +4,8 @@
 #include <rapidxml/rapidxml.hpp>
 #include <vector>
 
+#include "minigame/scene/xml_text.h"
+
 namespace zqv {
 
 namespace {
@@ -18,18 +20,12 @@ float attributeFloat(const rapidxml::xml_node<char>* node, const char* name, flo
 }  // namespace
 
 bool readCollisionShape(const std::string& text, const std::string& name, CollisionShape& out) {
-  std::vector<char> buffer(text.begin(), text.end());
-  buffer.push_back('\0');
-  rapidxml::xml_document<char> document;
-  try {
-    document.parse<0>(buffer.data());
-  } catch (const rapidxml::parse_error& error) {
-    std::printf("%s_coll.xml: %s\n", name.c_str(), error.what());
-    return false;
-  }
+  const XmlText xml(text, name + "_coll.xml");
+  const rapidxml::xml_document<char>* document = xml.document();
+  if (document == nullptr) return false;
   out.name = name;
-  const rapidxml::xml_node<char>* body = document.first_node("body");
-  if (body == nullptr && document.first_node() != nullptr) body = document.first_node()->first_node("body");
+  const rapidxml::xml_node<char>* body = document->first_node("body");
+  if (body == nullptr && document->first_node() != nullptr) body = document->first_node()->first_node("body");
   if (body == nullptr) return true;
   const float size = attributeFloat(body, "size", 1.0f);
   const float dX = attributeFloat(body, "dX", 0.0f);
