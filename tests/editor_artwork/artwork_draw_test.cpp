@@ -12,6 +12,8 @@
 #include "../editor/editor_fixture.h"
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/artwork_host.h"
+#include "editor/artwork/internal/draw_records.h"
+#include "editor/artwork/internal/group_draw.h"
 #include "fs/mem_file.h"
 #include "gfx/vertex_buffer.h"
 #include "kernel/kernel.h"
@@ -118,7 +120,7 @@ TEST_F(ArtworkDraw, PolygonsGoByLayerWithBordersJustBelowTheirFillsAndOneKeyEach
        {3, 3, 7, 2, 6}},
   };
   for (const auto& c : cases) {
-    editor->batchLiveBorders = c.batched;
+    editor->groupDraw().setBatchLiveBorders(c.batched);
     editor->drawOrder = 10;
     Draw(1, nullptr, nullptr, "0", 0, 0);
     ASSERT_EQ(list.drawn.size(), 5u);
@@ -293,15 +295,15 @@ TEST_F(ArtworkDraw, OnlyTheLivePassCollectsTheSelection) {
 TEST_F(ArtworkDraw, PerDrawValuesWaitUnderTheirKeyAndShader) {
   editor->setDrawUniformFloat4(12, "ed_contour", "colorUniform", VECTOR4{1, 0, 0, 1});
   editor->setDrawUniformFloat(12, "ed_contour", "maskvalue", 0.5f);
-  ASSERT_EQ(editor->uniformOverrides.count("12ed_contour"), 1u);
-  const auto& records = editor->uniformOverrides["12ed_contour"];
+  ASSERT_EQ(editor->drawRecords().overrides().count("12ed_contour"), 1u);
+  const auto& records = editor->drawRecords().overrides().at("12ed_contour");
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].type, 2);
   EXPECT_EQ(records[1].type, 1);
   editor->setDrawUniformFloat(-1, "ed_contour", "maskvalue", 0.5f);
-  EXPECT_EQ(editor->uniformOverrides.size(), 1u) << "key -1 keeps nothing";
+  EXPECT_EQ(editor->drawRecords().overrides().size(), 1u) << "key -1 keeps nothing";
   editor->resetDrawRecords();
-  for (const auto& [key, kept] : editor->uniformOverrides) EXPECT_TRUE(kept.empty()) << key;
+  for (const auto& [key, kept] : editor->drawRecords().overrides()) EXPECT_TRUE(kept.empty()) << key;
   EXPECT_EQ(editor->drawOrder, 1);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "artwork_gl_fixture.h"
+#include "editor/artwork/internal/group_draw.h"
 #include "effects/draw_query_list.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
@@ -339,7 +340,7 @@ TEST_F(ArtworkRender, BatchedBordersDrawWhereTheirOwnDrawsDid) {
   for (size_t i = 0; i < editor->lampSizes.size(); ++i) editor->lampSizes[i] = sLampSize{};
 
   auto frame = [&](uint8_t batched) {
-    editor->batchLiveBorders = batched;
+    editor->groupDraw().setBatchLiveBorders(batched);
     std::vector<uint8_t> pixels;
     editortest::Printed([&] { pixels = TableFrame(); });
     editor->resetDrawRecords();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "editor/artwork/internal/draw_records.h"
+#include "editor/artwork/internal/group_draw.h"
 #include "editor/editor_ids.h"
 #include "editor/editor_print.h"
 #include "fs/user_profiles.h"
@@ -45,7 +47,8 @@ sArtworkPoly NewArtworkPoly() {
   return poly;
 }
 
-cEditor2::cEditor2(const std::string& libraryPath, const std::string& tableInfoPath) {
+cEditor2::cEditor2(const std::string& libraryPath, const std::string& tableInfoPath)
+    : m_groupDraw(std::make_unique<cArtworkGroupDraw>()), m_drawRecords(std::make_unique<cArtworkDrawRecords>()) {
   for (auto& row : sideBoxColors) std::copy(std::begin(kSideBoxStart), std::end(kSideBoxStart), row);
   cacheComponents();
 
@@ -76,7 +79,7 @@ cEditor2::cEditor2(const std::string& libraryPath, const std::string& tableInfoP
   ResetPolyGroups();
 }
 
-cEditor2::~cEditor2() { dropShaderCallbacks(); }
+cEditor2::~cEditor2() { m_drawRecords->dropShaderCallbacks(*this); }
 
 void cEditor2::onChanged(void* argument) { (void)argument; }
 

@@ -102,18 +102,6 @@ struct sContourEntry {
   MATRIX4 matrix;
 };
 
-// A border waiting for its layer's one batched draw: its mesh and the
-// matrix it would have been drawn with.
-struct sBorderBatchItem {
-  cMesh* mesh = nullptr;
-  MATRIX4 place;
-};
-// The batched borders' meshes over their distinct vertices (artwork_draw.cpp).
-struct sBorderShapes;
-struct sBatchFill;
-// One drawGroup call's settings and one polygon's draw (artwork_draw.cpp).
-struct sGroupPass;
-struct sPolyDraw;
 // One grid icon being drawn (artwork_panels.cpp).
 struct sGridIcon;
 
@@ -149,6 +137,9 @@ struct GFXVertexBuffer;
 // Triangles naming a vertex the buffer lacks are passed over.
 qvector<qvector<VECTOR3>> CoverLoops(const GFXVertexBuffer* vertices, size_t vertexCount, const uint32_t* indices,
                                      size_t indexCount);
+
+class cArtworkDrawRecords;
+class cArtworkGroupDraw;
 
 class cEditor2 : public editorBaseTools, public iXShaderCallback {
  public:
@@ -283,27 +274,8 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void drawGroup(int32_t live, const char* plainShader, const char* texturedShader, const std::string& key,
                  int32_t texturePass, int32_t rainbowOnly);
   static sBoundingBox meshBounds(cMesh* mesh);
-  // drawGroup's steps: the pass's cover height, outline and masks; one
-  // polygon's shapes, fill and border; the cover's outline last.
-  void prepareGroupPass(sGroupPass& pass);
-  void drawGroupPoly(sGroupPass& pass, sArtworkPoly& poly);
-  void buildPolyShapes(sGroupPass& pass, sArtworkPoly& poly, sPolyDraw& draw);
-  void buildPolyOutlineShapes(sGroupPass& pass, sArtworkPoly& poly, sPolyDraw& draw);
-  bool findPolyObjects(const sGroupPass& pass, sPolyDraw& draw);
-  void placePolyFill(sArtworkPoly& poly, sPolyDraw& draw);
-  void setPolyFillUniforms(const sGroupPass& pass, const sArtworkPoly& poly, sPolyDraw& draw);
-  void renderPolyFill(const sGroupPass& pass, const sArtworkPoly& poly, sPolyDraw& draw);
-  std::string polyBorderShader(const sGroupPass& pass, const sPolyDraw& draw);
-  bool borderBatchable(const sGroupPass& pass, const cMesh* borderMesh) const;
-  void drawPolyBorder(sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
-                      const std::string& borderShader);
-  void queueBatchedBorder(sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
-                          const std::string& borderShader);
-  void renderPolyBorder(const sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
-                        const std::string& borderShader);
-  void flushGroupBorders(sGroupPass& pass);
-  void drawGroupOutline(const sGroupPass& pass);
-  void overrideShader(const std::string& name);
+  // The group draw (artwork/internal/group_draw.h).
+  cArtworkGroupDraw& groupDraw() { return *m_groupDraw; }
   // The table model's mesh of the cover with that index; null for a cover
   // whose name starts with '.'.
   cMesh* coverMesh(const std::string& text);
@@ -343,22 +315,10 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void applyArtworkTargets();
   // The pulsing outline colour at the editor's clock.
   uint32_t outlineColor(int32_t pulse) const;
-  // The borders of borderBatch as one draw (several past a buffer's
-  // limit) under the next draw key, named by group, layer and shader.
-  void flushBorderBatch(const std::string& group, int32_t layer, const std::string& shader, int32_t depthFunction,
-                        const VECTOR4& rect);
-  // flushBorderBatch's steps for the borders first..last of one buffer:
-  // their placed vertices (false when the buffer cannot be written), the
-  // draw's states and the borders' own, the draw.
-  bool fillBorderChunk(sBorderShapes& shapes, sBatchFill& filled, cMesh* batchMesh, bool made, size_t first,
-                       size_t last);
-  void setBorderChunkStates(cMesh* batchMesh, size_t first, size_t last, int32_t layer, int32_t depthFunction,
-                            cTexture* mask, cTexture* mask2);
-  void renderBorderChunk(cObjectEntry* batch, cMesh* batchMesh, const std::string& shader, const VECTOR4& rect);
   // The draw keys and their shader values start again.
   void resetDrawRecords();
-  // Every shader still calling back into this editor forgets it.
-  void dropShaderCallbacks();
+  // The per-draw shader values (artwork/internal/draw_records.h).
+  cArtworkDrawRecords& drawRecords() { return *m_drawRecords; }
 
   // ---- polygons of the current group ---------------------------------------
   // Index of the first polygon with the id, or kNoPoly.
@@ -492,8 +452,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   qvector<sArtworkPanelItem> shownItems;
   float tableArea[2] = {35.0f, 80.0f};
   std::map<std::string, int32_t> ownedItems;
-  std::unordered_map<std::string, std::vector<sUniformOverride>> uniformOverrides;
-  std::string overrideKey;  // scratch for the records' map key
   int32_t drawOrder = 1;
   // The panel button groups' wanted state and the state last applied to
   // this editor's buttons (-1: never), by group name.
@@ -517,11 +475,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // 0: link groups build their combined meshes again at each draw.
   int32_t keepLinkMeshes = 1;
   uint8_t itemFlag = 1;  // 1: the item tool picks on release; 0: its press arms a selection
-  // 1: the live pass draws the borders of a layer as one batched draw;
-  // 0: each border is a draw of its own (the plain path, same picture).
-  uint8_t batchLiveBorders = 1;
-  std::vector<sBorderBatchItem> borderBatch;  // scratch of drawGroup
-  std::shared_ptr<sBorderShapes> borderShapes;
   // Border and link-group objects by the generation that last drew them.
   std::map<std::string, uint32_t> meshStamps;
   uint32_t meshGeneration = 1;
@@ -538,8 +491,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   std::vector<std::string> pendingLayers;
   int32_t layerFlag = 1;
   int32_t layerCounter = 0;
-  // The shaders given this editor as callback.
-  std::vector<std::string> callbackShaders;
   float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
   // Names the editor made or loaded; released by the host's Release.
@@ -551,6 +502,13 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   std::vector<std::string> createdObjects;
   // The draw records of each group (filled by the drawing).
   std::unordered_map<std::string, std::vector<std::string>> drawLists;
+
+ private:
+  friend class cArtworkDrawRecords;
+  friend class cArtworkGroupDraw;
+
+  std::unique_ptr<cArtworkGroupDraw> m_groupDraw;
+  std::unique_ptr<cArtworkDrawRecords> m_drawRecords;
 };
 
 // ---- the lamp measure, over any texel source -----------------------------------

@@ -1,6 +1,7 @@
 #include "editor/artwork/artwork_host.h"
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/draw_records.h"
 #include "editor/editor_print.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_target_manager.h"
@@ -123,7 +124,7 @@ void cArtworkEditorHost::Release() {
   }
   editor.createdObjects.clear();
   editor.releaseNumberedTargets();
-  editor.dropShaderCallbacks();
+  editor.drawRecords().dropShaderCallbacks(editor);
   editor.ReleaseTargets();
   editor.ReleaseTextures();
   if (editor.m_manShader != nullptr) {

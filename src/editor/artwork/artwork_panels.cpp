@@ -9,6 +9,7 @@
 
 #include "draw2d/sprite_manager.h"
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/draw_records.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/shader_manager.h"
@@ -251,7 +252,7 @@ void cEditor2::showGridCell(const sArtworkPanelItem& request, int32_t item, int3
 
 cEditor2* cEditor2::updatePanels(float seconds) {
   drawOrder = 1;
-  for (auto& [key, records] : uniformOverrides) records.clear();
+  m_drawRecords->clear();
 
   selectMenuOpen = 0;
   if (cDialogBase* menu = FindDialog("select_menu")) selectMenuOpen = menu->IsVisible() ? 1 : 0;

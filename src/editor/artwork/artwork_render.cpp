@@ -64,80 +64,9 @@ class cViewportOff {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-void StoreWords(sUniformOverride& record, const void* value, size_t bytes) { std::memcpy(record.value, value, bytes); }
-
-void ApplyRecord(cShaderVariable* variable, const sUniformOverride& record) {
-  switch (record.type) {
-    case 0: {
-      int32_t value = 0;
-      std::memcpy(&value, record.value, sizeof(value));
-      variable->setInt(value);
-      break;
-    }
-    case 1: {
-      float value = 0;
-      std::memcpy(&value, record.value, sizeof(value));
-      variable->setFloat(value);
-      break;
-    }
-    case 2: {
-      float value[4] = {};
-      std::memcpy(value, record.value, sizeof(value));
-      variable->setFloat4(value, 1);
-      break;
-    }
-    default: break;
-  }
-}
-
 }  // namespace
 
 // ---- per-draw shader values ---------------------------------------------------------
-
-namespace {
-
-template <class Apply>
-void SetOrKeep(cEditor2& editor, int32_t key, const char* shaderName, const char* uniform, int32_t type,
-               const void* value, size_t bytes, Apply&& apply) {
-  if (shaderName == nullptr || uniform == nullptr) return;
-  cShader* shader = editor.m_manShader != nullptr ? editor.m_manShader->Lookup(shaderName) : nullptr;
-  if (key == -1) {
-    if (cShaderVariable* variable = editor.shaderUniform(shaderName, uniform, shader)) apply(variable);
-    if (shader != nullptr) shader->setCallback(nullptr);
-    return;
-  }
-  std::string& mapKey = editor.overrideKey;
-  mapKey = std::to_string(key);
-  mapKey += shaderName;
-  sUniformOverride& record = editor.uniformOverrides[mapKey].emplace_back();
-  record.shader = shaderName;
-  record.uniform = uniform;
-  record.type = type;
-  StoreWords(record, value, bytes);
-  if (shader != nullptr && shader->getCallback() != &editor) {
-    shader->setCallback(&editor);
-    auto& names = editor.callbackShaders;
-    if (std::find(names.begin(), names.end(), shaderName) == names.end()) names.emplace_back(shaderName);
-  }
-}
-
-}  // namespace
-
-void cEditor2::setDrawUniformInt(int32_t key, const char* shaderName, const char* uniform, int32_t value) {
-  SetOrKeep(*this, key, shaderName, uniform, 0, &value, sizeof(value),
-            [value](cShaderVariable* variable) { variable->setInt(value); });
-}
-
-void cEditor2::setDrawUniformFloat(int32_t key, const char* shaderName, const char* uniform, float value) {
-  SetOrKeep(*this, key, shaderName, uniform, 1, &value, sizeof(value),
-            [value](cShaderVariable* variable) { variable->setFloat(value); });
-}
-
-void cEditor2::setDrawUniformFloat4(int32_t key, const char* shaderName, const char* uniform, const VECTOR4& value) {
-  const float words[4] = {value.x, value.y, value.z, value.w};
-  SetOrKeep(*this, key, shaderName, uniform, 2, words, sizeof(words),
-            [&words](cShaderVariable* variable) { variable->setFloat4(words, 1); });
-}
 
 void cEditor2::setShaderUniforms(cShader* shader) {
   if (shader == nullptr || m_manObject == nullptr) return;
@@ -149,35 +78,9 @@ void cEditor2::setShaderUniforms(cShader* shader) {
   applyDrawUniforms(sMeshRenderState::Read(state->MeshIndex), shader->getBaseName());
 }
 
-void cEditor2::applyDrawUniforms(int32_t key, const std::string& shaderName) {
-  if (key < 1) return;
-  overrideKey = std::to_string(key);
-  overrideKey += shaderName;
-  auto found = uniformOverrides.find(overrideKey);
-  if (found == uniformOverrides.end() || found->second.empty()) return;
-  cShader* named = m_manShader != nullptr ? m_manShader->Lookup(shaderName) : nullptr;
-  for (const sUniformOverride& record : found->second) {
-    cShader* shader = named;
-    if (shader == nullptr && m_manShader != nullptr) shader = m_manShader->Lookup(record.shader);
-    cShaderVariable* variable = shader != nullptr ? shader->findVariable(record.uniform) : nullptr;
-    if (variable != nullptr) ApplyRecord(variable, record);
-  }
-}
-
 void cEditor2::resetDrawRecords() {
   drawOrder = 1;
-  // The lists keep their room for the next frame's records.
-  for (auto& entry : uniformOverrides) entry.second.clear();
-}
-
-void cEditor2::dropShaderCallbacks() {
-  if (m_manShader != nullptr) {
-    for (const std::string& name : callbackShaders) {
-      cShader* shader = m_manShader->Lookup(name);
-      if (shader != nullptr && shader->getCallback() == this) shader->setCallback(nullptr);
-    }
-  }
-  callbackShaders.clear();
+  m_drawRecords->clear();
 }
 
 // ---- covers, rectangles, targets --------------------------------------------------------
