@@ -12,6 +12,7 @@
 #include "../editor/editor_fixture.h"
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/artwork_host.h"
+#include "editor/artwork/internal/cover_passes.h"
 #include "editor/artwork/internal/draw_records.h"
 #include "editor/artwork/internal/group_draw.h"
 #include "fs/mem_file.h"
@@ -285,11 +286,11 @@ TEST_F(ArtworkDraw, OnlyTheLivePassCollectsTheSelection) {
 
   Draw(0, "ed_playfield", "ed_playfield_tx", "0", 1, 0);
   Draw(0, "ed_color_indx", "ed_color_indx_tx", "0", 0, 0);
-  EXPECT_TRUE(editor->contourList.empty());
+  EXPECT_TRUE(editor->coverPasses().contours().empty());
   Draw(1, nullptr, nullptr, "0", 0, 0);
-  ASSERT_EQ(editor->contourList.size(), 2u);
-  EXPECT_NE(editor->contourList[0].border, nullptr);
-  EXPECT_EQ(editor->contourList[1].border, nullptr) << "no border drawn, none outlined";
+  ASSERT_EQ(editor->coverPasses().contours().size(), 2u);
+  EXPECT_NE(editor->coverPasses().contours()[0].border, nullptr);
+  EXPECT_EQ(editor->coverPasses().contours()[1].border, nullptr) << "no border drawn, none outlined";
 }
 
 TEST_F(ArtworkDraw, PerDrawValuesWaitUnderTheirKeyAndShader) {

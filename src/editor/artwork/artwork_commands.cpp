@@ -8,6 +8,7 @@
 
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/artwork_host.h"
+#include "editor/artwork/internal/cover_passes.h"
 #include "kernel/debug.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
@@ -288,7 +289,7 @@ void cArtworkEditorHost::OnPanelMessage(std::string message) {
   }
   if (message == "MSG_radio_playfield" || message == "MSG_radio_cover1") {
     editor.setCurrentLayer(message == "MSG_radio_playfield" ? 0 : 1);
-    editor.contourList.clear();
+    editor.coverPasses().contours().clear();
     editor.selectedPoly = kNoPoly;
     editor.selectedPolys.clear();
     editor.renderMaskPass(1);

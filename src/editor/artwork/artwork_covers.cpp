@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/resources.h"
 #include "editor/editor_print.h"
 #include "editor/poly_shape.h"
 #include "gfx/index_buffer.h"
@@ -121,7 +122,7 @@ void cEditor2::buildCoverStroke(std::string& name, cMesh* mesh) {
   if (mesh == nullptr) return;
   name = mesh->GetName() + "_stroke_";
   if (findObject(name) != nullptr) return;
-  createdModels.push_back(name);
+  m_resources->keepModel(name);
 
   qvector<qvector<VECTOR3>> loops = getCoverPoly(mesh);
   float lowest = 1000000.0f;

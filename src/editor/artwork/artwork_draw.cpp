@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/cover_passes.h"
 #include "editor/artwork/internal/group_draw.h"
 #include "editor/poly_placement.h"
 #include "gfx/index_buffer.h"
@@ -257,7 +258,7 @@ void cArtworkGroupDraw::prepareGroupPass(cEditor2& ed, sGroupPass& pass) {
 
   pass.mask = ed.m_manTexture != nullptr ? ed.m_manTexture->Lookup("rtg_mask_tx") : nullptr;
   pass.mask2 = ed.m_manTexture != nullptr ? ed.m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
-  pass.depthFunction = ed.contourMode != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual;
+  pass.depthFunction = ed.m_coverPasses->mode() != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual;
   pass.flipped =
       ed.m_d3d != nullptr && ed.m_d3d->GetRenderTarget() != nullptr && ed.m_d3d->GetRenderTarget()->IsFlipped();
 
@@ -293,7 +294,7 @@ void cArtworkGroupDraw::drawGroupPoly(cEditor2& ed, sGroupPass& pass, sArtworkPo
   const bool selected = poly.polyID == ed.selectedPoly || std::find(ed.selectedPolys.begin(), ed.selectedPolys.end(),
                                                                     poly.polyID) != ed.selectedPolys.end();
   if (pass.texturePass == 0 && pass.live == 1 && selected) {
-    ed.contourList.push_back({draw.fill, (poly.hasBorder & 1) != 0 ? draw.border : nullptr, draw.m});
+    ed.m_coverPasses->contours().push_back({draw.fill, (poly.hasBorder & 1) != 0 ? draw.border : nullptr, draw.m});
   }
 }
 

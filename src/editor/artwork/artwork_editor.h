@@ -19,7 +19,6 @@
 
 #include "editor/editor_base_tools.h"
 #include "editor/editor_records.h"
-#include "effects/draw_query_list.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 #include "math/matrix.h"
@@ -33,7 +32,6 @@ class cTexture;
 class cShaderVariable;
 class cObjectEntry;
 class cMesh;
-class cDrawQueryList;
 struct sBoundingBox;
 
 // One polygon of the artwork.
@@ -102,9 +100,6 @@ struct sContourEntry {
   MATRIX4 matrix;
 };
 
-// One grid icon being drawn (artwork_panels.cpp).
-struct sGridIcon;
-
 // An editor colour word (0xAARRGGBB) as shader floats, each byte / 256.
 VECTOR4 ColorToFloats(uint32_t color);
 // The pick colour of a polygon id: three 7-bit slices, each 2 k + 1.
@@ -138,8 +133,15 @@ struct GFXVertexBuffer;
 qvector<qvector<VECTOR3>> CoverLoops(const GFXVertexBuffer* vertices, size_t vertexCount, const uint32_t* indices,
                                      size_t indexCount);
 
+class cArtworkCoverPasses;
 class cArtworkDrawRecords;
+class cArtworkLampMarks;
+class cArtworkPanels;
+class cArtworkPolyFiles;
+class cArtworkResources;
+class cArtworkSelection;
 class cArtworkGroupDraw;
+class cArtworkGroupTextures;
 
 class cEditor2 : public editorBaseTools, public iXShaderCallback {
  public:
@@ -185,15 +187,10 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // ---- files --------------------------------------------------------------
   std::string polyFileName() const { return tableId + "_" + userId + "_" + saveSlot + "_editorpoly.dat"; }
   std::string ownedFileName() const { return tableId + "_" + userId + "_editorpolyitown.dat"; }
-  std::string polyText() const;
-  std::string ownedText() const;
   bool savePolyFile(bool dryRun);
   bool saveOwnedItems(bool dryRun);
   bool loadPolyFile(bool skip);
   bool loadOwnedItems(bool skip);
-  // The readers of the two documents (true when it had a root element).
-  bool readPolyText(const char* text, size_t length);
-  bool readOwnedText(const char* text, size_t length);
 
   // ---- resources ----------------------------------------------------------
   cTexture* CreateTargetTexture(const std::string& name, int32_t format, int32_t width, int32_t height);
@@ -245,9 +242,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void makeCircleMesh(float radius, int32_t segments);
   void makeRingMesh(float radius, int32_t segments);
   sLampSize measureLamp(cMesh* mesh);
-  // The texture whose texels the measure reads: the lamp's own while it
-  // keeps its pixels, else a CPU copy of its file (null when that fails).
-  cTexture* lampTexels(cTexture* texture);
   // A disc in the lamp border colour on every plain lamp of the table (a
   // ring around it with lampBorderEna), sized by lampSizes, measuring and
   // saving the lamps it lacks. With a shader name that shader is the
@@ -276,18 +270,16 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   static sBoundingBox meshBounds(cMesh* mesh);
   // The group draw (artwork/internal/group_draw.h).
   cArtworkGroupDraw& groupDraw() { return *m_groupDraw; }
+  // The group textures and the pick passes (artwork/internal/group_textures.h).
+  cArtworkGroupTextures& groupTextures() { return *m_groupTextures; }
   // The table model's mesh of the cover with that index; null for a cover
   // whose name starts with '.'.
   cMesh* coverMesh(const std::string& text);
   // The world rectangle (x, z, width, depth) the cover's whole texture spans.
   VECTOR4 playfieldRect(const std::string& text);
-  // The group's cover text (its own key until covers share textures).
-  std::string groupCover(const std::string& key) const;
   std::string groupTarget(const std::string& text);
   void renderGroupTextures();
   void renderRainbowTextures();
-  // Every group but "000" into its target (rainbows only with the flag).
-  void renderGroups(int32_t rainbowOnly);
   void renderPlayfieldGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly);
   void renderCoverGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly);
   void renderCubeBall();
@@ -313,12 +305,14 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // (right and forward the camera's ground axes) becomes the active one.
   void selectInDirection(const VECTOR3& stick, const VECTOR3& right, const VECTOR3& forward);
   void applyArtworkTargets();
-  // The pulsing outline colour at the editor's clock.
-  uint32_t outlineColor(int32_t pulse) const;
   // The draw keys and their shader values start again.
   void resetDrawRecords();
   // The per-draw shader values (artwork/internal/draw_records.h).
   cArtworkDrawRecords& drawRecords() { return *m_drawRecords; }
+  // The cover passes and outlines (artwork/internal/cover_passes.h).
+  cArtworkCoverPasses& coverPasses() { return *m_coverPasses; }
+  // The names made or loaded, released by the host (artwork/internal/resources.h).
+  cArtworkResources& resources() { return *m_resources; }
 
   // ---- polygons of the current group ---------------------------------------
   // Index of the first polygon with the id, or kNoPoly.
@@ -339,14 +333,8 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // Selected polygons not strictly on the table are parked; every parked
   // one or one off the table (bounds included) goes.
   void removeOffTable();
-  // Parked polygons (and with outsideToo those off the table) leave the
-  // group, the last taking each one's place.
-  void sweepParked(bool outsideToo);
-  // A current polygon that went: the last one instead, the panel again.
-  void fixSelection();
   void markLinkGroups();
   // One step down or up past the nearest overlapping polygon.
-  void shiftPolyLayer(int32_t polyID, bool raise);
   void lowerPolyLayer(int32_t polyID);
   void raisePolyLayer(int32_t polyID);
   // Orderings of polygon ids by the layer of their polygon in the current
@@ -391,14 +379,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // Draws at most limit pending icons of the grid; the camera's pop result
   // (0 at once without icons).
   int32_t renderGridIcons(int32_t limit, float seconds);
-  // renderGridIcons' steps: one request's icon (false when it has no model),
-  // its meshes by the edit mode, one mesh drawn, the cell shown.
-  bool renderGridIcon(const sArtworkPanelItem& request, const VECTOR4& rect, int32_t& cellsShown);
-  void buildGridIcon(int32_t item, bool preview, sGridIcon& icon);
-  void buildIconShape(int32_t kind, int32_t number, int32_t linkGroup, const sArtworkPoly* poly, sGridIcon& icon);
-  void drawIconMesh(const sGridIcon& icon, cObjectEntry* object, const VECTOR4& lineColour, int32_t texturedWord,
-                    const VECTOR4& rect);
-  void showGridCell(const sArtworkPanelItem& request, int32_t item, int32_t slot, int32_t& cellsShown);
   void updatePolyPivot();
   std::string& editMeshName(std::string& out, int32_t n) const;
   // The coins an item costs: the same every time for one name.
@@ -453,24 +433,7 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   float tableArea[2] = {35.0f, 80.0f};
   std::map<std::string, int32_t> ownedItems;
   int32_t drawOrder = 1;
-  // The panel button groups' wanted state and the state last applied to
-  // this editor's buttons (-1: never), by group name.
-  struct sPanelGroupState {
-    int32_t wanted = 0;
-    int32_t applied = -1;
-  };
-  std::map<std::string, sPanelGroupState> panelGroups;
   qvector<sLampSize> lampSizes;
-  // CPU copies of lamp textures read by one drawLampMarks call.
-  std::map<cTexture*, std::unique_ptr<cTexture>> lampTexelCopies;
-  // The outline pass: 0 normal drawing, 1 marking the stencil, 2 the lines.
-  int32_t contourMode = 0;
-  std::vector<sContourEntry> contourList;
-  std::vector<std::string> groupTargets;
-  std::vector<std::string> clearedTargets;
-  // The draw list the playfield group pass collects into; the pass installs
-  // it as the capture list and takes it out again.
-  cDrawQueryList textureList{nullptr};
   float playfieldRectFix[4] = {-5.53f, 0.02f, 5.63f, -0.22f};
   // 0: link groups build their combined meshes again at each draw.
   int32_t keepLinkMeshes = 1;
@@ -478,10 +441,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // Border and link-group objects by the generation that last drew them.
   std::map<std::string, uint32_t> meshStamps;
   uint32_t meshGeneration = 1;
-  // "select_menu" was shown at the last panel update.
-  uint8_t selectMenuOpen = 0;
-  // The playfield's own texture, remembered before the artwork replaces it.
-  std::string playfieldTexture;
   // Seconds the editor has run (the outline pulse).
   float elapsed = 0.0f;
   // The point the pointer tools turn and scale the selection about.
@@ -493,22 +452,24 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   int32_t layerCounter = 0;
   float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-  // Names the editor made or loaded; released by the host's Release.
-  std::vector<std::string> createdTextures;
-  // Files a load did not find: not looked for again every frame.
-  std::set<std::string> missingTextures;
-  std::vector<std::string> createdTargets;
-  std::vector<std::string> createdModels;
-  std::vector<std::string> createdObjects;
-  // The draw records of each group (filled by the drawing).
-  std::unordered_map<std::string, std::vector<std::string>> drawLists;
-
  private:
+  friend class cArtworkCoverPasses;
   friend class cArtworkDrawRecords;
   friend class cArtworkGroupDraw;
+  friend class cArtworkGroupTextures;
+  friend class cArtworkLampMarks;
+  friend class cArtworkPanels;
+  friend class cArtworkPolyFiles;
+  friend class cArtworkResources;
+  friend class cArtworkSelection;
 
   std::unique_ptr<cArtworkGroupDraw> m_groupDraw;
   std::unique_ptr<cArtworkDrawRecords> m_drawRecords;
+  std::unique_ptr<cArtworkCoverPasses> m_coverPasses;
+  std::unique_ptr<cArtworkLampMarks> m_lampMarks;
+  std::unique_ptr<cArtworkPanels> m_panels;
+  std::unique_ptr<cArtworkGroupTextures> m_groupTextures;
+  std::unique_ptr<cArtworkResources> m_resources;
 };
 
 // ---- the lamp measure, over any texel source -----------------------------------

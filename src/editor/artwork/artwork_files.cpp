@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/poly_files.h"
 #include "editor/editor_print.h"
 #include "editor/editor_xml.h"
 #include "fs/file_man.h"
@@ -138,11 +139,11 @@ void cEditor2::setTable(const std::string& id) {
 
 // ---- slot and owned-items files ---------------------------------------------------
 
-std::string cEditor2::polyText() const {
+std::string cArtworkPolyFiles::polyText(const cEditor2& ed) {
   cXMLWriter writer;
   writer.AddElement("editedTx");
   writer.Push();
-  for (const auto& [key, group] : polyGroups) {
+  for (const auto& [key, group] : ed.polyGroups) {
     writer.AddElement("polyList");
     writer.SetAttribute("name", key);
     writer.Push();
@@ -151,14 +152,14 @@ std::string cEditor2::polyText() const {
   }
   writer.Pop();
   writer.AddElement("lampBorder");
-  writer.SetAttributeInt("lampBorderColor", static_cast<int32_t>(lampBorderColor));
-  writer.SetAttributeInt("lampBorderEna", lampBorderEna);
+  writer.SetAttributeInt("lampBorderColor", static_cast<int32_t>(ed.lampBorderColor));
+  writer.SetAttributeInt("lampBorderEna", ed.lampBorderEna);
   return PrintDocument(writer);
 }
 
-std::string cEditor2::ownedText() const {
+std::string cArtworkPolyFiles::ownedText(const cEditor2& ed) {
   cXMLWriter writer;
-  for (const auto& [name, value] : ownedItems) {
+  for (const auto& [name, value] : ed.ownedItems) {
     writer.AddElement("itemOwned");
     writer.SetAttribute("name", name);
     writer.SetAttributeInt("value", value);
@@ -167,37 +168,41 @@ std::string cEditor2::ownedText() const {
   return PrintDocument(writer);
 }
 
-bool cEditor2::savePolyFile(bool dryRun) { return editorxml::SaveText(polyFileName().c_str(), polyText(), dryRun); }
-
-bool cEditor2::saveOwnedItems(bool dryRun) { return editorxml::SaveText(ownedFileName().c_str(), ownedText(), dryRun); }
-
-bool cEditor2::loadPolyFile(bool skip) {
-  ResetPolyGroups();
-  if (skip) return false;
-  return editorxml::LoadText(polyFileName().c_str(),
-                             [this](const char* text, size_t length) { return readPolyText(text, length); });
+bool cArtworkPolyFiles::savePolyFile(cEditor2& ed, bool dryRun) {
+  return editorxml::SaveText(ed.polyFileName().c_str(), polyText(ed), dryRun);
 }
 
-bool cEditor2::loadOwnedItems(bool skip) {
-  if (skip) return false;
-  return editorxml::LoadText(ownedFileName().c_str(),
-                             [this](const char* text, size_t length) { return readOwnedText(text, length); });
+bool cArtworkPolyFiles::saveOwnedItems(cEditor2& ed, bool dryRun) {
+  return editorxml::SaveText(ed.ownedFileName().c_str(), ownedText(ed), dryRun);
 }
 
-bool cEditor2::readPolyText(const char* text, size_t length) {
+bool cArtworkPolyFiles::loadPolyFile(cEditor2& ed, bool skip) {
+  ed.ResetPolyGroups();
+  if (skip) return false;
+  return editorxml::LoadText(ed.polyFileName().c_str(),
+                             [&ed](const char* text, size_t length) { return readPolyText(ed, text, length); });
+}
+
+bool cArtworkPolyFiles::loadOwnedItems(cEditor2& ed, bool skip) {
+  if (skip) return false;
+  return editorxml::LoadText(ed.ownedFileName().c_str(),
+                             [&ed](const char* text, size_t length) { return readOwnedText(ed, text, length); });
+}
+
+bool cArtworkPolyFiles::readPolyText(cEditor2& ed, const char* text, size_t length) {
   tinyxml2::XMLDocument document;
   const XMLElement* root = ParseRoot(document, text, length);
   if (root == nullptr) return false;
 
   // The groups go; nothing may point into them any more.
-  currentGroup = nullptr;
-  polyGroups.clear();
+  ed.currentGroup = nullptr;
+  ed.polyGroups.clear();
   if (const XMLElement* lists = root->FirstChildElement("editedTx")) {
     for (const XMLElement* list = lists->FirstChildElement("polyList"); list != nullptr;
          list = list->NextSiblingElement()) {
       const char* name = list->Attribute("name");
       if (name == nullptr) continue;
-      qvector<sArtworkPoly>& polys = polyGroups[name].polys;
+      qvector<sArtworkPoly>& polys = ed.polyGroups[name].polys;
       polys.clear();
       for (const XMLElement* entry = list->FirstChildElement("entry"); entry != nullptr;
            entry = entry->NextSiblingElement()) {
@@ -208,30 +213,40 @@ bool cEditor2::readPolyText(const char* text, size_t length) {
     }
   }
   if (const XMLElement* border = root->FirstChildElement("lampBorder")) {
-    lampBorderColor =
-        TruncToColor(editorxml::ReadDouble(border, "lampBorderColor", static_cast<int32_t>(lampBorderColor)));
-    lampBorderEna = TruncToInt(editorxml::ReadDouble(border, "lampBorderEna", lampBorderEna));
+    ed.lampBorderColor =
+        TruncToColor(editorxml::ReadDouble(border, "lampBorderColor", static_cast<int32_t>(ed.lampBorderColor)));
+    ed.lampBorderEna = TruncToInt(editorxml::ReadDouble(border, "lampBorderEna", ed.lampBorderEna));
   }
-  auto current = polyGroups.find(currentGroupKey);
-  if (current != polyGroups.end()) currentGroup = &current->second.polys;
+  auto current = ed.polyGroups.find(ed.currentGroupKey);
+  if (current != ed.polyGroups.end()) ed.currentGroup = &current->second.polys;
   return true;
 }
 
-bool cEditor2::readOwnedText(const char* text, size_t length) {
+bool cArtworkPolyFiles::readOwnedText(cEditor2& ed, const char* text, size_t length) {
   tinyxml2::XMLDocument document;
   const XMLElement* root = ParseRoot(document, text, length);
   if (root == nullptr) return false;
-  ownedItems.clear();
+  ed.ownedItems.clear();
   for (const XMLElement* item = root->FirstChildElement("itemOwned"); item != nullptr;
        item = item->NextSiblingElement()) {
     const char* name = item->Attribute("name");
     if (name == nullptr) continue;
     const int32_t value = TruncToInt(editorxml::ReadDouble(item, "value", 0.0));
     if (value != 0) EditorPrint("load   %s %d \n", name, value);
-    ownedItems[name] = value;
+    ed.ownedItems[name] = value;
   }
-  GrantFreeItems();
+  ed.GrantFreeItems();
   return true;
 }
+
+// ---- the editor's forwards
+
+bool cEditor2::savePolyFile(bool dryRun) { return cArtworkPolyFiles::savePolyFile(*this, dryRun); }
+
+bool cEditor2::saveOwnedItems(bool dryRun) { return cArtworkPolyFiles::saveOwnedItems(*this, dryRun); }
+
+bool cEditor2::loadPolyFile(bool skip) { return cArtworkPolyFiles::loadPolyFile(*this, skip); }
+
+bool cEditor2::loadOwnedItems(bool skip) { return cArtworkPolyFiles::loadOwnedItems(*this, skip); }
 
 }  // namespace zqv

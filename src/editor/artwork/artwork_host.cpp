@@ -1,7 +1,9 @@
 #include "editor/artwork/artwork_host.h"
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/cover_passes.h"
 #include "editor/artwork/internal/draw_records.h"
+#include "editor/artwork/internal/resources.h"
 #include "editor/editor_print.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_target_manager.h"
@@ -88,7 +90,7 @@ void cArtworkEditorHost::Init() {
       if (!gone(texture) && !cubeBall) continue;
       if (gone(texture)) texture = editor.CreateTargetTexture(name + "_tx", 1, spec.width, spec.height);
       editor.m_manRenderTarget->Create(name, texture, nullptr, nullptr, nullptr);
-      editor.createdTargets.push_back(name);
+      editor.resources().keepTarget(name);
     }
   }
 
@@ -119,10 +121,7 @@ void cArtworkEditorHost::Release() {
   Rebuild();
   editor.clearGridDialog();
   editor.ReleaseObjects();
-  if (editor.m_manObject != nullptr) {
-    for (const std::string& name : editor.createdObjects) editor.m_manObject->ClearUpByName(name);
-  }
-  editor.createdObjects.clear();
+  editor.resources().ReleaseCreatedObjects(editor);
   editor.releaseNumberedTargets();
   editor.drawRecords().dropShaderCallbacks(editor);
   editor.ReleaseTargets();
@@ -203,7 +202,7 @@ void cArtworkEditorHost::DrawCover() {
 void cArtworkEditorHost::Rebuild() {
   if (m_editor == nullptr) return;
   cEditor2& editor = *m_editor;
-  editor.contourList.clear();
+  editor.coverPasses().contours().clear();
   editor.selectedPoly = kNoPoly;
   editor.selectedPolys.clear();
   if (editor.polyGroups.count("0") != 0) editor.setCurrentGroup("0");

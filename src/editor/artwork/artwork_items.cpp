@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "gfx/image/image_record.h"
 #include "gfx/index_buffer.h"
 #include "gfx/shader_manager.h"
@@ -147,15 +148,18 @@ void cEditor2::syncPolyBase() {
   if (static_cast<uint32_t>(shown) < 20u) base->SetInt(pagePositions[shown]);
 }
 
-void cEditor2::makeCircleMesh(float radius, int32_t segments) {
+cArtworkLampMarks::cArtworkLampMarks() = default;
+cArtworkLampMarks::~cArtworkLampMarks() = default;
+
+void cArtworkLampMarks::makeCircleMesh(cEditor2& ed, float radius, int32_t segments) {
   char name[92];
   std::snprintf(name, sizeof(name), "circleMesh%d", segments);
-  if (segments < 1 || findObject(name) != nullptr) return;
+  if (segments < 1 || ed.findObject(name) != nullptr) return;
   const auto n = static_cast<uint32_t>(segments);
-  createLineMesh(n + 2, 3 * n, name);
-  cMesh* mesh = firstMeshOf(name);
+  ed.createLineMesh(n + 2, 3 * n, name);
+  cMesh* mesh = ed.firstMeshOf(name);
   if (mesh == nullptr) return;
-  PrepareMarkMesh(mesh, m_manShader);
+  PrepareMarkMesh(mesh, ed.m_manShader);
   cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_WRITE);
   cLockedElements<uint32_t> indices(mesh->GetIndexBuffer(), BUFFER_LOCK_WRITE);
   if (!vertices || !indices) return;
@@ -171,15 +175,15 @@ void cEditor2::makeCircleMesh(float radius, int32_t segments) {
   }
 }
 
-void cEditor2::makeRingMesh(float radius, int32_t segments) {
+void cArtworkLampMarks::makeRingMesh(cEditor2& ed, float radius, int32_t segments) {
   char name[92];
   std::snprintf(name, sizeof(name), "ringMesh%d", segments);
-  if (segments < 1 || findObject(name) != nullptr) return;
+  if (segments < 1 || ed.findObject(name) != nullptr) return;
   const auto n = static_cast<uint32_t>(segments);
-  createLineMesh(2 * n + 2, 6 * n, name);
-  cMesh* mesh = firstMeshOf(name);
+  ed.createLineMesh(2 * n + 2, 6 * n, name);
+  cMesh* mesh = ed.firstMeshOf(name);
   if (mesh == nullptr) return;
-  PrepareMarkMesh(mesh, m_manShader);
+  PrepareMarkMesh(mesh, ed.m_manShader);
   cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_WRITE);
   cLockedElements<uint32_t> indices(mesh->GetIndexBuffer(), BUFFER_LOCK_WRITE);
   if (!vertices || !indices) return;
@@ -198,20 +202,20 @@ void cEditor2::makeRingMesh(float radius, int32_t segments) {
   }
 }
 
-void cEditor2::drawLampMarks(const char* shaderName) {
-  cObjectEntry* ring = findObject("ringMesh24");
-  cObjectEntry* disc = findObject("circleMesh24");
-  if (shaderName != nullptr && m_manShader != nullptr) m_manShader->SetOverrideByName(shaderName);
+void cArtworkLampMarks::drawLampMarks(cEditor2& ed, const char* shaderName) {
+  cObjectEntry* ring = ed.findObject("ringMesh24");
+  cObjectEntry* disc = ed.findObject("circleMesh24");
+  if (shaderName != nullptr && ed.m_manShader != nullptr) ed.m_manShader->SetOverrideByName(shaderName);
   bool measured = false;
-  if (cObjectEntry* table = findObject(tableId)) {
+  if (cObjectEntry* table = ed.findObject(ed.tableId)) {
     int32_t lamp = 0;
     for (cMesh* mesh = table->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-      if (mesh->l_pPhySettings.Device != kPlainLamp) continue;
-      if (static_cast<size_t>(lamp) >= lampSizes.size()) {
-        lampSizes.push_back(measureLamp(mesh));
+      if (mesh->l_pPhySettings.Device != cEditor2::kPlainLamp) continue;
+      if (static_cast<size_t>(lamp) >= ed.lampSizes.size()) {
+        ed.lampSizes.push_back(measureLamp(mesh));
         measured = true;
       }
-      const sLampSize size = lampSizes[lamp];
+      const sLampSize size = ed.lampSizes[lamp];
       ++lamp;
       // The mark: the lamp's placement scaled to the measured disc and moved
       // to its centre.
@@ -227,20 +231,20 @@ void cEditor2::drawLampMarks(const char* shaderName) {
         mark->SetMatrix(placement);
         sMeshRenderState& state = *mark->GetFirstMesh()->RenderState;
         sMeshRenderState::Write(state.ZOrder, zOrder);
-        sMeshRenderState::Write(state.MeshIndex, drawOrder);
+        sMeshRenderState::Write(state.MeshIndex, ed.drawOrder);
         mark->Render();
-        ++drawOrder;
+        ++ed.drawOrder;
       };
-      if (lampBorderEna != 0) draw(ring, 900);
+      if (ed.lampBorderEna != 0) draw(ring, 900);
       draw(disc, 901);
     }
   }
-  if (shaderName != nullptr && m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+  if (shaderName != nullptr && ed.m_manShader != nullptr) ed.m_manShader->SetOverride(nullptr);
   lampTexelCopies.clear();
-  if (measured) saveLampSizes();
+  if (measured) ed.saveLampSizes();
 }
 
-cTexture* cEditor2::lampTexels(cTexture* texture) {
+cTexture* cArtworkLampMarks::lampTexels(cTexture* texture) {
   if (texture == nullptr || KeepsTexels(texture)) return texture;
   // A loaded image gives its pixels up once it is uploaded: the measure reads
   // a CPU copy of the same file, read once for all lamps that share it.
@@ -256,7 +260,7 @@ cTexture* cEditor2::lampTexels(cTexture* texture) {
   return texels;
 }
 
-sLampSize cEditor2::measureLamp(cMesh* mesh) {
+sLampSize cArtworkLampMarks::measureLamp(cMesh* mesh) {
   if (mesh == nullptr) return {};
   cTexture* texture = mesh->GetTexture(0);
   std::vector<VECTOR3> positions;
@@ -290,5 +294,15 @@ sLampSize cEditor2::measureLamp(cMesh* mesh) {
     return texels != nullptr ? texels->GetPixel(u, v, true) >> 24 : 0;
   });
 }
+
+// ---- the editor's forwards
+
+void cEditor2::makeCircleMesh(float radius, int32_t segments) { m_lampMarks->makeCircleMesh(*this, radius, segments); }
+
+void cEditor2::makeRingMesh(float radius, int32_t segments) { m_lampMarks->makeRingMesh(*this, radius, segments); }
+
+void cEditor2::drawLampMarks(const char* shaderName) { m_lampMarks->drawLampMarks(*this, shaderName); }
+
+sLampSize cEditor2::measureLamp(cMesh* mesh) { return m_lampMarks->measureLamp(mesh); }
 
 }  // namespace zqv

@@ -1,0 +1,57 @@
+// The artwork editor's panel step: the item grid's pending icons drawn into
+// their cells, and the panel buttons enabled or greyed by what is selected,
+// each button group applied only when its wanted state changed. What it
+// keeps is the state last applied to each group and whether the select menu
+// was open at the last update.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "math/vector.h"
+
+namespace zqv {
+
+class cEditor2;
+class cObjectEntry;
+struct sArtworkPanelItem;
+struct sArtworkPoly;
+// One grid icon being drawn.
+struct sGridIcon;
+
+class cArtworkPanels {
+ public:
+  // A panel button group's wanted state and the state last applied to
+  // this editor's buttons (-1: never).
+  struct sPanelGroupState {
+    int32_t wanted = 0;
+    int32_t applied = -1;
+  };
+
+  // The frame's panel housekeeping: a new frame of per-draw values, the
+  // grid's pending icons, the panel buttons by what is selected, one stale
+  // model released, a new frame stamp.
+  cEditor2* updatePanels(cEditor2& ed, float seconds);
+  // Draws at most limit pending icons of the grid; the camera's pop result
+  // (0 at once without icons).
+  int32_t renderGridIcons(cEditor2& ed, int32_t limit, float seconds);
+
+ private:
+  // renderGridIcons' steps: one request's icon (false when it has no model),
+  // its meshes by the edit mode, one mesh drawn, the cell shown.
+  bool renderGridIcon(cEditor2& ed, const sArtworkPanelItem& request, const VECTOR4& rect, int32_t& cellsShown);
+  void buildGridIcon(cEditor2& ed, int32_t item, bool preview, sGridIcon& icon);
+  void buildIconShape(cEditor2& ed, int32_t kind, int32_t number, int32_t linkGroup, const sArtworkPoly* poly,
+                      sGridIcon& icon);
+  void drawIconMesh(cEditor2& ed, const sGridIcon& icon, cObjectEntry* object, const VECTOR4& lineColour,
+                    int32_t texturedWord, const VECTOR4& rect);
+  void showGridCell(cEditor2& ed, const sArtworkPanelItem& request, int32_t item, int32_t slot, int32_t& cellsShown);
+
+  // By group name.
+  std::map<std::string, sPanelGroupState> panelGroups;
+  // "select_menu" was shown at the last panel update.
+  uint8_t selectMenuOpen = 0;
+};
+
+}  // namespace zqv
