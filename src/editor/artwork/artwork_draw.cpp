@@ -258,7 +258,7 @@ void cArtworkGroupDraw::prepareGroupPass(cEditor2& ed, sGroupPass& pass) {
 
   pass.mask = ed.m_manTexture != nullptr ? ed.m_manTexture->Lookup("rtg_mask_tx") : nullptr;
   pass.mask2 = ed.m_manTexture != nullptr ? ed.m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
-  pass.depthFunction = ed.m_coverPasses->mode() != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual;
+  pass.depthFunction = ed.m_coverPasses->depthFunction();
   pass.flipped =
       ed.m_d3d != nullptr && ed.m_d3d->GetRenderTarget() != nullptr && ed.m_d3d->GetRenderTarget()->IsFlipped();
 

@@ -133,6 +133,7 @@ struct GFXVertexBuffer;
 qvector<qvector<VECTOR3>> CoverLoops(const GFXVertexBuffer* vertices, size_t vertexCount, const uint32_t* indices,
                                      size_t indexCount);
 
+class cArtworkCatalogues;
 class cArtworkCoverPasses;
 class cArtworkDrawRecords;
 class cArtworkLampMarks;
@@ -140,6 +141,7 @@ class cArtworkPanels;
 class cArtworkPolyFiles;
 class cArtworkResources;
 class cArtworkSelection;
+class cArtworkGridItem;
 class cArtworkGroupDraw;
 class cArtworkGroupTextures;
 
@@ -247,10 +249,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // saving the lamps it lacks. With a shader name that shader is the
   // override while the marks draw.
   void drawLampMarks(const char* shaderName);
-  // Depth functions of the editor's draws: less-or-equal, and always while
-  // an outline is drawn.
-  static constexpr int32_t kDepthLessEqual = 3;
-  static constexpr int32_t kDepthAlways = 7;
   // The lamp meshes' object type (the "lamp" type of the property file).
   static constexpr int32_t kPlainLamp = 19;
 
@@ -361,11 +359,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void weldSelection();
   // Applies the grid cell's item in the current edit mode.
   void onPanelItem(const std::string& control);
-  // onPanelItem's steps: a new polygon of the item, the one rainbow
-  // replaced, the palette's colour n where the mode takes it.
-  void addItemPoly(int32_t name);
-  void replaceRainbow(int32_t name);
-  void applyPaletteItem(int32_t n);
   void closeSelectMenu();
   // 72 items of the current mode (and the selected polygon's), shown.
   void buildPanelItems();
@@ -453,8 +446,10 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
  private:
+  friend class cArtworkCatalogues;
   friend class cArtworkCoverPasses;
   friend class cArtworkDrawRecords;
+  friend class cArtworkGridItem;
   friend class cArtworkGroupDraw;
   friend class cArtworkGroupTextures;
   friend class cArtworkLampMarks;

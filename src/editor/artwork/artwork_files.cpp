@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/catalogues.h"
 #include "editor/artwork/internal/poly_files.h"
 #include "editor/editor_print.h"
 #include "editor/editor_xml.h"
@@ -43,7 +44,7 @@ void ReadEntries(const XMLElement* element, sPaintSet& paint, bool reportOthers)
 
 // ---- catalogues ---------------------------------------------------------------
 
-bool cEditor2::loadTableInfo(const std::string& path) {
+bool cArtworkCatalogues::loadTableInfo(cEditor2& ed, const std::string& path) {
   std::unique_ptr<tinyxml2::XMLDocument> document(loadXMLDoc(path, ".xml", false));
   const XMLElement* root = RootOf(document.get());
   if (root == nullptr) return true;
@@ -51,7 +52,7 @@ bool cEditor2::loadTableInfo(const std::string& path) {
        table = table->NextSiblingElement("table")) {
     const char* name = table->Attribute("name");
     if (name == nullptr) continue;
-    std::vector<std::string>& covers = tableCovers[name];
+    std::vector<std::string>& covers = ed.tableCovers[name];
     covers.clear();
     for (const XMLElement* cover = table->FirstChildElement("cover"); cover != nullptr;
          cover = cover->NextSiblingElement("cover")) {
@@ -61,7 +62,7 @@ bool cEditor2::loadTableInfo(const std::string& path) {
   return true;
 }
 
-void cEditor2::loadTextureLibrary(const std::string& path) {
+void cArtworkCatalogues::loadTextureLibrary(cEditor2& ed, const std::string& path) {
   std::unique_ptr<tinyxml2::XMLDocument> document(loadXMLDoc(path, ".xml", false));
   const XMLElement* root = RootOf(document.get());
   if (root == nullptr) return;
@@ -72,14 +73,14 @@ void cEditor2::loadTextureLibrary(const std::string& path) {
       if (element->Attribute("id") == nullptr) continue;
       const char* artworkID = element->Attribute("artworkID");
       if (artworkID == nullptr) continue;
-      sPaintSet& paint = paints[artworkID];
+      sPaintSet& paint = ed.paints[artworkID];
       const char* texturePath = element->Attribute("path");
       paint.path = texturePath != nullptr ? texturePath : "";
       ReadEntries(element, paint, true);
     } else if (name == "paint") {
       const char* id = element->Attribute("id");
       if (id == nullptr) continue;
-      sPaintSet& paint = paints[id];
+      sPaintSet& paint = ed.paints[id];
       if (const char* paintPath = element->Attribute("path")) paint.path = paintPath;
       ReadEntries(element, paint, false);
     } else {
@@ -88,24 +89,25 @@ void cEditor2::loadTextureLibrary(const std::string& path) {
   }
 }
 
-bool cEditor2::loadLampSizes() {
-  lampSizes.clear();
-  std::unique_ptr<tinyxml2::XMLDocument> document(loadXMLDoc("script/editorcommon/" + lampFileName(), ".xml", false));
+bool cArtworkCatalogues::loadLampSizes(cEditor2& ed) {
+  ed.lampSizes.clear();
+  std::unique_ptr<tinyxml2::XMLDocument> document(
+      loadXMLDoc("script/editorcommon/" + ed.lampFileName(), ".xml", false));
   if (document == nullptr) return false;
   if (const XMLElement* root = RootOf(document.get())) {
     for (const XMLElement* lamp = root->FirstChildElement("lampsize"); lamp != nullptr;
          lamp = lamp->NextSiblingElement("lampsize")) {
-      lampSizes.push_back({ReadFloat(lamp, "x"), ReadFloat(lamp, "y"), ReadFloat(lamp, "z"), ReadFloat(lamp, "w")});
+      ed.lampSizes.push_back({ReadFloat(lamp, "x"), ReadFloat(lamp, "y"), ReadFloat(lamp, "z"), ReadFloat(lamp, "w")});
     }
   }
   return true;
 }
 
-bool cEditor2::saveLampSizes() {
+bool cArtworkCatalogues::saveLampSizes(cEditor2& ed) {
   EditorPrint("NEWLAMP!\n");
   cXMLWriter writer;
-  for (size_t i = 0; i < lampSizes.size(); ++i) {
-    const sLampSize& size = lampSizes.at(i);
+  for (size_t i = 0; i < ed.lampSizes.size(); ++i) {
+    const sLampSize& size = ed.lampSizes.at(i);
     writer.AddElement("lampsize");
     writer.SetAttributeInt("indx", static_cast<int32_t>(i));
     writer.SetAttributeFloat("x", size.x);
@@ -114,27 +116,27 @@ bool cEditor2::saveLampSizes() {
     writer.SetAttributeFloat("w", size.w);
   }
   // Plain text, replaced whole through a temporary file.
-  ReplaceDiskFile("@" + lampFileName() + ".xml", PrintDocument(writer), "cEditor2");
+  ReplaceDiskFile("@" + ed.lampFileName() + ".xml", PrintDocument(writer), "cEditor2");
   return true;
 }
 
-std::string cEditor2::coverName(const std::string& index) {
+std::string cArtworkCatalogues::coverName(cEditor2& ed, const std::string& index) {
   const long long i = std::strtoll(index.c_str(), nullptr, 10);
-  const std::vector<std::string>& covers = tableCovers[tableId];
+  const std::vector<std::string>& covers = ed.tableCovers[ed.tableId];
   if (i < 0 || static_cast<unsigned long long>(i) >= covers.size()) return "...";
   return covers[static_cast<size_t>(i)];
 }
 
-void cEditor2::setTable(const std::string& id) {
-  if (id == tableId) return;
-  tableId = id;
-  const std::vector<std::string>& covers = tableCovers[id];
-  for (size_t k = 0; k < covers.size(); ++k) polyGroups[std::to_string(k)].polys.clear();
-  setCurrentGroup("0");
-  setControlEnabled("playfield", polyGroups.count("0") != 0);
-  setControlEnabled("cover1", polyGroups.count("1") != 0);
-  loadLampSizes();
-  linkCoverLayers();
+void cArtworkCatalogues::setTable(cEditor2& ed, const std::string& id) {
+  if (id == ed.tableId) return;
+  ed.tableId = id;
+  const std::vector<std::string>& covers = ed.tableCovers[id];
+  for (size_t k = 0; k < covers.size(); ++k) ed.polyGroups[std::to_string(k)].polys.clear();
+  ed.setCurrentGroup("0");
+  ed.setControlEnabled("playfield", ed.polyGroups.count("0") != 0);
+  ed.setControlEnabled("cover1", ed.polyGroups.count("1") != 0);
+  loadLampSizes(ed);
+  ed.linkCoverLayers();
 }
 
 // ---- slot and owned-items files ---------------------------------------------------
@@ -240,6 +242,18 @@ bool cArtworkPolyFiles::readOwnedText(cEditor2& ed, const char* text, size_t len
 }
 
 // ---- the editor's forwards
+
+bool cEditor2::loadTableInfo(const std::string& path) { return cArtworkCatalogues::loadTableInfo(*this, path); }
+
+void cEditor2::loadTextureLibrary(const std::string& path) { cArtworkCatalogues::loadTextureLibrary(*this, path); }
+
+bool cEditor2::loadLampSizes() { return cArtworkCatalogues::loadLampSizes(*this); }
+
+bool cEditor2::saveLampSizes() { return cArtworkCatalogues::saveLampSizes(*this); }
+
+std::string cEditor2::coverName(const std::string& index) { return cArtworkCatalogues::coverName(*this, index); }
+
+void cEditor2::setTable(const std::string& id) { cArtworkCatalogues::setTable(*this, id); }
 
 bool cEditor2::savePolyFile(bool dryRun) { return cArtworkPolyFiles::savePolyFile(*this, dryRun); }
 

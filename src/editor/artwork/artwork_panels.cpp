@@ -1,7 +1,8 @@
 // The editor's per-frame panel housekeeping: the panel buttons enabled and
 // greyed by what is selected (each group applied only when its wanted state
 // changed, the pairs shared by every opening of the editor), one stale
-// artwork model released a frame, and a new frame stamp.
+// artwork model released a frame, and a new frame stamp; the grid's icons
+// and the panel items of the current mode.
 #include <cstdio>
 #include <map>
 #include <string>
@@ -17,12 +18,15 @@
 #include "gfx/texture_manager.h"
 #include "kernel/debug.h"
 #include "kernel/random.h"
+#include "kernel/variable.h"
+#include "kernel/variable_table.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "model/render_state.h"
 #include "ui/controls/dialog_button.h"
 #include "ui/dialog_base.h"
+#include "ui/dialog_effects.h"
 #include "ui/dialog_registry.h"
 
 namespace zqv {
@@ -46,6 +50,12 @@ void ApplyGroup(cArtworkPanels::sPanelGroupState& state, int32_t wanted, const s
 // mirror, border, transform, colour, wood, weld by kind.
 constexpr int32_t kKindPanels[6][6] = {{1, 1, 1, 1, 1, 1}, {1, 0, 1, 0, 0, 0}, {1, 1, 1, 1, 0, 0},
                                        {1, 0, 1, 1, 0, 0}, {1, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 1, 1}};
+
+int32_t PolyBase(cVariableTable* variables) { return variables != nullptr ? variables->Get("polybase")->GetInt() : 0; }
+
+void ShowDialog(const char* name, bool visible) {
+  if (cDialogBase* dialog = FindDialog(name)) DialogEffects().AddVisible(dialog, visible, false);
+}
 
 }  // namespace
 
@@ -301,6 +311,62 @@ cEditor2* cArtworkPanels::updatePanels(cEditor2& ed, float seconds) {
   return &ed;
 }
 
+// ---- the panel items of the current mode ------------------------------------------------
+
+void cArtworkPanels::closeSelectMenu() {
+  ShowDialog("select_menu", false);
+  ShowDialog("playfield_menu", true);
+  ShowDialog("freecam_button_back", true);
+}
+
+void cArtworkPanels::buildPanelItems(cEditor2& ed) {
+  ed.syncPolyBase();
+  const int32_t first = PolyBase(ed.m_variableTable);
+  ed.runningPosition = 0;
+  ed.panelItems.clear();
+  ed.itemCounter = 1;
+  struct sModeRow {
+    const char* mode;
+    const char* kind;  // null: 72 palette or fixed positions
+    bool fromFirst;
+  };
+  static constexpr sModeRow kModes[] = {{"editColorsideline", nullptr, true},   {"editColorBGRD", "playfield", true},
+                                        {"editColorBorder", "playfield", true}, {"editArtwork", "playfield", true},
+                                        {"editArttext", "text", true},          {"editArtpattern", "pattern", true},
+                                        {"editRainbow", "gradient", true},      {"editPoly", "shape", true},
+                                        {"color_poly", nullptr, false}};
+  for (const sModeRow& row : kModes) {
+    if (ed.editMode != row.mode) continue;
+    ed.panelCount = row.kind != nullptr ? static_cast<int32_t>(ed.paints[row.kind].files.size()) : cEditor2::kGridCells;
+    for (int32_t i = 0; i < cEditor2::kGridCells; ++i) {
+      sArtworkPanelItem item(ed.referenceChoice[0], ed.referenceChoice[1], std::string());
+      item.words[0] = row.fromFirst ? first + i : i;
+      item.words[1] = ed.itemCounter++;
+      ed.panelItems.push_back(item);
+    }
+    break;
+  }
+  ed.selectedPolyItem = ed.itemCounter;
+  const int32_t index = ed.selectedPoly != kNoPoly ? ed.findPoly(ed.selectedPoly) : kNoPoly;
+  if (index != kNoPoly) {
+    sArtworkPanelItem item(ed.referenceChoice[0], ed.referenceChoice[1], std::string());
+    item.words[0] = (*ed.currentGroup)[index].name;
+    item.words[1] = ed.itemCounter++;
+    ed.panelItems.push_back(item);
+  }
+  ed.shownItems = ed.panelItems;
+}
+
+void cArtworkPanels::resetEditTool(cEditor2& ed) {
+  std::printf("!!! selType %s \n", ed.editMode.c_str());
+  ed.clearGridDialog();
+  // The icon counter stays: the release walks the icons up to it.
+  ed.selectedPolyItem = 0;
+  ed.currentSelectionItem = 0;
+  ed.releaseNumberedTargets();
+  buildPanelItems(ed);
+}
+
 // ---- the editor's forwards
 
 int32_t cEditor2::renderGridIcons(int32_t limit, float seconds) {
@@ -308,5 +374,11 @@ int32_t cEditor2::renderGridIcons(int32_t limit, float seconds) {
 }
 
 cEditor2* cEditor2::updatePanels(float seconds) { return m_panels->updatePanels(*this, seconds); }
+
+void cEditor2::closeSelectMenu() { cArtworkPanels::closeSelectMenu(); }
+
+void cEditor2::buildPanelItems() { m_panels->buildPanelItems(*this); }
+
+void cEditor2::resetEditTool() { m_panels->resetEditTool(*this); }
 
 }  // namespace zqv

@@ -1,6 +1,6 @@
 // The artwork's polygon operations on the current group: finding and
 // selecting, box selection, removal, the one-step layer moves, duplication,
-// the panel items of the current mode, the pivot, the item names and prices.
+// the pivot, the item names and prices.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,16 +17,6 @@
 #include "ui/dialog_registry.h"
 
 namespace zqv {
-
-namespace {
-
-int32_t PolyBase(cVariableTable* variables) { return variables != nullptr ? variables->Get("polybase")->GetInt() : 0; }
-
-void ShowDialog(const char* name, bool visible) {
-  if (cDialogBase* dialog = FindDialog(name)) DialogEffects().AddVisible(dialog, visible, false);
-}
-
-}  // namespace
 
 // ---- finding and selecting ------------------------------------------------------------
 
@@ -377,76 +367,22 @@ void cArtworkSelection::duplicateSelectedPolys(cEditor2& ed) {
 
 // ---- panels ---------------------------------------------------------------------------------
 
-void cEditor2::closeSelectMenu() {
-  ShowDialog("select_menu", false);
-  ShowDialog("playfield_menu", true);
-  ShowDialog("freecam_button_back", true);
-}
-
-void cEditor2::buildPanelItems() {
-  syncPolyBase();
-  const int32_t first = PolyBase(m_variableTable);
-  runningPosition = 0;
-  panelItems.clear();
-  itemCounter = 1;
-  struct sModeRow {
-    const char* mode;
-    const char* kind;  // null: 72 palette or fixed positions
-    bool fromFirst;
-  };
-  static constexpr sModeRow kModes[] = {{"editColorsideline", nullptr, true},   {"editColorBGRD", "playfield", true},
-                                        {"editColorBorder", "playfield", true}, {"editArtwork", "playfield", true},
-                                        {"editArttext", "text", true},          {"editArtpattern", "pattern", true},
-                                        {"editRainbow", "gradient", true},      {"editPoly", "shape", true},
-                                        {"color_poly", nullptr, false}};
-  for (const sModeRow& row : kModes) {
-    if (editMode != row.mode) continue;
-    panelCount = row.kind != nullptr ? static_cast<int32_t>(paints[row.kind].files.size()) : kGridCells;
-    for (int32_t i = 0; i < kGridCells; ++i) {
-      sArtworkPanelItem item(referenceChoice[0], referenceChoice[1], std::string());
-      item.words[0] = row.fromFirst ? first + i : i;
-      item.words[1] = itemCounter++;
-      panelItems.push_back(item);
-    }
-    break;
-  }
-  selectedPolyItem = itemCounter;
-  const int32_t index = selectedPoly != kNoPoly ? findPoly(selectedPoly) : kNoPoly;
-  if (index != kNoPoly) {
-    sArtworkPanelItem item(referenceChoice[0], referenceChoice[1], std::string());
-    item.words[0] = (*currentGroup)[index].name;
-    item.words[1] = itemCounter++;
-    panelItems.push_back(item);
-  }
-  shownItems = panelItems;
-}
-
-void cEditor2::resetEditTool() {
-  std::printf("!!! selType %s \n", editMode.c_str());
-  clearGridDialog();
-  // The icon counter stays: the release walks the icons up to it.
-  selectedPolyItem = 0;
-  currentSelectionItem = 0;
-  releaseNumberedTargets();
-  buildPanelItems();
-}
-
-void cEditor2::updatePolyPivot() {
-  if (currentGroup == nullptr) return;
+void cArtworkSelection::updatePolyPivot(cEditor2& ed) {
+  if (ed.currentGroup == nullptr) return;
   float low[3] = {1e16f, 1e16f, 1e16f};
   float high[3] = {-1e16f, -1e16f, -1e16f};
-  polyPivot = {0, 0, 0};
-  if (selectedPolys.empty()) return;
-  for (int32_t id : selectedPolys) {
-    const int32_t index = findPoly(id);
-    const VECTOR3& p = (*currentGroup)[index].position;
+  ed.polyPivot = {0, 0, 0};
+  if (ed.selectedPolys.empty()) return;
+  for (int32_t id : ed.selectedPolys) {
+    const int32_t index = ed.findPoly(id);
+    const VECTOR3& p = (*ed.currentGroup)[index].position;
     const float v[3] = {p.x, p.y, p.z};
     for (int a = 0; a < 3; ++a) {
       low[a] = std::min(low[a], v[a]);
       high[a] = std::max(high[a], v[a]);
     }
   }
-  polyPivot = {(low[0] + high[0]) / 2.0f, (low[1] + high[1]) / 2.0f, (low[2] + high[2]) / 2.0f};
+  ed.polyPivot = {(low[0] + high[0]) / 2.0f, (low[1] + high[1]) / 2.0f, (low[2] + high[2]) / 2.0f};
 }
 
 std::string& cEditor2::editMeshName(std::string& out, int32_t n) const {
@@ -480,8 +416,6 @@ int32_t cEditor2::itemPrice(const std::string& name) {
   }
   return 0;
 }
-
-// ---- the editor's forwards
 
 int32_t cEditor2::findPoly(int32_t polyID) const { return cArtworkSelection::findPoly(*this, polyID); }
 
@@ -526,5 +460,7 @@ void cEditor2::duplicatePoly(int32_t polyID, std::vector<int32_t>& added, std::s
 }
 
 void cEditor2::duplicateSelectedPolys() { cArtworkSelection::duplicateSelectedPolys(*this); }
+
+void cEditor2::updatePolyPivot() { cArtworkSelection::updatePolyPivot(*this); }
 
 }  // namespace zqv

@@ -347,8 +347,7 @@ void cArtworkGroupTextures::renderMaskPass(cEditor2& ed, int32_t flat) {
         continue;
       }
       sMeshRenderState state(*mesh->RenderState);
-      sMeshRenderState::Write(state.DepthFunc,
-                              ed.m_coverPasses->mode() != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual);
+      sMeshRenderState::Write(state.DepthFunc, ed.m_coverPasses->depthFunction());
       sMeshRenderState::Write(state.Alpha, 0);
       sMeshRenderState::Write(state.Culling, 0);
       sMeshRenderState::Write(state.MeshIndex, ed.drawOrder);
@@ -376,7 +375,7 @@ void cArtworkCoverPasses::drawCoverMesh(cEditor2& ed, const std::string& text) {
   if (mesh == nullptr || mesh->RenderState == nullptr) return;
   sMeshRenderState::Write(mesh->RenderState->MeshIndex, ed.drawOrder);
   sMeshRenderState state(*mesh->RenderState);
-  sMeshRenderState::Write(state.DepthFunc, contourMode != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual);
+  sMeshRenderState::Write(state.DepthFunc, depthFunction());
   sMeshRenderState::Write(state.Optimized, 0);
   mesh->RenderWith(&state);
   state.Clear();
@@ -391,7 +390,7 @@ void cArtworkCoverPasses::drawCoverMeshMasked(cEditor2& ed, const std::string& t
   mesh->SetTexture(4, contourMode == 0 ? coverMask : nullptr);
   sMeshRenderState state(*mesh->RenderState);
   sMeshRenderState::Write(state.Textured, contourMode == 0 ? 1 : 0);
-  sMeshRenderState::Write(state.DepthFunc, contourMode != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual);
+  sMeshRenderState::Write(state.DepthFunc, depthFunction());
   sMeshRenderState::Write(state.Optimized, 0);
   sMeshRenderState::Write(state.Alpha, 0);
   mesh->RenderWith(&state);
@@ -484,8 +483,7 @@ void cArtworkCoverPasses::drawMasked(cEditor2& ed, const sContourEntry& entry) {
     object->SetMatrix(entry.matrix);
     cMesh* mesh = object->GetFirstMesh();
     if (mesh == nullptr || mesh->RenderState == nullptr) continue;
-    sMeshRenderState::Write(mesh->RenderState->DepthFunc,
-                            contourMode != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual);
+    sMeshRenderState::Write(mesh->RenderState->DepthFunc, depthFunction());
     mesh->SetTexture(1, mask);
     mesh->SetTexture(2, mask2);
     object->Render();

@@ -40,6 +40,11 @@ class cArtworkCoverPasses {
   // The pulsing outline colour at the editor's clock.
   uint32_t outlineColor(const cEditor2& ed, int32_t pulse) const;
 
+  // Depth functions of the editor's draws: less-or-equal, and always while
+  // an outline is drawn.
+  static constexpr int32_t kDepthLessEqual = 3;
+  static constexpr int32_t kDepthAlways = 7;
+  int32_t depthFunction() const { return contourMode != 0 ? kDepthAlways : kDepthLessEqual; }
   // 0 normal drawing, 1 marking the stencil, 2 the lines.
   int32_t mode() const { return contourMode; }
   // The selected polygons the live draw collected for the outlines.

@@ -36,6 +36,12 @@ class cArtworkPanels {
   // Draws at most limit pending icons of the grid; the camera's pop result
   // (0 at once without icons).
   int32_t renderGridIcons(cEditor2& ed, int32_t limit, float seconds);
+  // 72 items of the current mode (and the selected polygon's), shown.
+  void buildPanelItems(cEditor2& ed);
+  // Prints the mode, empties the grid, drops the icon targets and builds
+  // the items again.
+  void resetEditTool(cEditor2& ed);
+  static void closeSelectMenu();
 
  private:
   // renderGridIcons' steps: one request's icon (false when it has no model),

@@ -49,6 +49,8 @@ class cArtworkSelection {
   static void duplicatePoly(cEditor2& ed, int32_t polyID, std::vector<int32_t>& added,
                             std::set<int32_t>& handledGroups);
   static void duplicateSelectedPolys(cEditor2& ed);
+  // The pivot: the middle of the selected polygons' positions.
+  static void updatePolyPivot(cEditor2& ed);
 
  private:
   // Parked polygons (and with outsideToo those off the table) leave the
