@@ -135,6 +135,7 @@ qvector<qvector<VECTOR3>> CoverLoops(const GFXVertexBuffer* vertices, size_t ver
 
 class cArtworkCatalogues;
 class cArtworkCoverPasses;
+class cArtworkCoverStroke;
 class cArtworkDrawRecords;
 class cArtworkLampMarks;
 class cArtworkPanels;
@@ -311,6 +312,8 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   cArtworkCoverPasses& coverPasses() { return *m_coverPasses; }
   // The names made or loaded, released by the host (artwork/internal/resources.h).
   cArtworkResources& resources() { return *m_resources; }
+  // The panel step, the grid and its pages (artwork/internal/panels.h).
+  cArtworkPanels& panels() { return *m_panels; }
 
   // ---- polygons of the current group ---------------------------------------
   // Index of the first polygon with the id, or kNoPoly.
@@ -390,9 +393,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   std::string itemFolder = "object/artwork/txedit/";
   float scale2d = 2.0f;
   float fov3d = 35.0f;
-  fixarray<int32_t, 20> pagePositions;
-  // The last panel type seen; the host hands it from editor to editor.
-  int32_t lastPanelType = -1;
   fixarray<uint32_t, 256> palette;
   std::string tableId;
   int32_t view3d = 1;
@@ -448,6 +448,7 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
  private:
   friend class cArtworkCatalogues;
   friend class cArtworkCoverPasses;
+  friend class cArtworkCoverStroke;
   friend class cArtworkDrawRecords;
   friend class cArtworkGridItem;
   friend class cArtworkGroupDraw;

@@ -3,6 +3,7 @@
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/internal/cover_passes.h"
 #include "editor/artwork/internal/draw_records.h"
+#include "editor/artwork/internal/panels.h"
 #include "editor/artwork/internal/resources.h"
 #include "editor/editor_print.h"
 #include "gfx/camera_manager.h"
@@ -67,10 +68,10 @@ cArtworkEditorHost::~cArtworkEditorHost() = default;
 
 void cArtworkEditorHost::Init() {
   // The next editor comes back to the pages the last one left.
-  if (m_editor != nullptr) m_lastPanelType = m_editor->lastPanelType;
+  if (m_editor != nullptr) m_lastPanelType = m_editor->panels().lastPanelType();
   m_editor = std::make_unique<cEditor2>();
   cEditor2& editor = *m_editor;
-  editor.lastPanelType = m_lastPanelType;
+  editor.panels().setLastPanelType(m_lastPanelType);
 
   // A resource the last editor released stays registered, marked, until the
   // next collection: loading it again keeps it.
@@ -131,7 +132,7 @@ void cArtworkEditorHost::Release() {
       if (std::string(name) != "lightmap") editor.m_manShader->ClearUpByName(name);
     }
   }
-  m_lastPanelType = editor.lastPanelType;
+  m_lastPanelType = editor.panels().lastPanelType();
   m_editor.reset();
   active = false;
 }

@@ -1,5 +1,4 @@
-// The item lookup, the grid page kept per panel type, and the lamp marks'
-// meshes and measure.
+// The item lookup and builders, and the lamp marks' meshes and measure.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -134,18 +133,6 @@ bool cEditor2::buildRainbow(uint32_t index, std::string& fill) {
   cTexture* texture = itemTexture(file, folder);
   if (cMesh* mesh = firstMeshOf(fill)) mesh->SetTexture(0, texture);
   return true;
-}
-
-void cEditor2::syncPolyBase() {
-  if (m_variableTable == nullptr) return;
-  cVariable* type = m_variableTable->Get("polytype");
-  cVariable* base = m_variableTable->Get("polybase");
-  const int32_t shown = type->GetInt();
-  int32_t& last = lastPanelType;
-  if (shown == last) return;
-  if (static_cast<uint32_t>(last) < 20u) pagePositions[last] = base->GetInt();
-  last = shown;
-  if (static_cast<uint32_t>(shown) < 20u) base->SetInt(pagePositions[shown]);
 }
 
 cArtworkLampMarks::cArtworkLampMarks() = default;
@@ -304,5 +291,7 @@ void cEditor2::makeRingMesh(float radius, int32_t segments) { m_lampMarks->makeR
 void cEditor2::drawLampMarks(const char* shaderName) { m_lampMarks->drawLampMarks(*this, shaderName); }
 
 sLampSize cEditor2::measureLamp(cMesh* mesh) { return m_lampMarks->measureLamp(mesh); }
+
+// ---- the editor's forwards
 
 }  // namespace zqv

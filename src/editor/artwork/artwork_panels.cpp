@@ -320,7 +320,7 @@ void cArtworkPanels::closeSelectMenu() {
 }
 
 void cArtworkPanels::buildPanelItems(cEditor2& ed) {
-  ed.syncPolyBase();
+  syncPolyBase(ed);
   const int32_t first = PolyBase(ed.m_variableTable);
   ed.runningPosition = 0;
   ed.panelItems.clear();
@@ -367,6 +367,18 @@ void cArtworkPanels::resetEditTool(cEditor2& ed) {
   buildPanelItems(ed);
 }
 
+void cArtworkPanels::syncPolyBase(cEditor2& ed) {
+  if (ed.m_variableTable == nullptr) return;
+  cVariable* type = ed.m_variableTable->Get("polytype");
+  cVariable* base = ed.m_variableTable->Get("polybase");
+  const int32_t shown = type->GetInt();
+  int32_t& last = panelType;
+  if (shown == last) return;
+  if (static_cast<uint32_t>(last) < 20u) pagePositions[last] = base->GetInt();
+  last = shown;
+  if (static_cast<uint32_t>(shown) < 20u) base->SetInt(pagePositions[shown]);
+}
+
 // ---- the editor's forwards
 
 int32_t cEditor2::renderGridIcons(int32_t limit, float seconds) {
@@ -380,5 +392,7 @@ void cEditor2::closeSelectMenu() { cArtworkPanels::closeSelectMenu(); }
 void cEditor2::buildPanelItems() { m_panels->buildPanelItems(*this); }
 
 void cEditor2::resetEditTool() { m_panels->resetEditTool(*this); }
+
+void cEditor2::syncPolyBase() { m_panels->syncPolyBase(*this); }
 
 }  // namespace zqv

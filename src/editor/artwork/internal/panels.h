@@ -10,6 +10,7 @@
 #include <string>
 
 #include "math/vector.h"
+#include "util/guarded_arrays.h"
 
 namespace zqv {
 
@@ -42,6 +43,13 @@ class cArtworkPanels {
   // the items again.
   void resetEditTool(cEditor2& ed);
   static void closeSelectMenu();
+  // "polybase" kept per "polytype" (0 .. 19): the type left saves its page,
+  // the type shown gets its own back.
+  void syncPolyBase(cEditor2& ed);
+
+  // The last panel type seen; the host hands it from editor to editor.
+  int32_t lastPanelType() const { return panelType; }
+  void setLastPanelType(int32_t type) { panelType = type; }
 
  private:
   // renderGridIcons' steps: one request's icon (false when it has no model),
@@ -58,6 +66,8 @@ class cArtworkPanels {
   std::map<std::string, sPanelGroupState> panelGroups;
   // "select_menu" was shown at the last panel update.
   uint8_t selectMenuOpen = 0;
+  fixarray<int32_t, 20> pagePositions;
+  int32_t panelType = -1;
 };
 
 }  // namespace zqv
