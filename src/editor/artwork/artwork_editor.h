@@ -162,9 +162,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void setShaderUniforms(cShader* shader) override;
 
   // ---- groups -------------------------------------------------------------
-  // "000", "0" and "1" created or emptied; "0" and "1" get the two free
-  // rainbows, which share one id.
-  void ResetPolyGroups();
   // The group of the key made current (created when missing).
   void setCurrentGroup(const std::string& key);
   // Every group: unplaced polygons move off the table; those off the table
@@ -172,14 +169,8 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void cleanLoadedGroups();
   // The per-group draw records; nothing is drawn into them yet.
   void clearDrawLists();
-  // "editRainbow_0" and "editRainbow_1" owned.
-  void GrantFreeItems();
 
   // ---- catalogues ---------------------------------------------------------
-  bool loadTableInfo(const std::string& path);
-  void loadTextureLibrary(const std::string& path);
-  std::string lampFileName() const { return tableId + "_editorlamp"; }
-  bool loadLampSizes();
   bool saveLampSizes();
   // Groups "0", "1", ... from the table's covers, "0" current, the
   // playfield and cover controls enabled by them, the lamp sizes read.
@@ -189,7 +180,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
 
   // ---- files --------------------------------------------------------------
   std::string polyFileName() const { return tableId + "_" + userId + "_" + saveSlot + "_editorpoly.dat"; }
-  std::string ownedFileName() const { return tableId + "_" + userId + "_editorpolyitown.dat"; }
   bool savePolyFile(bool dryRun);
   bool saveOwnedItems(bool dryRun);
   bool loadPolyFile(bool skip);
@@ -197,10 +187,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
 
   // ---- resources ----------------------------------------------------------
   cTexture* CreateTargetTexture(const std::string& name, int32_t format, int32_t width, int32_t height);
-  cTexture* LoadTexture(const std::string& path, const std::string& name);
-  // The uniform of the shader (or of the shader of that name); null when
-  // the shader is not found.
-  cShaderVariable* shaderUniform(const char* shaderName, const char* uniformName, cShader* shader = nullptr);
   void ReleaseObjects();
   void ReleaseTargets();
   void ReleaseTextures();
@@ -212,7 +198,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // "polybase" kept per "polytype" (0 .. 19): the type left saves its page,
   // the type shown gets its own back.
   void syncPolyBase();
-  // The lamp marks' disc "circleMesh<n>" and ring "ringMesh<n>", made once.
   void itemFile(const std::string& kind, uint32_t index, std::string& file, std::string& folder) override;
   // Loaded through LoadTexture, so the editor releases what it loaded.
   cTexture* itemTexture(const std::string& file, const std::string& folder) override;
@@ -221,9 +206,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // The shape's fill and border; the wood flag when the library has the
   // shape, else false.
   bool buildShape(uint32_t index, std::string& fill, std::string& border, uint32_t color, float scale, bool wood);
-  bool buildShapeMulti(int32_t polyID, const std::vector<int32_t>& shapes, std::string& fill, std::string& border,
-                       uint32_t color, float scale, const qvector<VECTOR3>* positions,
-                       const qvector<std::array<float, 4>>* transforms, bool wood, bool rebuild);
   // The link group of the polygon within the group's polygons, built by
   // its first member (built and first set) only.
   bool buildLinkGroup(const sArtworkPoly& poly, bool& built, bool& first, std::string& fill, std::string& border,
@@ -233,18 +215,14 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   bool buildText(uint32_t index, std::string& fill, std::string& border, uint32_t color, VECTOR3& size);
   // A picture; true when the library has it.
   bool buildArtwork(uint32_t index, std::string& fill, VECTOR3& size);
-  // A pattern; true.
-  bool buildPattern(uint32_t index, std::string& fill, uint32_t color, VECTOR3& size, bool fit);
-  // The cover mesh's rim loops (none without a mesh).
-  qvector<qvector<VECTOR3>> getCoverPoly(cMesh* mesh);
   // The 0.5-wide outline of every rim loop at the cover's lowest height,
   // placed by the mesh's local matrix, as mesh name + "_stroke_"; made once.
   void buildCoverStroke(std::string& name, cMesh* mesh);
   // The rainbow's texture on the shared "simpleQuad64x64"; true.
   bool buildRainbow(uint32_t index, std::string& fill);
+  // The lamp marks' disc "circleMesh<n>" and ring "ringMesh<n>", made once.
   void makeCircleMesh(float radius, int32_t segments);
   void makeRingMesh(float radius, int32_t segments);
-  sLampSize measureLamp(cMesh* mesh);
   // A disc in the lamp border colour on every plain lamp of the table (a
   // ring around it with lampBorderEna), sized by lampSizes, measuring and
   // saving the lamps it lacks. With a shader name that shader is the
@@ -260,13 +238,10 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void setDrawUniformInt(int32_t key, const char* shaderName, const char* uniform, int32_t value);
   void setDrawUniformFloat(int32_t key, const char* shaderName, const char* uniform, float value);
   void setDrawUniformFloat4(int32_t key, const char* shaderName, const char* uniform, const VECTOR4& value);
-  // The values recorded for the draw under the shader's name (none below 1).
-  void applyDrawUniforms(int32_t key, const std::string& shaderName);
   // Every group's polygons of one group, by layer (live: into the table's
   // draw list, with the selected ones collected for the outlines).
   void drawGroup(int32_t live, const char* plainShader, const char* texturedShader, const std::string& key,
                  int32_t texturePass, int32_t rainbowOnly);
-  static sBoundingBox meshBounds(cMesh* mesh);
   // The group draw (artwork/internal/group_draw.h).
   cArtworkGroupDraw& groupDraw() { return *m_groupDraw; }
   // The group textures and the pick passes (artwork/internal/group_textures.h).
@@ -274,32 +249,15 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // The table model's mesh of the cover with that index; null for a cover
   // whose name starts with '.'.
   cMesh* coverMesh(const std::string& text);
-  // The world rectangle (x, z, width, depth) the cover's whole texture spans.
-  VECTOR4 playfieldRect(const std::string& text);
   std::string groupTarget(const std::string& text);
   void renderGroupTextures();
   void renderRainbowTextures();
   void renderPlayfieldGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly);
-  void renderCoverGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly);
-  void renderCubeBall();
   void renderPickPass();
   void renderMaskPass(int32_t flat);
   void drawContours();
-  void drawCoverMesh(const std::string& text);
-  void drawCoverMeshMasked(const std::string& text);
-  void drawCoverMeshes();
-  void drawDecal(const char* shaderName);
-  void drawLampGlow();
-  void drawGlow();
-  void drawMasked(const sContourEntry& entry);
-  void beginCoverMask(int32_t pulse);
-  void beginCoverContour();
-  void endCoverPasses();
   void applyCamera();
   void rememberPlayfieldTexture();
-  // Every group's cover text: its own key, or that of the first earlier
-  // cover whose mesh shows the same texture (one target for both).
-  void linkCoverLayers();
   // The gamepad's step: the nearest polygon ahead in the stick's direction
   // (right and forward the camera's ground axes) becomes the active one.
   void selectInDirection(const VECTOR3& stick, const VECTOR3& right, const VECTOR3& forward);
@@ -325,10 +283,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // Adds the polygon (its whole link group) to the selection; with toggle
   // a selected one leaves it. Rainbows are never selected.
   void selectPoly(int32_t polyID, bool clearFirst, bool toggle);
-  void updateCurrentPoly();
-  void selectLastPoly();
-  // The highest layer of the group, at least 1.
-  int32_t maxPolyLayer() const;
   void rectSelectPolys(float x0, float z0, float x1, float z1, bool toggle);
   void deleteSelectedPolys();
   // Selected polygons not strictly on the table are parked; every parked
@@ -354,8 +308,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
     cEditor2* editor;
     bool operator()(int32_t a, int32_t b) const { return editor->layerOf(a) < editor->layerOf(b); }
   };
-  int32_t layerOf(int32_t polyID);
-  void duplicatePoly(int32_t polyID, std::vector<int32_t>& added, std::set<int32_t>& handledGroups);
   void duplicateSelectedPolys();
   // The selected shapes become one link group; a selection of linked ones
   // only dissolves their groups; unlinked ones join the last group met.
@@ -379,7 +331,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   std::string& editMeshName(std::string& out, int32_t n) const;
   // The coins an item costs: the same every time for one name.
   static int32_t itemPrice(const std::string& name);
-  static int32_t priceInRange(int32_t low, int32_t high, uint32_t r);
 
   // ---- helpers ------------------------------------------------------------
   static int32_t trailingNumber(const std::string& text);
@@ -390,7 +341,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // ---- data ---------------------------------------------------------------
   std::unordered_map<std::string, std::vector<std::string>> tableCovers;
   cRivovidTable* hostTable = nullptr;
-  std::string itemFolder = "object/artwork/txedit/";
   float scale2d = 2.0f;
   float fov3d = 35.0f;
   fixarray<uint32_t, 256> palette;
@@ -400,12 +350,8 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   std::string previousTool;
   std::string toolBeforePlacing;
   std::string editMode = "editMesh";
-  int32_t referenceChoice[3] = {0, 0, 0};
   int32_t referenceChosen = 0;
   int32_t sideBoxColumn = 0;
-  uint32_t sideBoxColors[4][4] = {};
-  uint32_t sidelineColor = 0xFFFFFFFFu;
-  int32_t sideBoxRow = 0;
   // Ordered by key, so the slot file lists the groups the same way each time.
   std::map<std::string, sPolyGroup> polyGroups;
   qvector<sArtworkPoly>* currentGroup = nullptr;
@@ -419,15 +365,12 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   int32_t lampBorderMode = 0;
   int32_t lampBorderEna = 1;
   uint32_t lampBorderColor = 0xFFAAAAAAu;
-  uint32_t lampGlowColor = 0xFF333333u;
   std::unordered_map<std::string, sPaintSet> paints;
   qvector<sArtworkPanelItem> panelItems;
   qvector<sArtworkPanelItem> shownItems;
-  float tableArea[2] = {35.0f, 80.0f};
   std::map<std::string, int32_t> ownedItems;
   int32_t drawOrder = 1;
   qvector<sLampSize> lampSizes;
-  float playfieldRectFix[4] = {-5.53f, 0.02f, 5.63f, -0.22f};
   // 0: link groups build their combined meshes again at each draw.
   int32_t keepLinkMeshes = 1;
   uint8_t itemFlag = 1;  // 1: the item tool picks on release; 0: its press arms a selection
@@ -443,9 +386,69 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   std::vector<std::string> pendingLayers;
   int32_t layerFlag = 1;
   int32_t layerCounter = 0;
-  float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
  private:
+  // ---- used by the editor's own files and its parts -------------------------
+  // "editRainbow_0" and "editRainbow_1" owned.
+  void GrantFreeItems();
+  cTexture* LoadTexture(const std::string& path, const std::string& name);
+  // "000", "0" and "1" created or emptied; "0" and "1" get the two free
+  // rainbows, which share one id.
+  void ResetPolyGroups();
+  // The values recorded for the draw under the shader's name (none below 1).
+  void applyDrawUniforms(int32_t key, const std::string& shaderName);
+  void beginCoverContour();
+  void beginCoverMask(int32_t pulse);
+  // A pattern; true.
+  bool buildPattern(uint32_t index, std::string& fill, uint32_t color, VECTOR3& size, bool fit);
+  bool buildShapeMulti(int32_t polyID, const std::vector<int32_t>& shapes, std::string& fill, std::string& border,
+                       uint32_t color, float scale, const qvector<VECTOR3>* positions,
+                       const qvector<std::array<float, 4>>* transforms, bool wood, bool rebuild);
+  void drawCoverMesh(const std::string& text);
+  void drawCoverMeshMasked(const std::string& text);
+  void drawCoverMeshes();
+  void drawDecal(const char* shaderName);
+  void drawGlow();
+  void drawLampGlow();
+  void drawMasked(const sContourEntry& entry);
+  void duplicatePoly(int32_t polyID, std::vector<int32_t>& added, std::set<int32_t>& handledGroups);
+  void endCoverPasses();
+  // The cover mesh's rim loops (none without a mesh).
+  qvector<qvector<VECTOR3>> getCoverPoly(cMesh* mesh);
+  std::string lampFileName() const { return tableId + "_editorlamp"; }
+  int32_t layerOf(int32_t polyID);
+  // Every group's cover text: its own key, or that of the first earlier
+  // cover whose mesh shows the same texture (one target for both).
+  void linkCoverLayers();
+  bool loadLampSizes();
+  bool loadTableInfo(const std::string& path);
+  void loadTextureLibrary(const std::string& path);
+  // The highest layer of the group, at least 1.
+  int32_t maxPolyLayer() const;
+  sLampSize measureLamp(cMesh* mesh);
+  static sBoundingBox meshBounds(cMesh* mesh);
+  std::string ownedFileName() const { return tableId + "_" + userId + "_editorpolyitown.dat"; }
+  // The world rectangle (x, z, width, depth) the cover's whole texture spans.
+  VECTOR4 playfieldRect(const std::string& text);
+  static int32_t priceInRange(int32_t low, int32_t high, uint32_t r);
+  void renderCoverGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly);
+  void renderCubeBall();
+  void selectLastPoly();
+  // The uniform of the shader (or of the shader of that name); null when
+  // the shader is not found.
+  cShaderVariable* shaderUniform(const char* shaderName, const char* uniformName, cShader* shader = nullptr);
+  void updateCurrentPoly();
+
+  std::string itemFolder = "object/artwork/txedit/";
+  uint32_t lampGlowColor = 0xFF333333u;
+  float playfieldRectFix[4] = {-5.53f, 0.02f, 5.63f, -0.22f};
+  int32_t referenceChoice[3] = {0, 0, 0};
+  float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  uint32_t sideBoxColors[4][4] = {};
+  int32_t sideBoxRow = 0;
+  uint32_t sidelineColor = 0xFFFFFFFFu;
+  float tableArea[2] = {35.0f, 80.0f};
+
   friend class cArtworkCatalogues;
   friend class cArtworkCoverPasses;
   friend class cArtworkCoverStroke;
