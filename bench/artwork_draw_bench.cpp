@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/group_draw.h"
 #include "effects/draw_query_list.h"
 #include "gl_bench_support.h"
 #include "math/matrix.h"
@@ -85,7 +86,7 @@ void LiveGroup(benchmark::State& state, uint8_t batched, bool moving = false) {
   }
   cXKernel* kernel = GetKernel();
   cDrawQueryList list(nullptr);
-  scene.editor->batchLiveBorders = batched;
+  scene.editor->groupDraw().setBatchLiveBorders(batched != 0);
   float step = 0.001f;
   for (auto _ : state) {
     if (moving) {
@@ -101,7 +102,7 @@ void LiveGroup(benchmark::State& state, uint8_t batched, bool moving = false) {
     glFinish();
     kernel->m_d3d->EndScene();
   }
-  scene.editor->batchLiveBorders = 1;
+  scene.editor->groupDraw().setBatchLiveBorders(true);
 }
 
 void BM_LiveGroupThroughDrawList(benchmark::State& state) { LiveGroup(state, 1); }

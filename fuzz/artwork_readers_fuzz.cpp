@@ -12,6 +12,8 @@
 #include <string>
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/catalogues.h"
+#include "editor/artwork/internal/poly_files.h"
 #include "editor/editor_ids.h"
 #include "fs/mem_file.h"
 #include "fs/save_container.h"
@@ -34,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(text, length);
   cEditor2& editor = SharedEditor();
   switch (data[0] % 6) {
-    case 0: editor.readPolyText(text, length); break;
-    case 1: editor.readOwnedText(text, length); break;
+    case 0: cArtworkPolyFiles::readPolyText(editor, text, length); break;
+    case 1: cArtworkPolyFiles::readOwnedText(editor, text, length); break;
     case 2: {
       char* decoded = nullptr;
       uint32_t decodedSize = 0;
       cSaveContainer container(editor.polyFileName());
       if (SaveContainerDecode(container, text, static_cast<uint32_t>(length), &decoded, &decodedSize)) {
-        editor.readPolyText(decoded, decodedSize);
+        cArtworkPolyFiles::readPolyText(editor, decoded, decodedSize);
       }
       delete[] decoded;
       break;
@@ -62,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: {
       cFileMan_MemData::RegisterCopy("script/editorcommon/fuzz_editorlamp.xml", bytes);
       editor.tableId = "fuzz";
-      editor.loadLampSizes();
+      cArtworkCatalogues::loadLampSizes(editor);
       cFileMan_MemData::Unregister("script/editorcommon/fuzz_editorlamp.xml");
       break;
     }

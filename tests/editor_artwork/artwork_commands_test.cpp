@@ -12,6 +12,8 @@
 #include "../ui/dialog_fixture.h"
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/artwork_host.h"
+#include "editor/artwork/internal/cover_passes.h"
+#include "editor/artwork/internal/group_textures.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "model/object_manager.h"
@@ -311,14 +313,14 @@ namespace {
 
 TEST_F(ArtworkCommands, OutlinesPulseFromRedToYellow) {
   editor->elapsed = 0.0f;
-  EXPECT_EQ(editor->outlineColor(0), 0xFFFF0000u);
-  EXPECT_EQ(editor->outlineColor(1), 0xFFFF7F00u);
-  const VECTOR4 pulse = ColorToFloats(editor->outlineColor(1));
+  EXPECT_EQ(editor->coverPasses().outlineColor(*editor, 0), 0xFFFF0000u);
+  EXPECT_EQ(editor->coverPasses().outlineColor(*editor, 1), 0xFFFF7F00u);
+  const VECTOR4 pulse = ColorToFloats(editor->coverPasses().outlineColor(*editor, 1));
   EXPECT_FLOAT_EQ(pulse.x, 255.0f / 256.0f);
   EXPECT_FLOAT_EQ(pulse.y, 127.0f / 256.0f);
   EXPECT_FLOAT_EQ(pulse.w, 255.0f / 256.0f);
   editor->elapsed = 0.35f;  // a quarter of the 1.4 s swing: yellow
-  EXPECT_EQ(editor->outlineColor(1), 0xFFFFFF00u);
+  EXPECT_EQ(editor->coverPasses().outlineColor(*editor, 1), 0xFFFFFF00u);
 }
 
 TEST_F(ArtworkCommands, TheStickStepsToTheNearestPolygonAhead) {
@@ -356,16 +358,17 @@ TEST_F(ArtworkCommands, TablesLinkCoversThatShareATexture) {
   editor->setTable("three");
   EXPECT_EQ(editor->polyGroups["0"].polys.size(), 1u) << "the same table again changes nothing";
   // No model: no meshes, so every cover shows "no texture" and they share.
-  EXPECT_EQ(editor->groupCover("0"), "0");
-  EXPECT_EQ(editor->groupCover("1"), "1");
-  EXPECT_EQ(editor->groupCover("2"), "1");
+  EXPECT_EQ(cArtworkGroupTextures::groupCover(*editor, "0"), "0");
+  EXPECT_EQ(cArtworkGroupTextures::groupCover(*editor, "1"), "1");
+  EXPECT_EQ(cArtworkGroupTextures::groupCover(*editor, "2"), "1");
 
   editor->setCurrentLayer(1);
   EXPECT_EQ(editor->currentGroupKey, "1");
   editor->setCurrentLayer(7);
   EXPECT_EQ(editor->currentGroupKey, "1") << "a missing layer changes nothing";
   editor->rememberPlayfieldTexture();
-  EXPECT_EQ(editor->playfieldTexture, "") << "nothing to remember without the playfield mesh";
+  EXPECT_EQ(editor->groupTextures().rememberedPlayfieldTexture(), "")
+      << "nothing to remember without the playfield mesh";
 }
 
 TEST_F(ArtworkCommands, WeldPassesOverRemovedShapes) {

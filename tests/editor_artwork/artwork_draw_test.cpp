@@ -12,6 +12,9 @@
 #include "../editor/editor_fixture.h"
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/artwork_host.h"
+#include "editor/artwork/internal/cover_passes.h"
+#include "editor/artwork/internal/draw_records.h"
+#include "editor/artwork/internal/group_draw.h"
 #include "fs/mem_file.h"
 #include "gfx/vertex_buffer.h"
 #include "kernel/kernel.h"
@@ -118,7 +121,7 @@ TEST_F(ArtworkDraw, PolygonsGoByLayerWithBordersJustBelowTheirFillsAndOneKeyEach
        {3, 3, 7, 2, 6}},
   };
   for (const auto& c : cases) {
-    editor->batchLiveBorders = c.batched;
+    editor->groupDraw().setBatchLiveBorders(c.batched);
     editor->drawOrder = 10;
     Draw(1, nullptr, nullptr, "0", 0, 0);
     ASSERT_EQ(list.drawn.size(), 5u);
@@ -283,25 +286,25 @@ TEST_F(ArtworkDraw, OnlyTheLivePassCollectsTheSelection) {
 
   Draw(0, "ed_playfield", "ed_playfield_tx", "0", 1, 0);
   Draw(0, "ed_color_indx", "ed_color_indx_tx", "0", 0, 0);
-  EXPECT_TRUE(editor->contourList.empty());
+  EXPECT_TRUE(editor->coverPasses().contours().empty());
   Draw(1, nullptr, nullptr, "0", 0, 0);
-  ASSERT_EQ(editor->contourList.size(), 2u);
-  EXPECT_NE(editor->contourList[0].border, nullptr);
-  EXPECT_EQ(editor->contourList[1].border, nullptr) << "no border drawn, none outlined";
+  ASSERT_EQ(editor->coverPasses().contours().size(), 2u);
+  EXPECT_NE(editor->coverPasses().contours()[0].border, nullptr);
+  EXPECT_EQ(editor->coverPasses().contours()[1].border, nullptr) << "no border drawn, none outlined";
 }
 
 TEST_F(ArtworkDraw, PerDrawValuesWaitUnderTheirKeyAndShader) {
   editor->setDrawUniformFloat4(12, "ed_contour", "colorUniform", VECTOR4{1, 0, 0, 1});
   editor->setDrawUniformFloat(12, "ed_contour", "maskvalue", 0.5f);
-  ASSERT_EQ(editor->uniformOverrides.count("12ed_contour"), 1u);
-  const auto& records = editor->uniformOverrides["12ed_contour"];
+  ASSERT_EQ(editor->drawRecords().overrides().count("12ed_contour"), 1u);
+  const auto& records = editor->drawRecords().overrides().at("12ed_contour");
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].type, 2);
   EXPECT_EQ(records[1].type, 1);
   editor->setDrawUniformFloat(-1, "ed_contour", "maskvalue", 0.5f);
-  EXPECT_EQ(editor->uniformOverrides.size(), 1u) << "key -1 keeps nothing";
+  EXPECT_EQ(editor->drawRecords().overrides().size(), 1u) << "key -1 keeps nothing";
   editor->resetDrawRecords();
-  for (const auto& [key, kept] : editor->uniformOverrides) EXPECT_TRUE(kept.empty()) << key;
+  for (const auto& [key, kept] : editor->drawRecords().overrides()) EXPECT_TRUE(kept.empty()) << key;
   EXPECT_EQ(editor->drawOrder, 1);
 }
 

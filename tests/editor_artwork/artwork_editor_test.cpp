@@ -11,6 +11,7 @@
 #include "../editor/editor_fixture.h"
 #include "../ui/dialog_fixture.h"
 #include "editor/artwork/artwork_host.h"
+#include "editor/artwork/internal/poly_files.h"
 #include "editor/editor_ids.h"
 #include "fs/mem_file.h"
 #include "fs/save_container.h"
@@ -181,12 +182,12 @@ TEST_F(ArtworkEditor, SlotFileRoundTripsEveryField) {
 TEST_F(ArtworkEditor, SlotFileReadingRules) {
   auto editor = Make();
   // Only the named groups load; pictures load white; ids are kept or fresh.
-  ASSERT_TRUE(editor->readPolyText(R"(<root><editedTx>
+  ASSERT_TRUE(cArtworkPolyFiles::readPolyText(*editor, R"(<root><editedTx>
       <polyList name="2"><entry isArtwork="1" color="255" polyID="31000"/><entry name="7"/>
         <entry layer="1e30" color="-2004318072"/></polyList>
       <polyList><entry/></polyList>
     </editedTx></root>)",
-                                   std::string::npos));
+                                              std::string::npos));
   ASSERT_EQ(editor->polyGroups.size(), 1u);
   const qvector<sArtworkPoly>& polys = editor->polyGroups.at("2").polys;
   ASSERT_EQ(polys.size(), 3u);
@@ -213,7 +214,7 @@ TEST_F(ArtworkEditor, OwnedItemsInNameOrderWithSilentZeros) {
   editor->ownedItems["color_poly_3"] = 1;
   std::string printed = Printed([&] { ASSERT_TRUE(editor->saveOwnedItems(false)); });
   EXPECT_EQ(printed, "save   color_poly_3 1 \nsave   editRainbow_0 1 \nsave   editRainbow_1 1 \n");
-  const std::string text = editor->ownedText();
+  const std::string text = cArtworkPolyFiles::ownedText(*editor);
   EXPECT_LT(text.find("color_poly_3"), text.find("editArtwork_9"));
   EXPECT_LT(text.find("editArtwork_9"), text.find("editRainbow_0"));
 

@@ -10,6 +10,9 @@
 #include <string>
 
 #include "artwork_gl_fixture.h"
+#include "editor/artwork/internal/cover_passes.h"
+#include "editor/artwork/internal/group_draw.h"
+#include "editor/artwork/internal/group_textures.h"
 #include "effects/draw_query_list.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
@@ -173,12 +176,14 @@ TEST_F(ArtworkRender, GroupTargetsFollowTheirCoverTexture) {
   device->BeginScene(0);
   editortest::Printed([&] { editor->renderGroupTextures(); });
   const int32_t order = editor->drawOrder;
-  const size_t targets = editor->groupTargets.size();
+  const size_t targets = editor->groupTextures().targets().size();
   editortest::Printed([&] { editor->renderPlayfieldGroup("rivovid", "9", 0); });
   device->EndScene();
-  EXPECT_EQ(std::count(editor->clearedTargets.begin(), editor->clearedTargets.end(), "rtg_playfield_nodel_1"), 1);
+  EXPECT_EQ(std::count(editor->groupTextures().cleared().begin(), editor->groupTextures().cleared().end(),
+                       "rtg_playfield_nodel_1"),
+            1);
   EXPECT_EQ(editor->drawOrder, order) << "the key \"rivovid\" draws nothing";
-  EXPECT_EQ(editor->groupTargets.size(), targets);
+  EXPECT_EQ(editor->groupTextures().targets().size(), targets);
 }
 
 TEST_F(ArtworkRender, ThePickPassShowsPolygonIdsAndTheLampMarks) {
@@ -217,10 +222,10 @@ TEST_F(ArtworkRender, OutlinesLeaveTheStencilOffAndFollowTheMode) {
   host->active = true;
   device->BeginScene(0);
   editortest::Printed([&] { host->DrawLayers(); });
-  ASSERT_EQ(editor->contourList.size(), 1u);
+  ASSERT_EQ(editor->coverPasses().contours().size(), 1u);
 
   // Lamp-border mode outlines the marks: the polygon stays where it was.
-  cObjectEntry* fill = editor->contourList[0].fill;
+  cObjectEntry* fill = editor->coverPasses().contours()[0].fill;
   MATRIX4 parked;
   MatrixTranslation(&parked, 500, 0, 0);
   fill->SetMatrix(parked);
@@ -231,10 +236,10 @@ TEST_F(ArtworkRender, OutlinesLeaveTheStencilOffAndFollowTheMode) {
   fill->GetMatrix(&now);
   EXPECT_EQ(now.m[12], 500.0f) << "no polygon outlined";
   EXPECT_GT(editor->drawOrder, order) << "the marks drawn";
-  EXPECT_TRUE(editor->contourList.empty());
+  EXPECT_TRUE(editor->coverPasses().contours().empty());
   EXPECT_EQ(device->GetRenderState(CXD3D_RS_STENCILENABLE), 0);
   EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
-  EXPECT_EQ(editor->contourMode, 0);
+  EXPECT_EQ(editor->coverPasses().mode(), 0);
 
   // Covers: outlined for groups "0" and "1" only.
   editor->lampBorderMode = 0;
@@ -339,7 +344,7 @@ TEST_F(ArtworkRender, BatchedBordersDrawWhereTheirOwnDrawsDid) {
   for (size_t i = 0; i < editor->lampSizes.size(); ++i) editor->lampSizes[i] = sLampSize{};
 
   auto frame = [&](uint8_t batched) {
-    editor->batchLiveBorders = batched;
+    editor->groupDraw().setBatchLiveBorders(batched);
     std::vector<uint8_t> pixels;
     editortest::Printed([&] { pixels = TableFrame(); });
     editor->resetDrawRecords();

@@ -8,6 +8,8 @@
 
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/artwork_host.h"
+#include "editor/artwork/internal/cover_passes.h"
+#include "editor/artwork/internal/grid_item.h"
 #include "kernel/debug.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
@@ -37,102 +39,102 @@ void ShowConfirmation(const char* dialog) {
 
 // ---- a grid cell's item ------------------------------------------------------------------
 
-void cEditor2::onPanelItem(const std::string& control) {
-  const int32_t n = trailingNumber(control) - 1;
-  if (n < 0 || static_cast<size_t>(n) >= shownItems.size()) return;
-  const sArtworkPanelItem& item = shownItems[n];
-  const int32_t first = m_variableTable != nullptr ? m_variableTable->Get("polybase")->GetInt() : 0;
+void cArtworkGridItem::onPanelItem(cEditor2& ed, const std::string& control) {
+  const int32_t n = cEditor2::trailingNumber(control) - 1;
+  if (n < 0 || static_cast<size_t>(n) >= ed.shownItems.size()) return;
+  const sArtworkPanelItem& item = ed.shownItems[n];
+  const int32_t first = ed.m_variableTable != nullptr ? ed.m_variableTable->Get("polybase")->GetInt() : 0;
 
-  if (editMode == "editReference") {
-    referenceChoice[0] = item.reference[0];
-    referenceChoice[1] = item.reference[1];
-    referenceChoice[2] = 0;
-    referenceChosen = 1;
-  } else if (editMode == "editReferenceMesh" || editMode == "editReferenceTexture") {
-    referenceChoice[0] = item.reference[0];
-    referenceChoice[1] = item.reference[1];
-    referenceChoice[2] = 0;
-    editMode = editMode == "editReferenceMesh" ? "editMesh" : "editTexture";
-    referenceChosen = 0;
-    resetEditTool();
-  } else if (editMode == "editArtwork" || editMode == "editArttext" || editMode == "editArtpattern" ||
-             editMode == "editPoly") {
-    if (currentGroup == nullptr) return;
-    addItemPoly(first + n);
-  } else if (editMode == "editRainbow") {
-    if (currentGroup == nullptr) return;
-    replaceRainbow(first + n);
+  if (ed.editMode == "editReference") {
+    ed.referenceChoice[0] = item.reference[0];
+    ed.referenceChoice[1] = item.reference[1];
+    ed.referenceChoice[2] = 0;
+    ed.referenceChosen = 1;
+  } else if (ed.editMode == "editReferenceMesh" || ed.editMode == "editReferenceTexture") {
+    ed.referenceChoice[0] = item.reference[0];
+    ed.referenceChoice[1] = item.reference[1];
+    ed.referenceChoice[2] = 0;
+    ed.editMode = ed.editMode == "editReferenceMesh" ? "editMesh" : "editTexture";
+    ed.referenceChosen = 0;
+    ed.resetEditTool();
+  } else if (ed.editMode == "editArtwork" || ed.editMode == "editArttext" || ed.editMode == "editArtpattern" ||
+             ed.editMode == "editPoly") {
+    if (ed.currentGroup == nullptr) return;
+    addItemPoly(ed, first + n);
+  } else if (ed.editMode == "editRainbow") {
+    if (ed.currentGroup == nullptr) return;
+    replaceRainbow(ed, first + n);
   }
-  applyPaletteItem(n);
+  applyPaletteItem(ed, n);
 }
 
-void cEditor2::addItemPoly(int32_t name) {
-  currentLayer = maxPolyLayer() + 1;
+void cArtworkGridItem::addItemPoly(cEditor2& ed, int32_t name) {
+  ed.currentLayer = ed.maxPolyLayer() + 1;
   sArtworkPoly poly = NewArtworkPoly();
   poly.name = name;
   poly.position = {sArtworkPoly::kParkedX, 0, 0};
-  poly.layer = currentLayer;
-  if (editMode == "editArtwork") {
+  poly.layer = ed.currentLayer;
+  if (ed.editMode == "editArtwork") {
     poly.kind = 1;
     poly.color = 0xFFFFFFFFu;
   } else {
-    poly.kind = editMode == "editArttext" ? 2 : editMode == "editArtpattern" ? 3 : 0;
+    poly.kind = ed.editMode == "editArttext" ? 2 : ed.editMode == "editArtpattern" ? 3 : 0;
     poly.color = 0xFFFFFF00u;
   }
-  currentGroup->push_back(poly);
-  selectLastPoly();
-  selectPoly(selectedPoly, true, true);
+  ed.currentGroup->push_back(poly);
+  ed.selectLastPoly();
+  ed.selectPoly(ed.selectedPoly, true, true);
 }
 
-void cEditor2::replaceRainbow(int32_t name) {
-  currentLayer = 0;
+void cArtworkGridItem::replaceRainbow(cEditor2& ed, int32_t name) {
+  ed.currentLayer = 0;
   qvector<sArtworkPoly> kept;
-  for (const sArtworkPoly& poly : *currentGroup) {
+  for (const sArtworkPoly& poly : *ed.currentGroup) {
     if (poly.kind != sArtworkPoly::kRainbow) kept.push_back(poly);
   }
-  currentGroup->swap(kept);
+  ed.currentGroup->swap(kept);
   sArtworkPoly rainbow = NewArtworkPoly();
   rainbow.name = name;
   rainbow.layer = 0;
   rainbow.color = 0xFFFFFFFFu;
   rainbow.kind = sArtworkPoly::kRainbow;
-  currentGroup->push_back(rainbow);
-  selectLastPoly();
-  selectPoly(selectedPoly, true, true);
-  renderRainbowTextures();
-  closeSelectMenu();
-  tool = "select_poly";
+  ed.currentGroup->push_back(rainbow);
+  ed.selectLastPoly();
+  ed.selectPoly(ed.selectedPoly, true, true);
+  ed.renderRainbowTextures();
+  ed.closeSelectMenu();
+  ed.tool = "select_poly";
   XLog(LOG_INFO, "cEditor2", "Rainbow %d lies under the artwork.", rainbow.name);
 }
 
-void cEditor2::applyPaletteItem(int32_t n) {
-  if (editMode == "color_poly") {
-    if (lampBorderMode == 0) {
-      const int32_t index = findPoly(selectedPoly);
-      if (selectedPoly != kNoPoly && index != kNoPoly) {
-        (*currentGroup)[index].color = palette[n];
-        XLog(LOG_INFO, "cEditor2", "Polygon %d takes the colour %08X.", selectedPoly, palette[n]);
-        for (int32_t id : selectedPolys) {
-          const int32_t at = findPoly(id);
+void cArtworkGridItem::applyPaletteItem(cEditor2& ed, int32_t n) {
+  if (ed.editMode == "color_poly") {
+    if (ed.lampBorderMode == 0) {
+      const int32_t index = ed.findPoly(ed.selectedPoly);
+      if (ed.selectedPoly != kNoPoly && index != kNoPoly) {
+        (*ed.currentGroup)[index].color = ed.palette[n];
+        XLog(LOG_INFO, "cEditor2", "Polygon %d takes the colour %08X.", ed.selectedPoly, ed.palette[n]);
+        for (int32_t id : ed.selectedPolys) {
+          const int32_t at = ed.findPoly(id);
           if (at == kNoPoly) continue;
-          sArtworkPoly& poly = (*currentGroup)[at];
-          if (poly.kind == 0 || poly.kind == 2 || poly.kind == 3) poly.color = palette[n];
+          sArtworkPoly& poly = (*ed.currentGroup)[at];
+          if (poly.kind == 0 || poly.kind == 2 || poly.kind == 3) poly.color = ed.palette[n];
         }
-        closeSelectMenu();
+        ed.closeSelectMenu();
       }
     } else {
-      lampBorderColor = palette[n];
-      renderRainbowTextures();
-      closeSelectMenu();
+      ed.lampBorderColor = ed.palette[n];
+      ed.renderRainbowTextures();
+      ed.closeSelectMenu();
     }
-    tool = previousTool;
+    ed.tool = ed.previousTool;
   }
-  if (editMode == "editColorsideline") sidelineColor = palette[n];
-  if (editMode == "editSideBoxcolor") {
-    sideBoxColors[sideBoxRow & 3][sideBoxColumn & 3] = palette[n];
-    if (++sideBoxColumn > 2) {
-      closeSelectMenu();
-      sideBoxColumn = 0;
+  if (ed.editMode == "editColorsideline") ed.sidelineColor = ed.palette[n];
+  if (ed.editMode == "editSideBoxcolor") {
+    ed.sideBoxColors[ed.sideBoxRow & 3][ed.sideBoxColumn & 3] = ed.palette[n];
+    if (++ed.sideBoxColumn > 2) {
+      ed.closeSelectMenu();
+      ed.sideBoxColumn = 0;
     }
   }
 }
@@ -288,7 +290,7 @@ void cArtworkEditorHost::OnPanelMessage(std::string message) {
   }
   if (message == "MSG_radio_playfield" || message == "MSG_radio_cover1") {
     editor.setCurrentLayer(message == "MSG_radio_playfield" ? 0 : 1);
-    editor.contourList.clear();
+    editor.coverPasses().contours().clear();
     editor.selectedPoly = kNoPoly;
     editor.selectedPolys.clear();
     editor.renderMaskPass(1);
@@ -465,5 +467,9 @@ void cArtworkEditorHost::OnMessage(const char* text) {
     std::printf("cc %d \n", static_cast<int32_t>(editor.currentGroup->size()));
   }
 }
+
+// ---- the editor's forwards
+
+void cEditor2::onPanelItem(const std::string& control) { cArtworkGridItem::onPanelItem(*this, control); }
 
 }  // namespace zqv

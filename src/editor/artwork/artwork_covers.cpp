@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/cover_stroke.h"
+#include "editor/artwork/internal/resources.h"
 #include "editor/editor_print.h"
 #include "editor/poly_shape.h"
 #include "gfx/index_buffer.h"
@@ -107,7 +109,7 @@ qvector<qvector<VECTOR3>> CoverLoops(const GFXVertexBuffer* vertices, size_t ver
   return loops;
 }
 
-qvector<qvector<VECTOR3>> cEditor2::getCoverPoly(cMesh* mesh) {
+qvector<qvector<VECTOR3>> cArtworkCoverStroke::getCoverPoly(cMesh* mesh) {
   if (mesh == nullptr || mesh->GetVertexBuffer() == nullptr || mesh->GetIndexBuffer() == nullptr) return {};
   cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_READ);
   cLockedElements<uint32_t> indices(mesh->GetIndexBuffer(), BUFFER_LOCK_READ);
@@ -117,11 +119,11 @@ qvector<qvector<VECTOR3>> cEditor2::getCoverPoly(cMesh* mesh) {
   return CoverLoops(vertices.Get(), vertexCount, indices.Get(), indexCount);
 }
 
-void cEditor2::buildCoverStroke(std::string& name, cMesh* mesh) {
+void cArtworkCoverStroke::buildCoverStroke(cEditor2& ed, std::string& name, cMesh* mesh) {
   if (mesh == nullptr) return;
   name = mesh->GetName() + "_stroke_";
-  if (findObject(name) != nullptr) return;
-  createdModels.push_back(name);
+  if (ed.findObject(name) != nullptr) return;
+  ed.m_resources->keepModel(name);
 
   qvector<qvector<VECTOR3>> loops = getCoverPoly(mesh);
   float lowest = 1000000.0f;
@@ -150,10 +152,18 @@ void cEditor2::buildCoverStroke(std::string& name, cMesh* mesh) {
     // fillStrokeMesh reads (x, z, height).
     point = {world.x, world.z, world.y};
   }
-  fillStrokeMesh(ribbon, name, 1.0f);
-  setMeshCulling(name.c_str(), 0);
-  setMeshTextured(name.c_str(), 0);
-  if (cMesh* built = firstMeshOf(name)) built->ComputeBoundingBox();
+  ed.fillStrokeMesh(ribbon, name, 1.0f);
+  ed.setMeshCulling(name.c_str(), 0);
+  ed.setMeshTextured(name.c_str(), 0);
+  if (cMesh* built = ed.firstMeshOf(name)) built->ComputeBoundingBox();
+}
+
+// ---- the editor's forwards
+
+qvector<qvector<VECTOR3>> cEditor2::getCoverPoly(cMesh* mesh) { return cArtworkCoverStroke::getCoverPoly(mesh); }
+
+void cEditor2::buildCoverStroke(std::string& name, cMesh* mesh) {
+  cArtworkCoverStroke::buildCoverStroke(*this, name, mesh);
 }
 
 }  // namespace zqv

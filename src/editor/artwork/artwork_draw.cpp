@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/cover_passes.h"
+#include "editor/artwork/internal/group_draw.h"
 #include "editor/poly_placement.h"
 #include "gfx/index_buffer.h"
 #include "gfx/render_device.h"
@@ -207,6 +209,11 @@ struct sPolyDraw {
 
 void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* texturedShader, const std::string& key,
                          int32_t texturePass, int32_t rainbowOnly) {
+  m_groupDraw->drawGroup(*this, live, plainShader, texturedShader, key, texturePass, rainbowOnly);
+}
+
+void cArtworkGroupDraw::drawGroup(cEditor2& ed, int32_t live, const char* plainShader, const char* texturedShader,
+                                  const std::string& key, int32_t texturePass, int32_t rainbowOnly) {
   sGroupPass pass;
   pass.live = live;
   pass.plainShader = plainShader;
@@ -215,44 +222,45 @@ void cEditor2::drawGroup(int32_t live, const char* plainShader, const char* text
   pass.texturePass = texturePass;
   pass.rainbowOnly = rainbowOnly;
   pass.playfieldGroup = key == "0";
-  pass.editingPlayfield = currentGroupKey == "0";
+  pass.editingPlayfield = ed.currentGroupKey == "0";
   pass.pickPass = plainShader != nullptr && Contains(plainShader, "ed_color_indx");
-  auto found = polyGroups.find(key);
-  if (found == polyGroups.end()) return;
+  auto found = ed.polyGroups.find(key);
+  if (found == ed.polyGroups.end()) return;
   pass.polys = &found->second.polys;
   std::stable_sort(pass.polys->begin(), pass.polys->end(),
                    [](const sArtworkPoly& a, const sArtworkPoly& b) { return a.layer < b.layer; });
-  prepareGroupPass(pass);
-  for (sArtworkPoly& poly : *pass.polys) drawGroupPoly(pass, poly);
-  flushGroupBorders(pass);
+  prepareGroupPass(ed, pass);
+  for (sArtworkPoly& poly : *pass.polys) drawGroupPoly(ed, pass, poly);
+  flushGroupBorders(ed, pass);
   if (pass.playfieldGroup) {
-    if (!pass.pickPass) drawDecal(texturedShader);
+    if (!pass.pickPass) ed.drawDecal(texturedShader);
   } else if (pass.outline != nullptr && pass.outline->GetFirstMesh() != nullptr) {
-    drawGroupOutline(pass);
+    drawGroupOutline(ed, pass);
   }
-  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(nullptr);
 }
 
-void cEditor2::prepareGroupPass(sGroupPass& pass) {
-  pass.rect = playfieldRect("0");
-  cMesh* cover = coverMesh(*pass.key);
-  pass.baseHeight = meshBounds(cover).Max.y;
+void cArtworkGroupDraw::prepareGroupPass(cEditor2& ed, sGroupPass& pass) {
+  pass.rect = ed.playfieldRect("0");
+  cMesh* cover = ed.coverMesh(*pass.key);
+  pass.baseHeight = cEditor2::meshBounds(cover).Max.y;
   if (!pass.playfieldGroup) {
     std::string outlineName;
-    buildCoverStroke(outlineName, cover);
-    if (!outlineName.empty()) pass.outline = findObject(outlineName);
+    ed.buildCoverStroke(outlineName, cover);
+    if (!outlineName.empty()) pass.outline = ed.findObject(outlineName);
     // A cover without rims (a flat one) has an empty outline: its height
     // stands.
     cMesh* rim = pass.outline != nullptr ? pass.outline->GetFirstMesh() : nullptr;
     if (rim != nullptr && rim->GetVertexBuffer() != nullptr && rim->GetVertexBuffer()->GetElementCount() > 0) {
-      pass.baseHeight = meshBounds(rim).Max.y;
+      pass.baseHeight = cEditor2::meshBounds(rim).Max.y;
     }
   }
 
-  pass.mask = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask_tx") : nullptr;
-  pass.mask2 = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
-  pass.depthFunction = contourMode != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual;
-  pass.flipped = m_d3d != nullptr && m_d3d->GetRenderTarget() != nullptr && m_d3d->GetRenderTarget()->IsFlipped();
+  pass.mask = ed.m_manTexture != nullptr ? ed.m_manTexture->Lookup("rtg_mask_tx") : nullptr;
+  pass.mask2 = ed.m_manTexture != nullptr ? ed.m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
+  pass.depthFunction = ed.m_coverPasses->depthFunction();
+  pass.flipped =
+      ed.m_d3d != nullptr && ed.m_d3d->GetRenderTarget() != nullptr && ed.m_d3d->GetRenderTarget()->IsFlipped();
 
   // The live pass draws each layer's borders as one draw: they share their
   // shader values, and borders of one layer all go below its fills anyway.
@@ -260,57 +268,57 @@ void cEditor2::prepareGroupPass(sGroupPass& pass) {
   borderBatch.clear();
 }
 
-void cEditor2::overrideShader(const std::string& name) {
-  if (m_manShader != nullptr) m_manShader->SetOverride(m_manShader->Lookup(name));
+void cArtworkGroupDraw::overrideShader(cEditor2& ed, const std::string& name) {
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(ed.m_manShader->Lookup(name));
 }
 
-void cEditor2::flushGroupBorders(sGroupPass& pass) {
+void cArtworkGroupDraw::flushGroupBorders(cEditor2& ed, sGroupPass& pass) {
   if (!borderBatch.empty())
-    flushBorderBatch(*pass.key, pass.batchLayer, pass.batchShader, pass.depthFunction, pass.rect);
+    flushBorderBatch(ed, *pass.key, pass.batchLayer, pass.batchShader, pass.depthFunction, pass.rect);
   borderBatch.clear();
 }
 
-void cEditor2::drawGroupPoly(sGroupPass& pass, sArtworkPoly& poly) {
+void cArtworkGroupDraw::drawGroupPoly(cEditor2& ed, sGroupPass& pass, sArtworkPoly& poly) {
   sPolyDraw draw;
   const int32_t kind = poly.kind;
   if (pass.texturePass == 0 && kind == sArtworkPoly::kRainbow) return;
   if (pass.rainbowOnly != 0 && kind != sArtworkPoly::kRainbow) return;
-  buildPolyShapes(pass, poly, draw);
-  if (!findPolyObjects(pass, draw)) return;
+  buildPolyShapes(ed, pass, poly, draw);
+  if (!findPolyObjects(ed, pass, draw)) return;
   placePolyFill(poly, draw);
-  setPolyFillUniforms(pass, poly, draw);
-  renderPolyFill(pass, poly, draw);
-  const std::string borderShader = polyBorderShader(pass, draw);
-  drawPolyBorder(pass, poly, draw, borderShader);
+  setPolyFillUniforms(ed, pass, poly, draw);
+  renderPolyFill(ed, pass, poly, draw);
+  const std::string borderShader = polyBorderShader(ed, pass, draw);
+  drawPolyBorder(ed, pass, poly, draw, borderShader);
 
-  const bool selected = poly.polyID == selectedPoly ||
-                        std::find(selectedPolys.begin(), selectedPolys.end(), poly.polyID) != selectedPolys.end();
+  const bool selected = poly.polyID == ed.selectedPoly || std::find(ed.selectedPolys.begin(), ed.selectedPolys.end(),
+                                                                    poly.polyID) != ed.selectedPolys.end();
   if (pass.texturePass == 0 && pass.live == 1 && selected) {
-    contourList.push_back({draw.fill, (poly.hasBorder & 1) != 0 ? draw.border : nullptr, draw.m});
+    ed.m_coverPasses->contours().push_back({draw.fill, (poly.hasBorder & 1) != 0 ? draw.border : nullptr, draw.m});
   }
 }
 
-void cEditor2::buildPolyShapes(sGroupPass& pass, sArtworkPoly& poly, sPolyDraw& draw) {
+void cArtworkGroupDraw::buildPolyShapes(cEditor2& ed, sGroupPass& pass, sArtworkPoly& poly, sPolyDraw& draw) {
   const int32_t kind = poly.kind;
   switch (kind) {
     case 0:
-    case kKindWood: buildPolyOutlineShapes(pass, poly, draw); break;
+    case kKindWood: buildPolyOutlineShapes(ed, pass, poly, draw); break;
     case kKindPicture:
       poly.hasBorder = 0;
-      draw.textured = buildArtwork(static_cast<uint32_t>(poly.name), draw.fillName, draw.size);
+      draw.textured = ed.buildArtwork(static_cast<uint32_t>(poly.name), draw.fillName, draw.size);
       draw.size = {13, 13, 13};
       break;
     case kKindText:
       draw.textured =
-          buildText(static_cast<uint32_t>(poly.name), draw.fillName, draw.borderName, poly.color, draw.size);
+          ed.buildText(static_cast<uint32_t>(poly.name), draw.fillName, draw.borderName, poly.color, draw.size);
       break;
     case kKindPattern:
       poly.hasBorder = 0;
-      draw.textured = buildPattern(static_cast<uint32_t>(poly.name), draw.fillName, poly.color, draw.size, false);
+      draw.textured = ed.buildPattern(static_cast<uint32_t>(poly.name), draw.fillName, poly.color, draw.size, false);
       break;
     case sArtworkPoly::kRainbow:
       poly.hasBorder = 0;
-      draw.textured = buildRainbow(static_cast<uint32_t>(poly.name), draw.fillName);
+      draw.textured = ed.buildRainbow(static_cast<uint32_t>(poly.name), draw.fillName);
       draw.size.x *= 35.0f;
       draw.size.z *= 70.0f;
       break;
@@ -318,40 +326,40 @@ void cEditor2::buildPolyShapes(sGroupPass& pass, sArtworkPoly& poly, sPolyDraw& 
   }
 }
 
-void cEditor2::buildPolyOutlineShapes(sGroupPass& pass, sArtworkPoly& poly, sPolyDraw& draw) {
+void cArtworkGroupDraw::buildPolyOutlineShapes(cEditor2& ed, sGroupPass& pass, sArtworkPoly& poly, sPolyDraw& draw) {
   const bool wood = poly.kind == kKindWood;
   if (wood) draw.autoMapping = 1;
   const qvector<sArtworkPoly>& polys = *pass.polys;
   if (poly.linkGroup == 0) {
     draw.textured =
-        buildShape(static_cast<uint32_t>(poly.name), draw.fillName, draw.borderName, poly.color, poly.scale, wood);
-  } else if (keepLinkMeshes == 0) {
-    buildLinkGroup(poly, draw.drawIt, draw.linkedFirst, draw.fillName, draw.borderName, wood, polys, false);
-    if (m_manObject != nullptr) {
-      if (!draw.fillName.empty()) m_manObject->ClearUpByName(draw.fillName);
-      if (!draw.borderName.empty()) m_manObject->ClearUpByName(draw.borderName);
+        ed.buildShape(static_cast<uint32_t>(poly.name), draw.fillName, draw.borderName, poly.color, poly.scale, wood);
+  } else if (ed.keepLinkMeshes == 0) {
+    ed.buildLinkGroup(poly, draw.drawIt, draw.linkedFirst, draw.fillName, draw.borderName, wood, polys, false);
+    if (ed.m_manObject != nullptr) {
+      if (!draw.fillName.empty()) ed.m_manObject->ClearUpByName(draw.fillName);
+      if (!draw.borderName.empty()) ed.m_manObject->ClearUpByName(draw.borderName);
     }
     draw.textured =
-        buildLinkGroup(poly, draw.drawIt, draw.linkedFirst, draw.fillName, draw.borderName, wood, polys, true);
+        ed.buildLinkGroup(poly, draw.drawIt, draw.linkedFirst, draw.fillName, draw.borderName, wood, polys, true);
   } else {
     draw.textured =
-        buildLinkGroup(poly, draw.drawIt, draw.linkedFirst, draw.fillName, draw.borderName, wood, polys, false);
+        ed.buildLinkGroup(poly, draw.drawIt, draw.linkedFirst, draw.fillName, draw.borderName, wood, polys, false);
   }
 }
 
-bool cEditor2::findPolyObjects(const sGroupPass& pass, sPolyDraw& draw) {
+bool cArtworkGroupDraw::findPolyObjects(cEditor2& ed, const sGroupPass& pass, sPolyDraw& draw) {
   draw.shader = draw.textured ? (pass.texturedShader != nullptr ? pass.texturedShader : "linetx")
                               : (pass.plainShader != nullptr ? pass.plainShader : "linecol");
-  draw.fill = draw.fillName.empty() ? nullptr : findObject(draw.fillName);
-  draw.border = draw.borderName.empty() ? nullptr : findObject(draw.borderName);
+  draw.fill = draw.fillName.empty() ? nullptr : ed.findObject(draw.fillName);
+  draw.border = draw.borderName.empty() ? nullptr : ed.findObject(draw.borderName);
   if (draw.fill == nullptr || draw.fill->GetFirstMesh() == nullptr) return false;
-  if (!draw.borderName.empty()) meshStamps[draw.borderName] = meshGeneration;
-  if (draw.linkedFirst) meshStamps[draw.fillName] = meshGeneration;
+  if (!draw.borderName.empty()) ed.meshStamps[draw.borderName] = ed.meshGeneration;
+  if (draw.linkedFirst) ed.meshStamps[draw.fillName] = ed.meshGeneration;
   draw.fillMesh = draw.fill->GetFirstMesh();
   return true;
 }
 
-void cEditor2::placePolyFill(sArtworkPoly& poly, sPolyDraw& draw) {
+void cArtworkGroupDraw::placePolyFill(sArtworkPoly& poly, sPolyDraw& draw) {
   WriteWord(draw.fillMesh, &sMeshRenderState::Culling, 0);
   WriteWord(draw.fillMesh, &sMeshRenderState::DepthTest, 0);
 
@@ -365,34 +373,36 @@ void cEditor2::placePolyFill(sArtworkPoly& poly, sPolyDraw& draw) {
   ObjectVertexBounds(draw.fill, &draw.m, poly.bounds);
 }
 
-void cEditor2::setPolyFillUniforms(const sGroupPass& pass, const sArtworkPoly& poly, sPolyDraw& draw) {
+void cArtworkGroupDraw::setPolyFillUniforms(cEditor2& ed, const sGroupPass& pass, const sArtworkPoly& poly,
+                                            sPolyDraw& draw) {
   std::string& shader = draw.shader;
   if (pass.plainShader == nullptr && draw.autoMapping == 1) shader = "linetx";
   const float maskValue = (pass.playfieldGroup || pass.editingPlayfield) ? 0.0f : 0.3f;
   if (Contains(shader, "line")) {
     if (pass.playfieldGroup) shader = Contains(shader, "linetx") ? "linetx3d" : "linecol3d";
     const char* name = shader.c_str();
-    setDrawUniformFloat4(drawOrder, name, "lineColor5", ColorToFloats(poly.color));
-    setDrawUniformFloat4(drawOrder, name, "playfieldbboxminmax", pass.rect);
-    setDrawUniformInt(drawOrder, name, "autoMapping", draw.autoMapping);
-    setDrawUniformFloat(drawOrder, name, "maskvalue", maskValue);
-    setDrawUniformInt(drawOrder, name, "isFlip", pass.flipped ? 1 : 0);
+    ed.setDrawUniformFloat4(ed.drawOrder, name, "lineColor5", ColorToFloats(poly.color));
+    ed.setDrawUniformFloat4(ed.drawOrder, name, "playfieldbboxminmax", pass.rect);
+    ed.setDrawUniformInt(ed.drawOrder, name, "autoMapping", draw.autoMapping);
+    ed.setDrawUniformFloat(ed.drawOrder, name, "maskvalue", maskValue);
+    ed.setDrawUniformInt(ed.drawOrder, name, "isFlip", pass.flipped ? 1 : 0);
   }
-  overrideShader(shader);
+  overrideShader(ed, shader);
   if (Contains(shader, "ed_playfield")) {
-    setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", ColorToFloats(poly.color));
-    setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", pass.rect);
-    setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", draw.autoMapping);
+    ed.setDrawUniformFloat4(ed.drawOrder, shader.c_str(), "lineColor5", ColorToFloats(poly.color));
+    ed.setDrawUniformFloat4(ed.drawOrder, shader.c_str(), "playfieldbboxminmax", pass.rect);
+    ed.setDrawUniformInt(ed.drawOrder, "ed_playfield_tx", "autoMapping", draw.autoMapping);
   }
   draw.pick = PolyPickColor(poly.polyID);
-  currentPickId = draw.pick;
+  ed.currentPickId = draw.pick;
   if (pass.pickPass) {
-    setDrawUniformFloat4(drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(draw.pick));
-    setDrawUniformFloat4(drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(draw.pick));
+    ed.setDrawUniformFloat4(ed.drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(draw.pick));
+    ed.setDrawUniformFloat4(ed.drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(draw.pick));
   }
 }
 
-void cEditor2::renderPolyFill(const sGroupPass& pass, const sArtworkPoly& poly, sPolyDraw& draw) {
+void cArtworkGroupDraw::renderPolyFill(cEditor2& ed, const sGroupPass& pass, const sArtworkPoly& poly,
+                                       sPolyDraw& draw) {
   cMesh* fillMesh = draw.fillMesh;
   draw.m.m[13] = pass.baseHeight + 0.04f;
   WriteWord(fillMesh, &sMeshRenderState::DepthFunc, pass.depthFunction);
@@ -405,14 +415,14 @@ void cEditor2::renderPolyFill(const sGroupPass& pass, const sArtworkPoly& poly, 
   draw.fill->SetMatrix(draw.m);
   WriteWord(fillMesh, &sMeshRenderState::Alpha, pass.pickPass && !draw.textured ? 0 : 1);
   WriteWord(fillMesh, &sMeshRenderState::Textured, 1);
-  WriteWord(fillMesh, &sMeshRenderState::MeshIndex, drawOrder);
+  WriteWord(fillMesh, &sMeshRenderState::MeshIndex, ed.drawOrder);
   if (draw.drawIt) draw.fill->Render();
   fillMesh->SetTexture(2, nullptr);
   fillMesh->SetTexture(1, nullptr);
-  ++drawOrder;
+  ++ed.drawOrder;
 }
 
-std::string cEditor2::polyBorderShader(const sGroupPass& pass, const sPolyDraw& draw) {
+std::string cArtworkGroupDraw::polyBorderShader(cEditor2& ed, const sGroupPass& pass, const sPolyDraw& draw) {
   const std::string& shader = draw.shader;
   const char* plainShader = pass.plainShader;
   std::string borderShader = shader;
@@ -426,12 +436,12 @@ std::string cEditor2::polyBorderShader(const sGroupPass& pass, const sPolyDraw& 
       if (pass.playfieldGroup) borderShader = Contains(borderShader, "linetx") ? "linetx3d" : "linecol3d";
     }
     if (plainShader != nullptr && !Contains(plainShader, "line")) borderShader = shader;
-    if (borderShader != shader) overrideShader(borderShader);
+    if (borderShader != shader) overrideShader(ed, borderShader);
   }
   return borderShader;
 }
 
-bool cEditor2::borderBatchable(const sGroupPass& pass, const cMesh* borderMesh) const {
+bool cArtworkGroupDraw::borderBatchable(const sGroupPass& pass, const cMesh* borderMesh) const {
   return pass.batchBorders && borderMesh != nullptr && borderMesh->RenderState != nullptr &&
          borderMesh->Next == nullptr && borderMesh->GetVertexBuffer() != nullptr &&
          borderMesh->GetIndexBuffer() != nullptr &&
@@ -440,22 +450,22 @@ bool cEditor2::borderBatchable(const sGroupPass& pass, const cMesh* borderMesh) 
          sMeshRenderState::Read(borderMesh->RenderState->TransformMode) <= 1;
 }
 
-void cEditor2::drawPolyBorder(sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
-                              const std::string& borderShader) {
+void cArtworkGroupDraw::drawPolyBorder(cEditor2& ed, sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
+                                       const std::string& borderShader) {
   cMesh* borderMesh = draw.border != nullptr ? draw.border->GetFirstMesh() : nullptr;
   const bool batched = borderBatchable(pass, borderMesh);
   if ((poly.hasBorder & 1) != 0 && batched) {
-    queueBatchedBorder(pass, poly, draw, borderShader);
+    queueBatchedBorder(ed, pass, poly, draw, borderShader);
   } else if ((poly.hasBorder & 1) != 0 && borderMesh != nullptr) {
-    renderPolyBorder(pass, poly, draw, borderShader);
+    renderPolyBorder(ed, pass, poly, draw, borderShader);
   }
 }
 
-void cEditor2::queueBatchedBorder(sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
-                                  const std::string& borderShader) {
+void cArtworkGroupDraw::queueBatchedBorder(cEditor2& ed, sGroupPass& pass, const sArtworkPoly& poly,
+                                           const sPolyDraw& draw, const std::string& borderShader) {
   cMesh* borderMesh = draw.border->GetFirstMesh();
   if (!borderBatch.empty() && (poly.layer != pass.batchLayer || borderShader != pass.batchShader)) {
-    flushGroupBorders(pass);
+    flushGroupBorders(ed, pass);
   }
   pass.batchLayer = poly.layer;
   pass.batchShader = borderShader;
@@ -467,21 +477,21 @@ void cEditor2::queueBatchedBorder(sGroupPass& pass, const sArtworkPoly& poly, co
   draw.border->SetMatrix(draw.m);
 }
 
-void cEditor2::renderPolyBorder(const sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
-                                const std::string& borderShader) {
+void cArtworkGroupDraw::renderPolyBorder(cEditor2& ed, const sGroupPass& pass, const sArtworkPoly& poly,
+                                         const sPolyDraw& draw, const std::string& borderShader) {
   cMesh* borderMesh = draw.border->GetFirstMesh();
   if (!pass.pickPass) {
     const char* name = borderShader.c_str();
-    setDrawUniformFloat4(drawOrder, name, "lineColor5", kBlack);
-    setDrawUniformFloat4(drawOrder, name, "playfieldbboxminmax", pass.rect);
-    setDrawUniformFloat(drawOrder, name, "maskvalue", 0.0f);
-    setDrawUniformInt(drawOrder, name, "autoMapping", 0);
-    setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", 0);
-    setDrawUniformFloat4(drawOrder, "ed_playfield_tx", "lineColor5", kBlack);
-    setDrawUniformFloat4(drawOrder, "ed_playfield", "lineColor5", kBlack);
+    ed.setDrawUniformFloat4(ed.drawOrder, name, "lineColor5", kBlack);
+    ed.setDrawUniformFloat4(ed.drawOrder, name, "playfieldbboxminmax", pass.rect);
+    ed.setDrawUniformFloat(ed.drawOrder, name, "maskvalue", 0.0f);
+    ed.setDrawUniformInt(ed.drawOrder, name, "autoMapping", 0);
+    ed.setDrawUniformInt(ed.drawOrder, "ed_playfield_tx", "autoMapping", 0);
+    ed.setDrawUniformFloat4(ed.drawOrder, "ed_playfield_tx", "lineColor5", kBlack);
+    ed.setDrawUniformFloat4(ed.drawOrder, "ed_playfield", "lineColor5", kBlack);
   } else {
-    setDrawUniformFloat4(drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(draw.pick));
-    setDrawUniformFloat4(drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(draw.pick));
+    ed.setDrawUniformFloat4(ed.drawOrder, "ed_color_indx", "colorUniform", ColorToFloats(draw.pick));
+    ed.setDrawUniformFloat4(ed.drawOrder, "ed_color_indx_tx", "colorUniform", ColorToFloats(draw.pick));
   }
   WriteWord(borderMesh, &sMeshRenderState::DepthFunc, pass.depthFunction);
   WriteWord(borderMesh, &sMeshRenderState::ZOrder, poly.layer * 2);
@@ -491,28 +501,28 @@ void cEditor2::renderPolyBorder(const sGroupPass& pass, const sArtworkPoly& poly
   draw.border->SetMatrix(draw.m);
   WriteWord(borderMesh, &sMeshRenderState::Alpha, pass.pickPass ? 0 : 1);
   WriteWord(borderMesh, &sMeshRenderState::Textured, 1);
-  WriteWord(borderMesh, &sMeshRenderState::MeshIndex, drawOrder);
+  WriteWord(borderMesh, &sMeshRenderState::MeshIndex, ed.drawOrder);
   draw.border->Render();
   borderMesh->SetTexture(1, nullptr);
   borderMesh->SetTexture(2, nullptr);
-  ++drawOrder;
+  ++ed.drawOrder;
 }
 
-void cEditor2::drawGroupOutline(const sGroupPass& pass) {
+void cArtworkGroupDraw::drawGroupOutline(cEditor2& ed, const sGroupPass& pass) {
   cObjectEntry* outline = pass.outline;
   const std::string shader = pass.plainShader != nullptr ? pass.plainShader : "linecol";
-  overrideShader(shader);
+  overrideShader(ed, shader);
   if (Contains(shader, "ed_playfield")) {
-    setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", VECTOR4{0.0f, 0.0f, 0.0f, 0.421875f});
-    setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", pass.rect);
-    setDrawUniformFloat(drawOrder, shader.c_str(), "maskvalue", 1.0f);
-    setDrawUniformInt(drawOrder, "ed_playfield_tx", "autoMapping", 0);
+    ed.setDrawUniformFloat4(ed.drawOrder, shader.c_str(), "lineColor5", VECTOR4{0.0f, 0.0f, 0.0f, 0.421875f});
+    ed.setDrawUniformFloat4(ed.drawOrder, shader.c_str(), "playfieldbboxminmax", pass.rect);
+    ed.setDrawUniformFloat(ed.drawOrder, shader.c_str(), "maskvalue", 1.0f);
+    ed.setDrawUniformInt(ed.drawOrder, "ed_playfield_tx", "autoMapping", 0);
   }
   if (Contains(shader, "line")) {
-    setDrawUniformFloat4(drawOrder, shader.c_str(), "lineColor5", kBlack);
-    setDrawUniformFloat4(drawOrder, shader.c_str(), "playfieldbboxminmax", pass.rect);
-    setDrawUniformInt(drawOrder, shader.c_str(), "autoMapping", 0);
-    setDrawUniformFloat(drawOrder, shader.c_str(), "maskvalue", 1.0f);
+    ed.setDrawUniformFloat4(ed.drawOrder, shader.c_str(), "lineColor5", kBlack);
+    ed.setDrawUniformFloat4(ed.drawOrder, shader.c_str(), "playfieldbboxminmax", pass.rect);
+    ed.setDrawUniformInt(ed.drawOrder, shader.c_str(), "autoMapping", 0);
+    ed.setDrawUniformFloat(ed.drawOrder, shader.c_str(), "maskvalue", 1.0f);
   }
   MATRIX4 m;
   MatrixIdentity(&m);
@@ -526,17 +536,17 @@ void cEditor2::drawGroupOutline(const sGroupPass& pass) {
   WriteWord(outlineMesh, &sMeshRenderState::ZOrder, 1000);
   WriteWord(outlineMesh, &sMeshRenderState::Alpha, pass.pickPass ? 0 : 1);
   WriteWord(outlineMesh, &sMeshRenderState::Textured, 0);
-  WriteWord(outlineMesh, &sMeshRenderState::MeshIndex, drawOrder);
+  WriteWord(outlineMesh, &sMeshRenderState::MeshIndex, ed.drawOrder);
   outline->Render();
   outlineMesh->SetTexture(2, nullptr);
   outlineMesh->SetTexture(1, nullptr);
-  ++drawOrder;
+  ++ed.drawOrder;
 }
 
-void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const std::string& shader,
-                                int32_t depthFunction, const VECTOR4& rect) {
-  cTexture* mask = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask_tx") : nullptr;
-  cTexture* mask2 = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
+void cArtworkGroupDraw::flushBorderBatch(cEditor2& ed, const std::string& group, int32_t layer,
+                                         const std::string& shader, int32_t depthFunction, const VECTOR4& rect) {
+  cTexture* mask = ed.m_manTexture != nullptr ? ed.m_manTexture->Lookup("rtg_mask_tx") : nullptr;
+  cTexture* mask2 = ed.m_manTexture != nullptr ? ed.m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
   if (!borderShapes) borderShapes = std::make_shared<sBorderShapes>();
   sBorderShapes& shapes = *borderShapes;
   shapes.Sweep();
@@ -557,9 +567,9 @@ void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const s
     }
     const std::string name =
         "artworkBorders_" + group + "_" + std::to_string(layer) + "_" + shader + "_" + std::to_string(chunk);
-    const bool made = findObject(name) == nullptr;
-    if (made) createLineMesh(0, 0, name);
-    cObjectEntry* batch = findObject(name);
+    const bool made = ed.findObject(name) == nullptr;
+    if (made) ed.createLineMesh(0, 0, name);
+    cObjectEntry* batch = ed.findObject(name);
     cMesh* batchMesh = batch != nullptr ? batch->GetFirstMesh() : nullptr;
     if (batchMesh == nullptr || batchMesh->GetVertexBuffer() == nullptr || batchMesh->GetIndexBuffer() == nullptr ||
         !batchMesh->GetVertexBuffer()->Resize(vertexCount) || !batchMesh->GetIndexBuffer()->Resize(indexCount) ||
@@ -567,14 +577,14 @@ void cEditor2::flushBorderBatch(const std::string& group, int32_t layer, const s
       first = last;
       continue;
     }
-    setBorderChunkStates(batchMesh, first, last, layer, depthFunction, mask, mask2);
-    renderBorderChunk(batch, batchMesh, shader, rect);
+    setBorderChunkStates(ed, batchMesh, first, last, layer, depthFunction, mask, mask2);
+    renderBorderChunk(ed, batch, batchMesh, shader, rect);
     first = last;
   }
 }
 
-bool cEditor2::fillBorderChunk(sBorderShapes& shapes, sBatchFill& filled, cMesh* batchMesh, bool made, size_t first,
-                               size_t last) {
+bool cArtworkGroupDraw::fillBorderChunk(sBorderShapes& shapes, sBatchFill& filled, cMesh* batchMesh, bool made,
+                                        size_t first, size_t last) {
   bool same = !made && filled.mesh == batchMesh && filled.revisions.size() == last - first;
   for (size_t k = first; same && k < last; ++k) {
     same = filled.revisions[k - first] == shapes.items[k]->revision &&
@@ -630,8 +640,8 @@ bool cEditor2::fillBorderChunk(sBorderShapes& shapes, sBatchFill& filled, cMesh*
   return true;
 }
 
-void cEditor2::setBorderChunkStates(cMesh* batchMesh, size_t first, size_t last, int32_t layer, int32_t depthFunction,
-                                    cTexture* mask, cTexture* mask2) {
+void cArtworkGroupDraw::setBorderChunkStates(cEditor2& ed, cMesh* batchMesh, size_t first, size_t last, int32_t layer,
+                                             int32_t depthFunction, cTexture* mask, cTexture* mask2) {
   // The first border's states, then what the border draws set.
   sMeshRenderState& state = *batchMesh->RenderState;
   state.Copy(*borderBatch[first].mesh->RenderState);
@@ -640,7 +650,7 @@ void cEditor2::setBorderChunkStates(cMesh* batchMesh, size_t first, size_t last,
   sMeshRenderState::Write(state.ZOrder, layer * 2);
   sMeshRenderState::Write(state.Alpha, 1);
   sMeshRenderState::Write(state.Textured, 1);
-  sMeshRenderState::Write(state.MeshIndex, drawOrder);
+  sMeshRenderState::Write(state.MeshIndex, ed.drawOrder);
   batchMesh->SetTexture(2, mask2);
   batchMesh->SetTexture(1, mask);
   batchMesh->SetTexture(0, mask);
@@ -651,26 +661,26 @@ void cEditor2::setBorderChunkStates(cMesh* batchMesh, size_t first, size_t last,
     WriteWord(mesh, &sMeshRenderState::ZOrder, layer * 2);
     WriteWord(mesh, &sMeshRenderState::Alpha, 1);
     WriteWord(mesh, &sMeshRenderState::Textured, 1);
-    WriteWord(mesh, &sMeshRenderState::MeshIndex, drawOrder);
+    WriteWord(mesh, &sMeshRenderState::MeshIndex, ed.drawOrder);
     mesh->SetTexture(0, mask);
   }
 }
 
-void cEditor2::renderBorderChunk(cObjectEntry* batch, cMesh* batchMesh, const std::string& shader,
-                                 const VECTOR4& rect) {
+void cArtworkGroupDraw::renderBorderChunk(cEditor2& ed, cObjectEntry* batch, cMesh* batchMesh,
+                                          const std::string& shader, const VECTOR4& rect) {
   const char* shaderName = shader.c_str();
-  setDrawUniformFloat4(drawOrder, shaderName, "lineColor5", kBlack);
-  setDrawUniformFloat4(drawOrder, shaderName, "playfieldbboxminmax", rect);
-  setDrawUniformFloat(drawOrder, shaderName, "maskvalue", 0.0f);
-  setDrawUniformInt(drawOrder, shaderName, "autoMapping", 0);
-  if (m_manShader != nullptr) m_manShader->SetOverride(m_manShader->Lookup(shader));
+  ed.setDrawUniformFloat4(ed.drawOrder, shaderName, "lineColor5", kBlack);
+  ed.setDrawUniformFloat4(ed.drawOrder, shaderName, "playfieldbboxminmax", rect);
+  ed.setDrawUniformFloat(ed.drawOrder, shaderName, "maskvalue", 0.0f);
+  ed.setDrawUniformInt(ed.drawOrder, shaderName, "autoMapping", 0);
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(ed.m_manShader->Lookup(shader));
   MATRIX4 identity;
   MatrixIdentity(&identity);
   batch->SetMatrix(identity);
   batch->Render();
   batchMesh->SetTexture(1, nullptr);
   batchMesh->SetTexture(2, nullptr);
-  ++drawOrder;
+  ++ed.drawOrder;
 }
 
 }  // namespace zqv

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "editor/artwork/internal/cover_passes.h"
+#include "editor/artwork/internal/draw_records.h"
+#include "editor/artwork/internal/group_draw.h"
+#include "editor/artwork/internal/group_textures.h"
+#include "editor/artwork/internal/lamp_marks.h"
+#include "editor/artwork/internal/panels.h"
+#include "editor/artwork/internal/resources.h"
 #include "editor/editor_ids.h"
 #include "editor/editor_print.h"
 #include "fs/user_profiles.h"
@@ -45,7 +52,14 @@ sArtworkPoly NewArtworkPoly() {
   return poly;
 }
 
-cEditor2::cEditor2(const std::string& libraryPath, const std::string& tableInfoPath) {
+cEditor2::cEditor2(const std::string& libraryPath, const std::string& tableInfoPath)
+    : m_groupDraw(std::make_unique<cArtworkGroupDraw>()),
+      m_drawRecords(std::make_unique<cArtworkDrawRecords>()),
+      m_coverPasses(std::make_unique<cArtworkCoverPasses>()),
+      m_lampMarks(std::make_unique<cArtworkLampMarks>()),
+      m_panels(std::make_unique<cArtworkPanels>()),
+      m_groupTextures(std::make_unique<cArtworkGroupTextures>()),
+      m_resources(std::make_unique<cArtworkResources>()) {
   for (auto& row : sideBoxColors) std::copy(std::begin(kSideBoxStart), std::end(kSideBoxStart), row);
   cacheComponents();
 
@@ -76,7 +90,7 @@ cEditor2::cEditor2(const std::string& libraryPath, const std::string& tableInfoP
   ResetPolyGroups();
 }
 
-cEditor2::~cEditor2() { dropShaderCallbacks(); }
+cEditor2::~cEditor2() { m_drawRecords->dropShaderCallbacks(*this); }
 
 void cEditor2::onChanged(void* argument) { (void)argument; }
 
@@ -129,9 +143,9 @@ void cEditor2::cleanLoadedGroups() {
   }
 }
 
-void cEditor2::clearDrawLists() {
+void cArtworkResources::clearDrawLists(cEditor2& ed) {
   for (auto& [key, list] : drawLists) list.clear();
-  resetDrawRecords();
+  ed.resetDrawRecords();
 }
 
 int32_t cEditor2::trailingNumber(const std::string& text) {
@@ -159,14 +173,15 @@ void cEditor2::clearGridDialog() {
   }
 }
 
-cTexture* cEditor2::CreateTargetTexture(const std::string& name, int32_t format, int32_t width, int32_t height) {
+cTexture* cArtworkResources::CreateTargetTexture(cEditor2& ed, const std::string& name, int32_t format, int32_t width,
+                                                 int32_t height) {
   createdTextures.push_back(name);
-  return m_manTexture != nullptr ? m_manTexture->Create(name, format, width, height, 1) : nullptr;
+  return ed.m_manTexture != nullptr ? ed.m_manTexture->Create(name, format, width, height, 1) : nullptr;
 }
 
-cTexture* cEditor2::LoadTexture(const std::string& path, const std::string& name) {
-  if (m_manTexture == nullptr || missingTextures.count(path + name) != 0) return nullptr;
-  cTexture* texture = m_manTexture->Get(path, name, 0, 1, false);
+cTexture* cArtworkResources::LoadTexture(cEditor2& ed, const std::string& path, const std::string& name) {
+  if (ed.m_manTexture == nullptr || missingTextures.count(path + name) != 0) return nullptr;
+  cTexture* texture = ed.m_manTexture->Get(path, name, 0, 1, false);
   if (texture == nullptr) {
     missingTextures.insert(path + name);
   } else if (std::find(createdTextures.begin(), createdTextures.end(), name) == createdTextures.end()) {
@@ -180,36 +195,61 @@ cShaderVariable* cEditor2::shaderUniform(const char* shaderName, const char* uni
   return shader != nullptr ? shader->findVariable(uniformName) : nullptr;
 }
 
-void cEditor2::ReleaseObjects() {
-  if (m_manObject != nullptr) {
+void cArtworkResources::ReleaseObjects(cEditor2& ed) {
+  if (ed.m_manObject != nullptr) {
     for (const std::string& name : createdModels) {
-      cObjectEntry* object = m_manObject->Search(name);
+      cObjectEntry* object = ed.m_manObject->Search(name);
       if (object == nullptr) continue;
-      if (cMesh* mesh = firstMeshOf(name)) mesh->SetShader(nullptr);
-      m_manObject->ClearUp(object);
+      if (cMesh* mesh = ed.firstMeshOf(name)) mesh->SetShader(nullptr);
+      ed.m_manObject->ClearUp(object);
     }
   }
   createdModels.clear();
 }
 
-void cEditor2::ReleaseTargets() {
+void cArtworkResources::ReleaseTargets(cEditor2& ed) {
   for (const std::string& name : createdTargets) {
     const bool kept = name.find("_nodel") != std::string::npos;
-    if (m_manRenderTarget != nullptr) m_manRenderTarget->ClearUpByName(name);
-    if (m_manTexture != nullptr) {
-      m_manTexture->ClearUpByName(name + "_dp");
-      if (!kept) m_manTexture->ClearUpByName(name + "_tx");
+    if (ed.m_manRenderTarget != nullptr) ed.m_manRenderTarget->ClearUpByName(name);
+    if (ed.m_manTexture != nullptr) {
+      ed.m_manTexture->ClearUpByName(name + "_dp");
+      if (!kept) ed.m_manTexture->ClearUpByName(name + "_tx");
     }
   }
   createdTargets.clear();
 }
 
-void cEditor2::ReleaseTextures() {
+void cArtworkResources::ReleaseTextures(cEditor2& ed) {
   for (const std::string& name : createdTextures) {
     if (name.find("_nodel") != std::string::npos) continue;
-    if (m_manTexture != nullptr) m_manTexture->ClearUpByName(name);
+    if (ed.m_manTexture != nullptr) ed.m_manTexture->ClearUpByName(name);
   }
   createdTextures.clear();
 }
+
+void cArtworkResources::ReleaseCreatedObjects(cEditor2& ed) {
+  if (ed.m_manObject != nullptr) {
+    for (const std::string& name : createdObjects) ed.m_manObject->ClearUpByName(name);
+  }
+  createdObjects.clear();
+}
+
+// ---- the editor's forwards
+
+cTexture* cEditor2::CreateTargetTexture(const std::string& name, int32_t format, int32_t width, int32_t height) {
+  return m_resources->CreateTargetTexture(*this, name, format, width, height);
+}
+
+cTexture* cEditor2::LoadTexture(const std::string& path, const std::string& name) {
+  return m_resources->LoadTexture(*this, path, name);
+}
+
+void cEditor2::ReleaseObjects() { m_resources->ReleaseObjects(*this); }
+
+void cEditor2::ReleaseTargets() { m_resources->ReleaseTargets(*this); }
+
+void cEditor2::ReleaseTextures() { m_resources->ReleaseTextures(*this); }
+
+void cEditor2::clearDrawLists() { m_resources->clearDrawLists(*this); }
 
 }  // namespace zqv

@@ -19,7 +19,6 @@
 
 #include "editor/editor_base_tools.h"
 #include "editor/editor_records.h"
-#include "effects/draw_query_list.h"
 #include "gfx/shader.h"
 #include "gfx/texture.h"
 #include "math/matrix.h"
@@ -33,7 +32,6 @@ class cTexture;
 class cShaderVariable;
 class cObjectEntry;
 class cMesh;
-class cDrawQueryList;
 struct sBoundingBox;
 
 // One polygon of the artwork.
@@ -102,21 +100,6 @@ struct sContourEntry {
   MATRIX4 matrix;
 };
 
-// A border waiting for its layer's one batched draw: its mesh and the
-// matrix it would have been drawn with.
-struct sBorderBatchItem {
-  cMesh* mesh = nullptr;
-  MATRIX4 place;
-};
-// The batched borders' meshes over their distinct vertices (artwork_draw.cpp).
-struct sBorderShapes;
-struct sBatchFill;
-// One drawGroup call's settings and one polygon's draw (artwork_draw.cpp).
-struct sGroupPass;
-struct sPolyDraw;
-// One grid icon being drawn (artwork_panels.cpp).
-struct sGridIcon;
-
 // An editor colour word (0xAARRGGBB) as shader floats, each byte / 256.
 VECTOR4 ColorToFloats(uint32_t color);
 // The pick colour of a polygon id: three 7-bit slices, each 2 k + 1.
@@ -150,6 +133,19 @@ struct GFXVertexBuffer;
 qvector<qvector<VECTOR3>> CoverLoops(const GFXVertexBuffer* vertices, size_t vertexCount, const uint32_t* indices,
                                      size_t indexCount);
 
+class cArtworkCatalogues;
+class cArtworkCoverPasses;
+class cArtworkCoverStroke;
+class cArtworkDrawRecords;
+class cArtworkLampMarks;
+class cArtworkPanels;
+class cArtworkPolyFiles;
+class cArtworkResources;
+class cArtworkSelection;
+class cArtworkGridItem;
+class cArtworkGroupDraw;
+class cArtworkGroupTextures;
+
 class cEditor2 : public editorBaseTools, public iXShaderCallback {
  public:
   static constexpr const char* kLibraryPath = "script/editorcommon/editor";
@@ -166,9 +162,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void setShaderUniforms(cShader* shader) override;
 
   // ---- groups -------------------------------------------------------------
-  // "000", "0" and "1" created or emptied; "0" and "1" get the two free
-  // rainbows, which share one id.
-  void ResetPolyGroups();
   // The group of the key made current (created when missing).
   void setCurrentGroup(const std::string& key);
   // Every group: unplaced polygons move off the table; those off the table
@@ -176,14 +169,8 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void cleanLoadedGroups();
   // The per-group draw records; nothing is drawn into them yet.
   void clearDrawLists();
-  // "editRainbow_0" and "editRainbow_1" owned.
-  void GrantFreeItems();
 
   // ---- catalogues ---------------------------------------------------------
-  bool loadTableInfo(const std::string& path);
-  void loadTextureLibrary(const std::string& path);
-  std::string lampFileName() const { return tableId + "_editorlamp"; }
-  bool loadLampSizes();
   bool saveLampSizes();
   // Groups "0", "1", ... from the table's covers, "0" current, the
   // playfield and cover controls enabled by them, the lamp sizes read.
@@ -193,23 +180,13 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
 
   // ---- files --------------------------------------------------------------
   std::string polyFileName() const { return tableId + "_" + userId + "_" + saveSlot + "_editorpoly.dat"; }
-  std::string ownedFileName() const { return tableId + "_" + userId + "_editorpolyitown.dat"; }
-  std::string polyText() const;
-  std::string ownedText() const;
   bool savePolyFile(bool dryRun);
   bool saveOwnedItems(bool dryRun);
   bool loadPolyFile(bool skip);
   bool loadOwnedItems(bool skip);
-  // The readers of the two documents (true when it had a root element).
-  bool readPolyText(const char* text, size_t length);
-  bool readOwnedText(const char* text, size_t length);
 
   // ---- resources ----------------------------------------------------------
   cTexture* CreateTargetTexture(const std::string& name, int32_t format, int32_t width, int32_t height);
-  cTexture* LoadTexture(const std::string& path, const std::string& name);
-  // The uniform of the shader (or of the shader of that name); null when
-  // the shader is not found.
-  cShaderVariable* shaderUniform(const char* shaderName, const char* uniformName, cShader* shader = nullptr);
   void ReleaseObjects();
   void ReleaseTargets();
   void ReleaseTextures();
@@ -221,7 +198,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // "polybase" kept per "polytype" (0 .. 19): the type left saves its page,
   // the type shown gets its own back.
   void syncPolyBase();
-  // The lamp marks' disc "circleMesh<n>" and ring "ringMesh<n>", made once.
   void itemFile(const std::string& kind, uint32_t index, std::string& file, std::string& folder) override;
   // Loaded through LoadTexture, so the editor releases what it loaded.
   cTexture* itemTexture(const std::string& file, const std::string& folder) override;
@@ -230,9 +206,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // The shape's fill and border; the wood flag when the library has the
   // shape, else false.
   bool buildShape(uint32_t index, std::string& fill, std::string& border, uint32_t color, float scale, bool wood);
-  bool buildShapeMulti(int32_t polyID, const std::vector<int32_t>& shapes, std::string& fill, std::string& border,
-                       uint32_t color, float scale, const qvector<VECTOR3>* positions,
-                       const qvector<std::array<float, 4>>* transforms, bool wood, bool rebuild);
   // The link group of the polygon within the group's polygons, built by
   // its first member (built and first set) only.
   bool buildLinkGroup(const sArtworkPoly& poly, bool& built, bool& first, std::string& fill, std::string& border,
@@ -242,33 +215,19 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   bool buildText(uint32_t index, std::string& fill, std::string& border, uint32_t color, VECTOR3& size);
   // A picture; true when the library has it.
   bool buildArtwork(uint32_t index, std::string& fill, VECTOR3& size);
-  // A pattern; true.
-  bool buildPattern(uint32_t index, std::string& fill, uint32_t color, VECTOR3& size, bool fit);
-  // The cover mesh's rim loops (none without a mesh).
-  qvector<qvector<VECTOR3>> getCoverPoly(cMesh* mesh);
   // The 0.5-wide outline of every rim loop at the cover's lowest height,
   // placed by the mesh's local matrix, as mesh name + "_stroke_"; made once.
   void buildCoverStroke(std::string& name, cMesh* mesh);
   // The rainbow's texture on the shared "simpleQuad64x64"; true.
   bool buildRainbow(uint32_t index, std::string& fill);
-  // The mark mesh of that name with room for the counts, made and prepared
-  // once; null when it exists already or could not be made.
-  cMesh* newMarkMesh(const std::string& name, uint32_t vertexCount, uint32_t indexCount);
+  // The lamp marks' disc "circleMesh<n>" and ring "ringMesh<n>", made once.
   void makeCircleMesh(float radius, int32_t segments);
   void makeRingMesh(float radius, int32_t segments);
-  sLampSize measureLamp(cMesh* mesh);
-  // The texture whose texels the measure reads: the lamp's own while it
-  // keeps its pixels, else a CPU copy of its file (null when that fails).
-  cTexture* lampTexels(cTexture* texture);
   // A disc in the lamp border colour on every plain lamp of the table (a
   // ring around it with lampBorderEna), sized by lampSizes, measuring and
   // saving the lamps it lacks. With a shader name that shader is the
   // override while the marks draw.
   void drawLampMarks(const char* shaderName);
-  // Depth functions of the editor's draws: less-or-equal, and always while
-  // an outline is drawn.
-  static constexpr int32_t kDepthLessEqual = 3;
-  static constexpr int32_t kDepthAlways = 7;
   // The lamp meshes' object type (the "lamp" type of the property file).
   static constexpr int32_t kPlainLamp = 19;
 
@@ -279,89 +238,40 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void setDrawUniformInt(int32_t key, const char* shaderName, const char* uniform, int32_t value);
   void setDrawUniformFloat(int32_t key, const char* shaderName, const char* uniform, float value);
   void setDrawUniformFloat4(int32_t key, const char* shaderName, const char* uniform, const VECTOR4& value);
-  // The values recorded for the draw under the shader's name (none below 1).
-  void applyDrawUniforms(int32_t key, const std::string& shaderName);
   // Every group's polygons of one group, by layer (live: into the table's
   // draw list, with the selected ones collected for the outlines).
   void drawGroup(int32_t live, const char* plainShader, const char* texturedShader, const std::string& key,
                  int32_t texturePass, int32_t rainbowOnly);
-  static sBoundingBox meshBounds(cMesh* mesh);
-  // drawGroup's steps: the pass's cover height, outline and masks; one
-  // polygon's shapes, fill and border; the cover's outline last.
-  void prepareGroupPass(sGroupPass& pass);
-  void drawGroupPoly(sGroupPass& pass, sArtworkPoly& poly);
-  void buildPolyShapes(sGroupPass& pass, sArtworkPoly& poly, sPolyDraw& draw);
-  void buildPolyOutlineShapes(sGroupPass& pass, sArtworkPoly& poly, sPolyDraw& draw);
-  bool findPolyObjects(const sGroupPass& pass, sPolyDraw& draw);
-  void placePolyFill(sArtworkPoly& poly, sPolyDraw& draw);
-  void setPolyFillUniforms(const sGroupPass& pass, const sArtworkPoly& poly, sPolyDraw& draw);
-  void renderPolyFill(const sGroupPass& pass, const sArtworkPoly& poly, sPolyDraw& draw);
-  std::string polyBorderShader(const sGroupPass& pass, const sPolyDraw& draw);
-  bool borderBatchable(const sGroupPass& pass, const cMesh* borderMesh) const;
-  void drawPolyBorder(sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
-                      const std::string& borderShader);
-  void queueBatchedBorder(sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
-                          const std::string& borderShader);
-  void renderPolyBorder(const sGroupPass& pass, const sArtworkPoly& poly, const sPolyDraw& draw,
-                        const std::string& borderShader);
-  void flushGroupBorders(sGroupPass& pass);
-  void drawGroupOutline(const sGroupPass& pass);
-  void overrideShader(const std::string& name);
+  // The group draw (artwork/internal/group_draw.h).
+  cArtworkGroupDraw& groupDraw() { return *m_groupDraw; }
+  // The group textures and the pick passes (artwork/internal/group_textures.h).
+  cArtworkGroupTextures& groupTextures() { return *m_groupTextures; }
   // The table model's mesh of the cover with that index; null for a cover
   // whose name starts with '.'.
   cMesh* coverMesh(const std::string& text);
-  // The world rectangle (x, z, width, depth) the cover's whole texture spans.
-  VECTOR4 playfieldRect(const std::string& text);
-  // The group's cover text (its own key until covers share textures).
-  std::string groupCover(const std::string& key) const;
   std::string groupTarget(const std::string& text);
   void renderGroupTextures();
   void renderRainbowTextures();
-  // Every group but "000" into its target (rainbows only with the flag).
-  void renderGroups(int32_t rainbowOnly);
   void renderPlayfieldGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly);
-  void renderCoverGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly);
-  void renderCubeBall();
   void renderPickPass();
   void renderMaskPass(int32_t flat);
   void drawContours();
-  void drawCoverMesh(const std::string& text);
-  void drawCoverMeshMasked(const std::string& text);
-  void drawCoverMeshes();
-  void drawDecal(const char* shaderName);
-  void drawLampGlow();
-  void drawGlow();
-  void drawMasked(const sContourEntry& entry);
-  void beginCoverMask(int32_t pulse);
-  void beginCoverContour();
-  void endCoverPasses();
   void applyCamera();
   void rememberPlayfieldTexture();
-  // Every group's cover text: its own key, or that of the first earlier
-  // cover whose mesh shows the same texture (one target for both).
-  void linkCoverLayers();
   // The gamepad's step: the nearest polygon ahead in the stick's direction
   // (right and forward the camera's ground axes) becomes the active one.
   void selectInDirection(const VECTOR3& stick, const VECTOR3& right, const VECTOR3& forward);
   void applyArtworkTargets();
-  // The pulsing outline colour at the editor's clock.
-  uint32_t outlineColor(int32_t pulse) const;
-  // The borders of borderBatch as one draw (several past a buffer's
-  // limit) under the next draw key, named by group, layer and shader.
-  void flushBorderBatch(const std::string& group, int32_t layer, const std::string& shader, int32_t depthFunction,
-                        const VECTOR4& rect);
-  // flushBorderBatch's steps for the borders first..last of one buffer:
-  // their placed vertices (false when the buffer cannot be written), the
-  // draw's states and the borders' own, the draw.
-  bool fillBorderChunk(sBorderShapes& shapes, sBatchFill& filled, cMesh* batchMesh, bool made, size_t first,
-                       size_t last);
-  void setBorderChunkStates(cMesh* batchMesh, size_t first, size_t last, int32_t layer, int32_t depthFunction,
-                            cTexture* mask, cTexture* mask2);
-  void renderBorderChunk(cObjectEntry* batch, cMesh* batchMesh, const std::string& shader, const VECTOR4& rect);
   // The draw keys and their shader values start again.
   void resetDrawRecords();
-  // Every shader still calling back into this editor forgets it.
-  void dropShaderCallbacks();
+  // The per-draw shader values (artwork/internal/draw_records.h).
+  cArtworkDrawRecords& drawRecords() { return *m_drawRecords; }
+  // The cover passes and outlines (artwork/internal/cover_passes.h).
+  cArtworkCoverPasses& coverPasses() { return *m_coverPasses; }
+  // The names made or loaded, released by the host (artwork/internal/resources.h).
+  cArtworkResources& resources() { return *m_resources; }
+  // The panel step, the grid and its pages (artwork/internal/panels.h).
+  cArtworkPanels& panels() { return *m_panels; }
 
   // ---- polygons of the current group ---------------------------------------
   // Index of the first polygon with the id, or kNoPoly.
@@ -373,23 +283,13 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // Adds the polygon (its whole link group) to the selection; with toggle
   // a selected one leaves it. Rainbows are never selected.
   void selectPoly(int32_t polyID, bool clearFirst, bool toggle);
-  void updateCurrentPoly();
-  void selectLastPoly();
-  // The highest layer of the group, at least 1.
-  int32_t maxPolyLayer() const;
   void rectSelectPolys(float x0, float z0, float x1, float z1, bool toggle);
   void deleteSelectedPolys();
   // Selected polygons not strictly on the table are parked; every parked
   // one or one off the table (bounds included) goes.
   void removeOffTable();
-  // Parked polygons (and with outsideToo those off the table) leave the
-  // group, the last taking each one's place.
-  void sweepParked(bool outsideToo);
-  // A current polygon that went: the last one instead, the panel again.
-  void fixSelection();
   void markLinkGroups();
   // One step down or up past the nearest overlapping polygon.
-  void shiftPolyLayer(int32_t polyID, bool raise);
   void lowerPolyLayer(int32_t polyID);
   void raisePolyLayer(int32_t polyID);
   // Orderings of polygon ids by the layer of their polygon in the current
@@ -408,19 +308,12 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
     cEditor2* editor;
     bool operator()(int32_t a, int32_t b) const { return editor->layerOf(a) < editor->layerOf(b); }
   };
-  int32_t layerOf(int32_t polyID);
-  void duplicatePoly(int32_t polyID, std::vector<int32_t>& added, std::set<int32_t>& handledGroups);
   void duplicateSelectedPolys();
   // The selected shapes become one link group; a selection of linked ones
   // only dissolves their groups; unlinked ones join the last group met.
   void weldSelection();
   // Applies the grid cell's item in the current edit mode.
   void onPanelItem(const std::string& control);
-  // onPanelItem's steps: a new polygon of the item, the one rainbow
-  // replaced, the palette's colour n where the mode takes it.
-  void addItemPoly(int32_t name);
-  void replaceRainbow(int32_t name);
-  void applyPaletteItem(int32_t n);
   void closeSelectMenu();
   // 72 items of the current mode (and the selected polygon's), shown.
   void buildPanelItems();
@@ -434,19 +327,10 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // Draws at most limit pending icons of the grid; the camera's pop result
   // (0 at once without icons).
   int32_t renderGridIcons(int32_t limit, float seconds);
-  // renderGridIcons' steps: one request's icon (false when it has no model),
-  // its meshes by the edit mode, one mesh drawn, the cell shown.
-  bool renderGridIcon(const sArtworkPanelItem& request, const VECTOR4& rect, int32_t& cellsShown);
-  void buildGridIcon(int32_t item, bool preview, sGridIcon& icon);
-  void buildIconShape(int32_t kind, int32_t number, int32_t linkGroup, const sArtworkPoly* poly, sGridIcon& icon);
-  void drawIconMesh(const sGridIcon& icon, cObjectEntry* object, const VECTOR4& lineColour, int32_t texturedWord,
-                    const VECTOR4& rect);
-  void showGridCell(const sArtworkPanelItem& request, int32_t item, int32_t slot, int32_t& cellsShown);
   void updatePolyPivot();
   std::string& editMeshName(std::string& out, int32_t n) const;
   // The coins an item costs: the same every time for one name.
   static int32_t itemPrice(const std::string& name);
-  static int32_t priceInRange(int32_t low, int32_t high, uint32_t r);
 
   // ---- helpers ------------------------------------------------------------
   static int32_t trailingNumber(const std::string& text);
@@ -457,12 +341,8 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   // ---- data ---------------------------------------------------------------
   std::unordered_map<std::string, std::vector<std::string>> tableCovers;
   cRivovidTable* hostTable = nullptr;
-  std::string itemFolder = "object/artwork/txedit/";
   float scale2d = 2.0f;
   float fov3d = 35.0f;
-  fixarray<int32_t, 20> pagePositions;
-  // The last panel type seen; the host hands it from editor to editor.
-  int32_t lastPanelType = -1;
   fixarray<uint32_t, 256> palette;
   std::string tableId;
   int32_t view3d = 1;
@@ -470,12 +350,8 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   std::string previousTool;
   std::string toolBeforePlacing;
   std::string editMode = "editMesh";
-  int32_t referenceChoice[3] = {0, 0, 0};
   int32_t referenceChosen = 0;
   int32_t sideBoxColumn = 0;
-  uint32_t sideBoxColors[4][4] = {};
-  uint32_t sidelineColor = 0xFFFFFFFFu;
-  int32_t sideBoxRow = 0;
   // Ordered by key, so the slot file lists the groups the same way each time.
   std::map<std::string, sPolyGroup> polyGroups;
   qvector<sArtworkPoly>* currentGroup = nullptr;
@@ -489,49 +365,18 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   int32_t lampBorderMode = 0;
   int32_t lampBorderEna = 1;
   uint32_t lampBorderColor = 0xFFAAAAAAu;
-  uint32_t lampGlowColor = 0xFF333333u;
   std::unordered_map<std::string, sPaintSet> paints;
   qvector<sArtworkPanelItem> panelItems;
   qvector<sArtworkPanelItem> shownItems;
-  float tableArea[2] = {35.0f, 80.0f};
   std::map<std::string, int32_t> ownedItems;
-  std::unordered_map<std::string, std::vector<sUniformOverride>> uniformOverrides;
-  std::string overrideKey;  // scratch for the records' map key
   int32_t drawOrder = 1;
-  // The panel button groups' wanted state and the state last applied to
-  // this editor's buttons (-1: never), by group name.
-  struct sPanelGroupState {
-    int32_t wanted = 0;
-    int32_t applied = -1;
-  };
-  std::map<std::string, sPanelGroupState> panelGroups;
   qvector<sLampSize> lampSizes;
-  // CPU copies of lamp textures read by one drawLampMarks call.
-  std::map<cTexture*, std::unique_ptr<cTexture>> lampTexelCopies;
-  // The outline pass: 0 normal drawing, 1 marking the stencil, 2 the lines.
-  int32_t contourMode = 0;
-  std::vector<sContourEntry> contourList;
-  std::vector<std::string> groupTargets;
-  std::vector<std::string> clearedTargets;
-  // The draw list the playfield group pass collects into; the pass installs
-  // it as the capture list and takes it out again.
-  cDrawQueryList textureList{nullptr};
-  float playfieldRectFix[4] = {-5.53f, 0.02f, 5.63f, -0.22f};
   // 0: link groups build their combined meshes again at each draw.
   int32_t keepLinkMeshes = 1;
   uint8_t itemFlag = 1;  // 1: the item tool picks on release; 0: its press arms a selection
-  // 1: the live pass draws the borders of a layer as one batched draw;
-  // 0: each border is a draw of its own (the plain path, same picture).
-  uint8_t batchLiveBorders = 1;
-  std::vector<sBorderBatchItem> borderBatch;  // scratch of drawGroup
-  std::shared_ptr<sBorderShapes> borderShapes;
   // Border and link-group objects by the generation that last drew them.
   std::map<std::string, uint32_t> meshStamps;
   uint32_t meshGeneration = 1;
-  // "select_menu" was shown at the last panel update.
-  uint8_t selectMenuOpen = 0;
-  // The playfield's own texture, remembered before the artwork replaces it.
-  std::string playfieldTexture;
   // Seconds the editor has run (the outline pulse).
   float elapsed = 0.0f;
   // The point the pointer tools turn and scale the selection about.
@@ -541,19 +386,89 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   std::vector<std::string> pendingLayers;
   int32_t layerFlag = 1;
   int32_t layerCounter = 0;
-  // The shaders given this editor as callback.
-  std::vector<std::string> callbackShaders;
-  float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-  // Names the editor made or loaded; released by the host's Release.
-  std::vector<std::string> createdTextures;
-  // Files a load did not find: not looked for again every frame.
-  std::set<std::string> missingTextures;
-  std::vector<std::string> createdTargets;
-  std::vector<std::string> createdModels;
-  std::vector<std::string> createdObjects;
-  // The draw records of each group (filled by the drawing).
-  std::unordered_map<std::string, std::vector<std::string>> drawLists;
+ private:
+  // ---- used by the editor's own files and its parts -------------------------
+  // "editRainbow_0" and "editRainbow_1" owned.
+  void GrantFreeItems();
+  cTexture* LoadTexture(const std::string& path, const std::string& name);
+  // "000", "0" and "1" created or emptied; "0" and "1" get the two free
+  // rainbows, which share one id.
+  void ResetPolyGroups();
+  // The values recorded for the draw under the shader's name (none below 1).
+  void applyDrawUniforms(int32_t key, const std::string& shaderName);
+  void beginCoverContour();
+  void beginCoverMask(int32_t pulse);
+  // A pattern; true.
+  bool buildPattern(uint32_t index, std::string& fill, uint32_t color, VECTOR3& size, bool fit);
+  bool buildShapeMulti(int32_t polyID, const std::vector<int32_t>& shapes, std::string& fill, std::string& border,
+                       uint32_t color, float scale, const qvector<VECTOR3>* positions,
+                       const qvector<std::array<float, 4>>* transforms, bool wood, bool rebuild);
+  void drawCoverMesh(const std::string& text);
+  void drawCoverMeshMasked(const std::string& text);
+  void drawCoverMeshes();
+  void drawDecal(const char* shaderName);
+  void drawGlow();
+  void drawLampGlow();
+  void drawMasked(const sContourEntry& entry);
+  void duplicatePoly(int32_t polyID, std::vector<int32_t>& added, std::set<int32_t>& handledGroups);
+  void endCoverPasses();
+  // The cover mesh's rim loops (none without a mesh).
+  qvector<qvector<VECTOR3>> getCoverPoly(cMesh* mesh);
+  std::string lampFileName() const { return tableId + "_editorlamp"; }
+  int32_t layerOf(int32_t polyID);
+  // Every group's cover text: its own key, or that of the first earlier
+  // cover whose mesh shows the same texture (one target for both).
+  void linkCoverLayers();
+  bool loadLampSizes();
+  bool loadTableInfo(const std::string& path);
+  void loadTextureLibrary(const std::string& path);
+  // The highest layer of the group, at least 1.
+  int32_t maxPolyLayer() const;
+  sLampSize measureLamp(cMesh* mesh);
+  static sBoundingBox meshBounds(cMesh* mesh);
+  std::string ownedFileName() const { return tableId + "_" + userId + "_editorpolyitown.dat"; }
+  // The world rectangle (x, z, width, depth) the cover's whole texture spans.
+  VECTOR4 playfieldRect(const std::string& text);
+  static int32_t priceInRange(int32_t low, int32_t high, uint32_t r);
+  void renderCoverGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly);
+  void renderCubeBall();
+  void selectLastPoly();
+  // The uniform of the shader (or of the shader of that name); null when
+  // the shader is not found.
+  cShaderVariable* shaderUniform(const char* shaderName, const char* uniformName, cShader* shader = nullptr);
+  void updateCurrentPoly();
+
+  std::string itemFolder = "object/artwork/txedit/";
+  uint32_t lampGlowColor = 0xFF333333u;
+  float playfieldRectFix[4] = {-5.53f, 0.02f, 5.63f, -0.22f};
+  int32_t referenceChoice[3] = {0, 0, 0};
+  float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  uint32_t sideBoxColors[4][4] = {};
+  int32_t sideBoxRow = 0;
+  uint32_t sidelineColor = 0xFFFFFFFFu;
+  float tableArea[2] = {35.0f, 80.0f};
+
+  friend class cArtworkCatalogues;
+  friend class cArtworkCoverPasses;
+  friend class cArtworkCoverStroke;
+  friend class cArtworkDrawRecords;
+  friend class cArtworkGridItem;
+  friend class cArtworkGroupDraw;
+  friend class cArtworkGroupTextures;
+  friend class cArtworkLampMarks;
+  friend class cArtworkPanels;
+  friend class cArtworkPolyFiles;
+  friend class cArtworkResources;
+  friend class cArtworkSelection;
+
+  std::unique_ptr<cArtworkGroupDraw> m_groupDraw;
+  std::unique_ptr<cArtworkDrawRecords> m_drawRecords;
+  std::unique_ptr<cArtworkCoverPasses> m_coverPasses;
+  std::unique_ptr<cArtworkLampMarks> m_lampMarks;
+  std::unique_ptr<cArtworkPanels> m_panels;
+  std::unique_ptr<cArtworkGroupTextures> m_groupTextures;
+  std::unique_ptr<cArtworkResources> m_resources;
 };
 
 // ---- the lamp measure, over any texel source -----------------------------------

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/catalogues.h"
+#include "editor/artwork/internal/poly_files.h"
 #include "editor/editor_print.h"
 #include "editor/editor_xml.h"
 #include "fs/file_man.h"
@@ -42,7 +44,7 @@ void ReadEntries(const XMLElement* element, sPaintSet& paint, bool reportOthers)
 
 // ---- catalogues ---------------------------------------------------------------
 
-bool cEditor2::loadTableInfo(const std::string& path) {
+bool cArtworkCatalogues::loadTableInfo(cEditor2& ed, const std::string& path) {
   std::unique_ptr<tinyxml2::XMLDocument> document(loadXMLDoc(path, ".xml", false));
   const XMLElement* root = RootOf(document.get());
   if (root == nullptr) return true;
@@ -50,7 +52,7 @@ bool cEditor2::loadTableInfo(const std::string& path) {
        table = table->NextSiblingElement("table")) {
     const char* name = table->Attribute("name");
     if (name == nullptr) continue;
-    std::vector<std::string>& covers = tableCovers[name];
+    std::vector<std::string>& covers = ed.tableCovers[name];
     covers.clear();
     for (const XMLElement* cover = table->FirstChildElement("cover"); cover != nullptr;
          cover = cover->NextSiblingElement("cover")) {
@@ -60,7 +62,7 @@ bool cEditor2::loadTableInfo(const std::string& path) {
   return true;
 }
 
-void cEditor2::loadTextureLibrary(const std::string& path) {
+void cArtworkCatalogues::loadTextureLibrary(cEditor2& ed, const std::string& path) {
   std::unique_ptr<tinyxml2::XMLDocument> document(loadXMLDoc(path, ".xml", false));
   const XMLElement* root = RootOf(document.get());
   if (root == nullptr) return;
@@ -71,14 +73,14 @@ void cEditor2::loadTextureLibrary(const std::string& path) {
       if (element->Attribute("id") == nullptr) continue;
       const char* artworkID = element->Attribute("artworkID");
       if (artworkID == nullptr) continue;
-      sPaintSet& paint = paints[artworkID];
+      sPaintSet& paint = ed.paints[artworkID];
       const char* texturePath = element->Attribute("path");
       paint.path = texturePath != nullptr ? texturePath : "";
       ReadEntries(element, paint, true);
     } else if (name == "paint") {
       const char* id = element->Attribute("id");
       if (id == nullptr) continue;
-      sPaintSet& paint = paints[id];
+      sPaintSet& paint = ed.paints[id];
       if (const char* paintPath = element->Attribute("path")) paint.path = paintPath;
       ReadEntries(element, paint, false);
     } else {
@@ -87,24 +89,25 @@ void cEditor2::loadTextureLibrary(const std::string& path) {
   }
 }
 
-bool cEditor2::loadLampSizes() {
-  lampSizes.clear();
-  std::unique_ptr<tinyxml2::XMLDocument> document(loadXMLDoc("script/editorcommon/" + lampFileName(), ".xml", false));
+bool cArtworkCatalogues::loadLampSizes(cEditor2& ed) {
+  ed.lampSizes.clear();
+  std::unique_ptr<tinyxml2::XMLDocument> document(
+      loadXMLDoc("script/editorcommon/" + ed.lampFileName(), ".xml", false));
   if (document == nullptr) return false;
   if (const XMLElement* root = RootOf(document.get())) {
     for (const XMLElement* lamp = root->FirstChildElement("lampsize"); lamp != nullptr;
          lamp = lamp->NextSiblingElement("lampsize")) {
-      lampSizes.push_back({ReadFloat(lamp, "x"), ReadFloat(lamp, "y"), ReadFloat(lamp, "z"), ReadFloat(lamp, "w")});
+      ed.lampSizes.push_back({ReadFloat(lamp, "x"), ReadFloat(lamp, "y"), ReadFloat(lamp, "z"), ReadFloat(lamp, "w")});
     }
   }
   return true;
 }
 
-bool cEditor2::saveLampSizes() {
+bool cArtworkCatalogues::saveLampSizes(cEditor2& ed) {
   EditorPrint("NEWLAMP!\n");
   cXMLWriter writer;
-  for (size_t i = 0; i < lampSizes.size(); ++i) {
-    const sLampSize& size = lampSizes.at(i);
+  for (size_t i = 0; i < ed.lampSizes.size(); ++i) {
+    const sLampSize& size = ed.lampSizes.at(i);
     writer.AddElement("lampsize");
     writer.SetAttributeInt("indx", static_cast<int32_t>(i));
     writer.SetAttributeFloat("x", size.x);
@@ -113,36 +116,36 @@ bool cEditor2::saveLampSizes() {
     writer.SetAttributeFloat("w", size.w);
   }
   // Plain text, replaced whole through a temporary file.
-  ReplaceDiskFile("@" + lampFileName() + ".xml", PrintDocument(writer), "cEditor2");
+  ReplaceDiskFile("@" + ed.lampFileName() + ".xml", PrintDocument(writer), "cEditor2");
   return true;
 }
 
-std::string cEditor2::coverName(const std::string& index) {
+std::string cArtworkCatalogues::coverName(cEditor2& ed, const std::string& index) {
   const long long i = std::strtoll(index.c_str(), nullptr, 10);
-  const std::vector<std::string>& covers = tableCovers[tableId];
+  const std::vector<std::string>& covers = ed.tableCovers[ed.tableId];
   if (i < 0 || static_cast<unsigned long long>(i) >= covers.size()) return "...";
   return covers[static_cast<size_t>(i)];
 }
 
-void cEditor2::setTable(const std::string& id) {
-  if (id == tableId) return;
-  tableId = id;
-  const std::vector<std::string>& covers = tableCovers[id];
-  for (size_t k = 0; k < covers.size(); ++k) polyGroups[std::to_string(k)].polys.clear();
-  setCurrentGroup("0");
-  setControlEnabled("playfield", polyGroups.count("0") != 0);
-  setControlEnabled("cover1", polyGroups.count("1") != 0);
-  loadLampSizes();
-  linkCoverLayers();
+void cArtworkCatalogues::setTable(cEditor2& ed, const std::string& id) {
+  if (id == ed.tableId) return;
+  ed.tableId = id;
+  const std::vector<std::string>& covers = ed.tableCovers[id];
+  for (size_t k = 0; k < covers.size(); ++k) ed.polyGroups[std::to_string(k)].polys.clear();
+  ed.setCurrentGroup("0");
+  ed.setControlEnabled("playfield", ed.polyGroups.count("0") != 0);
+  ed.setControlEnabled("cover1", ed.polyGroups.count("1") != 0);
+  loadLampSizes(ed);
+  ed.linkCoverLayers();
 }
 
 // ---- slot and owned-items files ---------------------------------------------------
 
-std::string cEditor2::polyText() const {
+std::string cArtworkPolyFiles::polyText(const cEditor2& ed) {
   cXMLWriter writer;
   writer.AddElement("editedTx");
   writer.Push();
-  for (const auto& [key, group] : polyGroups) {
+  for (const auto& [key, group] : ed.polyGroups) {
     writer.AddElement("polyList");
     writer.SetAttribute("name", key);
     writer.Push();
@@ -151,14 +154,14 @@ std::string cEditor2::polyText() const {
   }
   writer.Pop();
   writer.AddElement("lampBorder");
-  writer.SetAttributeInt("lampBorderColor", static_cast<int32_t>(lampBorderColor));
-  writer.SetAttributeInt("lampBorderEna", lampBorderEna);
+  writer.SetAttributeInt("lampBorderColor", static_cast<int32_t>(ed.lampBorderColor));
+  writer.SetAttributeInt("lampBorderEna", ed.lampBorderEna);
   return PrintDocument(writer);
 }
 
-std::string cEditor2::ownedText() const {
+std::string cArtworkPolyFiles::ownedText(const cEditor2& ed) {
   cXMLWriter writer;
-  for (const auto& [name, value] : ownedItems) {
+  for (const auto& [name, value] : ed.ownedItems) {
     writer.AddElement("itemOwned");
     writer.SetAttribute("name", name);
     writer.SetAttributeInt("value", value);
@@ -167,37 +170,41 @@ std::string cEditor2::ownedText() const {
   return PrintDocument(writer);
 }
 
-bool cEditor2::savePolyFile(bool dryRun) { return editorxml::SaveText(polyFileName().c_str(), polyText(), dryRun); }
-
-bool cEditor2::saveOwnedItems(bool dryRun) { return editorxml::SaveText(ownedFileName().c_str(), ownedText(), dryRun); }
-
-bool cEditor2::loadPolyFile(bool skip) {
-  ResetPolyGroups();
-  if (skip) return false;
-  return editorxml::LoadText(polyFileName().c_str(),
-                             [this](const char* text, size_t length) { return readPolyText(text, length); });
+bool cArtworkPolyFiles::savePolyFile(cEditor2& ed, bool dryRun) {
+  return editorxml::SaveText(ed.polyFileName().c_str(), polyText(ed), dryRun);
 }
 
-bool cEditor2::loadOwnedItems(bool skip) {
-  if (skip) return false;
-  return editorxml::LoadText(ownedFileName().c_str(),
-                             [this](const char* text, size_t length) { return readOwnedText(text, length); });
+bool cArtworkPolyFiles::saveOwnedItems(cEditor2& ed, bool dryRun) {
+  return editorxml::SaveText(ed.ownedFileName().c_str(), ownedText(ed), dryRun);
 }
 
-bool cEditor2::readPolyText(const char* text, size_t length) {
+bool cArtworkPolyFiles::loadPolyFile(cEditor2& ed, bool skip) {
+  ed.ResetPolyGroups();
+  if (skip) return false;
+  return editorxml::LoadText(ed.polyFileName().c_str(),
+                             [&ed](const char* text, size_t length) { return readPolyText(ed, text, length); });
+}
+
+bool cArtworkPolyFiles::loadOwnedItems(cEditor2& ed, bool skip) {
+  if (skip) return false;
+  return editorxml::LoadText(ed.ownedFileName().c_str(),
+                             [&ed](const char* text, size_t length) { return readOwnedText(ed, text, length); });
+}
+
+bool cArtworkPolyFiles::readPolyText(cEditor2& ed, const char* text, size_t length) {
   tinyxml2::XMLDocument document;
   const XMLElement* root = ParseRoot(document, text, length);
   if (root == nullptr) return false;
 
   // The groups go; nothing may point into them any more.
-  currentGroup = nullptr;
-  polyGroups.clear();
+  ed.currentGroup = nullptr;
+  ed.polyGroups.clear();
   if (const XMLElement* lists = root->FirstChildElement("editedTx")) {
     for (const XMLElement* list = lists->FirstChildElement("polyList"); list != nullptr;
          list = list->NextSiblingElement()) {
       const char* name = list->Attribute("name");
       if (name == nullptr) continue;
-      qvector<sArtworkPoly>& polys = polyGroups[name].polys;
+      qvector<sArtworkPoly>& polys = ed.polyGroups[name].polys;
       polys.clear();
       for (const XMLElement* entry = list->FirstChildElement("entry"); entry != nullptr;
            entry = entry->NextSiblingElement()) {
@@ -208,30 +215,52 @@ bool cEditor2::readPolyText(const char* text, size_t length) {
     }
   }
   if (const XMLElement* border = root->FirstChildElement("lampBorder")) {
-    lampBorderColor =
-        TruncToColor(editorxml::ReadDouble(border, "lampBorderColor", static_cast<int32_t>(lampBorderColor)));
-    lampBorderEna = TruncToInt(editorxml::ReadDouble(border, "lampBorderEna", lampBorderEna));
+    ed.lampBorderColor =
+        TruncToColor(editorxml::ReadDouble(border, "lampBorderColor", static_cast<int32_t>(ed.lampBorderColor)));
+    ed.lampBorderEna = TruncToInt(editorxml::ReadDouble(border, "lampBorderEna", ed.lampBorderEna));
   }
-  auto current = polyGroups.find(currentGroupKey);
-  if (current != polyGroups.end()) currentGroup = &current->second.polys;
+  auto current = ed.polyGroups.find(ed.currentGroupKey);
+  if (current != ed.polyGroups.end()) ed.currentGroup = &current->second.polys;
   return true;
 }
 
-bool cEditor2::readOwnedText(const char* text, size_t length) {
+bool cArtworkPolyFiles::readOwnedText(cEditor2& ed, const char* text, size_t length) {
   tinyxml2::XMLDocument document;
   const XMLElement* root = ParseRoot(document, text, length);
   if (root == nullptr) return false;
-  ownedItems.clear();
+  ed.ownedItems.clear();
   for (const XMLElement* item = root->FirstChildElement("itemOwned"); item != nullptr;
        item = item->NextSiblingElement()) {
     const char* name = item->Attribute("name");
     if (name == nullptr) continue;
     const int32_t value = TruncToInt(editorxml::ReadDouble(item, "value", 0.0));
     if (value != 0) EditorPrint("load   %s %d \n", name, value);
-    ownedItems[name] = value;
+    ed.ownedItems[name] = value;
   }
-  GrantFreeItems();
+  ed.GrantFreeItems();
   return true;
 }
+
+// ---- the editor's forwards
+
+bool cEditor2::loadTableInfo(const std::string& path) { return cArtworkCatalogues::loadTableInfo(*this, path); }
+
+void cEditor2::loadTextureLibrary(const std::string& path) { cArtworkCatalogues::loadTextureLibrary(*this, path); }
+
+bool cEditor2::loadLampSizes() { return cArtworkCatalogues::loadLampSizes(*this); }
+
+bool cEditor2::saveLampSizes() { return cArtworkCatalogues::saveLampSizes(*this); }
+
+std::string cEditor2::coverName(const std::string& index) { return cArtworkCatalogues::coverName(*this, index); }
+
+void cEditor2::setTable(const std::string& id) { cArtworkCatalogues::setTable(*this, id); }
+
+bool cEditor2::savePolyFile(bool dryRun) { return cArtworkPolyFiles::savePolyFile(*this, dryRun); }
+
+bool cEditor2::saveOwnedItems(bool dryRun) { return cArtworkPolyFiles::saveOwnedItems(*this, dryRun); }
+
+bool cEditor2::loadPolyFile(bool skip) { return cArtworkPolyFiles::loadPolyFile(*this, skip); }
+
+bool cEditor2::loadOwnedItems(bool skip) { return cArtworkPolyFiles::loadOwnedItems(*this, skip); }
 
 }  // namespace zqv

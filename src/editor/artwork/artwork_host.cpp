@@ -1,6 +1,10 @@
 #include "editor/artwork/artwork_host.h"
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/cover_passes.h"
+#include "editor/artwork/internal/draw_records.h"
+#include "editor/artwork/internal/panels.h"
+#include "editor/artwork/internal/resources.h"
 #include "editor/editor_print.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_target_manager.h"
@@ -64,10 +68,10 @@ cArtworkEditorHost::~cArtworkEditorHost() = default;
 
 void cArtworkEditorHost::Init() {
   // The next editor comes back to the pages the last one left.
-  if (m_editor != nullptr) m_lastPanelType = m_editor->lastPanelType;
+  if (m_editor != nullptr) m_lastPanelType = m_editor->panels().lastPanelType();
   m_editor = std::make_unique<cEditor2>();
   cEditor2& editor = *m_editor;
-  editor.lastPanelType = m_lastPanelType;
+  editor.panels().setLastPanelType(m_lastPanelType);
 
   // A resource the last editor released stays registered, marked, until the
   // next collection: loading it again keeps it.
@@ -87,7 +91,7 @@ void cArtworkEditorHost::Init() {
       if (!gone(texture) && !cubeBall) continue;
       if (gone(texture)) texture = editor.CreateTargetTexture(name + "_tx", 1, spec.width, spec.height);
       editor.m_manRenderTarget->Create(name, texture, nullptr, nullptr, nullptr);
-      editor.createdTargets.push_back(name);
+      editor.resources().keepTarget(name);
     }
   }
 
@@ -118,12 +122,9 @@ void cArtworkEditorHost::Release() {
   Rebuild();
   editor.clearGridDialog();
   editor.ReleaseObjects();
-  if (editor.m_manObject != nullptr) {
-    for (const std::string& name : editor.createdObjects) editor.m_manObject->ClearUpByName(name);
-  }
-  editor.createdObjects.clear();
+  editor.resources().ReleaseCreatedObjects(editor);
   editor.releaseNumberedTargets();
-  editor.dropShaderCallbacks();
+  editor.drawRecords().dropShaderCallbacks(editor);
   editor.ReleaseTargets();
   editor.ReleaseTextures();
   if (editor.m_manShader != nullptr) {
@@ -131,7 +132,7 @@ void cArtworkEditorHost::Release() {
       if (std::string(name) != "lightmap") editor.m_manShader->ClearUpByName(name);
     }
   }
-  m_lastPanelType = editor.lastPanelType;
+  m_lastPanelType = editor.panels().lastPanelType();
   m_editor.reset();
   active = false;
 }
@@ -202,7 +203,7 @@ void cArtworkEditorHost::DrawCover() {
 void cArtworkEditorHost::Rebuild() {
   if (m_editor == nullptr) return;
   cEditor2& editor = *m_editor;
-  editor.contourList.clear();
+  editor.coverPasses().contours().clear();
   editor.selectedPoly = kNoPoly;
   editor.selectedPolys.clear();
   if (editor.polyGroups.count("0") != 0) editor.setCurrentGroup("0");

@@ -1,5 +1,4 @@
-// The item lookup, the grid page kept per panel type, and the lamp marks'
-// meshes and measure.
+// The item lookup and builders, and the lamp marks' meshes and measure.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "gfx/image/image_record.h"
 #include "gfx/index_buffer.h"
 #include "gfx/shader_manager.h"
@@ -135,30 +135,22 @@ bool cEditor2::buildRainbow(uint32_t index, std::string& fill) {
   return true;
 }
 
-void cEditor2::syncPolyBase() {
-  if (m_variableTable == nullptr) return;
-  cVariable* type = m_variableTable->Get("polytype");
-  cVariable* base = m_variableTable->Get("polybase");
-  const int32_t shown = type->GetInt();
-  int32_t& last = lastPanelType;
-  if (shown == last) return;
-  if (static_cast<uint32_t>(last) < 20u) pagePositions[last] = base->GetInt();
-  last = shown;
-  if (static_cast<uint32_t>(shown) < 20u) base->SetInt(pagePositions[shown]);
-}
+cArtworkLampMarks::cArtworkLampMarks() = default;
+cArtworkLampMarks::~cArtworkLampMarks() = default;
 
-cMesh* cEditor2::newMarkMesh(const std::string& name, uint32_t vertexCount, uint32_t indexCount) {
-  if (findObject(name) != nullptr) return nullptr;
-  createLineMesh(vertexCount, indexCount, name);
-  cMesh* mesh = firstMeshOf(name);
-  if (mesh != nullptr) PrepareMarkMesh(mesh, m_manShader);
+cMesh* cArtworkLampMarks::newMarkMesh(cEditor2& ed, const std::string& name, uint32_t vertexCount,
+                                      uint32_t indexCount) {
+  if (ed.findObject(name) != nullptr) return nullptr;
+  ed.createLineMesh(vertexCount, indexCount, name);
+  cMesh* mesh = ed.firstMeshOf(name);
+  if (mesh != nullptr) PrepareMarkMesh(mesh, ed.m_manShader);
   return mesh;
 }
 
-void cEditor2::makeCircleMesh(float radius, int32_t segments) {
+void cArtworkLampMarks::makeCircleMesh(cEditor2& ed, float radius, int32_t segments) {
   if (segments < 1) return;
   const auto n = static_cast<uint32_t>(segments);
-  cMesh* mesh = newMarkMesh("circleMesh" + std::to_string(segments), n + 2, 3 * n);
+  cMesh* mesh = newMarkMesh(ed, "circleMesh" + std::to_string(segments), n + 2, 3 * n);
   if (mesh == nullptr) return;
   cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_WRITE);
   cLockedElements<uint32_t> indices(mesh->GetIndexBuffer(), BUFFER_LOCK_WRITE);
@@ -175,10 +167,10 @@ void cEditor2::makeCircleMesh(float radius, int32_t segments) {
   }
 }
 
-void cEditor2::makeRingMesh(float radius, int32_t segments) {
+void cArtworkLampMarks::makeRingMesh(cEditor2& ed, float radius, int32_t segments) {
   if (segments < 1) return;
   const auto n = static_cast<uint32_t>(segments);
-  cMesh* mesh = newMarkMesh("ringMesh" + std::to_string(segments), 2 * n + 2, 6 * n);
+  cMesh* mesh = newMarkMesh(ed, "ringMesh" + std::to_string(segments), 2 * n + 2, 6 * n);
   if (mesh == nullptr) return;
   cLockedElements<GFXVertexBuffer> vertices(mesh->GetVertexBuffer(), BUFFER_LOCK_WRITE);
   cLockedElements<uint32_t> indices(mesh->GetIndexBuffer(), BUFFER_LOCK_WRITE);
@@ -198,20 +190,20 @@ void cEditor2::makeRingMesh(float radius, int32_t segments) {
   }
 }
 
-void cEditor2::drawLampMarks(const char* shaderName) {
-  cObjectEntry* ring = findObject("ringMesh24");
-  cObjectEntry* disc = findObject("circleMesh24");
-  if (shaderName != nullptr && m_manShader != nullptr) m_manShader->SetOverrideByName(shaderName);
+void cArtworkLampMarks::drawLampMarks(cEditor2& ed, const char* shaderName) {
+  cObjectEntry* ring = ed.findObject("ringMesh24");
+  cObjectEntry* disc = ed.findObject("circleMesh24");
+  if (shaderName != nullptr && ed.m_manShader != nullptr) ed.m_manShader->SetOverrideByName(shaderName);
   bool measured = false;
-  if (cObjectEntry* table = findObject(tableId)) {
+  if (cObjectEntry* table = ed.findObject(ed.tableId)) {
     int32_t lamp = 0;
     for (cMesh* mesh = table->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-      if (mesh->l_pPhySettings.Device != kPlainLamp) continue;
-      if (static_cast<size_t>(lamp) >= lampSizes.size()) {
-        lampSizes.push_back(measureLamp(mesh));
+      if (mesh->l_pPhySettings.Device != cEditor2::kPlainLamp) continue;
+      if (static_cast<size_t>(lamp) >= ed.lampSizes.size()) {
+        ed.lampSizes.push_back(measureLamp(mesh));
         measured = true;
       }
-      const sLampSize size = lampSizes[lamp];
+      const sLampSize size = ed.lampSizes[lamp];
       ++lamp;
       // The mark: the lamp's placement scaled to the measured disc and moved
       // to its centre.
@@ -227,20 +219,20 @@ void cEditor2::drawLampMarks(const char* shaderName) {
         mark->SetMatrix(placement);
         sMeshRenderState& state = *mark->GetFirstMesh()->RenderState;
         sMeshRenderState::Write(state.ZOrder, zOrder);
-        sMeshRenderState::Write(state.MeshIndex, drawOrder);
+        sMeshRenderState::Write(state.MeshIndex, ed.drawOrder);
         mark->Render();
-        ++drawOrder;
+        ++ed.drawOrder;
       };
-      if (lampBorderEna != 0) draw(ring, 900);
+      if (ed.lampBorderEna != 0) draw(ring, 900);
       draw(disc, 901);
     }
   }
-  if (shaderName != nullptr && m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+  if (shaderName != nullptr && ed.m_manShader != nullptr) ed.m_manShader->SetOverride(nullptr);
   lampTexelCopies.clear();
-  if (measured) saveLampSizes();
+  if (measured) ed.saveLampSizes();
 }
 
-cTexture* cEditor2::lampTexels(cTexture* texture) {
+cTexture* cArtworkLampMarks::lampTexels(cTexture* texture) {
   if (texture == nullptr || KeepsTexels(texture)) return texture;
   // A loaded image gives its pixels up once it is uploaded: the measure reads
   // a CPU copy of the same file, read once for all lamps that share it.
@@ -256,7 +248,7 @@ cTexture* cEditor2::lampTexels(cTexture* texture) {
   return texels;
 }
 
-sLampSize cEditor2::measureLamp(cMesh* mesh) {
+sLampSize cArtworkLampMarks::measureLamp(cMesh* mesh) {
   if (mesh == nullptr) return {};
   cTexture* texture = mesh->GetTexture(0);
   std::vector<VECTOR3> positions;
@@ -290,5 +282,17 @@ sLampSize cEditor2::measureLamp(cMesh* mesh) {
     return texels != nullptr ? texels->GetPixel(u, v, true) >> 24 : 0;
   });
 }
+
+// ---- the editor's forwards
+
+void cEditor2::makeCircleMesh(float radius, int32_t segments) { m_lampMarks->makeCircleMesh(*this, radius, segments); }
+
+void cEditor2::makeRingMesh(float radius, int32_t segments) { m_lampMarks->makeRingMesh(*this, radius, segments); }
+
+void cEditor2::drawLampMarks(const char* shaderName) { m_lampMarks->drawLampMarks(*this, shaderName); }
+
+sLampSize cEditor2::measureLamp(cMesh* mesh) { return m_lampMarks->measureLamp(mesh); }
+
+// ---- the editor's forwards
 
 }  // namespace zqv

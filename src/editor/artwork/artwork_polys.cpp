@@ -1,6 +1,6 @@
 // The artwork's polygon operations on the current group: finding and
 // selecting, box selection, removal, the one-step layer moves, duplication,
-// the panel items of the current mode, the pivot, the item names and prices.
+// the pivot, the item names and prices.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <set>
 
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/selection.h"
 #include "kernel/debug.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
@@ -17,87 +18,77 @@
 
 namespace zqv {
 
-namespace {
-
-int32_t PolyBase(cVariableTable* variables) { return variables != nullptr ? variables->Get("polybase")->GetInt() : 0; }
-
-void ShowDialog(const char* name, bool visible) {
-  if (cDialogBase* dialog = FindDialog(name)) DialogEffects().AddVisible(dialog, visible, false);
-}
-
-}  // namespace
-
 // ---- finding and selecting ------------------------------------------------------------
 
-int32_t cEditor2::findPoly(int32_t polyID) const {
-  if (currentGroup == nullptr) return kNoPoly;
-  for (size_t i = 0; i < currentGroup->size(); ++i) {
-    if (currentGroup->at(i).polyID == polyID) return static_cast<int32_t>(i);
+int32_t cArtworkSelection::findPoly(const cEditor2& ed, int32_t polyID) {
+  if (ed.currentGroup == nullptr) return kNoPoly;
+  for (size_t i = 0; i < ed.currentGroup->size(); ++i) {
+    if (ed.currentGroup->at(i).polyID == polyID) return static_cast<int32_t>(i);
   }
   return kNoPoly;
 }
 
-void cEditor2::setActivePolygon(int32_t polyID) {
-  selectedPoly = polyID;
-  const int32_t index = findPoly(polyID);
-  if (index != kNoPoly) currentLayer = (*currentGroup)[index].layer;
+void cArtworkSelection::setActivePolygon(cEditor2& ed, int32_t polyID) {
+  ed.selectedPoly = polyID;
+  const int32_t index = findPoly(ed, polyID);
+  if (index != kNoPoly) ed.currentLayer = (*ed.currentGroup)[index].layer;
 }
 
-void cEditor2::setCurrentLayer(int32_t n) {
+void cArtworkSelection::setCurrentLayer(cEditor2& ed, int32_t n) {
   const std::string key = std::to_string(n);
-  if (polyGroups.count(key) != 0) setCurrentGroup(key);
+  if (ed.polyGroups.count(key) != 0) ed.setCurrentGroup(key);
 }
 
-void cEditor2::selectPoly(int32_t polyID, bool clearFirst, bool toggle) {
-  if (clearFirst) selectedPolys.clear();
-  const int32_t index = findPoly(polyID);
+void cArtworkSelection::selectPoly(cEditor2& ed, int32_t polyID, bool clearFirst, bool toggle) {
+  if (clearFirst) ed.selectedPolys.clear();
+  const int32_t index = findPoly(ed, polyID);
   if (polyID == kNoPoly || index == kNoPoly) return;
-  const sArtworkPoly& poly = (*currentGroup)[index];
+  const sArtworkPoly& poly = (*ed.currentGroup)[index];
   if (poly.kind == sArtworkPoly::kRainbow) return;
-  auto found = std::find(selectedPolys.begin(), selectedPolys.end(), polyID);
-  if (found == selectedPolys.end()) {
+  auto found = std::find(ed.selectedPolys.begin(), ed.selectedPolys.end(), polyID);
+  if (found == ed.selectedPolys.end()) {
     if (poly.linkGroup != 0) {
-      for (const sArtworkPoly& member : *currentGroup) {
-        if (member.linkGroup == poly.linkGroup) selectedPolys.push_back(member.polyID);
+      for (const sArtworkPoly& member : *ed.currentGroup) {
+        if (member.linkGroup == poly.linkGroup) ed.selectedPolys.push_back(member.polyID);
       }
     } else {
-      selectedPolys.push_back(polyID);
+      ed.selectedPolys.push_back(polyID);
     }
   } else if (toggle) {
-    *found = selectedPolys.back();
-    selectedPolys.pop_back();
-    updateCurrentPoly();
+    *found = ed.selectedPolys.back();
+    ed.selectedPolys.pop_back();
+    updateCurrentPoly(ed);
   }
 }
 
-void cEditor2::updateCurrentPoly() {
-  if (selectedPolys.empty()) {
-    selectedPoly = kNoPoly;
+void cArtworkSelection::updateCurrentPoly(cEditor2& ed) {
+  if (ed.selectedPolys.empty()) {
+    ed.selectedPoly = kNoPoly;
   } else {
-    setActivePolygon(selectedPolys.at(0));
+    setActivePolygon(ed, ed.selectedPolys.at(0));
   }
 }
 
-void cEditor2::selectLastPoly() {
-  selectedPoly = kNoPoly;
-  if (currentGroup != nullptr && !currentGroup->empty()) setActivePolygon(currentGroup->back().polyID);
+void cArtworkSelection::selectLastPoly(cEditor2& ed) {
+  ed.selectedPoly = kNoPoly;
+  if (ed.currentGroup != nullptr && !ed.currentGroup->empty()) setActivePolygon(ed, ed.currentGroup->back().polyID);
 }
 
-int32_t cEditor2::maxPolyLayer() const {
+int32_t cArtworkSelection::maxPolyLayer(const cEditor2& ed) {
   int32_t highest = 1;
-  if (currentGroup != nullptr) {
-    for (const sArtworkPoly& poly : *currentGroup) highest = std::max(highest, poly.layer);
+  if (ed.currentGroup != nullptr) {
+    for (const sArtworkPoly& poly : *ed.currentGroup) highest = std::max(highest, poly.layer);
   }
   return highest;
 }
 
-void cEditor2::rectSelectPolys(float x0, float z0, float x1, float z1, bool toggle) {
-  if (currentGroup == nullptr) return;
+void cArtworkSelection::rectSelectPolys(cEditor2& ed, float x0, float z0, float x1, float z1, bool toggle) {
+  if (ed.currentGroup == nullptr) return;
   if (x0 > x1) std::swap(x0, x1);
   if (z0 > z1) std::swap(z0, z1);
   auto inRect = [&](float x, float z) { return x >= x0 && x <= x1 && z >= z0 && z <= z1; };
   std::vector<int32_t> hits;
-  for (const sArtworkPoly& poly : *currentGroup) {
+  for (const sArtworkPoly& poly : *ed.currentGroup) {
     const float bx0 = poly.position.x + poly.bounds[0];
     const float bz0 = poly.position.z + poly.bounds[2];
     const float bx1 = poly.position.x + poly.bounds[3];
@@ -108,19 +99,19 @@ void cEditor2::rectSelectPolys(float x0, float z0, float x1, float z1, bool togg
                      inBox(x1, z1);
     if (hit) hits.push_back(poly.polyID);
   }
-  for (int32_t id : hits) selectPoly(id, false, toggle);
+  for (int32_t id : hits) selectPoly(ed, id, false, toggle);
 }
 
 // ---- removal ------------------------------------------------------------------------------
 
-void cEditor2::sweepParked(bool outsideToo) {
-  if (currentGroup == nullptr) return;
-  qvector<sArtworkPoly>& polys = *currentGroup;
+void cArtworkSelection::sweepParked(cEditor2& ed, bool outsideToo) {
+  if (ed.currentGroup == nullptr) return;
+  qvector<sArtworkPoly>& polys = *ed.currentGroup;
   for (size_t i = 0; i < polys.size();) {
     const sArtworkPoly& poly = polys.at(i);
     const float x = poly.position.x;
     const float z = poly.position.z;
-    const bool outside = x < -tableArea[0] || x > tableArea[0] || z < -tableArea[1] || z > tableArea[1];
+    const bool outside = x < -ed.tableArea[0] || x > ed.tableArea[0] || z < -ed.tableArea[1] || z > ed.tableArea[1];
     if (x == sArtworkPoly::kParkedX || (outsideToo && outside)) {
       // The last polygon takes its place.
       polys.at(i) = polys.back();
@@ -131,32 +122,32 @@ void cEditor2::sweepParked(bool outsideToo) {
   }
 }
 
-void cEditor2::fixSelection() {
-  if (findPoly(selectedPoly) != kNoPoly) return;
-  selectedPoly = kNoPoly;
-  if (currentGroup != nullptr && !currentGroup->empty()) setActivePolygon(currentGroup->back().polyID);
-  resetEditTool();
+void cArtworkSelection::fixSelection(cEditor2& ed) {
+  if (findPoly(ed, ed.selectedPoly) != kNoPoly) return;
+  ed.selectedPoly = kNoPoly;
+  if (ed.currentGroup != nullptr && !ed.currentGroup->empty()) setActivePolygon(ed, ed.currentGroup->back().polyID);
+  ed.resetEditTool();
 }
 
-void cEditor2::deleteSelectedPolys() {
-  if (currentGroup == nullptr) return;
-  for (int32_t id : selectedPolys) {
-    const int32_t index = findPoly(id);
-    if (index != kNoPoly) (*currentGroup)[index].position.x = sArtworkPoly::kParkedX;
+void cArtworkSelection::deleteSelectedPolys(cEditor2& ed) {
+  if (ed.currentGroup == nullptr) return;
+  for (int32_t id : ed.selectedPolys) {
+    const int32_t index = findPoly(ed, id);
+    if (index != kNoPoly) (*ed.currentGroup)[index].position.x = sArtworkPoly::kParkedX;
   }
-  sweepParked(false);
-  fixSelection();
+  sweepParked(ed, false);
+  fixSelection(ed);
 }
 
-void cEditor2::removeOffTable() {
-  if (currentGroup == nullptr) return;
-  for (int32_t id : selectedPolys) {
-    const int32_t index = findPoly(id);
+void cArtworkSelection::removeOffTable(cEditor2& ed) {
+  if (ed.currentGroup == nullptr) return;
+  for (int32_t id : ed.selectedPolys) {
+    const int32_t index = findPoly(ed, id);
     if (index == kNoPoly) continue;
-    sArtworkPoly& poly = (*currentGroup)[index];
+    sArtworkPoly& poly = (*ed.currentGroup)[index];
     const float x = poly.position.x;
     const float z = poly.position.z;
-    const bool inside = x > -tableArea[0] && x < tableArea[0] && z > -tableArea[1] && z < tableArea[1];
+    const bool inside = x > -ed.tableArea[0] && x < ed.tableArea[0] && z > -ed.tableArea[1] && z < ed.tableArea[1];
     // The end of every placing and moving: what the player left where.
     if (x == sArtworkPoly::kParkedX || !inside) {
       poly.position.x = sArtworkPoly::kParkedX;
@@ -165,16 +156,16 @@ void cEditor2::removeOffTable() {
       XLog(LOG_INFO, "cEditor2", "Polygon %d of kind %d lies on the table at %.1f %.1f.", id, poly.kind, x, z);
     }
   }
-  sweepParked(true);
-  fixSelection();
+  sweepParked(ed, true);
+  fixSelection(ed);
 }
 
 // ---- layers -----------------------------------------------------------------------------
 
-void cEditor2::markLinkGroups() {
-  if (currentGroup == nullptr) return;
+void cArtworkSelection::markLinkGroups(cEditor2& ed) {
+  if (ed.currentGroup == nullptr) return;
   std::set<int32_t> seen;
-  for (sArtworkPoly& poly : *currentGroup) {
+  for (sArtworkPoly& poly : *ed.currentGroup) {
     if (poly.linkGroup == 0) {
       poly.linkRole = 0;
     } else {
@@ -183,11 +174,11 @@ void cEditor2::markLinkGroups() {
   }
 }
 
-void cEditor2::shiftPolyLayer(int32_t polyID, bool raise) {
-  if (currentGroup == nullptr) return;
-  markLinkGroups();
-  qvector<sArtworkPoly>& polys = *currentGroup;
-  const int32_t index = findPoly(polyID);
+void cArtworkSelection::shiftPolyLayer(cEditor2& ed, int32_t polyID, bool raise) {
+  if (ed.currentGroup == nullptr) return;
+  markLinkGroups(ed);
+  qvector<sArtworkPoly>& polys = *ed.currentGroup;
+  const int32_t index = findPoly(ed, polyID);
   if (index != kNoPoly) {
     sArtworkPoly& p = polys[index];
     auto rect = [](const sArtworkPoly& poly, float out[4]) {
@@ -208,11 +199,11 @@ void cEditor2::shiftPolyLayer(int32_t polyID, bool raise) {
     }
     if (!candidates.empty()) {
       if (raise) {
-        std::sort(candidates.begin(), candidates.end(), LayerUpOrder{this});
+        std::sort(candidates.begin(), candidates.end(), cEditor2::LayerUpOrder{&ed});
       } else {
-        std::sort(candidates.begin(), candidates.end(), LayerDownOrder{this});
+        std::sort(candidates.begin(), candidates.end(), cEditor2::LayerDownOrder{&ed});
       }
-      const int32_t q = findPoly(candidates.front());
+      const int32_t q = findPoly(ed, candidates.front());
       const int32_t pLayer = p.layer;
       for (sArtworkPoly& other : polys) {
         if (other.linkRole != 1 && other.layer > pLayer) --other.layer;
@@ -233,35 +224,36 @@ void cEditor2::shiftPolyLayer(int32_t polyID, bool raise) {
       }
     }
   }
-  const int32_t selected = findPoly(selectedPoly);
-  if (selectedPoly != kNoPoly && selected != kNoPoly) currentLayer = polys[selected].layer;
+  const int32_t selected = findPoly(ed, ed.selectedPoly);
+  if (ed.selectedPoly != kNoPoly && selected != kNoPoly) ed.currentLayer = polys[selected].layer;
 }
 
-void cEditor2::lowerPolyLayer(int32_t polyID) { shiftPolyLayer(polyID, false); }
-void cEditor2::raisePolyLayer(int32_t polyID) { shiftPolyLayer(polyID, true); }
+void cArtworkSelection::lowerPolyLayer(cEditor2& ed, int32_t polyID) { shiftPolyLayer(ed, polyID, false); }
+void cArtworkSelection::raisePolyLayer(cEditor2& ed, int32_t polyID) { shiftPolyLayer(ed, polyID, true); }
 
-int32_t cEditor2::layerOf(int32_t polyID) {
-  if (currentGroup == nullptr) return 0;
-  return (*currentGroup)[findPoly(polyID)].layer;
+int32_t cArtworkSelection::layerOf(cEditor2& ed, int32_t polyID) {
+  if (ed.currentGroup == nullptr) return 0;
+  return (*ed.currentGroup)[findPoly(ed, polyID)].layer;
 }
 
-void cEditor2::selectInDirection(const VECTOR3& stick, const VECTOR3& right, const VECTOR3& forward) {
-  if (currentGroup == nullptr) return;
+void cArtworkSelection::selectInDirection(cEditor2& ed, const VECTOR3& stick, const VECTOR3& right,
+                                          const VECTOR3& forward) {
+  if (ed.currentGroup == nullptr) return;
   const float dx = stick.x * right.x + stick.y * forward.x;
   const float dz = stick.x * right.z + stick.y * forward.z;
   const float sx = stick.y * right.x - stick.x * forward.x;
   const float sz = stick.y * right.z - stick.x * forward.z;
-  const int32_t active = findPoly(selectedPoly);
-  if (selectedPoly == kNoPoly || active == kNoPoly) {
-    selectedPoly = kNoPoly;
-    if (!currentGroup->empty()) setActivePolygon(currentGroup->back().polyID);
+  const int32_t active = findPoly(ed, ed.selectedPoly);
+  if (ed.selectedPoly == kNoPoly || active == kNoPoly) {
+    ed.selectedPoly = kNoPoly;
+    if (!ed.currentGroup->empty()) setActivePolygon(ed, ed.currentGroup->back().polyID);
     return;
   }
-  const VECTOR3 from = (*currentGroup)[active].position;
+  const VECTOR3 from = (*ed.currentGroup)[active].position;
   int32_t best = kNoPoly;
   float bestScore = 0.0f;
-  for (size_t i = 0; i < currentGroup->size(); ++i) {
-    const sArtworkPoly& poly = currentGroup->at(i);
+  for (size_t i = 0; i < ed.currentGroup->size(); ++i) {
+    const sArtworkPoly& poly = ed.currentGroup->at(i);
     if (static_cast<int32_t>(i) == active || poly.kind == sArtworkPoly::kRainbow) continue;
     if (!(poly.position.x > -1000.0f && poly.position.x < 1000.0f)) continue;
     const float ox = poly.position.x - from.x;
@@ -276,29 +268,29 @@ void cEditor2::selectInDirection(const VECTOR3& stick, const VECTOR3& right, con
     }
   }
   if (best == kNoPoly) return;
-  setActivePolygon(best);
-  selectPoly(best, true, true);
-  updatePolyPivot();
+  setActivePolygon(ed, best);
+  selectPoly(ed, best, true, true);
+  ed.updatePolyPivot();
 }
 
 // ---- welding ------------------------------------------------------------------------------
 
-void cEditor2::weldSelection() {
-  if (currentGroup == nullptr) return;
-  qvector<sArtworkPoly>& polys = *currentGroup;
+void cArtworkSelection::weldSelection(cEditor2& ed) {
+  if (ed.currentGroup == nullptr) return;
+  qvector<sArtworkPoly>& polys = *ed.currentGroup;
   int32_t highest = 1;
   for (const sArtworkPoly& poly : polys) highest = std::max(highest, poly.linkGroup);
   const int32_t group = highest + 1;
   // Shapes only (plain or wood), and none that is being removed.
   auto weldable = [&](int32_t id) -> sArtworkPoly* {
-    const int32_t index = findPoly(id);
+    const int32_t index = findPoly(ed, id);
     if (index == kNoPoly) return nullptr;
     sArtworkPoly& poly = polys[index];
     if ((poly.kind != 0 && poly.kind != 5) || poly.position.x == sArtworkPoly::kParkedX) return nullptr;
     return &poly;
   };
   int32_t linked = 0, unlinked = 0, lastGroup = 0;
-  for (int32_t id : selectedPolys) {
+  for (int32_t id : ed.selectedPolys) {
     const sArtworkPoly* poly = weldable(id);
     if (poly == nullptr) continue;
     if (poly->linkGroup != 0) {
@@ -308,7 +300,7 @@ void cEditor2::weldSelection() {
       ++unlinked;
     }
   }
-  for (int32_t id : selectedPolys) {
+  for (int32_t id : ed.selectedPolys) {
     sArtworkPoly* poly = weldable(id);
     if (poly == nullptr) continue;
     if (linked == 0) {
@@ -327,17 +319,18 @@ void cEditor2::weldSelection() {
 
 // ---- duplication -------------------------------------------------------------------------
 
-void cEditor2::duplicatePoly(int32_t polyID, std::vector<int32_t>& added, std::set<int32_t>& handledGroups) {
-  const int32_t index = findPoly(polyID);
+void cArtworkSelection::duplicatePoly(cEditor2& ed, int32_t polyID, std::vector<int32_t>& added,
+                                      std::set<int32_t>& handledGroups) {
+  const int32_t index = findPoly(ed, polyID);
   if (index == kNoPoly) return;
-  const sArtworkPoly source = (*currentGroup)[index];
+  const sArtworkPoly source = (*ed.currentGroup)[index];
   if (source.linkGroup != 0 && handledGroups.count(source.linkGroup) != 0) return;
   auto copyOf = [&](const sArtworkPoly& poly, int32_t linkGroup) {
     sArtworkPoly copy = poly;
-    copy.layer = maxPolyLayer() + 1;
+    copy.layer = maxPolyLayer(ed) + 1;
     copy.polyID = NewPolyId();
     copy.linkGroup = linkGroup;
-    currentGroup->push_back(copy);
+    ed.currentGroup->push_back(copy);
     added.push_back(copy.polyID);
   };
   if (source.linkGroup == 0) {
@@ -346,104 +339,50 @@ void cEditor2::duplicatePoly(int32_t polyID, std::vector<int32_t>& added, std::s
   }
   handledGroups.insert(source.linkGroup);
   int32_t highest = 1;
-  for (const sArtworkPoly& poly : *currentGroup) highest = std::max(highest, poly.linkGroup);
+  for (const sArtworkPoly& poly : *ed.currentGroup) highest = std::max(highest, poly.linkGroup);
   const int32_t group = highest + 1;
   copyOf(source, group);
   std::vector<sArtworkPoly> members;
-  for (const sArtworkPoly& poly : *currentGroup) {
+  for (const sArtworkPoly& poly : *ed.currentGroup) {
     if (poly.linkGroup == source.linkGroup && poly.polyID != source.polyID) members.push_back(poly);
   }
   for (const sArtworkPoly& member : members) copyOf(member, group);
 }
 
-void cEditor2::duplicateSelectedPolys() {
-  if (currentGroup == nullptr) return;
+void cArtworkSelection::duplicateSelectedPolys(cEditor2& ed) {
+  if (ed.currentGroup == nullptr) return;
   std::vector<int32_t> added;
   std::set<int32_t> handled;
   int32_t last = kNoPoly;
-  const std::vector<int32_t> ids(selectedPolys.begin(), selectedPolys.end());
+  const std::vector<int32_t> ids(ed.selectedPolys.begin(), ed.selectedPolys.end());
   for (int32_t id : ids) {
     const size_t before = added.size();
-    duplicatePoly(id, added, handled);
+    duplicatePoly(ed, id, added, handled);
     if (added.size() > before) last = added.back();
   }
-  if (last != kNoPoly) setActivePolygon(last);
-  selectedPolys.clear();
-  for (int32_t id : added) selectedPolys.push_back(id);
+  if (last != kNoPoly) setActivePolygon(ed, last);
+  ed.selectedPolys.clear();
+  for (int32_t id : added) ed.selectedPolys.push_back(id);
 }
 
 // ---- panels ---------------------------------------------------------------------------------
 
-void cEditor2::closeSelectMenu() {
-  ShowDialog("select_menu", false);
-  ShowDialog("playfield_menu", true);
-  ShowDialog("freecam_button_back", true);
-}
-
-void cEditor2::buildPanelItems() {
-  syncPolyBase();
-  const int32_t first = PolyBase(m_variableTable);
-  runningPosition = 0;
-  panelItems.clear();
-  itemCounter = 1;
-  struct sModeRow {
-    const char* mode;
-    const char* kind;  // null: 72 palette or fixed positions
-    bool fromFirst;
-  };
-  static constexpr sModeRow kModes[] = {{"editColorsideline", nullptr, true},   {"editColorBGRD", "playfield", true},
-                                        {"editColorBorder", "playfield", true}, {"editArtwork", "playfield", true},
-                                        {"editArttext", "text", true},          {"editArtpattern", "pattern", true},
-                                        {"editRainbow", "gradient", true},      {"editPoly", "shape", true},
-                                        {"color_poly", nullptr, false}};
-  for (const sModeRow& row : kModes) {
-    if (editMode != row.mode) continue;
-    panelCount = row.kind != nullptr ? static_cast<int32_t>(paints[row.kind].files.size()) : kGridCells;
-    for (int32_t i = 0; i < kGridCells; ++i) {
-      sArtworkPanelItem item(referenceChoice[0], referenceChoice[1], std::string());
-      item.words[0] = row.fromFirst ? first + i : i;
-      item.words[1] = itemCounter++;
-      panelItems.push_back(item);
-    }
-    break;
-  }
-  selectedPolyItem = itemCounter;
-  const int32_t index = selectedPoly != kNoPoly ? findPoly(selectedPoly) : kNoPoly;
-  if (index != kNoPoly) {
-    sArtworkPanelItem item(referenceChoice[0], referenceChoice[1], std::string());
-    item.words[0] = (*currentGroup)[index].name;
-    item.words[1] = itemCounter++;
-    panelItems.push_back(item);
-  }
-  shownItems = panelItems;
-}
-
-void cEditor2::resetEditTool() {
-  std::printf("!!! selType %s \n", editMode.c_str());
-  clearGridDialog();
-  // The icon counter stays: the release walks the icons up to it.
-  selectedPolyItem = 0;
-  currentSelectionItem = 0;
-  releaseNumberedTargets();
-  buildPanelItems();
-}
-
-void cEditor2::updatePolyPivot() {
-  if (currentGroup == nullptr) return;
+void cArtworkSelection::updatePolyPivot(cEditor2& ed) {
+  if (ed.currentGroup == nullptr) return;
   float low[3] = {1e16f, 1e16f, 1e16f};
   float high[3] = {-1e16f, -1e16f, -1e16f};
-  polyPivot = {0, 0, 0};
-  if (selectedPolys.empty()) return;
-  for (int32_t id : selectedPolys) {
-    const int32_t index = findPoly(id);
-    const VECTOR3& p = (*currentGroup)[index].position;
+  ed.polyPivot = {0, 0, 0};
+  if (ed.selectedPolys.empty()) return;
+  for (int32_t id : ed.selectedPolys) {
+    const int32_t index = ed.findPoly(id);
+    const VECTOR3& p = (*ed.currentGroup)[index].position;
     const float v[3] = {p.x, p.y, p.z};
     for (int a = 0; a < 3; ++a) {
       low[a] = std::min(low[a], v[a]);
       high[a] = std::max(high[a], v[a]);
     }
   }
-  polyPivot = {(low[0] + high[0]) / 2.0f, (low[1] + high[1]) / 2.0f, (low[2] + high[2]) / 2.0f};
+  ed.polyPivot = {(low[0] + high[0]) / 2.0f, (low[1] + high[1]) / 2.0f, (low[2] + high[2]) / 2.0f};
 }
 
 std::string& cEditor2::editMeshName(std::string& out, int32_t n) const {
@@ -477,5 +416,51 @@ int32_t cEditor2::itemPrice(const std::string& name) {
   }
   return 0;
 }
+
+int32_t cEditor2::findPoly(int32_t polyID) const { return cArtworkSelection::findPoly(*this, polyID); }
+
+void cEditor2::setActivePolygon(int32_t polyID) { cArtworkSelection::setActivePolygon(*this, polyID); }
+
+void cEditor2::setCurrentLayer(int32_t n) { cArtworkSelection::setCurrentLayer(*this, n); }
+
+void cEditor2::selectPoly(int32_t polyID, bool clearFirst, bool toggle) {
+  cArtworkSelection::selectPoly(*this, polyID, clearFirst, toggle);
+}
+
+void cEditor2::updateCurrentPoly() { cArtworkSelection::updateCurrentPoly(*this); }
+
+void cEditor2::selectLastPoly() { cArtworkSelection::selectLastPoly(*this); }
+
+int32_t cEditor2::maxPolyLayer() const { return cArtworkSelection::maxPolyLayer(*this); }
+
+void cEditor2::rectSelectPolys(float x0, float z0, float x1, float z1, bool toggle) {
+  cArtworkSelection::rectSelectPolys(*this, x0, z0, x1, z1, toggle);
+}
+
+void cEditor2::deleteSelectedPolys() { cArtworkSelection::deleteSelectedPolys(*this); }
+
+void cEditor2::removeOffTable() { cArtworkSelection::removeOffTable(*this); }
+
+void cEditor2::markLinkGroups() { cArtworkSelection::markLinkGroups(*this); }
+
+void cEditor2::lowerPolyLayer(int32_t polyID) { cArtworkSelection::lowerPolyLayer(*this, polyID); }
+
+void cEditor2::raisePolyLayer(int32_t polyID) { cArtworkSelection::raisePolyLayer(*this, polyID); }
+
+int32_t cEditor2::layerOf(int32_t polyID) { return cArtworkSelection::layerOf(*this, polyID); }
+
+void cEditor2::selectInDirection(const VECTOR3& stick, const VECTOR3& right, const VECTOR3& forward) {
+  cArtworkSelection::selectInDirection(*this, stick, right, forward);
+}
+
+void cEditor2::weldSelection() { cArtworkSelection::weldSelection(*this); }
+
+void cEditor2::duplicatePoly(int32_t polyID, std::vector<int32_t>& added, std::set<int32_t>& handledGroups) {
+  cArtworkSelection::duplicatePoly(*this, polyID, added, handledGroups);
+}
+
+void cEditor2::duplicateSelectedPolys() { cArtworkSelection::duplicateSelectedPolys(*this); }
+
+void cEditor2::updatePolyPivot() { cArtworkSelection::updatePolyPivot(*this); }
 
 }  // namespace zqv

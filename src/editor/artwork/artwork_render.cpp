@@ -12,6 +12,9 @@
 #include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/cover_passes.h"
+#include "editor/artwork/internal/group_textures.h"
+#include "editor/artwork/internal/resources.h"
 #include "editor/editor_stencil.h"
 #include "effects/draw_query_list.h"
 #include "gfx/camera_manager.h"
@@ -64,80 +67,9 @@ class cViewportOff {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-void StoreWords(sUniformOverride& record, const void* value, size_t bytes) { std::memcpy(record.value, value, bytes); }
-
-void ApplyRecord(cShaderVariable* variable, const sUniformOverride& record) {
-  switch (record.type) {
-    case 0: {
-      int32_t value = 0;
-      std::memcpy(&value, record.value, sizeof(value));
-      variable->setInt(value);
-      break;
-    }
-    case 1: {
-      float value = 0;
-      std::memcpy(&value, record.value, sizeof(value));
-      variable->setFloat(value);
-      break;
-    }
-    case 2: {
-      float value[4] = {};
-      std::memcpy(value, record.value, sizeof(value));
-      variable->setFloat4(value, 1);
-      break;
-    }
-    default: break;
-  }
-}
-
 }  // namespace
 
 // ---- per-draw shader values ---------------------------------------------------------
-
-namespace {
-
-template <class Apply>
-void SetOrKeep(cEditor2& editor, int32_t key, const char* shaderName, const char* uniform, int32_t type,
-               const void* value, size_t bytes, Apply&& apply) {
-  if (shaderName == nullptr || uniform == nullptr) return;
-  cShader* shader = editor.m_manShader != nullptr ? editor.m_manShader->Lookup(shaderName) : nullptr;
-  if (key == -1) {
-    if (cShaderVariable* variable = editor.shaderUniform(shaderName, uniform, shader)) apply(variable);
-    if (shader != nullptr) shader->setCallback(nullptr);
-    return;
-  }
-  std::string& mapKey = editor.overrideKey;
-  mapKey = std::to_string(key);
-  mapKey += shaderName;
-  sUniformOverride& record = editor.uniformOverrides[mapKey].emplace_back();
-  record.shader = shaderName;
-  record.uniform = uniform;
-  record.type = type;
-  StoreWords(record, value, bytes);
-  if (shader != nullptr && shader->getCallback() != &editor) {
-    shader->setCallback(&editor);
-    auto& names = editor.callbackShaders;
-    if (std::find(names.begin(), names.end(), shaderName) == names.end()) names.emplace_back(shaderName);
-  }
-}
-
-}  // namespace
-
-void cEditor2::setDrawUniformInt(int32_t key, const char* shaderName, const char* uniform, int32_t value) {
-  SetOrKeep(*this, key, shaderName, uniform, 0, &value, sizeof(value),
-            [value](cShaderVariable* variable) { variable->setInt(value); });
-}
-
-void cEditor2::setDrawUniformFloat(int32_t key, const char* shaderName, const char* uniform, float value) {
-  SetOrKeep(*this, key, shaderName, uniform, 1, &value, sizeof(value),
-            [value](cShaderVariable* variable) { variable->setFloat(value); });
-}
-
-void cEditor2::setDrawUniformFloat4(int32_t key, const char* shaderName, const char* uniform, const VECTOR4& value) {
-  const float words[4] = {value.x, value.y, value.z, value.w};
-  SetOrKeep(*this, key, shaderName, uniform, 2, words, sizeof(words),
-            [&words](cShaderVariable* variable) { variable->setFloat4(words, 1); });
-}
 
 void cEditor2::setShaderUniforms(cShader* shader) {
   if (shader == nullptr || m_manObject == nullptr) return;
@@ -149,35 +81,9 @@ void cEditor2::setShaderUniforms(cShader* shader) {
   applyDrawUniforms(sMeshRenderState::Read(state->MeshIndex), shader->getBaseName());
 }
 
-void cEditor2::applyDrawUniforms(int32_t key, const std::string& shaderName) {
-  if (key < 1) return;
-  overrideKey = std::to_string(key);
-  overrideKey += shaderName;
-  auto found = uniformOverrides.find(overrideKey);
-  if (found == uniformOverrides.end() || found->second.empty()) return;
-  cShader* named = m_manShader != nullptr ? m_manShader->Lookup(shaderName) : nullptr;
-  for (const sUniformOverride& record : found->second) {
-    cShader* shader = named;
-    if (shader == nullptr && m_manShader != nullptr) shader = m_manShader->Lookup(record.shader);
-    cShaderVariable* variable = shader != nullptr ? shader->findVariable(record.uniform) : nullptr;
-    if (variable != nullptr) ApplyRecord(variable, record);
-  }
-}
-
 void cEditor2::resetDrawRecords() {
   drawOrder = 1;
-  // The lists keep their room for the next frame's records.
-  for (auto& entry : uniformOverrides) entry.second.clear();
-}
-
-void cEditor2::dropShaderCallbacks() {
-  if (m_manShader != nullptr) {
-    for (const std::string& name : callbackShaders) {
-      cShader* shader = m_manShader->Lookup(name);
-      if (shader != nullptr && shader->getCallback() == this) shader->setCallback(nullptr);
-    }
-  }
-  callbackShaders.clear();
+  m_drawRecords->clear();
 }
 
 // ---- covers, rectangles, targets --------------------------------------------------------
@@ -224,19 +130,19 @@ VECTOR4 cEditor2::playfieldRect(const std::string& text) {
   return {x0, z0, x1 - x0, z1 - z0};
 }
 
-std::string cEditor2::groupCover(const std::string& key) const {
-  auto found = polyGroups.find(key);
-  if (found == polyGroups.end() || found->second.name.empty()) return key;
+std::string cArtworkGroupTextures::groupCover(const cEditor2& ed, const std::string& key) {
+  auto found = ed.polyGroups.find(key);
+  if (found == ed.polyGroups.end() || found->second.name.empty()) return key;
   return found->second.name;
 }
 
-std::string cEditor2::groupTarget(const std::string& text) {
+std::string cArtworkGroupTextures::groupTarget(cEditor2& ed, const std::string& text) {
   if (text.empty()) return {};
   const std::string name = "rtg_playfield_nodel_" + text;
   if (std::find(groupTargets.begin(), groupTargets.end(), name) != groupTargets.end()) return name;
   int32_t width = 2048;
   int32_t height = 4096;
-  if (cMesh* mesh = coverMesh(text)) {
+  if (cMesh* mesh = ed.coverMesh(text)) {
     if (cTexture* texture = mesh->GetTexture(0)) {
       width = texture->GetWidth();
       height = texture->GetHeight();
@@ -252,181 +158,187 @@ std::string cEditor2::groupTarget(const std::string& text) {
   width = fit(width);
   height = fit(height);
   std::printf("RTG %s size : %d %d \n", name.c_str(), width, height);
-  if (m_manTexture == nullptr || m_manRenderTarget == nullptr) return {};
-  cTexture* texture = m_manTexture->Lookup(name + "_tx");
-  if (texture == nullptr) texture = m_manTexture->Create(name + "_tx", 1, width, height, 1);
-  cRenderTarget* target = m_manRenderTarget->Create(name, texture, nullptr, nullptr, nullptr);
-  int32_t samples = m_d3d != nullptr ? m_d3d->GetRenderState(CXD3D_RS_MAXSAMPLES) : 0;
+  if (ed.m_manTexture == nullptr || ed.m_manRenderTarget == nullptr) return {};
+  cTexture* texture = ed.m_manTexture->Lookup(name + "_tx");
+  if (texture == nullptr) texture = ed.m_manTexture->Create(name + "_tx", 1, width, height, 1);
+  cRenderTarget* target = ed.m_manRenderTarget->Create(name, texture, nullptr, nullptr, nullptr);
+  int32_t samples = ed.m_d3d != nullptr ? ed.m_d3d->GetRenderState(CXD3D_RS_MAXSAMPLES) : 0;
   std::printf("MAXMSAA : %d \n", samples);
   samples = std::min(samples, 8);
   std::printf("MAXMSAA : %d \n", samples);
   if (samples > 1 && target != nullptr) target->SetMultisample(samples);
-  createdTargets.push_back(name);
+  ed.m_resources->keepTarget(name);
   groupTargets.push_back(name);
   return name;
 }
 
+cArtworkGroupTextures::cArtworkGroupTextures() : textureList(nullptr) {}
+cArtworkGroupTextures::~cArtworkGroupTextures() = default;
+
 // ---- group textures -------------------------------------------------------------------
 
-void cEditor2::renderGroupTextures() {
-  renderGroups(0);
-  renderCubeBall();
+void cArtworkGroupTextures::renderGroupTextures(cEditor2& ed) {
+  renderGroups(ed, 0);
+  renderCubeBall(ed);
 }
 
-void cEditor2::renderRainbowTextures() { renderGroups(1); }
+void cArtworkGroupTextures::renderRainbowTextures(cEditor2& ed) { renderGroups(ed, 1); }
 
-void cEditor2::renderGroups(int32_t rainbowOnly) {
+void cArtworkGroupTextures::renderGroups(cEditor2& ed, int32_t rainbowOnly) {
   clearedTargets.clear();
-  for (const auto& [key, group] : polyGroups) {
+  for (const auto& [key, group] : ed.polyGroups) {
     if (key == "000") continue;
     if (key == "0") {
-      renderPlayfieldGroup(key, groupCover(key), rainbowOnly);
+      renderPlayfieldGroup(ed, key, groupCover(ed, key), rainbowOnly);
     } else {
-      renderCoverGroup(key, groupCover(key), rainbowOnly);
+      renderCoverGroup(ed, key, groupCover(ed, key), rainbowOnly);
     }
   }
 }
 
-void cEditor2::renderPlayfieldGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly) {
+void cArtworkGroupTextures::renderPlayfieldGroup(cEditor2& ed, const std::string& key, const std::string& cover,
+                                                 int32_t rainbowOnly) {
   if (key == "rivovid") return;
-  const std::string name = groupTarget(cover);
-  if (name.empty() || m_d3d == nullptr || m_manRenderTarget == nullptr || m_manObject == nullptr) return;
-  cRenderTarget* target = m_manRenderTarget->Lookup(name);
+  const std::string name = groupTarget(ed, cover);
+  if (name.empty() || ed.m_d3d == nullptr || ed.m_manRenderTarget == nullptr || ed.m_manObject == nullptr) return;
+  cRenderTarget* target = ed.m_manRenderTarget->Lookup(name);
   if (target == nullptr) return;
   {
-    cViewportOff viewport(m_d3d);
-    if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_playfield");
-    m_d3d->SetRenderTarget(target);
-    m_d3d->Clear(3, 0.5f, 0.5f, 0.5f, 1.0f);
+    cViewportOff viewport(ed.m_d3d);
+    if (ed.m_manShader != nullptr) ed.m_manShader->SetOverrideByName("ed_playfield");
+    ed.m_d3d->SetRenderTarget(target);
+    ed.m_d3d->Clear(3, 0.5f, 0.5f, 0.5f, 1.0f);
     textureList.m_sortType = 0;
     textureList.m_culling = false;
-    iMeshDrawList* before = m_manObject->GetDrawQueryList();
-    m_manObject->SetDrawQueryList(&textureList);
-    drawGroup(0, "ed_playfield", "ed_playfield_tx", key, 1, rainbowOnly);
-    drawDecal("ed_playfield_tx");
-    drawLampMarks("ed_playfield");
-    drawLampGlow();
-    m_manObject->SetDrawQueryList(before);
+    iMeshDrawList* before = ed.m_manObject->GetDrawQueryList();
+    ed.m_manObject->SetDrawQueryList(&textureList);
+    ed.drawGroup(0, "ed_playfield", "ed_playfield_tx", key, 1, rainbowOnly);
+    ed.drawDecal("ed_playfield_tx");
+    ed.drawLampMarks("ed_playfield");
+    ed.drawLampGlow();
+    ed.m_manObject->SetDrawQueryList(before);
     textureList.Render(true);
-    if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-    m_d3d->RestorePreviousRenderTarget();
+    if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(nullptr);
+    ed.m_d3d->RestorePreviousRenderTarget();
   }
 }
 
-void cEditor2::renderCoverGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly) {
-  if (key == "rivovid" || m_d3d == nullptr || m_manRenderTarget == nullptr) return;
-  const VECTOR4 rect = playfieldRect("0");
-  if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_playfield_tx");
-  setDrawUniformFloat4(drawOrder, "ed_playfield_tx", "playfieldbboxminmax", rect);
-  setDrawUniformFloat4(drawOrder, "ed_cover_tx", "playfieldbboxminmax", rect);
-  if (cRenderTarget* coverMask = m_manRenderTarget->Lookup("rtg_covermask")) {
-    cViewportOff viewport(m_d3d);
-    m_d3d->SetRenderTarget(coverMask);
-    m_d3d->Clear(3, 1.0f, 1.0f, 1.0f, 1.0f);
-    drawGroup(0, "ed_playfield", "ed_playfield_tx", "1", 1, rainbowOnly);
-    if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-    m_d3d->RestorePreviousRenderTarget();
+void cArtworkGroupTextures::renderCoverGroup(cEditor2& ed, const std::string& key, const std::string& cover,
+                                             int32_t rainbowOnly) {
+  if (key == "rivovid" || ed.m_d3d == nullptr || ed.m_manRenderTarget == nullptr) return;
+  const VECTOR4 rect = ed.playfieldRect("0");
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverrideByName("ed_playfield_tx");
+  ed.setDrawUniformFloat4(ed.drawOrder, "ed_playfield_tx", "playfieldbboxminmax", rect);
+  ed.setDrawUniformFloat4(ed.drawOrder, "ed_cover_tx", "playfieldbboxminmax", rect);
+  if (cRenderTarget* coverMask = ed.m_manRenderTarget->Lookup("rtg_covermask")) {
+    cViewportOff viewport(ed.m_d3d);
+    ed.m_d3d->SetRenderTarget(coverMask);
+    ed.m_d3d->Clear(3, 1.0f, 1.0f, 1.0f, 1.0f);
+    ed.drawGroup(0, "ed_playfield", "ed_playfield_tx", "1", 1, rainbowOnly);
+    if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(nullptr);
+    ed.m_d3d->RestorePreviousRenderTarget();
   }
-  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-  setDrawUniformFloat4(drawOrder, "ed_playfield_tx", "playfieldbboxminmax", rect);
-  setDrawUniformFloat4(drawOrder, "ed_cover_tx", "playfieldbboxminmax", rect);
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(nullptr);
+  ed.setDrawUniformFloat4(ed.drawOrder, "ed_playfield_tx", "playfieldbboxminmax", rect);
+  ed.setDrawUniformFloat4(ed.drawOrder, "ed_cover_tx", "playfieldbboxminmax", rect);
 
-  const std::string name = groupTarget(cover);
-  cRenderTarget* target = name.empty() ? nullptr : m_manRenderTarget->Lookup(name);
+  const std::string name = groupTarget(ed, cover);
+  cRenderTarget* target = name.empty() ? nullptr : ed.m_manRenderTarget->Lookup(name);
   if (target == nullptr) return;
-  cViewportOff viewport(m_d3d);
-  if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_cover_tx");
-  m_d3d->SetRenderTarget(target);
+  cViewportOff viewport(ed.m_d3d);
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverrideByName("ed_cover_tx");
+  ed.m_d3d->SetRenderTarget(target);
   if (std::find(clearedTargets.begin(), clearedTargets.end(), name) == clearedTargets.end()) {
     clearedTargets.push_back(name);
-    m_d3d->Clear(3, 0.5f, 0.5f, 0.5f, 1.0f);
+    ed.m_d3d->Clear(3, 0.5f, 0.5f, 0.5f, 1.0f);
   }
-  drawCoverMeshMasked(key);
+  ed.drawCoverMeshMasked(key);
   if (rainbowOnly == 0) {
-    for (const auto& [other, group] : polyGroups) {
+    for (const auto& [other, group] : ed.polyGroups) {
       if (other == "000" || other == "0" || other == key) continue;
-      if (groupCover(other) == cover) drawCoverMeshMasked(other);
+      if (groupCover(ed, other) == cover) ed.drawCoverMeshMasked(other);
     }
   }
-  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-  m_d3d->RestorePreviousRenderTarget();
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(nullptr);
+  ed.m_d3d->RestorePreviousRenderTarget();
 }
 
-void cEditor2::renderCubeBall() {
-  if (m_manSprite == nullptr || m_d3d == nullptr || m_manRenderTarget == nullptr || m_manTexture == nullptr) return;
-  m_manSprite->Render(true, false);
-  cRenderTarget* target = m_manRenderTarget->Lookup("rtg_cubeball_nodel");
+void cArtworkGroupTextures::renderCubeBall(cEditor2& ed) {
+  if (ed.m_manSprite == nullptr || ed.m_d3d == nullptr || ed.m_manRenderTarget == nullptr || ed.m_manTexture == nullptr)
+    return;
+  ed.m_manSprite->Render(true, false);
+  cRenderTarget* target = ed.m_manRenderTarget->Lookup("rtg_cubeball_nodel");
   if (target == nullptr) return;
-  cShader* standard = m_manShader != nullptr ? m_manShader->Lookup("standard") : nullptr;
-  if (m_manShader != nullptr) m_manShader->SetOverride(standard);
-  cViewportOff viewport(m_d3d);
-  m_d3d->SetRenderTarget(target);
-  m_d3d->Clear(3, 1.0f, 1.0f, 1.0f, 1.0f);
-  cTexture* ball = m_manTexture->Lookup("cube_ball_artwork");
-  if (ball == nullptr) ball = LoadTexture("object/artwork/", "cube_ball_artwork");
-  cTexture* playfield = m_manTexture->Lookup("rtg_playfield_nodel_0_tx");
-  if (cSprite* quad = m_manSprite->AddQuad(0, 0, 1, 1, 0xFFFFFFFFu, ball, 0, standard)) {
+  cShader* standard = ed.m_manShader != nullptr ? ed.m_manShader->Lookup("standard") : nullptr;
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(standard);
+  cViewportOff viewport(ed.m_d3d);
+  ed.m_d3d->SetRenderTarget(target);
+  ed.m_d3d->Clear(3, 1.0f, 1.0f, 1.0f, 1.0f);
+  cTexture* ball = ed.m_manTexture->Lookup("cube_ball_artwork");
+  if (ball == nullptr) ball = ed.LoadTexture("object/artwork/", "cube_ball_artwork");
+  cTexture* playfield = ed.m_manTexture->Lookup("rtg_playfield_nodel_0_tx");
+  if (cSprite* quad = ed.m_manSprite->AddQuad(0, 0, 1, 1, 0xFFFFFFFFu, ball, 0, standard)) {
     quad->SetBlendMode(0);
     quad->SetTexture(0, ball);
   }
-  if (cSprite* quad = m_manSprite->AddQuad(0, 0.5f, 1, 1, 0xFFFFFFFFu, playfield, 0, standard)) {
+  if (cSprite* quad = ed.m_manSprite->AddQuad(0, 0.5f, 1, 1, 0xFFFFFFFFu, playfield, 0, standard)) {
     quad->SetBlendMode(0);
     quad->SetTexture(0, playfield);
   }
-  m_manSprite->Render(true, false);
-  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-  m_d3d->RestorePreviousRenderTarget();
+  ed.m_manSprite->Render(true, false);
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(nullptr);
+  ed.m_d3d->RestorePreviousRenderTarget();
 }
 
 // ---- pick and visibility passes --------------------------------------------------------
 
-void cEditor2::renderPickPass() {
-  currentPickId = 1;
-  if (m_d3d == nullptr || m_manRenderTarget == nullptr) return;
-  cRenderTarget* target = m_manRenderTarget->Lookup("rtg_indx");
+void cArtworkGroupTextures::renderPickPass(cEditor2& ed) {
+  ed.currentPickId = 1;
+  if (ed.m_d3d == nullptr || ed.m_manRenderTarget == nullptr) return;
+  cRenderTarget* target = ed.m_manRenderTarget->Lookup("rtg_indx");
   if (target == nullptr) return;
-  cViewportOff viewport(m_d3d);
-  if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_color_indx");
-  m_d3d->SetRenderTarget(target);
-  m_d3d->Clear(3, 1.0f, 1.0f, 1.0f, 1.0f);
-  drawGroup(0, "ed_color_indx", "ed_color_indx_tx", currentGroupKey, 0, 0);
-  if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_color_indx");
-  currentPickId = 0xff0d1b2du;
-  setDrawUniformFloat4(-1, "ed_color_indx", "colorUniform", ColorToFloats(currentPickId));
-  drawLampMarks(nullptr);
-  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-  m_d3d->RestorePreviousRenderTarget();
+  cViewportOff viewport(ed.m_d3d);
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverrideByName("ed_color_indx");
+  ed.m_d3d->SetRenderTarget(target);
+  ed.m_d3d->Clear(3, 1.0f, 1.0f, 1.0f, 1.0f);
+  ed.drawGroup(0, "ed_color_indx", "ed_color_indx_tx", ed.currentGroupKey, 0, 0);
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverrideByName("ed_color_indx");
+  ed.currentPickId = 0xff0d1b2du;
+  ed.setDrawUniformFloat4(-1, "ed_color_indx", "colorUniform", ColorToFloats(ed.currentPickId));
+  ed.drawLampMarks(nullptr);
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(nullptr);
+  ed.m_d3d->RestorePreviousRenderTarget();
 }
 
-void cEditor2::renderMaskPass(int32_t flat) {
+void cArtworkGroupTextures::renderMaskPass(cEditor2& ed, int32_t flat) {
   const char* shader = flat != 0 ? "ed_mask_indx" : "ed_mask_indx3d";
-  if (m_manShader != nullptr) m_manShader->SetOverrideByName(shader);
-  cViewportOff viewport(m_d3d);
-  if (m_d3d != nullptr && m_d3d->GetRenderTarget() != nullptr && m_manRenderTarget != nullptr) {
-    if (cRenderTarget* target = m_manRenderTarget->Lookup(flat != 0 ? "rtg_mask2" : "rtg_mask")) {
-      m_d3d->SetRenderTarget(target);
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverrideByName(shader);
+  cViewportOff viewport(ed.m_d3d);
+  if (ed.m_d3d != nullptr && ed.m_d3d->GetRenderTarget() != nullptr && ed.m_manRenderTarget != nullptr) {
+    if (cRenderTarget* target = ed.m_manRenderTarget->Lookup(flat != 0 ? "rtg_mask2" : "rtg_mask")) {
+      ed.m_d3d->SetRenderTarget(target);
     }
   }
   const VECTOR4 maskColor = flat != 0 ? VECTOR4{kFull, kFull, kFull, kFull} : VECTOR4{0, 0, 0, kFull};
   const VECTOR4 clearColor = flat != 0 ? VECTOR4{0, 0, 0, 1} : VECTOR4{1, 1, 1, 1};
-  const VECTOR4 rect = playfieldRect("0");
+  const VECTOR4 rect = ed.playfieldRect("0");
   for (const char* name : {"ed_mask_indx", "ed_mask_indx3d"}) {
-    setDrawUniformFloat4(-1, name, "playfieldbboxminmax", rect);
-    setDrawUniformFloat4(-1, name, "colorUniform", maskColor);
+    ed.setDrawUniformFloat4(-1, name, "playfieldbboxminmax", rect);
+    ed.setDrawUniformFloat4(-1, name, "colorUniform", maskColor);
   }
-  if (m_d3d != nullptr) m_d3d->Clear(3, clearColor.x, clearColor.y, clearColor.z, clearColor.w);
-  for (const auto& [key, group] : polyGroups) {
-    if (key != "000" && key != "0") drawCoverMeshMasked(key);
+  if (ed.m_d3d != nullptr) ed.m_d3d->Clear(3, clearColor.x, clearColor.y, clearColor.z, clearColor.w);
+  for (const auto& [key, group] : ed.polyGroups) {
+    if (key != "000" && key != "0") ed.drawCoverMeshMasked(key);
   }
   if (flat == 0) {
-    setDrawUniformFloat4(-1, "ed_mask_indx3d", "colorUniform", VECTOR4{kFull, kFull, kFull, kFull});
-    drawCoverMesh("0");
-    setDrawUniformFloat4(-1, "ed_mask_indx3d", "colorUniform", VECTOR4{0, 0, 0, kFull});
+    ed.setDrawUniformFloat4(-1, "ed_mask_indx3d", "colorUniform", VECTOR4{kFull, kFull, kFull, kFull});
+    ed.drawCoverMesh("0");
+    ed.setDrawUniformFloat4(-1, "ed_mask_indx3d", "colorUniform", VECTOR4{0, 0, 0, kFull});
   }
-  for (const auto& [key, group] : polyGroups) {
-    if (key != "000" && key != "0") drawCoverMesh(key);
+  for (const auto& [key, group] : ed.polyGroups) {
+    if (key != "000" && key != "0") ed.drawCoverMesh(key);
   }
-  cObjectEntry* model = flat == 0 && m_manObject != nullptr ? m_manObject->Search(tableId) : nullptr;
+  cObjectEntry* model = flat == 0 && ed.m_manObject != nullptr ? ed.m_manObject->Search(ed.tableId) : nullptr;
   if (model != nullptr) {
     for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (mesh->RenderState == nullptr || mesh->GetName() == "playfield") continue;
@@ -435,123 +347,127 @@ void cEditor2::renderMaskPass(int32_t flat) {
         continue;
       }
       sMeshRenderState state(*mesh->RenderState);
-      sMeshRenderState::Write(state.DepthFunc, contourMode != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual);
+      sMeshRenderState::Write(state.DepthFunc, ed.m_coverPasses->depthFunction());
       sMeshRenderState::Write(state.Alpha, 0);
       sMeshRenderState::Write(state.Culling, 0);
-      sMeshRenderState::Write(state.MeshIndex, drawOrder);
+      sMeshRenderState::Write(state.MeshIndex, ed.drawOrder);
       sMeshRenderState::Write(state.Optimized, 0);
       mesh->RenderWith(&state);
       state.Clear();
     }
-    if (hostTable != nullptr) {
-      hostTable->renderBatch(0);
-      hostTable->renderVelocity();
+    if (ed.hostTable != nullptr) {
+      ed.hostTable->renderBatch(0);
+      ed.hostTable->renderVelocity();
     }
-    drawLampMarks(nullptr);
+    ed.drawLampMarks(nullptr);
   }
-  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-  if (m_d3d != nullptr) m_d3d->RestoreOriginalRenderTarget();
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(nullptr);
+  if (ed.m_d3d != nullptr) ed.m_d3d->RestoreOriginalRenderTarget();
 }
+
+cArtworkCoverPasses::cArtworkCoverPasses() = default;
+cArtworkCoverPasses::~cArtworkCoverPasses() = default;
 
 // ---- cover draws ---------------------------------------------------------------------------
 
-void cEditor2::drawCoverMesh(const std::string& text) {
-  cMesh* mesh = coverMesh(text);
+void cArtworkCoverPasses::drawCoverMesh(cEditor2& ed, const std::string& text) {
+  cMesh* mesh = ed.coverMesh(text);
   if (mesh == nullptr || mesh->RenderState == nullptr) return;
-  sMeshRenderState::Write(mesh->RenderState->MeshIndex, drawOrder);
+  sMeshRenderState::Write(mesh->RenderState->MeshIndex, ed.drawOrder);
   sMeshRenderState state(*mesh->RenderState);
-  sMeshRenderState::Write(state.DepthFunc, contourMode != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual);
+  sMeshRenderState::Write(state.DepthFunc, depthFunction());
   sMeshRenderState::Write(state.Optimized, 0);
   mesh->RenderWith(&state);
   state.Clear();
 }
 
-void cEditor2::drawCoverMeshMasked(const std::string& text) {
-  cMesh* mesh = coverMesh(text);
+void cArtworkCoverPasses::drawCoverMeshMasked(cEditor2& ed, const std::string& text) {
+  cMesh* mesh = ed.coverMesh(text);
   if (mesh == nullptr || mesh->RenderState == nullptr) return;
   MATRIX4 matrix = mesh->RenderState->ModelMatrix;
-  sMeshRenderState::Write(mesh->RenderState->MeshIndex, drawOrder);
-  cTexture* coverMask = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_covermask_tx") : nullptr;
+  sMeshRenderState::Write(mesh->RenderState->MeshIndex, ed.drawOrder);
+  cTexture* coverMask = ed.m_manTexture != nullptr ? ed.m_manTexture->Lookup("rtg_covermask_tx") : nullptr;
   mesh->SetTexture(4, contourMode == 0 ? coverMask : nullptr);
   sMeshRenderState state(*mesh->RenderState);
   sMeshRenderState::Write(state.Textured, contourMode == 0 ? 1 : 0);
-  sMeshRenderState::Write(state.DepthFunc, contourMode != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual);
+  sMeshRenderState::Write(state.DepthFunc, depthFunction());
   sMeshRenderState::Write(state.Optimized, 0);
   sMeshRenderState::Write(state.Alpha, 0);
   mesh->RenderWith(&state);
   state.Clear();
   mesh->SetTexture(4, nullptr);
   mesh->RenderState->ModelMatrix = matrix;
-  ++drawOrder;
+  ++ed.drawOrder;
 }
 
-void cEditor2::drawCoverMeshes() {
-  for (const auto& [key, group] : polyGroups) {
+void cArtworkCoverPasses::drawCoverMeshes(cEditor2& ed) {
+  for (const auto& [key, group] : ed.polyGroups) {
     if (key == "000") continue;
-    if (currentGroupKey == "0") {
-      if (key == "0") drawCoverMeshMasked(key);
-    } else if (currentGroupKey == "1") {
-      if (key != "0") drawCoverMeshMasked(key);
+    if (ed.currentGroupKey == "0") {
+      if (key == "0") drawCoverMeshMasked(ed, key);
+    } else if (ed.currentGroupKey == "1") {
+      if (key != "0") drawCoverMeshMasked(ed, key);
     }
   }
 }
 
-void cEditor2::drawDecal(const char* shaderName) {
-  cObjectEntry* model = m_manObject != nullptr ? m_manObject->Search(tableId) : nullptr;
+void cArtworkCoverPasses::drawDecal(cEditor2& ed, const char* shaderName) {
+  cObjectEntry* model = ed.m_manObject != nullptr ? ed.m_manObject->Search(ed.tableId) : nullptr;
   cMesh* decal = model != nullptr ? model->FindMesh("decal_*", nullptr) : nullptr;
   if (decal == nullptr || decal->RenderState == nullptr) return;
-  const VECTOR4 rect = playfieldRect("0");
-  ++drawOrder;
+  const VECTOR4 rect = ed.playfieldRect("0");
+  ++ed.drawOrder;
   sMeshRenderState::Write(decal->RenderState->ZOrder, 999);
   if (shaderName != nullptr) {
-    if (m_manShader != nullptr) m_manShader->SetOverrideByName(shaderName);
-    setDrawUniformFloat4(drawOrder, shaderName, "lineColor5", VECTOR4{kFull, kFull, kFull, kFull});
-    setDrawUniformFloat4(drawOrder, shaderName, "playfieldbboxminmax", rect);
-    setDrawUniformFloat(drawOrder, shaderName, "maskvalue", 0.0f);
-    if (std::strstr(shaderName, "ed_playfield") != nullptr) setDrawUniformInt(drawOrder, shaderName, "autoMapping", 0);
+    if (ed.m_manShader != nullptr) ed.m_manShader->SetOverrideByName(shaderName);
+    ed.setDrawUniformFloat4(ed.drawOrder, shaderName, "lineColor5", VECTOR4{kFull, kFull, kFull, kFull});
+    ed.setDrawUniformFloat4(ed.drawOrder, shaderName, "playfieldbboxminmax", rect);
+    ed.setDrawUniformFloat(ed.drawOrder, shaderName, "maskvalue", 0.0f);
+    if (std::strstr(shaderName, "ed_playfield") != nullptr)
+      ed.setDrawUniformInt(ed.drawOrder, shaderName, "autoMapping", 0);
   }
-  decal->SetTexture(2, m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr);
+  decal->SetTexture(2, ed.m_manTexture != nullptr ? ed.m_manTexture->Lookup("rtg_mask2_tx") : nullptr);
   sMeshRenderState state(*decal->RenderState);
   sMeshRenderState::Write(state.Optimized, 0);
   sMeshRenderState::Write(state.Alpha, 1);
-  sMeshRenderState::Write(state.MeshIndex, drawOrder);
+  sMeshRenderState::Write(state.MeshIndex, ed.drawOrder);
   decal->RenderWith(&state);
   state.Clear();
   decal->SetTexture(2, nullptr);
-  ++drawOrder;
-  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+  ++ed.drawOrder;
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(nullptr);
 }
 
-void cEditor2::drawLampGlow() {
-  const VECTOR4 rect = playfieldRect("0");
-  if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_playfield2_tx");
-  setDrawUniformFloat4(-1, "ed_playfield2_tx", "lineColor5", ColorToFloats(lampGlowColor));
-  setDrawUniformFloat4(-1, "ed_playfield2_tx", "playfieldbboxminmax", rect);
-  setDrawUniformInt(-1, "ed_playfield2_tx", "autoMapping", 0);
-  if (m_manObject != nullptr && m_manObject->Search(tableId) != nullptr) drawGlow();
-  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-  ++drawOrder;
+void cArtworkCoverPasses::drawLampGlow(cEditor2& ed) {
+  const VECTOR4 rect = ed.playfieldRect("0");
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverrideByName("ed_playfield2_tx");
+  ed.setDrawUniformFloat4(-1, "ed_playfield2_tx", "lineColor5", ColorToFloats(ed.lampGlowColor));
+  ed.setDrawUniformFloat4(-1, "ed_playfield2_tx", "playfieldbboxminmax", rect);
+  ed.setDrawUniformInt(-1, "ed_playfield2_tx", "autoMapping", 0);
+  if (ed.m_manObject != nullptr && ed.m_manObject->Search(ed.tableId) != nullptr) drawGlow(ed);
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(nullptr);
+  ++ed.drawOrder;
 }
 
-void cEditor2::drawGlow() {
-  if (m_manObject == nullptr) return;
-  if (cObjectEntry* glow = m_manObject->Lookup("glow")) {
+void cArtworkCoverPasses::drawGlow(cEditor2& ed) {
+  if (ed.m_manObject == nullptr) return;
+  if (cObjectEntry* glow = ed.m_manObject->Lookup("glow")) {
     for (cMesh* mesh = glow->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (mesh->RenderState == nullptr) continue;
       sMeshRenderState::Write(mesh->RenderState->Visible, 0);
       sMeshRenderState::Write(mesh->RenderState->Opacity, 0);
     }
   }
-  cObjectEntry* model = m_manObject->Search(tableId);
+  cObjectEntry* model = ed.m_manObject->Search(ed.tableId);
   if (model == nullptr) return;
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-    if (mesh->RenderState == nullptr || mesh->l_pPhySettings.Device != kPlainLamp) continue;
+    if (mesh->RenderState == nullptr || mesh->l_pPhySettings.Device != cEditor2::kPlainLamp) continue;
     sMeshRenderState state(*mesh->RenderState);
     sMeshRenderState::Write(state.Visible, 1);
     sMeshRenderState::Write(state.Alpha, 1);
     sMeshRenderState::Write(state.Optimized, 0);
     sMeshRenderState::Write(state.Opacity, 255);
-    sMeshRenderState::Write(state.MeshIndex, drawOrder);
+    sMeshRenderState::Write(state.MeshIndex, ed.drawOrder);
     sMeshRenderState::Write(state.ZOrder, 902);
     sMeshRenderState::Write(state.DepthTest, 0);
     mesh->RenderWith(&state);
@@ -559,16 +475,15 @@ void cEditor2::drawGlow() {
   }
 }
 
-void cEditor2::drawMasked(const sContourEntry& entry) {
-  cTexture* mask = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask_tx") : nullptr;
-  cTexture* mask2 = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
+void cArtworkCoverPasses::drawMasked(cEditor2& ed, const sContourEntry& entry) {
+  cTexture* mask = ed.m_manTexture != nullptr ? ed.m_manTexture->Lookup("rtg_mask_tx") : nullptr;
+  cTexture* mask2 = ed.m_manTexture != nullptr ? ed.m_manTexture->Lookup("rtg_mask2_tx") : nullptr;
   for (cObjectEntry* object : {entry.fill, entry.border}) {
     if (object == nullptr) continue;
     object->SetMatrix(entry.matrix);
     cMesh* mesh = object->GetFirstMesh();
     if (mesh == nullptr || mesh->RenderState == nullptr) continue;
-    sMeshRenderState::Write(mesh->RenderState->DepthFunc,
-                            contourMode != 0 ? cEditor2::kDepthAlways : cEditor2::kDepthLessEqual);
+    sMeshRenderState::Write(mesh->RenderState->DepthFunc, depthFunction());
     mesh->SetTexture(1, mask);
     mesh->SetTexture(2, mask2);
     object->Render();
@@ -579,80 +494,81 @@ void cEditor2::drawMasked(const sContourEntry& entry) {
 
 // ---- outlines ----------------------------------------------------------------------------
 
-uint32_t cEditor2::outlineColor(int32_t pulse) const {
+uint32_t cArtworkCoverPasses::outlineColor(const cEditor2& ed, int32_t pulse) const {
   if (pulse == 0) return 0xFFFF0000u;
-  const auto v = static_cast<uint32_t>((std::sin(elapsed * 3.1415927f / 0.7f) * 0.5f + 0.5f) * 255.0f);
+  const auto v = static_cast<uint32_t>((std::sin(ed.elapsed * 3.1415927f / 0.7f) * 0.5f + 0.5f) * 255.0f);
   return 0xFFFF0000u | (v << 8);
 }
 
-void cEditor2::beginCoverMask(int32_t pulse) {
+void cArtworkCoverPasses::beginCoverMask(cEditor2& ed, int32_t pulse) {
   contourMode = 1;
-  setDrawUniformFloat4(-1, "ed_contour", "colorUniform", ColorToFloats(outlineColor(pulse)));
-  if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_contour");
-  setDrawUniformInt(-1, "ed_contour", "coverrender", currentGroupKey == "0" ? 0 : 1);
-  setDrawUniformFloat4(-1, "ed_contour", "playfieldbboxminmax", playfieldRect("0"));
-  setDrawUniformFloat(-1, "ed_contour", "maskvalue", currentGroupKey == "0" ? 0.0f : 1.0f);
-  const bool flipped = m_d3d != nullptr && m_d3d->GetRenderTarget() != nullptr && m_d3d->GetRenderTarget()->IsFlipped();
-  setDrawUniformInt(-1, "ed_contour", "isFlip", flipped ? 1 : 0);
-  if (m_d3d == nullptr) return;
-  m_d3d->SetRenderState(CXD3D_RS_STENCILENABLE, 1);
-  m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 0);
-  m_d3d->SetRenderState(CXD3D_RS_LINESMOOTH, 0);
-  editor_stencil::Set(m_d3d, editor_stencil::kAlways);
-  m_d3d->SetRenderState(CXD3D_RS_COLORWRITE, 0);
-  m_d3d->SetRenderState(CXD3D_RS_STENCILMASK, 0xFF);
-  m_d3d->Clear(4, 0, 0, 0, 0);
+  ed.setDrawUniformFloat4(-1, "ed_contour", "colorUniform", ColorToFloats(outlineColor(ed, pulse)));
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverrideByName("ed_contour");
+  ed.setDrawUniformInt(-1, "ed_contour", "coverrender", ed.currentGroupKey == "0" ? 0 : 1);
+  ed.setDrawUniformFloat4(-1, "ed_contour", "playfieldbboxminmax", ed.playfieldRect("0"));
+  ed.setDrawUniformFloat(-1, "ed_contour", "maskvalue", ed.currentGroupKey == "0" ? 0.0f : 1.0f);
+  const bool flipped =
+      ed.m_d3d != nullptr && ed.m_d3d->GetRenderTarget() != nullptr && ed.m_d3d->GetRenderTarget()->IsFlipped();
+  ed.setDrawUniformInt(-1, "ed_contour", "isFlip", flipped ? 1 : 0);
+  if (ed.m_d3d == nullptr) return;
+  ed.m_d3d->SetRenderState(CXD3D_RS_STENCILENABLE, 1);
+  ed.m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 0);
+  ed.m_d3d->SetRenderState(CXD3D_RS_LINESMOOTH, 0);
+  editor_stencil::Set(ed.m_d3d, editor_stencil::kAlways);
+  ed.m_d3d->SetRenderState(CXD3D_RS_COLORWRITE, 0);
+  ed.m_d3d->SetRenderState(CXD3D_RS_STENCILMASK, 0xFF);
+  ed.m_d3d->Clear(4, 0, 0, 0, 0);
 }
 
-void cEditor2::beginCoverContour() {
+void cArtworkCoverPasses::beginCoverContour(cEditor2& ed) {
   contourMode = 2;
-  if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_contour");
-  setDrawUniformFloat4(-1, "ed_contour", "playfieldbboxminmax", playfieldRect("0"));
-  if (m_d3d == nullptr) return;
-  editor_stencil::Set(m_d3d, editor_stencil::kNotEqual);
-  m_d3d->GL().LineWidth(3.0f);
-  m_d3d->SetRenderState(CXD3D_RS_COLORWRITE, 1);
-  m_d3d->SetRenderState(CXD3D_RS_LINESMOOTH, 1);
-  m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 1);
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverrideByName("ed_contour");
+  ed.setDrawUniformFloat4(-1, "ed_contour", "playfieldbboxminmax", ed.playfieldRect("0"));
+  if (ed.m_d3d == nullptr) return;
+  editor_stencil::Set(ed.m_d3d, editor_stencil::kNotEqual);
+  ed.m_d3d->GL().LineWidth(3.0f);
+  ed.m_d3d->SetRenderState(CXD3D_RS_COLORWRITE, 1);
+  ed.m_d3d->SetRenderState(CXD3D_RS_LINESMOOTH, 1);
+  ed.m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 1);
 }
 
-void cEditor2::endCoverPasses() {
-  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-  if (m_d3d != nullptr) {
-    m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 0);
-    m_d3d->SetRenderState(CXD3D_RS_LINESMOOTH, 0);
-    m_d3d->SetRenderState(CXD3D_RS_STENCILENABLE, 0);
-    m_d3d->GL().LineWidth(1.0f);
-    editor_stencil::Set(m_d3d, editor_stencil::kNever);
-    m_d3d->SetRenderState(CXD3D_RS_STENCILMASK, 0);
-    m_d3d->FlushRenderStates();
+void cArtworkCoverPasses::endCoverPasses(cEditor2& ed) {
+  if (ed.m_manShader != nullptr) ed.m_manShader->SetOverride(nullptr);
+  if (ed.m_d3d != nullptr) {
+    ed.m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 0);
+    ed.m_d3d->SetRenderState(CXD3D_RS_LINESMOOTH, 0);
+    ed.m_d3d->SetRenderState(CXD3D_RS_STENCILENABLE, 0);
+    ed.m_d3d->GL().LineWidth(1.0f);
+    editor_stencil::Set(ed.m_d3d, editor_stencil::kNever);
+    ed.m_d3d->SetRenderState(CXD3D_RS_STENCILMASK, 0);
+    ed.m_d3d->FlushRenderStates();
   }
   contourMode = 0;
 }
 
-void cEditor2::drawContours() {
-  if (lampBorderMode == 0) {
+void cArtworkCoverPasses::drawContours(cEditor2& ed) {
+  if (ed.lampBorderMode == 0) {
     for (const sContourEntry& entry : contourList) {
-      beginCoverMask(1);
-      drawMasked(entry);
-      beginCoverContour();
-      drawMasked(entry);
-      endCoverPasses();
+      beginCoverMask(ed, 1);
+      drawMasked(ed, entry);
+      beginCoverContour(ed);
+      drawMasked(ed, entry);
+      endCoverPasses(ed);
     }
   } else {
-    beginCoverMask(1);
-    drawLampMarks(nullptr);
-    beginCoverContour();
-    drawLampMarks(nullptr);
-    endCoverPasses();
+    beginCoverMask(ed, 1);
+    ed.drawLampMarks(nullptr);
+    beginCoverContour(ed);
+    ed.drawLampMarks(nullptr);
+    endCoverPasses(ed);
   }
   contourList.clear();
-  if (currentGroupKey != "000" && currentGroupKey != "0") {
-    beginCoverMask(1);
-    drawCoverMeshes();
-    beginCoverContour();
-    drawCoverMeshes();
-    endCoverPasses();
+  if (ed.currentGroupKey != "000" && ed.currentGroupKey != "0") {
+    beginCoverMask(ed, 1);
+    drawCoverMeshes(ed);
+    beginCoverContour(ed);
+    drawCoverMeshes(ed);
+    endCoverPasses(ed);
   }
 }
 
@@ -673,22 +589,22 @@ void cEditor2::applyCamera() {
   }
 }
 
-void cEditor2::linkCoverLayers() {
+void cArtworkGroupTextures::linkCoverLayers(cEditor2& ed) {
   // By ascending key number, so "earlier" is the same on every run.
   std::vector<std::pair<long long, std::string>> keys;
-  for (auto& [key, group] : polyGroups) {
+  for (auto& [key, group] : ed.polyGroups) {
     group.name = key;
     if (key != "000") keys.emplace_back(std::strtoll(key.c_str(), nullptr, 10), key);
   }
   std::sort(keys.begin(), keys.end());
   std::vector<std::pair<std::string, cTexture*>> covers;
   for (const auto& [number, key] : keys) {
-    cMesh* mesh = coverMesh(key);
+    cMesh* mesh = ed.coverMesh(key);
     cTexture* texture = mesh != nullptr ? mesh->GetTexture(0) : nullptr;
     if (key == "0") continue;
     for (const auto& [earlier, shown] : covers) {
       if (shown == texture) {
-        polyGroups[key].name = earlier;
+        ed.polyGroups[key].name = earlier;
         break;
       }
     }
@@ -696,38 +612,90 @@ void cEditor2::linkCoverLayers() {
   }
 }
 
-void cEditor2::rememberPlayfieldTexture() {
+void cArtworkGroupTextures::rememberPlayfieldTexture(cEditor2& ed) {
   if (!playfieldTexture.empty()) return;
-  cMesh* mesh = coverMesh("0");
+  cMesh* mesh = ed.coverMesh("0");
   if (mesh == nullptr) return;
   cTexture* texture = mesh->GetTexture(0);
   playfieldTexture = texture != nullptr ? texture->GetName() : std::string("...");
 }
 
-void cEditor2::applyArtworkTargets() {
-  rememberPlayfieldTexture();
-  if (m_manObject == nullptr || m_manTexture == nullptr) return;
-  cObjectEntry* model = m_manObject->Search(tableId);
-  for (const auto& [key, group] : polyGroups) {
+void cArtworkGroupTextures::applyArtworkTargets(cEditor2& ed) {
+  rememberPlayfieldTexture(ed);
+  if (ed.m_manObject == nullptr || ed.m_manTexture == nullptr) return;
+  cObjectEntry* model = ed.m_manObject->Search(ed.tableId);
+  for (const auto& [key, group] : ed.polyGroups) {
     if (key == "000" || model == nullptr) continue;
-    const std::string cover = coverName(key);
+    const std::string cover = ed.coverName(key);
     if (StartsWith(cover, ".")) continue;
     cMesh* mesh = model->GetMesh(cover);
-    cTexture* texture = m_manTexture->Lookup("rtg_playfield_nodel_" + groupCover(key) + "_tx");
+    cTexture* texture = ed.m_manTexture->Lookup("rtg_playfield_nodel_" + groupCover(ed, key) + "_tx");
     if (mesh == nullptr || texture == nullptr) continue;
     mesh->SetTexture(0, texture);
     // A cover the table draws merged into a batch shows the batch's copy.
-    if (hostTable == nullptr) continue;
-    for (cObjectOptimization* batcher : hostTable->batchers) {
+    if (ed.hostTable == nullptr) continue;
+    for (cObjectOptimization* batcher : ed.hostTable->batchers) {
       cMesh* copy = batcher != nullptr ? batcher->findMesh(mesh) : nullptr;
       if (copy != nullptr && copy != mesh) copy->SetTexture(0, texture);
     }
   }
-  cTexture* ball = m_manTexture->Lookup("rtg_cubeball_nodel_tx");
+  cTexture* ball = ed.m_manTexture->Lookup("rtg_cubeball_nodel_tx");
   if (ball == nullptr) return;
-  if (cObjectEntry* ballModel = m_manObject->Lookup("ball")) {
+  if (cObjectEntry* ballModel = ed.m_manObject->Lookup("ball")) {
     if (cMesh* mesh = ballModel->GetFirstMesh()) mesh->SetTexture(0, ball);
   }
 }
+
+// ---- the editor's forwards
+
+void cEditor2::drawCoverMesh(const std::string& text) { m_coverPasses->drawCoverMesh(*this, text); }
+
+void cEditor2::drawCoverMeshMasked(const std::string& text) { m_coverPasses->drawCoverMeshMasked(*this, text); }
+
+void cEditor2::drawCoverMeshes() { m_coverPasses->drawCoverMeshes(*this); }
+
+void cEditor2::drawDecal(const char* shaderName) { m_coverPasses->drawDecal(*this, shaderName); }
+
+void cEditor2::drawLampGlow() { m_coverPasses->drawLampGlow(*this); }
+
+void cEditor2::drawGlow() { m_coverPasses->drawGlow(*this); }
+
+void cEditor2::drawMasked(const sContourEntry& entry) { m_coverPasses->drawMasked(*this, entry); }
+
+void cEditor2::beginCoverMask(int32_t pulse) { m_coverPasses->beginCoverMask(*this, pulse); }
+
+void cEditor2::beginCoverContour() { m_coverPasses->beginCoverContour(*this); }
+
+void cEditor2::endCoverPasses() { m_coverPasses->endCoverPasses(*this); }
+
+void cEditor2::drawContours() { m_coverPasses->drawContours(*this); }
+
+// ---- the editor's forwards
+
+std::string cEditor2::groupTarget(const std::string& text) { return m_groupTextures->groupTarget(*this, text); }
+
+void cEditor2::renderGroupTextures() { m_groupTextures->renderGroupTextures(*this); }
+
+void cEditor2::renderRainbowTextures() { m_groupTextures->renderRainbowTextures(*this); }
+
+void cEditor2::renderPlayfieldGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly) {
+  m_groupTextures->renderPlayfieldGroup(*this, key, cover, rainbowOnly);
+}
+
+void cEditor2::renderCoverGroup(const std::string& key, const std::string& cover, int32_t rainbowOnly) {
+  m_groupTextures->renderCoverGroup(*this, key, cover, rainbowOnly);
+}
+
+void cEditor2::renderCubeBall() { m_groupTextures->renderCubeBall(*this); }
+
+void cEditor2::renderPickPass() { m_groupTextures->renderPickPass(*this); }
+
+void cEditor2::renderMaskPass(int32_t flat) { m_groupTextures->renderMaskPass(*this, flat); }
+
+void cEditor2::linkCoverLayers() { m_groupTextures->linkCoverLayers(*this); }
+
+void cEditor2::rememberPlayfieldTexture() { m_groupTextures->rememberPlayfieldTexture(*this); }
+
+void cEditor2::applyArtworkTargets() { m_groupTextures->applyArtworkTargets(*this); }
 
 }  // namespace zqv
