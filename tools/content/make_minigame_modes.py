@@ -111,7 +111,9 @@ def hud(cards, second_bar):
         label("ingame_energy_level2_text2", "", "0.88,0.3", 90),
         label("ingame_time_level_text", "", "0.02,0.02", 99),
         label("ingame_score_level_text", "", "0.25,0.02", 99),
-        label("ingame_coin_level_text", "", "0.52,0.02", 99),
+        # The stars (mode 3) keep a letter's width and more from the score:
+        # closer, the two read as one text.
+        label("ingame_coin_level_text", "", "0.55,0.02", 99),
         label("ingame_pbox_level_text", "", "0.02,0.14", 90),
         label("chkpnt_txt", "", "0.02,0.76", 99),
         '    <progressbar name="ingame_powerapp_bar" texture="background" dimension="0.66,0.12,0.26,0.03"'
