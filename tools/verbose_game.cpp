@@ -19,9 +19,9 @@
 // frames after an event, the input as last read in its file "input" (see
 // cWatchedInput) and the keys as the frames took them in its file "keys"
 // (see cWatch::WatchKeys); with ZQV_HOLD_PAGE naming a page too, the first
-// time that page has been shown for two frames the game logs "holding on
-// page ..." and stops drawing (the page stays on screen) until a file
-// "release" appears in the folder (at most two minutes).
+// time that page has been shown, faded in whole, for two frames the game
+// logs "holding on page ..." and stops drawing (the page stays on screen)
+// until a file "release" appears in the folder (at most two minutes).
 // With ZQV_CABINET_SHOTS naming a folder, a file "request" put there by a
 // test is answered at the end of the next frame: the cabinet's screen (the
 // minigame's render target) is written beside it as "<request's text>.ppm"
@@ -103,9 +103,10 @@ class cWatch {
     const int32_t frame = m_frame.load();
     WatchScreen(kernel, frame);
     std::set<std::string> shown;
+    bool opaque = false;  // the page to hold on stands whole: shown and faded in
     {
       zqv::cXScopedLock guard(zqv::GetDialogLock());
-      for (zqv::cDialogBase* root : zqv::TopLevelDialogs()) CollectShown(root, shown);
+      for (zqv::cDialogBase* root : zqv::TopLevelDialogs()) CollectShown(root, shown, opaque);
       zqv::cDialogBase* focus = zqv::GetDialogContext().keyFocusOwner;
       const std::string focusName = focus != nullptr && focus->GetName() != nullptr ? focus->GetName() : "none";
       if (focusName != m_focus) {
@@ -119,8 +120,9 @@ class cWatch {
     for (const std::string& name : shown) {
       if (m_shown.count(name) == 0) zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: page %s shown", frame, name.c_str());
     }
-    const bool holdNow =
-        !m_holdPage.empty() && !m_held && shown.count(m_holdPage) != 0 && m_shown.count(m_holdPage) != 0;
+    const bool holdNow = !m_holdPage.empty() && !m_held && shown.count(m_holdPage) != 0 &&
+                         m_shown.count(m_holdPage) != 0 && opaque && m_holdOpaque;
+    m_holdOpaque = opaque;
     m_shown = std::move(shown);
     WatchMinigame(frame);
     WatchDisplay(kernel, frame);
@@ -140,14 +142,15 @@ class cWatch {
     zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: screen %s", frame, screen.c_str());
   }
 
-  void CollectShown(zqv::cDialogBase* control, std::set<std::string>& shown) const {
+  void CollectShown(zqv::cDialogBase* control, std::set<std::string>& shown, bool& holdPageOpaque) const {
     if (control == nullptr || !control->IsVisible()) return;
     const char* name = control->GetName();
     if (name != nullptr && name[0] != '\0' &&
         (control->GetType() == zqv::DIALOG_TYPE_DIALOG || m_names.count(name) != 0)) {
       shown.insert(name);
     }
-    for (zqv::cDialogBase* child : control->GetChildren()) CollectShown(child, shown);
+    if (name != nullptr && name == m_holdPage && control->GetAlpha() >= 255.0f) holdPageOpaque = true;
+    for (zqv::cDialogBase* child : control->GetChildren()) CollectShown(child, shown, holdPageOpaque);
   }
 
   void WatchMinigame(int32_t frame) {
@@ -231,6 +234,7 @@ class cWatch {
   std::string m_screen;
   std::string m_focus;
   std::set<std::string> m_shown;
+  bool m_holdOpaque = false;
   int32_t m_readiness = -1;
   bool m_running = false;
   std::string m_displayPage;

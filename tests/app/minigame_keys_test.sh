@@ -22,6 +22,9 @@ source "$(dirname "$0")/cabinet_tv.sh"
 menu_session_enter_xvfb "$@"
 # The prompt and the count's labels are watched beside the pages.
 export ZQV_WATCH_NAMES=pressstart_4,pressstart_3,pressstart_2,pressstart_1,pressstart_0
+# GO stands for one step of the count only: the game holds on it to be
+# pictured.
+export ZQV_HOLD_PAGE=pressstart_0
 menu_session_start -d
 [ -n "$shots" ] && mkdir -p "$shots"
 shots_prefix=minigame
@@ -62,11 +65,13 @@ no_table_panel
 
 session_key Right  # answers the prompt; the count runs, then the level
 # Each number shows for a few frames only (the log, not the last state),
-# fading in; GO stays while the run starts, so it is measured.
+# fading in; the game holds on GO, so it is measured.
 wait_log "page pressstart_3 shown"
 wait_log "page pressstart_0 shown"
-wait_frames 20
-cabinet_shot count
+wait_log "holding on page pressstart_0"
+import -window "$window" "$work/count-window.png" || menu_session_fail "no screenshot of the count"
+session_release_hold
+[ -n "$shots" ] && cp "$work/count-window.png" "$shots/minigame_window_count.png"
 height="$(text_height count "${middle_band[@]}")"
 echo "the count's GO is $height px high"
 [ "$height" -ge 12 ] || menu_session_fail "the count is $height px high, under 12"

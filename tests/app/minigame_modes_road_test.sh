@@ -27,9 +27,9 @@ declare -A count_label=([3]=pressstart_3 [4]=pressstart_3 [5]=- [6]=pressstart_3
 # The action keys tapped between drives: the moon game's gun (1) and jump (2)
 # clear its rocks.
 declare -A action_keys=([3]="" [4]="" [5]="1 2" [6]="" [7]="")
-# How the run is brought to its end: "drive" on to the finish (or a crash),
-# or "wait" standing until the time runs out (each stage reached gives
-# time).
+# How the run is brought to its end: "drive" on (to a crash, the driver's
+# last life or an empty tank), or "wait" standing until the time runs out
+# (each stage reached gives time).
 declare -A run_end=([3]=wait [4]=drive [5]=drive [6]=wait [7]=drive)
 [ -n "${button_x[$mode]:-}" ] || { echo "no mode $mode"; exit 1; }
 

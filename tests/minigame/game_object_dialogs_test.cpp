@@ -3,16 +3,23 @@
 // brings the atlas whose item "background" the bars show.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "draw2d/atlas_map.h"
 #include "draw2d/draw2d_test_support.h"
+#include "draw2d/font_manager.h"
 #include "factory_support.h"
 #include "front_end_support.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "support/source_file.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
+#include "ui/dialog_layout.h"
 
 namespace zqv {
 namespace {
@@ -59,6 +66,54 @@ TEST_F(GameObjectDialogs, TheHillClimbsSetLoadsTheAtlasHoldingTheBarsBackground)
   ASSERT_NE(garage, nullptr);
   for (const char* button : {"icon_ads_coin_button", "icon_ads_star_button"})
     EXPECT_NE(garage->FindByName(button), nullptr) << button;
+}
+
+// The tuning game's HUD on the cabinet's screen (861 x 480): its time,
+// score, star and box texts, laid out in the display font at their widest,
+// stand apart: texts side by side at least a letter's width (the display
+// font's letters are about 0.026 of the screen wide at size 99).
+TEST_F(GameObjectDialogs, TheTuningGamesHudTextsDoNotOverlap) {
+  const factory_support::ModeScope tuning{"minigame_TuningMasters"};
+  kernel->m_d3d->OnTargetBound(861, 480);
+  for (const char* name : {"script/minigame/menu3Dummy.xml", "texture/minigame/minigame_hud.xml"}) {
+    files.Add(name, testsupport::ReadSourceFile(std::string("content/") + name));
+  }
+  for (const char* name : {"dmd_big.fnt", "dmd_big_0.png"}) {
+    std::ifstream in(std::string(ZQV_GENERATED_CONTENT) + "/font/" + name, std::ios::binary);
+    files.Add(std::string("font/") + name,
+              std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  }
+  kernel->m_manFont = new cManFont();
+  ASSERT_NE(kernel->m_manFont->CreateFont("font/", "dmd_big"), nullptr);
+  game->loadResources();
+  ASSERT_NE(game->rootDialog, nullptr);
+  const std::pair<const char*, std::u16string> texts[] = {{"ingame_time_level_text", u"00:00:00"},
+                                                          {"ingame_score_level_text", u"YOUR SCORE\n123456"},
+                                                          {"ingame_coin_level_text", u"YOUR STAR\n1234"},
+                                                          {"ingame_pbox_level_text", u"YOUR BOX\n12"}};
+  std::vector<cDialogText*> labels;
+  for (const auto& [name, text] : texts) {
+    auto* label = dynamic_cast<cDialogText*>(game->rootDialog->FindByName(name));
+    ASSERT_NE(label, nullptr) << name;
+    label->SetText(text);
+    labels.push_back(label);
+  }
+  RunDialogLayoutPass(game->rootDialog);
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const sDialogRect a = labels[i]->GetBaseDimension();
+    ASSERT_GT(a.Width(), 0.0f) << texts[i].first;
+    for (size_t j = i + 1; j < labels.size(); ++j) {
+      const sDialogRect b = labels[j]->GetBaseDimension();
+      constexpr float kLetter = 0.02f;
+      const bool apart =
+          a.right + kLetter <= b.left || b.right + kLetter <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+      EXPECT_TRUE(apart) << texts[i].first << " " << a.left << "," << a.top << " - " << a.right << "," << a.bottom
+                         << " overlaps " << texts[j].first << " " << b.left << "," << b.top << " - " << b.right << ","
+                         << b.bottom;
+    }
+  }
+  delete kernel->m_manFont;
+  kernel->m_manFont = nullptr;
 }
 
 }  // namespace

@@ -125,6 +125,39 @@ TEST_F(FrontEndStep, CountdownStartsTheRunAtItsFourthStep) {
   }
 }
 
+// "GO" stays for its step of the count; the next step hides it, whether the
+// run goes on or is already over (the game-over window must not show GO
+// over it). A run that ended within GO's step is not started again.
+TEST_F(FrontEndStep, GoIsHiddenByTheCountsNextStepWhileRunningAndAtGameOver) {
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over ? "game over within GO's step" : "the run goes on");
+    select("minigame_HillClimb6");
+    levelStarted() = 1;
+    scene.run.running = false;
+    scene.run.finished = false;
+    FrontEndRunValues& run = menu->runValues();
+    run.startPromptState = 5;
+    run.runClock = 3.34f;
+    menu->updateInGame(1, 0.0f);
+    ASSERT_TRUE(scene.run.running);
+    ASSERT_TRUE(shown("pressstart_0"));
+    if (over) {
+      scene.run.running = false;
+      scene.run.finished = true;
+      menu->gameOverShown = 1;
+    }
+    run.runClock = 3.5f;
+    menu->updateInGame(1, 0.0f);
+    EXPECT_EQ(scene.run.running, !over) << "an ended run is not started again";
+    EXPECT_TRUE(shown("pressstart_0")) << "GO keeps its step";
+    run.runClock = 4.2f;
+    menu->updateInGame(1, 0.0f);
+    for (const char* name : {"pressstart_0", "pressstart_1", "pressstart_2", "pressstart_3", "pressstart_4"}) {
+      EXPECT_FALSE(shown(name)) << name;
+    }
+  }
+}
+
 // The tractor's fuel use is scaled by the scene's drive value, which the
 // race start sets: from then on its engine burns fuel.
 TEST_F(FrontEndStep, TheRaceStartMakesTheTractorBurnFuel) {

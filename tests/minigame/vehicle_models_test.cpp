@@ -240,6 +240,8 @@ TEST_F(Vehicles, Buggy02ArmsUseTheLongerSpringFactor) {
   EXPECT_GT(std::fabs(mb.m[5] - ma.m[5]) + std::fabs(mb.m[6] - ma.m[6]), 1e-4f);
 }
 
+// A life lost gives the driver back his energy; the last one ends the run
+// as a renderer end (reason 4), and with it the game-over report.
 TEST_F(Vehicles, WreckRunsItsStagesAndCostsALife) {
   selectMode(5);  // wreck and lives
   antMenu front;
@@ -280,9 +282,12 @@ TEST_F(Vehicles, WreckRunsItsStagesAndCostsALife) {
     if (lives == 2) {
       EXPECT_EQ(r.values.wreckStage, 0);
       EXPECT_FLOAT_EQ(soldier->health, 100.0f);
+      EXPECT_FALSE(scene.run.finished) << "a life was left";
     } else {
       EXPECT_EQ(r.values.wreckStage, 10);
       EXPECT_EQ(scene.gameState, 4);
+      EXPECT_TRUE(scene.run.finished) << "the last life's wreck ends the run";
+      EXPECT_EQ(scene.run.finishReason, 4);
     }
   }
 }

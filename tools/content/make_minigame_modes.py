@@ -111,7 +111,9 @@ def hud(cards, second_bar):
         label("ingame_energy_level2_text2", "", "0.88,0.3", 90),
         label("ingame_time_level_text", "", "0.02,0.02", 99),
         label("ingame_score_level_text", "", "0.25,0.02", 99),
-        label("ingame_coin_level_text", "", "0.52,0.02", 99),
+        # The stars (mode 3) keep a letter's width and more from the score:
+        # closer, the two read as one text.
+        label("ingame_coin_level_text", "", "0.55,0.02", 99),
         label("ingame_pbox_level_text", "", "0.02,0.14", 90),
         label("chkpnt_txt", "", "0.02,0.76", 99),
         '    <progressbar name="ingame_powerapp_bar" texture="background" dimension="0.66,0.12,0.26,0.03"'
@@ -198,8 +200,10 @@ SETTINGS = {
     5: (parts.TANK_MIN, parts.TANK_MAX),
     6: ([260, 14, 12, 800, 0.45, 4.0, 0.7, 0.9, 14, 10, 5, 1, 0, 0, 0, 1, 0],
         [260, 14, 20, 1300, 0.45, 5.0, 0.8, 1.0, 24, 20, 10, 2, 0, 0, 1, 3, 4]),
-    7: ([400, 25, 9, 2400, 0.6, 4.0, 0.8, 1.0, 16, 10, 5, 1, 1, 0, 0, 1, 0],
-        [400, 25, 14, 3200, 0.6, 5.0, 0.9, 1.0, 26, 20, 10, 2, 1, 0, 1, 3, 4]),
+    # The tractor's small tank lasts about a minute on a climb it cannot
+    # take; the cans every 102 units fill it up while it drives on.
+    7: ([400, 25, 9, 2400, 0.6, 4.0, 0.8, 1.0, 0.8, 10, 5, 1, 1, 0, 0, 1, 0],
+        [400, 25, 14, 3200, 0.6, 5.0, 0.9, 1.0, 1.2, 20, 10, 2, 1, 0, 1, 3, 4]),
 }
 
 # Per mode the base terrain: (waves (scale, height) over x, climb a sample,

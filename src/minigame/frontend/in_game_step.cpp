@@ -303,8 +303,9 @@ void antMenu::countDownToStart(Scene& scene) {
   } else {
     showOnly(nullptr);
   }
-  if (!ended) return;
-  run.startPromptState = 0;
+  // The count goes on after "GO" so that its next step hides it (also over
+  // a game over); the run starts once, and a run ended meanwhile stays over.
+  if (!ended || scene.run.running || scene.run.finished) return;
   startStep = 2;
   if (modeSettings().startWithMaxUpgrades != 0) maxPickupUpgrades();
   scene.startFlag = 1;

@@ -190,7 +190,12 @@ void jzvrender::updateWreckSequence(float dt) {
       antMenu* front = this->frontEnd();
       if (livesMode() && front != nullptr) front->lives -= 1;
       if (front != nullptr && front->lives <= 0 && livesMode()) {
-        if (scene() != nullptr) scene()->gameState = 4;
+        // The last life is gone: the run ends as a renderer end.
+        if (Scene* s = scene()) {
+          s->gameState = 4;
+          s->run.finishReason = 4;
+          s->finishGame();
+        }
       } else {
         if (scene() != nullptr) {
           ecs::Entity* player = scene()->player.get();
