@@ -1,14 +1,15 @@
 // The tank game end to end, in process: the menu's tank button starts the
 // demo table with the tank game, its level starts, is prepared and counts
 // down, the posed tank's gun points ahead, key 2 fires the rocket slot whose
-// button darkens and refills, and key 3 runs the machine gun, whose bullets
-// the world frame's soldier step fires; zombies are released ahead, drawn,
-// and burst when the gun kills them; a plane flies over and is drawn; the
-// tank's visible cabin and gun are posed. The clock is stepped: every frame is
-// a sixtieth of a second of game time. With ZQV_ROAD_LOG set the game's log
-// is printed; with ZQV_KEEP_SCREENSHOTS set to a folder a frame with the
-// zombies is written there ("tank_zombies.ppm"), and one with a plane over
-// the tank ("tank_plane.ppm").
+// button darkens and refills; key 3 runs the machine gun, whose bullets the
+// world frame's soldier step fires; zombies are released ahead, drawn, and
+// burst when the gun kills them; a plane flies over and is drawn; the tank's
+// visible cabin and gun are posed. The run plays with the weapons a new run
+// has (level 0). The clock is stepped: every frame is a sixtieth of a second
+// of game time. With ZQV_ROAD_LOG set the game's log is printed; with
+// ZQV_KEEP_SCREENSHOTS set to a folder a frame with the zombies is written
+// there ("tank_zombies.ppm"), and one with a plane over the tank
+// ("tank_plane.ppm").
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -82,6 +83,7 @@ struct sTankRoadResult {
   float cutLater = -1;
   bool rocketReadyAgain = false;
   float cutWhenReady = -1;
+  bool gunFired = false;         // key 3 pressed with a zombie in reach
   bool tracersFlying = false;    // key 3: the machine gun's bullets in the scene's list
   bool zombiesReleased = false;  // ground enemies walking ahead of the tank
   bool zombieDrawn = false;      // one of them with its frames in view
@@ -102,6 +104,69 @@ int32_t FirstPlane(const antMenu& menu) {
   return -1;
 }
 sTankRoadResult g_tank;
+
+// Key 2: the rocket slot fires; its button darkens and refills over the
+// cooldown (25 s: a run starts with the weapon parts at level 0), and the
+// slot is ready again when it runs out.
+void PlayTheRocket(TankRoad& road, Kocsi3D& game, Scene& scene) {
+  const int32_t keyFrame = road.frames;
+  g_tank.rocketReadyBefore = scene.shootReady[1] == 1;
+  road.keys = {kKey2};
+  road.Frames(2);
+  road.keys.clear();
+  g_tank.rocketFired = scene.shootReady[1] == 0 && scene.shootCooldown[1] > 0;
+  road.Frames(2);
+  g_tank.cutAfterKey = game.frontEnd->alphaCuts["alphacut1"];
+  road.Frames(keyFrame + 450 - road.frames);  // 7.5 s after the key, under a third of the cooldown
+  g_tank.cutLater = game.frontEnd->alphaCuts["alphacut1"];
+  g_tank.rocketReadyAgain = road.FramesUntil([&] { return scene.shootReady[1] == 1; }, 2400, "the rocket ready again");
+  road.Frames(1);
+  g_tank.cutWhenReady = game.frontEnd->alphaCuts["alphacut1"];
+}
+
+// Key 3 runs the machine gun (4 s of fire, then 30 s to reload at level 0);
+// each frame's soldier step fires its bullets. The zombies are released
+// ahead of the tank and drawn; the player drives up to them and fires
+// whenever the gun is ready and a drawn zombie is within its bullets'
+// reach, until one is killed and bursts.
+void PlayTheGun(TankRoad& road, Kocsi3D& game, Scene& scene) {
+  antMenu* menu = game.frontEnd;
+  const auto aheadOfTank = [&](const SoldierRecord& record) {
+    return record.kind == 3 && record.active != 0 && record.header.next == "walk" &&
+           record.actors.first.get() != nullptr && record.x > scene.effectPoints[1].x;
+  };
+  const auto anyZombie = [&](const std::function<bool(const SoldierRecord&)>& test) {
+    for (const SoldierRecord& record : menu->soldiers) {
+      if (test(record)) return true;
+    }
+    return false;
+  };
+  // Within the bullets' reach (40 from the tank) and level with the muzzle.
+  const auto inReach = [&](const SoldierRecord& r) {
+    const VECTOR3& muzzle = scene.effectPoints[1];
+    return aheadOfTank(r) && r.frameCount > 0 && r.x < muzzle.x + 30.0f && std::fabs(r.y - muzzle.y) < r.halfHeight;
+  };
+  const auto near = [&](const SoldierRecord& r) { return aheadOfTank(r) && r.x < scene.effectPoints[1].x + 25.0f; };
+  g_tank.zombiesReleased = road.FramesUntil([&] { return anyZombie(aheadOfTank); }, 600, "zombies released");
+  g_tank.zombieDrawn = road.FramesUntil(
+      [&] { return anyZombie([&](const SoldierRecord& r) { return aheadOfTank(r) && r.frameCount > 0; }); }, 600,
+      "a zombie drawn");
+  g_tank.diedBefore = menu->zombieDiedCC;
+  // The tank drives on while no zombie is near and fires whenever the gun
+  // is ready and one is within reach, until one bursts or the run ends.
+  for (int32_t i = 0; i < 9000 && !g_tank.zombieBurst && scene.run.running; ++i) {
+    const bool fire = scene.shootReady[3] == 1 && anyZombie(inReach);
+    road.keys = fire              ? std::vector<int32_t>{kKey3}
+                : anyZombie(near) ? std::vector<int32_t>{}
+                                  : std::vector<int32_t>{kKeyRight};
+    if (!road.Frame()) break;
+    if (fire) g_tank.gunFired = true;
+    g_tank.tracersFlying = g_tank.tracersFlying || !scene.soldierShots.empty();
+    g_tank.zombieBurst = anyZombie([](const SoldierRecord& r) { return r.kind == 3 && r.animMode == 2 && r.active; });
+  }
+  road.keys.clear();
+  g_tank.diedAfter = menu->zombieDiedCC;
+}
 
 void PlayTheTankGame(TankRoad& road) {
   if (!road.WaitUntil([&] { return road.Current() == "menu" && TankRoad::Shown("minigame_tank"); }, "the menu")) return;
@@ -145,52 +210,9 @@ void PlayTheTankGame(TankRoad& road) {
   const VECTOR3 rear = scene->effectPoints[4];
   g_tank.gunAlongTheBarrel = muzzle.x > rear.x + 0.5f && std::fabs(muzzle.z - rear.z) < 0.5f;
 
-  // Key 2: the rocket slot fires; its button darkens and refills with the
-  // cooldown, and the slot is ready again when it runs out.
-  g_tank.rocketReadyBefore = scene->shootReady[1] == 1;
-  road.keys = {kKey2};
-  road.Frames(2);
-  road.keys.clear();
-  g_tank.rocketFired = scene->shootReady[1] == 0 && scene->shootCooldown[1] > 0;
-  road.Frames(2);
-  g_tank.cutAfterKey = game->frontEnd->alphaCuts["alphacut1"];
-  road.Frames(60);
-  g_tank.cutLater = game->frontEnd->alphaCuts["alphacut1"];
-  g_tank.rocketReadyAgain = road.FramesUntil([&] { return scene->shootReady[1] == 1; }, 300, "the rocket ready again");
-  road.Frames(1);
-  g_tank.cutWhenReady = game->frontEnd->alphaCuts["alphacut1"];
-
-  // Key 3: the machine gun runs; each frame's soldier step fires its bullets.
-  road.keys = {kKey3};
-  road.Frames(2);
-  road.keys.clear();
-  g_tank.tracersFlying = road.FramesUntil([&] { return !scene->soldierShots.empty(); }, 30, "the gun's bullets");
-
-  // The zombies: released ahead of the tank, drawn, killed by the gun.
+  PlayTheRocket(road, *game, *scene);
+  PlayTheGun(road, *game, *scene);
   antMenu* menu = game->frontEnd;
-  const auto aheadOfTank = [&](const SoldierRecord& record) {
-    return record.kind == 3 && record.active != 0 && record.header.next == "walk" &&
-           record.actors.first.get() != nullptr && record.x > scene->effectPoints[1].x;
-  };
-  const auto anyZombie = [&](const std::function<bool(const SoldierRecord&)>& test) {
-    for (const SoldierRecord& record : menu->soldiers) {
-      if (test(record)) return true;
-    }
-    return false;
-  };
-  g_tank.zombiesReleased = road.FramesUntil([&] { return anyZombie(aheadOfTank); }, 600, "zombies released");
-  g_tank.zombieDrawn = road.FramesUntil(
-      [&] { return anyZombie([&](const SoldierRecord& r) { return aheadOfTank(r) && r.frameCount > 0; }); }, 600,
-      "a zombie drawn");
-  g_tank.diedBefore = menu->zombieDiedCC;
-  // The gun runs while its key is pressed again and again.
-  for (int32_t i = 0; i < 1500 && !g_tank.zombieBurst; ++i) {
-    road.keys = i % 20 < 2 ? std::vector<int32_t>{kKey3} : std::vector<int32_t>{};
-    if (!road.Frame()) break;
-    g_tank.zombieBurst = anyZombie([](const SoldierRecord& r) { return r.kind == 3 && r.animMode == 2 && r.active; });
-  }
-  road.keys.clear();
-  g_tank.diedAfter = menu->zombieDiedCC;
   road.Frames(10);
   road.KeepFrame("tank_zombies.ppm");
   g_tank.planeOverTank = road.FramesUntil(
@@ -267,6 +289,7 @@ TEST(TankRoad, MenuTankButtonStartsTheTankGameWhoseRocketAndGunFireByKeys) {
   EXPECT_LT(g_tank.cutLater, g_tank.cutAfterKey - 0.2f) << "and refilling over the cooldown";
   EXPECT_TRUE(g_tank.rocketReadyAgain);
   EXPECT_EQ(g_tank.cutWhenReady, 1.0f) << "a ready slot's button is whole";
+  EXPECT_TRUE(g_tank.gunFired) << "a zombie came within the gun's reach";
   EXPECT_TRUE(g_tank.tracersFlying) << "key 3 runs the machine gun";
   EXPECT_TRUE(g_tank.zombiesReleased) << "zombies walk ahead after the count";
   EXPECT_TRUE(g_tank.zombieDrawn) << "a released zombie is drawn";
