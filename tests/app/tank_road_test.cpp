@@ -1,18 +1,25 @@
 // The tank game end to end, in process: the menu's tank button starts the
 // demo table with the tank game, its level starts, is prepared and counts
 // down, the posed tank's gun points ahead, key 2 fires the rocket slot whose
-// button darkens and refills, and key 3 runs the machine gun, whose bullets
+// button darkens and refills, and the rocket's hit makes a burst and a
+// crater on the cabinet's screen; key 3 runs the machine gun, whose bullets
 // the world frame's soldier step fires; zombies are released ahead, drawn,
 // and burst when the gun kills them; a plane flies over and is drawn; the
-// tank's visible cabin and gun are posed. The clock is stepped: every frame is
-// a sixtieth of a second of game time. With ZQV_ROAD_LOG set the game's log
-// is printed; with ZQV_KEEP_SCREENSHOTS set to a folder a frame with the
-// zombies is written there ("tank_zombies.ppm"), and one with a plane over
-// the tank ("tank_plane.ppm").
+// tank's visible cabin and gun are posed. The run plays with the weapons a
+// new run has (level 0). The clock is stepped: every frame is a sixtieth of
+// a second of game time. The cabinet's screen before and after the rocket's
+// hit is kept in the build folder's road_screenshots
+// ("tank_rocket_before.ppm", "tank_rocket_hit.ppm", and
+// "tank_rocket_crater.ppm" once the burst is gone). With ZQV_ROAD_LOG set
+// the game's log is printed; with ZQV_KEEP_SCREENSHOTS set to a folder a
+// frame with the zombies is written there ("tank_zombies.ppm"), and one with
+// a plane over the tank ("tank_plane.ppm").
 #include <GL/glew.h>
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +27,16 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "application.h"
+#include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
+#include "gfx/render_target.h"
+#include "gfx/render_target_manager.h"
+#include "gfx/texture.h"
 #include "kernel/clock.h"
 #include "kernel/controll.h"
 #include "kernel/debug.h"
@@ -36,7 +48,12 @@
 #include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/object_components.h"
+#include "minigame/components/physics_components.h"
+#include "minigame/components/spatial_components.h"
 #include "minigame/framework/ecs/entity.h"
+#include "minigame/framework/ecs/entity_manager.h"
+#include "minigame/framework/ecs/query.h"
+#include "minigame/framework/ecs/world.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/scene.h"
@@ -80,8 +97,19 @@ struct sTankRoadResult {
   bool rocketFired = false;  // key 2: the slot spent, its cooldown started
   float cutAfterKey = -1;
   float cutLater = -1;
+  bool rocketFlew = false;       // its rocket in flight
+  bool rocketHit = false;        // and gone where it hit
+  bool burstWhereItHit = false;  // the world's last explosion there
+  bool burstQueued = false;      // a burst effect queued there
+  float craterDepth = 0;         // the ground's new dent near the hit (negative)
+  bool hitOnScreen = false;      // the hit within the cabinet's view
+  float hitX = -1;               // there, 0..1 along the columns and rows
+  float hitY = -1;
+  int32_t hitAreaChanged = -1;  // pixels of the hit's area changed by the burst
+  int32_t restOfScreenChanged = -1;
   bool rocketReadyAgain = false;
   float cutWhenReady = -1;
+  bool gunFired = false;         // key 3 pressed with a zombie in reach
   bool tracersFlying = false;    // key 3: the machine gun's bullets in the scene's list
   bool zombiesReleased = false;  // ground enemies walking ahead of the tank
   bool zombieDrawn = false;      // one of them with its frames in view
@@ -102,6 +130,234 @@ int32_t FirstPlane(const antMenu& menu) {
   return -1;
 }
 sTankRoadResult g_tank;
+
+// The cabinet's screen as the minigame last drew it (its rows as the
+// projection's y runs, the top row first).
+struct CabinetImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+CabinetImage ReadCabinet(cXKernel* k) {
+  CabinetImage image;
+  cRenderTarget* target = k->m_manRenderTarget != nullptr ? k->m_manRenderTarget->Lookup("rtg_gameRender") : nullptr;
+  cTexture* colour = target != nullptr ? target->GetColorTexture() : nullptr;
+  if (colour == nullptr) return image;
+  image.width = colour->GetWidth();
+  image.height = colour->GetHeight();
+  image.rgb.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
+  glBindTexture(GL_TEXTURE_2D, colour->GetGLName());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, image.rgb.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return image;
+}
+
+// Kept in the build folder's road screenshots.
+void KeepCabinet(const CabinetImage& image, const char* name) {
+  const std::filesystem::path folder = std::filesystem::path(ZQV_CONTENT_PARENT).parent_path() / "road_screenshots";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::ofstream out(folder / name, std::ios::binary);
+  out << "P6\n" << image.width << " " << image.height << "\n255\n";
+  out.write(reinterpret_cast<const char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+}
+
+// The pixels of a box of the two images (centre in 0..1 along the rows and
+// columns, half sizes as shares) that differ by more than 40 in a channel.
+int32_t ChangedPixels(const CabinetImage& a, const CabinetImage& b, float cx, float cy, float hw, float hh) {
+  if (a.width != b.width || a.height != b.height || a.rgb.empty()) return -1;
+  const int32_t x0 = std::max(0, static_cast<int32_t>((cx - hw) * static_cast<float>(a.width)));
+  const int32_t x1 = std::min(a.width, static_cast<int32_t>((cx + hw) * static_cast<float>(a.width)));
+  const int32_t y0 = std::max(0, static_cast<int32_t>((cy - hh) * static_cast<float>(a.height)));
+  const int32_t y1 = std::min(a.height, static_cast<int32_t>((cy + hh) * static_cast<float>(a.height)));
+  int32_t changed = 0;
+  for (int32_t y = y0; y < y1; ++y) {
+    for (int32_t x = x0; x < x1; ++x) {
+      const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) * 3;
+      for (size_t c = 0; c < 3; ++c) {
+        if (std::abs(static_cast<int32_t>(a.rgb[i + c]) - static_cast<int32_t>(b.rgb[i + c])) > 40) {
+          ++changed;
+          break;
+        }
+      }
+    }
+  }
+  return changed;
+}
+
+// A world point on the cabinet's screen (0..1 along its columns and rows)
+// through the view and projection the world was last drawn with.
+bool OnScreen(const float (&viewProjection)[16], float x, float y, float z, float& sx, float& sy) {
+  const float* m = viewProjection;
+  const float cx = x * m[0] + y * m[4] + z * m[8] + m[12];
+  const float cy = x * m[1] + y * m[5] + z * m[9] + m[13];
+  const float cw = x * m[3] + y * m[7] + z * m[11] + m[15];
+  if (!(cw > 0.0f)) return false;
+  sx = cx / cw * 0.5f + 0.5f;
+  sy = cy / cw * 0.5f + 0.5f;
+  return sx >= 0.0f && sx <= 1.0f && sy >= 0.0f && sy <= 1.0f;
+}
+
+// The player's rocket in flight: an entity with the rocket's flight record
+// that was not there before the key.
+ecs::Entity* NewRocket(const Scene& scene, const std::set<int32_t>& before) {
+  if (scene.world == nullptr || scene.world->entities == nullptr) return nullptr;
+  ecs::ComponentRange flights(scene.world->entities, ecs::componentTypeId<extraRocket>());
+  for (ecs::Entity* entity : flights) {
+    const extraRocket* flight = entity->getComponent<extraRocket>();
+    if (flight->label1 == "rocket" && before.count(entity->id) == 0) return entity;
+  }
+  return nullptr;
+}
+
+std::set<int32_t> Flights(const Scene& scene) {
+  std::set<int32_t> ids;
+  if (scene.world == nullptr || scene.world->entities == nullptr) return ids;
+  ecs::ComponentRange flights(scene.world->entities, ecs::componentTypeId<extraRocket>());
+  for (ecs::Entity* entity : flights) ids.insert(entity->id);
+  return ids;
+}
+
+// The lowest dent the ground's deformation gained between two copies, over
+// the samples within 8 units of x.
+float DeepestNewDent(const HeightMap2d& map, const std::vector<float>& before, float x) {
+  const int64_t centre = static_cast<int64_t>(x / map.spacing);
+  const int64_t reach = static_cast<int64_t>(8.0f / map.spacing);
+  float deepest = 0;
+  for (int64_t i = centre - reach; i <= centre + reach; ++i) {
+    if (i < 0 || i >= static_cast<int64_t>(map.deformation.size())) continue;
+    const float old = i < static_cast<int64_t>(before.size()) ? before[static_cast<size_t>(i)] : 0.0f;
+    deepest = std::min(deepest, map.deformation[static_cast<size_t>(i)] - old);
+  }
+  return deepest;
+}
+
+// Follows the rocket until it is gone; its last place is where it hit.
+bool FollowToTheHit(TankRoad& road, const util::Handle<ecs::Entity>& rocket, b2Vec2& last) {
+  return road.FramesUntil(
+      [&] {
+        const ecs::Entity* entity = rocket.get();
+        const RigidBody* body = entity != nullptr ? entity->getComponent<RigidBody>() : nullptr;
+        if (body != nullptr && !body->bodies.empty()) last = body->bodies.front()->GetPosition();
+        return entity == nullptr;
+      },
+      1200, "the rocket's hit");
+}
+
+// What the rocket's hit left: the world's explosion and a queued burst
+// there, the ground's dent, and the cabinet's screen changed where the hit
+// is drawn (the view of the world's last drawing).
+void SeeTheHit(TankRoad& road, const jzvrender& world, const HeightMap2d* map, const std::vector<float>& dentsBefore,
+               const CabinetImage& before, const float (&viewProjection)[16], const b2Vec2& hit) {
+  const VECTOR3 burst = world.values.lastExplosion;
+  g_tank.burstWhereItHit = std::fabs(burst.x - hit.x) < 2.0f;
+  for (const EffectRecord& effect : world.effectQueue) {
+    if ((effect.kind == 0 || effect.kind == 1) && std::fabs(effect.x - hit.x) < 2.0f) g_tank.burstQueued = true;
+  }
+  if (map != nullptr) g_tank.craterDepth = DeepestNewDent(*map, dentsBefore, hit.x);
+  road.Frames(6);
+  const CabinetImage after = ReadCabinet(road.k);
+  g_tank.hitOnScreen = OnScreen(viewProjection, hit.x, hit.y, burst.z, g_tank.hitX, g_tank.hitY);
+  g_tank.hitAreaChanged = g_tank.hitOnScreen ? ChangedPixels(before, after, g_tank.hitX, g_tank.hitY, 0.1f, 0.12f) : -1;
+  g_tank.restOfScreenChanged = ChangedPixels(before, after, 0.5f, 0.5f, 0.5f, 0.5f);
+  KeepCabinet(before, "tank_rocket_before.ppm");
+  KeepCabinet(after, "tank_rocket_hit.ppm");
+}
+
+// Key 2: the rocket slot fires; its button darkens and refills over the
+// cooldown (25 s: a run starts with the weapon parts at level 0), and the
+// slot is ready again when it runs out. The rocket flies until it hits:
+// its burst is queued and drawn where it hit, and the ground is dented.
+void PlayTheRocket(TankRoad& road, Kocsi3D& game, Scene& scene) {
+  jzvrender& world = *game.renderer;
+  float viewProjection[16] = {};
+  // The world's camera, read while the world draws its soldiers.
+  const std::function<void(int32_t)> drawSoldiers = world.frameSteps.drawSoldiers;
+  world.frameSteps.drawSoldiers = [&world, &viewProjection, drawSoldiers](int32_t pass) {
+    if (world.camera != nullptr) world.camera->GetMatrix(viewProjection, cManCamera::MATRIX_VIEWPROJECTION);
+    if (drawSoldiers) drawSoldiers(pass);
+  };
+  const ecs::Entity* ground = scene.getGround(scene.currentGround).get();
+  const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
+  const std::vector<float> dentsBefore = map != nullptr ? map->deformation : std::vector<float>{};
+  const std::set<int32_t> flightsBefore = Flights(scene);
+  const CabinetImage before = ReadCabinet(road.k);
+  const int32_t keyFrame = road.frames;
+  g_tank.rocketReadyBefore = scene.shootReady[1] == 1;
+  road.keys = {kKey2};
+  road.Frames(2);
+  road.keys.clear();
+  g_tank.rocketFired = scene.shootReady[1] == 0 && scene.shootCooldown[1] > 0;
+  road.Frames(2);
+  g_tank.cutAfterKey = game.frontEnd->alphaCuts["alphacut1"];
+
+  util::Handle<ecs::Entity> rocket;
+  g_tank.rocketFlew = road.FramesUntil(
+      [&] {
+        rocket = NewRocket(scene, flightsBefore);
+        return rocket.get() != nullptr;
+      },
+      120, "the rocket in flight");
+  b2Vec2 hit{0, 0};
+  g_tank.rocketHit = g_tank.rocketFlew && FollowToTheHit(road, rocket, hit);
+  if (g_tank.rocketHit) SeeTheHit(road, world, map, dentsBefore, before, viewProjection, hit);
+  world.frameSteps.drawSoldiers = drawSoldiers;
+  // The burst gone, the crater stays.
+  road.Frames(keyFrame + 360 - road.frames);
+  if (g_tank.rocketHit) KeepCabinet(ReadCabinet(road.k), "tank_rocket_crater.ppm");
+
+  road.Frames(keyFrame + 450 - road.frames);  // 7.5 s after the key, under a third of the cooldown
+  g_tank.cutLater = game.frontEnd->alphaCuts["alphacut1"];
+  g_tank.rocketReadyAgain = road.FramesUntil([&] { return scene.shootReady[1] == 1; }, 2400, "the rocket ready again");
+  road.Frames(1);
+  g_tank.cutWhenReady = game.frontEnd->alphaCuts["alphacut1"];
+}
+
+// Key 3 runs the machine gun (4 s of fire, then 30 s to reload at level 0);
+// each frame's soldier step fires its bullets. The zombies are released
+// ahead of the tank and drawn; the player drives up to them and fires
+// whenever the gun is ready and a drawn zombie is within its bullets'
+// reach, until one is killed and bursts.
+void PlayTheGun(TankRoad& road, Kocsi3D& game, Scene& scene) {
+  antMenu* menu = game.frontEnd;
+  const auto aheadOfTank = [&](const SoldierRecord& record) {
+    return record.kind == 3 && record.active != 0 && record.header.next == "walk" &&
+           record.actors.first.get() != nullptr && record.x > scene.effectPoints[1].x;
+  };
+  const auto anyZombie = [&](const std::function<bool(const SoldierRecord&)>& test) {
+    for (const SoldierRecord& record : menu->soldiers) {
+      if (test(record)) return true;
+    }
+    return false;
+  };
+  // Within the bullets' reach (40 from the tank) and level with the muzzle.
+  const auto inReach = [&](const SoldierRecord& r) {
+    const VECTOR3& muzzle = scene.effectPoints[1];
+    return aheadOfTank(r) && r.frameCount > 0 && r.x < muzzle.x + 30.0f && std::fabs(r.y - muzzle.y) < r.halfHeight;
+  };
+  const auto near = [&](const SoldierRecord& r) { return aheadOfTank(r) && r.x < scene.effectPoints[1].x + 25.0f; };
+  g_tank.zombiesReleased = road.FramesUntil([&] { return anyZombie(aheadOfTank); }, 600, "zombies released");
+  g_tank.zombieDrawn = road.FramesUntil(
+      [&] { return anyZombie([&](const SoldierRecord& r) { return aheadOfTank(r) && r.frameCount > 0; }); }, 600,
+      "a zombie drawn");
+  g_tank.diedBefore = menu->zombieDiedCC;
+  // The tank drives on while no zombie is near and fires whenever the gun
+  // is ready and one is within reach, until one bursts or the run ends.
+  for (int32_t i = 0; i < 9000 && !g_tank.zombieBurst && scene.run.running; ++i) {
+    const bool fire = scene.shootReady[3] == 1 && anyZombie(inReach);
+    road.keys = fire              ? std::vector<int32_t>{kKey3}
+                : anyZombie(near) ? std::vector<int32_t>{}
+                                  : std::vector<int32_t>{kKeyRight};
+    if (!road.Frame()) break;
+    if (fire) g_tank.gunFired = true;
+    g_tank.tracersFlying = g_tank.tracersFlying || !scene.soldierShots.empty();
+    g_tank.zombieBurst = anyZombie([](const SoldierRecord& r) { return r.kind == 3 && r.animMode == 2 && r.active; });
+  }
+  road.keys.clear();
+  g_tank.diedAfter = menu->zombieDiedCC;
+}
 
 void PlayTheTankGame(TankRoad& road) {
   if (!road.WaitUntil([&] { return road.Current() == "menu" && TankRoad::Shown("minigame_tank"); }, "the menu")) return;
@@ -145,52 +401,9 @@ void PlayTheTankGame(TankRoad& road) {
   const VECTOR3 rear = scene->effectPoints[4];
   g_tank.gunAlongTheBarrel = muzzle.x > rear.x + 0.5f && std::fabs(muzzle.z - rear.z) < 0.5f;
 
-  // Key 2: the rocket slot fires; its button darkens and refills with the
-  // cooldown, and the slot is ready again when it runs out.
-  g_tank.rocketReadyBefore = scene->shootReady[1] == 1;
-  road.keys = {kKey2};
-  road.Frames(2);
-  road.keys.clear();
-  g_tank.rocketFired = scene->shootReady[1] == 0 && scene->shootCooldown[1] > 0;
-  road.Frames(2);
-  g_tank.cutAfterKey = game->frontEnd->alphaCuts["alphacut1"];
-  road.Frames(60);
-  g_tank.cutLater = game->frontEnd->alphaCuts["alphacut1"];
-  g_tank.rocketReadyAgain = road.FramesUntil([&] { return scene->shootReady[1] == 1; }, 300, "the rocket ready again");
-  road.Frames(1);
-  g_tank.cutWhenReady = game->frontEnd->alphaCuts["alphacut1"];
-
-  // Key 3: the machine gun runs; each frame's soldier step fires its bullets.
-  road.keys = {kKey3};
-  road.Frames(2);
-  road.keys.clear();
-  g_tank.tracersFlying = road.FramesUntil([&] { return !scene->soldierShots.empty(); }, 30, "the gun's bullets");
-
-  // The zombies: released ahead of the tank, drawn, killed by the gun.
+  PlayTheRocket(road, *game, *scene);
+  PlayTheGun(road, *game, *scene);
   antMenu* menu = game->frontEnd;
-  const auto aheadOfTank = [&](const SoldierRecord& record) {
-    return record.kind == 3 && record.active != 0 && record.header.next == "walk" &&
-           record.actors.first.get() != nullptr && record.x > scene->effectPoints[1].x;
-  };
-  const auto anyZombie = [&](const std::function<bool(const SoldierRecord&)>& test) {
-    for (const SoldierRecord& record : menu->soldiers) {
-      if (test(record)) return true;
-    }
-    return false;
-  };
-  g_tank.zombiesReleased = road.FramesUntil([&] { return anyZombie(aheadOfTank); }, 600, "zombies released");
-  g_tank.zombieDrawn = road.FramesUntil(
-      [&] { return anyZombie([&](const SoldierRecord& r) { return aheadOfTank(r) && r.frameCount > 0; }); }, 600,
-      "a zombie drawn");
-  g_tank.diedBefore = menu->zombieDiedCC;
-  // The gun runs while its key is pressed again and again.
-  for (int32_t i = 0; i < 1500 && !g_tank.zombieBurst; ++i) {
-    road.keys = i % 20 < 2 ? std::vector<int32_t>{kKey3} : std::vector<int32_t>{};
-    if (!road.Frame()) break;
-    g_tank.zombieBurst = anyZombie([](const SoldierRecord& r) { return r.kind == 3 && r.animMode == 2 && r.active; });
-  }
-  road.keys.clear();
-  g_tank.diedAfter = menu->zombieDiedCC;
   road.Frames(10);
   road.KeepFrame("tank_zombies.ppm");
   g_tank.planeOverTank = road.FramesUntil(
@@ -265,8 +478,18 @@ TEST(TankRoad, MenuTankButtonStartsTheTankGameWhoseRocketAndGunFireByKeys) {
   EXPECT_GT(g_tank.cutAfterKey, 0.9f) << "its button dark at first";
   EXPECT_LT(g_tank.cutAfterKey, 1.0f);
   EXPECT_LT(g_tank.cutLater, g_tank.cutAfterKey - 0.2f) << "and refilling over the cooldown";
+  EXPECT_TRUE(g_tank.rocketFlew) << "the rocket flies";
+  EXPECT_TRUE(g_tank.rocketHit) << "and hits";
+  EXPECT_TRUE(g_tank.burstWhereItHit) << "the world's explosion is where the rocket hit";
+  EXPECT_TRUE(g_tank.burstQueued) << "a burst is queued there";
+  EXPECT_LT(g_tank.craterDepth, -0.05f) << "the hit digs a crater";
+  EXPECT_TRUE(g_tank.hitOnScreen) << "the hit is in the cabinet's view";
+  EXPECT_GT(g_tank.hitAreaChanged, 100) << "the burst and the crater change the hit's area on screen at " << g_tank.hitX
+                                        << ", " << g_tank.hitY << " (of " << g_tank.restOfScreenChanged
+                                        << " changed pixels)";
   EXPECT_TRUE(g_tank.rocketReadyAgain);
   EXPECT_EQ(g_tank.cutWhenReady, 1.0f) << "a ready slot's button is whole";
+  EXPECT_TRUE(g_tank.gunFired) << "a zombie came within the gun's reach";
   EXPECT_TRUE(g_tank.tracersFlying) << "key 3 runs the machine gun";
   EXPECT_TRUE(g_tank.zombiesReleased) << "zombies walk ahead after the count";
   EXPECT_TRUE(g_tank.zombieDrawn) << "a released zombie is drawn";
@@ -276,6 +499,10 @@ TEST(TankRoad, MenuTankButtonStartsTheTankGameWhoseRocketAndGunFireByKeys) {
   EXPECT_TRUE(g_tank.planeFlew) << "the planes fly";
   EXPECT_TRUE(g_tank.planeDrawn) << "a flying plane is drawn where it is";
   EXPECT_TRUE(g_tank.planeOverTank) << "the planes come in over the tank";
+  const size_t fired = log.find("ACTION simpleRocket");
+  EXPECT_NE(fired, std::string::npos) << "the rocket's action is logged";
+  EXPECT_NE(log.find("meteor_impact_metal", fired == std::string::npos ? 0 : fired), std::string::npos)
+      << "its hit's sound is logged";
   for (const char* file : {"carsettings_min_1.xml", "carsettings_max_1.xml", "terrain_base.txt"}) {
     EXPECT_EQ(log.find(std::string("Open failed [script\\minigame\\level\\") + file), std::string::npos)
         << "the tank game's level data: " << file;

@@ -119,6 +119,32 @@ TEST(SceneCars, UpgradesReachTheRowAndThePlayer) {
   EXPECT_FLOAT_EQ(scene.player.get()->getComponent<CarInfo>()->tuning.topSpeed, 52.22f);
 }
 
+TEST(SceneCars, TheFrontEndsCarListCarriesAnUpgradeToTheRow) {
+  CarLot track;
+  cFileMan_MemData::RegisterCopy(kBodyFile, std::string("<root>") + kTwoWheels + "</root>");
+  antMenu& menu = track.mode.menu;
+  testing::internal::CaptureStdout();
+  menu.setUp();
+  menu.carParts["car04"] = {{"wheel", 0, 3}, {"engine", 2, 4}};
+  Scene& scene = *track.level.scene;
+  scene.loadCarDefinitions();
+  menu.applyPickupUpgrade(0);  // engine
+  testing::internal::GetCapturedStdout();
+  cFileMan_MemData::Unregister(kBodyFile);
+
+  const std::vector<FrontEndCar> cars = frontEndCarList();
+  ASSERT_EQ(cars.size(), 1u);
+  EXPECT_EQ(cars[0].name, "car04");
+  EXPECT_EQ(cars[0].kind, "buggy");
+  EXPECT_EQ(cars[0].folder, "minigame2");
+  ASSERT_EQ(cars[0].parts.size(), 2u);
+  EXPECT_EQ(cars[0].parts[0].name, "wheel") << "in the front end's order";
+  EXPECT_EQ(cars[0].parts[1].level, 3);
+  ASSERT_EQ(scene.carDefinitions.size(), 1u);
+  EXPECT_EQ(scene.carDefinitions[0].partLevel("engine"), 3);
+  EXPECT_EQ(scene.carDefinitions[0].partMaxLevel("engine"), 4);
+}
+
 TEST(SceneCars, DroppingAndTheSetUpsPlayerCar) {
   CarLot track;
   Scene& scene = *track.level.scene;

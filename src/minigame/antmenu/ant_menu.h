@@ -309,6 +309,9 @@ class antMenu : public iXShaderCallback {
   // The player car built again in place from the current part levels
   // (carRebuildHook instead when set).
   void rebuildPlayerCar();
+  // The scene's car list (MinigameState::frontEndCars) from carNames, their
+  // kinds, folders and carParts, in order.
+  void fillFrontEndCars();
   static void hideBonusTimeWindow();
   static void hidePowerUpBar();
 

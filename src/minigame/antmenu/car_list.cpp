@@ -5,6 +5,20 @@
 
 namespace zqv {
 
+void antMenu::fillFrontEndCars() {
+  std::vector<FrontEndCar>& cars = state().frontEndCars;
+  cars.clear();
+  for (size_t i = 0; i < carNames.size(); ++i) {
+    FrontEndCar& car = cars.emplace_back();
+    car.name = carNames[i];
+    if (i < carKinds.size()) car.kind = carKinds[i];
+    if (i < carFolders.size()) car.folder = carFolders[i];
+    const auto parts = carParts.find(car.name);
+    if (parts == carParts.end()) continue;
+    for (const CarPartEntry& part : parts->second) car.parts.push_back({part.name, part.actitem, part.maxitem});
+  }
+}
+
 std::vector<FrontEndCar> frontEndCarList() {
   if (const MinigameState* state = currentMinigame(); state != nullptr && !state->frontEndCars.empty()) {
     return state->frontEndCars;

@@ -58,6 +58,7 @@ void antMenu::setUp() {
   loadSetUpShaders();
   loadTerrainExt();
   loadCar(carName, 0);
+  fillFrontEndCars();
 }
 
 void antMenu::resetFrontEndState() {

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "minigame/antmenu/ant_menu.h"
-#include "minigame/antmenu/car_list.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/framework/ecs/entity.h"
@@ -59,12 +58,7 @@ void antMenu::rebuildPlayerCar() {
   Scene* scene = currentScene();
   if (scene == nullptr) return;
   // The scene's car table takes its levels from the front end's car list.
-  const auto parts = carParts.find(carName);
-  for (FrontEndCar& car : state().frontEndCars) {
-    if (car.name != carName || parts == carParts.end()) continue;
-    car.parts.clear();
-    for (const CarPartEntry& part : parts->second) car.parts.push_back({part.name, part.actitem, part.maxitem});
-  }
+  fillFrontEndCars();
   scene->applyCarDefinition(scene->currentCar);
   if (scene->player.get() == nullptr) return;
   const int32_t slot = scene->currentCar;
