@@ -273,8 +273,8 @@ class antMenu : public iXShaderCallback {
   void frameUpdate(int32_t inGame, double dt);
   // The outcome of a finished run: result 1 won, 0 lost (gameOver).
   void gameOverReport(int32_t result, int32_t type);
-  // The dialogs' control messages and every other message.
-  void onDialog(const std::string&, const std::string&, int32_t) {}
+  // The game object's messages that are not the dialogs' control
+  // messages (those go to the menu state's level selection).
   void onMessage(const char* text) { onVideoReward(text); }
   // --- the save file (frontend/front_end_save_io.cpp) ---
   // Writes "carmenusavenew.dat" through the save container; counted in

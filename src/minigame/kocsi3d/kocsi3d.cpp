@@ -267,7 +267,6 @@ int Kocsi3D::OnMessage(const char* text) {
       state.adRewardKind = control == "icon_ads_coin_button" ? 1 : 2;
       videoAds->ShowVideo();
     }
-    frontEnd->onDialog(message.parentName, message.GetControlName(), message.value);
     MenuState::ingameMenu(message.parentName, message.GetControlName());
   } else {
     frontEnd->onMessage(text);
