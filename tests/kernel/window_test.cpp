@@ -15,6 +15,7 @@
 #include "kernel/controll.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
+#include "kernel/lock_against_order.h"
 #include "kernel/locks.h"
 #include "kernel/x11_close_request.h"
 #include "kernel/x11_key_tap.h"
@@ -400,7 +401,10 @@ TEST_F(WindowFixture, TheDeviceLockUnderTheWindowLockIsReported) {
     EXPECT_EQ(g_lockReports, "") << "the device, then the window: the order the frame uses";
 
     sWindowHooks hooks = saved;
-    hooks.setDensityFactor = [](cXKernel*, float) { cXScopedLock inner(g_deviceLock); };
+    hooks.setDensityFactor = [](cXKernel*, float) {
+      LockAgainstTheOrder(*g_deviceLock);
+      g_deviceLock->Unlock();
+    };
     cXWindow::SetHooks(hooks);
     const sWindowSettings settings = *window.GetWindowSettings();
     window.ApplyWindowSettings(&settings);
