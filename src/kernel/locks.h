@@ -26,6 +26,7 @@ enum LockRank : int32_t {
   LOCK_RANK_SPRITE_INDICES = 20,  // the sprites' shared index buffer
   LOCK_RANK_BUFFER_LIST = 30,     // cBaseBuffer::allBuffersLock
   LOCK_RANK_BUFFER = 40,          // a buffer's own lock (GetBufferLock)
+  LOCK_RANK_WINDOW = 50,          // cXWindow's window list: innermost, held only around GLFW
 };
 
 class cXCriticalSection;

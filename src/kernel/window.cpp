@@ -27,8 +27,10 @@ namespace zqv {
 
 namespace {
 
+// Taken under the render-device lock (a frame asks for its window), never
+// around it: the flush a window switch needs runs before the lock is taken.
 cXCriticalSection& WindowLock() {
-  static cXCriticalSection lock;
+  static cXCriticalSection lock(LOCK_RANK_WINDOW, "window");
   return lock;
 }
 

@@ -243,6 +243,8 @@ void AnimationCommand(XMLEventBase& script, const Element* child) {
   cObjectEntry* object = objects->Search(objectName);
   cMeshBone* bone = object != nullptr ? object->GetMeshBone() : nullptr;
   if (bone == nullptr) return;
+  // The watched list's step takes the script lock, then the bone's: so here.
+  cXScopedLock scriptLock(script.getLock());
   cXScopedLock boneLock(bone->lock);
   cAnimationControl* control = bone->getAnimationControl();
   cAnimationLibrary* library = bone->getAnimationLibrary();

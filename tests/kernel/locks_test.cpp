@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "kernel/lock_against_order.h"
 #include "kernel/named_signal.h"
 
 using namespace zqv;
@@ -156,7 +157,8 @@ TEST(LockOrder, ALowerRankUnderAHigherOneIsReported) {
   EXPECT_EQ(reported, "");
   {
     cXScopedLock a(buffer);
-    cXScopedLock b(device);
+    LockAgainstTheOrder(device);
+    device.Unlock();
   }
   EXPECT_EQ(reported, "device 10 under buffer 40;");
   reported.clear();
@@ -165,8 +167,9 @@ TEST(LockOrder, ALowerRankUnderAHigherOneIsReported) {
     cXScopedLock a(list);
     cXScopedLock b(buffer);
     a.Release();
-    cXScopedLock c(list);  // under buffer now
+    LockAgainstTheOrder(list);  // under buffer now
     b.Release();
+    list.Unlock();
   }
   EXPECT_EQ(reported, "list 30 under buffer 40;");
   reported.clear();

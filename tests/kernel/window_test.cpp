@@ -15,6 +15,8 @@
 #include "kernel/controll.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
+#include "kernel/lock_against_order.h"
+#include "kernel/locks.h"
 #include "kernel/x11_close_request.h"
 #include "kernel/x11_key_tap.h"
 #include "platform/platform.h"
@@ -370,6 +372,48 @@ TEST_F(WindowFixture, BecomingCurrentFlushesWithoutTheWindowLock) {
   cXWindow::SetHooks(saved);
   if (g_flushProbe.flushes == 0) GTEST_SKIP() << "no display for GLFW";
   EXPECT_EQ(g_flushProbe.answered, g_flushProbe.flushes);
+}
+
+// The window lock ranks inside the render-device lock: a frame takes the
+// device and then asks for its window. A device lock taken while the window
+// lock is held (here by a hook the window runs under it) is reported.
+std::string g_lockReports;
+cXCriticalSection* g_deviceLock = nullptr;
+
+TEST_F(WindowFixture, TheDeviceLockUnderTheWindowLockIsReported) {
+#ifndef ZQV_LOCK_CHECK
+  GTEST_SKIP() << "built without the lock-order check";
+#else
+  cXCriticalSection device(LOCK_RANK_DEVICE, "render device");
+  g_deviceLock = &device;
+  g_lockReports.clear();
+  SetLockOrderHandler([](const char* taking, int32_t, const char* held, int32_t) {
+    g_lockReports += std::string(taking) + " under " + held + ";";
+  });
+  const sWindowHooks saved = cXWindow::GetHooks();
+  {
+    cXWindow window(&kernel);
+    window.Configure(Portrait());
+    {
+      cXScopedLock outer(device);
+      EXPECT_NE(window.GetCurrentWindow(), nullptr);
+    }
+    EXPECT_EQ(g_lockReports, "") << "the device, then the window: the order the frame uses";
+
+    sWindowHooks hooks = saved;
+    hooks.setDensityFactor = [](cXKernel*, float) {
+      LockAgainstTheOrder(*g_deviceLock);
+      g_deviceLock->Unlock();
+    };
+    cXWindow::SetHooks(hooks);
+    const sWindowSettings settings = *window.GetWindowSettings();
+    window.ApplyWindowSettings(&settings);
+    cXWindow::SetHooks(saved);
+  }
+  SetLockOrderHandler(nullptr);
+  g_deviceLock = nullptr;
+  EXPECT_EQ(g_lockReports, "render device under window;");
+#endif
 }
 
 std::vector<std::pair<int32_t, bool>> g_keyEvents;

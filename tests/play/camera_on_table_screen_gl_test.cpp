@@ -204,6 +204,9 @@ TEST_F(CameraOnTableScreen, EveryBallStartsWithTheLookAtOverThePlayfieldAndTheVi
   size_t detour = 0;
   uint32_t centre = 0;
   while (frame < kLongGame) {
+    // The last frame's step ends before the test's own moves, as the
+    // screen's logic phase waits for it.
+    table->waitPhysicsIdle();
     if (detour < std::size(kDetours) && kDetours[detour].frame == frame) Detour(kDetours[detour++].what);
     if (table->getInfo(9) == 0 && screen->menuOpen == 0) {
       screen->RefreshUI(9);  // the results over: another game, as a player would

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gfx/shader_manager.h"
@@ -381,6 +384,44 @@ TEST_F(MeshCommands, AnimationChildren) {
   EXPECT_EQ(Int("opened"), 1);
   EXPECT_TRUE(script->getAnimList()->getAnims().empty());
   Mesh("<animation object=\"nobody\" animset=\"open\"/>");
+}
+
+// The watched animations' step holds the script lock and then a bone's
+// lock, so an animation command takes the script lock before the bone's,
+// whoever calls it. Another thread holds the bone: the command, waiting for
+// it, already holds the script lock.
+TEST_F(MeshCommands, AnAnimationCommandHoldsTheScriptLockBeforeTheBones) {
+  cObjectEntry* object = Object("figure");
+  auto* bone = new cMeshBone(object);
+  object->SetMeshBone(bone);
+  bone->getAnimationLibrary()->getOrAdd("open")->setFrameCount(10);
+  Load(Event("standard", "opened", Add("opened")));
+
+  std::promise<void> held;
+  std::promise<void> release;
+  std::thread holder([&] {
+    cXScopedLock hold(bone->lock);
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  std::thread command([this] { Mesh("<animation object=\"figure\" animset=\"open\" callback=\"opened\"/>"); });
+  bool scriptHeld = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!scriptHeld && std::chrono::steady_clock::now() < deadline) {
+    if (script->getLock().TryLock()) {
+      script->getLock().Unlock();
+      std::this_thread::yield();
+    } else {
+      scriptHeld = true;
+    }
+  }
+  release.set_value();
+  holder.join();
+  command.join();
+  EXPECT_TRUE(scriptHeld) << "the command waited for the bone without the script lock";
+  ASSERT_EQ(script->getAnimList()->getAnims().size(), 1u);
+  EXPECT_EQ(script->getAnimList()->getAnims()[0].callback, "opened");
 }
 
 // --- mesh commands ---
