@@ -55,7 +55,7 @@ struct ModeGolden {
 constexpr ModeGolden kModeGoldens[] = {
     {"minigame_TankvsZombie", 1, "tank01", "minigame", 0xbc5d5af7a88e13db},
     {"minigame_TuningMasters", 3, "yeti", "minigame3", 0xb329ab5c3a5d1d52},
-    {"minigame_FlyRacer", 4, "repcsi6", "minigame4", 0x4366bfd55126ce1e},
+    {"minigame_FlyRacer", 4, "repcsi6", "minigame4", 0x1b895e6b56edccbc},
     {"minigame_MoonPatrol", 5, "tank01", "minigame", 0x3574100688947ee6},
     {"minigame_carTrailer", 6, "buggy", "minigame3", 0x1b695a85685e7169},
     {"minigame_uphillTractor", 7, "tracktor", "minigame7", 0x81244d8df384b5ad},

@@ -27,9 +27,9 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/frontend/hud_actions.h"
-#include "minigame/kocsi3d/progress_tables.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/kocsi3d/minigame_state.h"
+#include "minigame/kocsi3d/progress_tables.h"
 #include "minigame/scene/scene.h"
 #include "support/state_hash.h"
 

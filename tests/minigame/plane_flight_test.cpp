@@ -3,15 +3,15 @@
 // step before each game step, as the game orders them: held throttle lifts
 // the plane off the runway, the arrow keys pitch it, and it stays up
 // without spinning out or striking the ground.
-#include <gtest/gtest.h>
-
 #include <box2d/b2_body.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame_run.h"

@@ -200,8 +200,8 @@ SETTINGS = {
     # for one physics step a frame), heavy enough, with the long gear
     # below (PLANE_WHEELS), for a turning inertia the engine's turn damping
     # holds steady.
-    4: ([200, 5, 20, 500, 0.5, 5.0, 0.7, 0.9, 20, 10, 5, 1, 0, 0, 0, 1, 0],
-        [200, 5, 30, 800, 0.5, 6.0, 0.8, 1.0, 30, 20, 10, 2, 0, 0, 1, 3, 4]),
+    4: ([220, 5, 20, 500, 0.5, 5.0, 0.7, 0.9, 20, 10, 5, 1, 0, 0, 0, 1, 0],
+        [220, 5, 30, 800, 0.5, 6.0, 0.8, 1.0, 30, 20, 10, 2, 0, 0, 1, 3, 4]),
     5: (parts.TANK_MIN, parts.TANK_MAX),
     6: ([260, 14, 12, 800, 0.45, 4.0, 0.7, 0.9, 14, 10, 5, 1, 0, 0, 0, 1, 0],
         [260, 14, 20, 1300, 0.45, 5.0, 0.8, 1.0, 24, 20, 10, 2, 0, 0, 1, 3, 4]),
@@ -268,15 +268,16 @@ CARS = [
 PLANE_UNITS = cars.MODEL_UNITS * 2.0
 # The game weighs each wheel's mount with 250 before it scales the body to
 # the settings' mass, so the gear's spread sets the turning inertia: the
-# main gear under the nose and the tail wheel 5.2 behind it give about
-# eight times the mass. The engine damps turns by 400000 w |w| over one
+# main gear under the nose and the tail wheel 7 behind it give about
+# fourteen times the mass: enough that an enemy bullet's knock (20 at
+# 120 units/s) leaves the plane's turn within what the damping holds. The engine damps turns by 400000 w |w| over one
 # physics step a frame, which holds only while the inertia stays well above
 # 500 |w|; the up and down keys turn the plane at about 0.9 rad/s.
-PLANE_OUTLINE = [(-4.0, 0.1), (2.4, -0.1), (3.2, 0.2), (2.8, 0.6), (-1.5, 0.5), (-3.6, 1.3), (-4.2, 1.2)]
-PLANE_WHEELS = [(0.3, 1.8, -0.45), (0.25, -3.4, -0.1)]
-PLANE_NOSE = 3.25
-PLANE_WING = 0.4
-PLANE_TAIL = -3.8
+PLANE_OUTLINE = [(-4.4, 0.1), (3.0, -0.1), (3.8, 0.2), (3.4, 0.6), (-1.8, 0.5), (-4.0, 1.3), (-4.6, 1.2)]
+PLANE_WHEELS = [(0.3, 2.9, -0.45), (0.25, -4.1, -0.1)]
+PLANE_NOSE = 3.85
+PLANE_WING = 0.0
+PLANE_TAIL = -4.2
 
 
 def plane_model():
