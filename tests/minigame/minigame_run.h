@@ -11,15 +11,25 @@
 #include <box2d/b2_world.h>
 
 #include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "factory_support.h"
+#include "fs/mem_file.h"
 #include "kernel/random.h"
 #include "minigame/ai3/car_ai_game.h"
 #include "minigame/components/physics_components.h"
+#include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity.h"
+#include "minigame/frontend/hud_actions.h"
 #include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/kocsi3d/minigame_state.h"
+#include "minigame/kocsi3d/progress_tables.h"
 #include "minigame/scene/scene.h"
 #include "support/state_hash.h"
 
@@ -43,7 +53,11 @@ class MinigameRun {
  public:
   // shift: frames the key script starts late (the run lasts as many frames
   // longer).
-  explicit MinigameRun(const char* typeName, int32_t shift = 0) : mode(typeName), shift(shift) {
+  explicit MinigameRun(const char* typeName, int32_t shift = 0, std::span<const HeldKeys> script = kKeyScript)
+      : mode(typeName), shift(shift), script(script) {
+    // The type named as the table names it, so that the set-up selects it
+    // on the game's own state (the flying mode's physics step).
+    game->OnMessage(("minigametype_" + std::string(typeName)).c_str());
     game->Init();
     const CurrentMinigame current(&game->state);
     SetRandomSeed(kRunSeed);
@@ -65,7 +79,7 @@ class MinigameRun {
     const CurrentMinigame current(&game->state);
     SetRandomSeed(seed);
     ai3::ArcadeInputs keys;
-    for (const HeldKeys& held : kKeyScript) {
+    for (const HeldKeys& held : script) {
       const int32_t at = frameCount - shift;
       if (at < held.first || at > held.last) continue;
       keys.right = keys.right || held.right;
@@ -74,6 +88,7 @@ class MinigameRun {
       keys.down = keys.down || held.down;
     }
     if (scene().carContext) scene().carContext->arcadeInputs = keys;
+    if (beforeStep) beforeStep();
     game->frameStep(kRunFrame);
     game->updateHud();
     seed = GetRandomSeed();
@@ -120,14 +135,66 @@ class MinigameRun {
     return body != nullptr && !body->bodies.empty() ? body->bodies[0]->GetPosition().x : 0.0f;
   }
 
+  // What the front end's in-game step does before the game's step (the
+  // flying mode's engine), run with the game current.
+  std::function<void()> beforeStep;
   factory_support::ModeScope mode;
   std::unique_ptr<Kocsi3D> game = std::make_unique<Kocsi3D>("minigame");
   int32_t frameCount = 0;
 
  private:
   int32_t shift;
+  std::span<const HeldKeys> script;
   uint32_t seed = 0;
 };
+
+// A mode's own content from the content folder, as the game reads it: its
+// car's body file and its level folder's settings and base terrain (mode 1
+// has the folder "script/minigame/level/").
+class ModeContent {
+ public:
+  ModeContent(int32_t mode, const std::string& carFolder, const std::string& car) {
+    const std::string n = mode == 1 ? "" : std::to_string(mode);
+    const std::string level = "script/minigame" + n + "/level" + n + "/";
+    for (const char* file : {"carsettings_min_1.xml", "carsettings_max_1.xml", "terrain_base.txt"}) {
+      add(level + file);
+    }
+    add("object/" + carFolder + "/car/" + car + "/" + car + "_collusion.xml");
+  }
+  ~ModeContent() {
+    for (const std::string& name : names) cFileMan_MemData::Unregister(name);
+  }
+  ModeContent(const ModeContent&) = delete;
+  ModeContent& operator=(const ModeContent&) = delete;
+
+  // Whether every file was found.
+  bool complete() const { return missing.empty(); }
+  const std::string& firstMissing() const { return missing; }
+
+ private:
+  void add(const std::string& name) {
+    std::ifstream in(std::string(ZQV_SOURCE_CONTENT) + "/" + name, std::ios::binary);
+    if (!in.good()) {
+      if (missing.empty()) missing = name;
+      return;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    cFileMan_MemData::RegisterCopy(name, text);
+    names.push_back(name);
+  }
+  std::vector<std::string> names;
+  std::string missing;
+};
+
+// The flying mode's engine before each game step, as the front end's
+// in-game step runs it on the player's plane.
+inline void runPlaneEngine(MinigameRun& run) {
+  run.beforeStep = [&run] {
+    ecs::Entity* car = run.scene().player.get();
+    airplane1* plane = car != nullptr ? car->getComponent<airplane1>() : nullptr;
+    if (plane != nullptr) airplaneStep(*plane, static_cast<float>(kRunFrame), TrackRecord{});
+  };
+}
 
 struct HillClimbRun : MinigameRun {
   explicit HillClimbRun(int32_t shift = 0) : MinigameRun("minigame_HillClimb6", shift) {}

@@ -195,8 +195,13 @@ def dialog_set(mode):
 SETTINGS = {
     3: ([320, 18, 13, 900, 0.45, 4.0, 0.7, 0.9, 14, 10, 5, 1, 1, 0, 0, 1, 0],
         [320, 18, 20, 1500, 0.45, 5.0, 0.8, 1.0, 24, 20, 10, 2, 1, 0, 1, 3, 4]),
-    4: ([120, 5, 20, 500, 0.5, 5.0, 0.7, 0.9, 20, 10, 5, 1, 0, 0, 0, 1, 0],
-        [120, 5, 30, 800, 0.5, 6.0, 0.8, 1.0, 30, 20, 10, 2, 0, 0, 1, 3, 4]),
+    # The plane's mass: light enough that the engine's lift carries it at
+    # about 12 units/s even at half the frame rate (the engine's forces act
+    # for one physics step a frame), heavy enough, with the long gear
+    # below (PLANE_WHEELS), for a turning inertia the engine's turn damping
+    # holds steady.
+    4: ([220, 5, 20, 500, 0.5, 5.0, 0.7, 0.9, 20, 10, 5, 1, 0, 0, 0, 1, 0],
+        [220, 5, 30, 800, 0.5, 6.0, 0.8, 1.0, 30, 20, 10, 2, 0, 0, 1, 3, 4]),
     5: (parts.TANK_MIN, parts.TANK_MAX),
     6: ([260, 14, 12, 800, 0.45, 4.0, 0.7, 0.9, 14, 10, 5, 1, 0, 0, 0, 1, 0],
         [260, 14, 20, 1300, 0.45, 5.0, 0.8, 1.0, 24, 20, 10, 2, 0, 0, 1, 3, 4]),
@@ -261,8 +266,18 @@ CARS = [
 
 # The plane: model units per world unit at the flying mode's half scale.
 PLANE_UNITS = cars.MODEL_UNITS * 2.0
-PLANE_OUTLINE = [(-2.0, 0.1), (1.4, -0.1), (2.0, 0.2), (1.6, 0.55), (-0.8, 0.5), (-1.8, 1.1), (-2.2, 1.0)]
-PLANE_WHEELS = [(0.25, 0.9, -0.45), (0.25, -1.6, -0.1)]
+# The game weighs each wheel's mount with 250 before it scales the body to
+# the settings' mass, so the gear's spread sets the turning inertia: the
+# main gear under the nose and the tail wheel 7 behind it give about
+# fourteen times the mass: enough that an enemy bullet's knock (20 at
+# 120 units/s) leaves the plane's turn within what the damping holds. The engine damps turns by 400000 w |w| over one
+# physics step a frame, which holds only while the inertia stays well above
+# 500 |w|; the up and down keys turn the plane at about 0.9 rad/s.
+PLANE_OUTLINE = [(-4.4, 0.1), (3.0, -0.1), (3.8, 0.2), (3.4, 0.6), (-1.8, 0.5), (-4.0, 1.3), (-4.6, 1.2)]
+PLANE_WHEELS = [(0.3, 2.9, -0.45), (0.25, -4.1, -0.1)]
+PLANE_NOSE = 3.85
+PLANE_WING = 0.0
+PLANE_TAIL = -4.2
 
 
 def plane_model():
@@ -275,15 +290,15 @@ def plane_model():
     across = [0.0, 0.0, 1.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, -width * k / 2.0, 0.0, 0.0, 1.0]
     meshes = [parts.merged("repcsi6_body", [parts.transformed(body, across)], "repcsi6_body")]
     for side, name in ((1.0, "repcsi6_szarny_bal"), (-1.0, "repcsi6_szarny_jobb")):
-        wing = gm.box("part", 2.2 * k, 0.08 * k, 0.9 * k)
-        place = gm.translation(side * 1.3 * k, (0.35 + cars.MODEL_LIFT) * k, 0.3 * k)
+        wing = gm.box("part", 3.0 * k, 0.08 * k, 1.3 * k)
+        place = gm.translation(side * 1.7 * k, (0.35 + cars.MODEL_LIFT) * k, PLANE_WING * k)
         meshes.append(parts.merged(name, [parts.transformed(wing, place)], "repcsi6_body"))
-    tail = gm.box("part", 1.2 * k, 0.06 * k, 0.4 * k)
-    meshes.append(parts.merged("repcsi6_tail", [parts.transformed(tail, gm.translation(0.0, (1.0 + cars.MODEL_LIFT) * k,
-                                                                                          -2.0 * k))], "repcsi6_body"))
+    tail = gm.box("part", 1.8 * k, 0.06 * k, 0.6 * k)
+    place = gm.translation(0.0, (1.2 + cars.MODEL_LIFT) * k, PLANE_TAIL * k)
+    meshes.append(parts.merged("repcsi6_tail", [parts.transformed(tail, place)], "repcsi6_body"))
     # The propeller turns about the model's z, so it stands centred on it.
-    prop = parts.merged("prop", [gm.box("part", 0.08 * k, 1.1 * k, 0.05 * k)], "repcsi6_wheel")
-    prop.matrices = [gm.translation(0.0, (0.25 + cars.MODEL_LIFT) * k, 2.05 * k)]
+    prop = parts.merged("prop", [gm.box("part", 0.08 * k, 1.3 * k, 0.05 * k)], "repcsi6_wheel")
+    prop.matrices = [gm.translation(0.0, (0.25 + cars.MODEL_LIFT) * k, PLANE_NOSE * k)]
     meshes.append(prop)
     radius = PLANE_WHEELS[0][0] * k
     for name in ("kerek_bal", "kerek_jobb"):
