@@ -99,12 +99,8 @@ int c_pinballtable::OnMessage(const char* text) {
   if (!RunsHere(text)) {
     // The main thread's queue keeps the order the messages came in.
     std::shared_ptr<bool> alive = m_alive;
-    // The frame runs this queue after it has posted the physics step, and
-    // a message's game logic must not run beside the step: it waits for it.
     XThreadTask::RunOnMainThread([this, alive, copy = std::string(text)] {
-      if (!*alive) return;
-      if (table != nullptr) table->waitPhysicsIdle();
-      HandleMessage(copy.c_str());
+      if (*alive) HandleMessage(copy.c_str());
     });
     return 0;
   }

@@ -68,12 +68,7 @@ void SetPhysicsStatus(sPhysicsStatus& status, const std::function<void(EPHY_STAT
 
 void WaitPhysicsStatus(sPhysicsStatus& status, const std::function<bool(const EPHY_STATUS&)>& ready) {
   std::unique_lock<std::mutex> lock(status.mutex);
-  if (ready(status.value)) return;
-  // Counted and announced, so the step's side can see a waiter.
-  ++status.waiting;
-  status.changed.notify_all();
   status.changed.wait(lock, [&] { return ready(status.value); });
-  --status.waiting;
 }
 
 cThreadPool& GetPhysicsPool() {

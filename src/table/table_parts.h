@@ -39,7 +39,6 @@ struct sPhysicsStatus {
   std::mutex mutex;
   std::condition_variable changed;
   EPHY_STATUS value = EPHY_STATUS_FINISHED;
-  int32_t waiting = 0;  // threads blocked in WaitPhysicsStatus
 };
 
 // Changes the status under its mutex and wakes every waiter.

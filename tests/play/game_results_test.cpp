@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game_screen_fixture.h"
-#include "kernel/thread_task.h"
 #include "script/event_base.h"
 #include "script/script_rewind.h"
 #include "ui/controls/dialog_button.h"
@@ -123,32 +120,6 @@ TEST_F(Results, AOnePlayerThreeBallGameListsItsBallsInAlternatingColours) {
   EXPECT_EQ(Var("launchBall")->GetInt(), -1);
   EXPECT_EQ(Var("eNewGameDalay")->GetInt(), 1);
   EXPECT_EQ(screen->Drain(), std::vector<int32_t>({0}));
-}
-
-// A message another thread sent runs on the main thread's queue, which the
-// frame runs while its physics step is out: the end of the game waits for
-// the step. The step here ends once a waiter shows, or once the queue has
-// run without one.
-TEST_F(Results, AQueuedEndOfGameWaitsForThePhysicsStep) {
-  sPhysicsStatus& status = screen->table->physicsStatus;
-  SetPhysicsStatus(status, [](EPHY_STATUS& value) { value = EPHY_STATUS_RUNNING; });
-  std::thread([this] { screen->OnMessage("end_game"); }).join();
-  EXPECT_FALSE(Shown("ingame_result_window")) << "queued for the main thread";
-
-  bool queueRan = false;
-  bool stepSawAWaiter = false;
-  std::thread step([&] {
-    std::unique_lock<std::mutex> lock(status.mutex);
-    status.changed.wait(lock, [&] { return status.waiting > 0 || queueRan; });
-    stepSawAWaiter = status.waiting > 0;
-    status.value = EPHY_STATUS_FINISHED;
-    status.changed.notify_all();
-  });
-  XThreadTask::RunQueued(true);
-  SetPhysicsStatus(status, [&](EPHY_STATUS&) { queueRan = true; });
-  step.join();
-  EXPECT_TRUE(stepSawAWaiter) << "the game ended while the step was out";
-  EXPECT_TRUE(Shown("ingame_result_window"));
 }
 
 TEST_F(Results, ANewPersonalBestHidesTheButtonsAndEmptiesTheBackButton) {
