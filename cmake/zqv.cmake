@@ -146,7 +146,7 @@ function(zqv_test area)
                          PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1" ${_labels})
   endif()
   add_test(NAME WholeBinary.${target}
-           COMMAND ${ARG_RUNNER} $<TARGET_FILE:${target}> --gtest_shuffle --gtest_repeat=2 --gtest_death_test_style=threadsafe --gtest_brief=1
+           COMMAND ${ARG_RUNNER} $<TARGET_FILE:${target}> --gtest_shuffle --gtest_repeat=${ZQV_TEST_REPEAT} --gtest_death_test_style=threadsafe --gtest_brief=1
                    ${_whole_filter})
   if(NOT ARG_COST)
     set(ARG_COST 100)

@@ -49,7 +49,7 @@ for kind in "${kinds[@]}"; do
     tsan) dir="$base-tsan" options=(-DZQV_TSAN=ON -DZQV_TSAN_ALL_TESTS=ON) ;;
     *) echo "unknown sanitizer: $kind" >&2; exit 2 ;;
   esac
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF "${options[@]}" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF -DZQV_TEST_REPEAT=1 "${options[@]}" >/dev/null
   # A target that does not build is named in the summary; the tests of every
   # other one still run (ctest counts the missing executables as failed).
   if ! cmake --build "$dir" -j "$jobs" -- -k 0 > "$dir/build.log" 2>&1; then

@@ -230,6 +230,7 @@ int c_pinballtable::Leave() {
     table->waitPhysicsIdle();
     XThreadTask::RunQueue(table->deferredTasks);
   }
+  RunHeldMessages();
   if (device != nullptr && device->IsStarted() && device->BeginScene() != 0) {
     XThreadTask::RunQueued(true);
     device->EndScene();

@@ -115,6 +115,9 @@ class c_pinballtable : public iBaseEventEntry {
   // Takes the table down and resets the game state for the next table.
   int Leave() override;
   int OnMessage(const char* text) override;
+  // Runs the messages held while the physics step was out; the frame calls
+  // it once the step has ended, and so does leaving the screen.
+  void RunHeldMessages();
   // Deletes the table and the particle worlds.
   int Exit() override;
 
@@ -563,6 +566,9 @@ class c_pinballtable : public iBaseEventEntry {
   // loading thread's "load_" and "changeNextTableT", and whatever the
   // table load sends on its own thread.
   bool RunsHere(const char* text) const;
+  // A message another thread sent, on the main thread: run now, or held
+  // while the physics step is out (and behind messages held before it).
+  void RunOrHoldMessage(const std::string& text);
   // Posts the job to the main thread and waits until it sets the
   // semaphore's count to 10000.
   static void RunLoaderJob(const std::function<void(cSemaphore*)>& job);
@@ -628,6 +634,8 @@ class c_pinballtable : public iBaseEventEntry {
   std::atomic<int32_t> m_fadeWaiters{0};
   std::atomic<bool> m_closing{false};
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  // Messages from other threads that came while the physics step was out.
+  std::vector<std::string> m_heldMessages;
 };
 
 // Replaces the texture's image in place by the image of that name in the

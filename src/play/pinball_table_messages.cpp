@@ -100,11 +100,30 @@ int c_pinballtable::OnMessage(const char* text) {
     // The main thread's queue keeps the order the messages came in.
     std::shared_ptr<bool> alive = m_alive;
     XThreadTask::RunOnMainThread([this, alive, copy = std::string(text)] {
-      if (*alive) HandleMessage(copy.c_str());
+      if (*alive) RunOrHoldMessage(copy);
     });
     return 0;
   }
   return HandleMessage(text);
+}
+
+// The main thread runs its queue while the frame's physics step is out, and a
+// message's game logic (a game ended, balls reset) must not run beside it:
+// such a message is held until the frame has waited for the step.
+void c_pinballtable::RunOrHoldMessage(const std::string& text) {
+  const bool stepOut = table != nullptr && PhysicsStepRunning(table->physicsStatus);
+  if (stepOut || !m_heldMessages.empty()) {
+    m_heldMessages.push_back(text);
+    return;
+  }
+  HandleMessage(text.c_str());
+}
+
+void c_pinballtable::RunHeldMessages() {
+  // A held message may send more; they queue behind the ones taken here.
+  std::vector<std::string> held;
+  held.swap(m_heldMessages);
+  for (const std::string& text : held) HandleMessage(text.c_str());
 }
 
 int c_pinballtable::HandleMessage(const char* text) {

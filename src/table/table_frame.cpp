@@ -71,6 +71,11 @@ void WaitPhysicsStatus(sPhysicsStatus& status, const std::function<bool(const EP
   status.changed.wait(lock, [&] { return ready(status.value); });
 }
 
+bool PhysicsStepRunning(sPhysicsStatus& status) {
+  std::lock_guard<std::mutex> lock(status.mutex);
+  return status.value == EPHY_STATUS_RUNNING;
+}
+
 cThreadPool& GetPhysicsPool() {
   // The tag is a per-thread setting the pool hands its worker; it means
   // nothing on this platform.

@@ -45,6 +45,9 @@ struct sPhysicsStatus {
 void SetPhysicsStatus(sPhysicsStatus& status, const std::function<void(EPHY_STATUS&)>& change);
 // Blocks, without a time-out, until the predicate holds on the status.
 void WaitPhysicsStatus(sPhysicsStatus& status, const std::function<bool(const EPHY_STATUS&)>& ready);
+// True while a posted step has not ended. Only the main thread posts, so on
+// it a step that is not running now does not start before it posts again.
+bool PhysicsStepRunning(sPhysicsStatus& status);
 
 class cDrawQueryList;
 

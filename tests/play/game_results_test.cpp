@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game_screen_fixture.h"
+#include "kernel/thread_task.h"
 #include "script/event_base.h"
 #include "script/script_rewind.h"
 #include "ui/controls/dialog_button.h"
@@ -120,6 +122,32 @@ TEST_F(Results, AOnePlayerThreeBallGameListsItsBallsInAlternatingColours) {
   EXPECT_EQ(Var("launchBall")->GetInt(), -1);
   EXPECT_EQ(Var("eNewGameDalay")->GetInt(), 1);
   EXPECT_EQ(screen->Drain(), std::vector<int32_t>({0}));
+}
+
+// A message another thread sent runs on the main thread's queue, which the
+// frame runs while its physics step is out: the end of the game is held
+// until the frame has waited for the step, and later messages queue behind it.
+TEST_F(Results, AQueuedEndOfGameIsHeldWhileThePhysicsStepIsOut) {
+  sPhysicsStatus& status = screen->table->physicsStatus;
+  SetPhysicsStatus(status, [](EPHY_STATUS& value) { value = EPHY_STATUS_RUNNING; });
+  std::thread([this] { screen->OnMessage("end_game"); }).join();
+  XThreadTask::RunQueued(true);
+  EXPECT_FALSE(Shown("ingame_result_window")) << "the game ended beside the step";
+
+  SetPhysicsStatus(status, [](EPHY_STATUS& value) { value = EPHY_STATUS_FINISHED; });
+  std::thread([this] { screen->OnMessage("end_game"); }).join();
+  XThreadTask::RunQueued(true);
+  EXPECT_FALSE(Shown("ingame_result_window")) << "a later message ran before the held one";
+
+  screen->RunHeldMessages();
+  EXPECT_TRUE(Shown("ingame_result_window"));
+}
+
+TEST_F(Results, AQueuedEndOfGameRunsAtOnceWithNoPhysicsStepOut) {
+  std::thread([this] { screen->OnMessage("end_game"); }).join();
+  EXPECT_FALSE(Shown("ingame_result_window")) << "queued for the main thread";
+  XThreadTask::RunQueued(true);
+  EXPECT_TRUE(Shown("ingame_result_window"));
 }
 
 TEST_F(Results, ANewPersonalBestHidesTheButtonsAndEmptiesTheBackButton) {
