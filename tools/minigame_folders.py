@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Prints the include graph between the minigame's folders.
+
+Every .h and .cpp under src/minigame is read; each #include "..." is resolved
+as the compiler does for the library: beside the including file first, then
+under src/ (the one include folder the areas' libraries give, see
+cmake/zqv.cmake). An include that lands in another folder of src/minigame
+(its first level: framework/, game folders) is an edge between the two.
+
+Prints the edges with the number of include lines behind each, then the
+two-way pairs (folders that include each other).
+
+With --check it exits 1 when a two-way pair exists or framework/ includes a
+game folder.
+
+Usage: minigame_folders.py [--check] [--root <checkout>]
+"""
+import argparse
+import os
+import re
+import sys
+from collections import Counter
+
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.MULTILINE)
+SUFFIXES = (".h", ".cpp")
+# The folder that holds the game's engine pieces: it depends on no game folder.
+BASE = "framework"
+
+
+def sources(minigame):
+    for folder, _dirs, files in os.walk(minigame):
+        for name in sorted(files):
+            if name.endswith(SUFFIXES):
+                yield os.path.join(folder, name)
+
+
+def folder_of(path, minigame):
+    """The first-level folder of src/minigame holding path, or None outside it
+    (or for a file at its top)."""
+    rel = os.path.relpath(path, minigame)
+    parts = rel.split(os.sep)
+    if parts[0] == os.pardir or len(parts) < 2:
+        return None
+    return parts[0]
+
+
+def resolve(include, including, src):
+    """The file an include names, as the compiler would find it; None when
+    neither place has it."""
+    for base in (os.path.dirname(including), src):
+        candidate = os.path.normpath(os.path.join(base, include))
+        if os.path.isfile(candidate):
+            return candidate
+    return None
+
+
+def edges(root):
+    """Counter of (from folder, to folder) over include lines, and the list of
+    includes of minigame paths that resolve to no file."""
+    src = os.path.join(root, "src")
+    minigame = os.path.join(src, "minigame")
+    counts = Counter()
+    missing = []
+    for path in sources(minigame):
+        source = folder_of(path, minigame)
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for include in INCLUDE.findall(text):
+            target_path = resolve(include, path, src)
+            if target_path is None:
+                if include.startswith("minigame/"):
+                    missing.append((os.path.relpath(path, root), include))
+                continue
+            target = folder_of(target_path, minigame)
+            if source and target and target != source:
+                counts[(source, target)] += 1
+    return counts, missing
+
+
+def two_way(counts):
+    return sorted((a, b) for (a, b) in counts if a < b and (b, a) in counts)
+
+
+def report(counts, missing):
+    print("edges (%d):" % len(counts))
+    for (a, b), n in sorted(counts.items()):
+        print("  %-12s -> %-12s %4d" % (a, b, n))
+    pairs = two_way(counts)
+    print("two-way pairs (%d):" % len(pairs))
+    for a, b in sorted(pairs, key=lambda p: (-min(counts[p], counts[(p[1], p[0])]), p)):
+        print("  %-12s <-> %-12s %4d / %d" % (a, b, counts[(a, b)], counts[(b, a)]))
+    for path, include in missing:
+        print("unresolved: %s includes \"%s\"" % (path, include))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--check", action="store_true", help="fail on a two-way pair or a framework back edge")
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+    args = parser.parse_args()
+    counts, missing = edges(os.path.abspath(args.root))
+    report(counts, missing)
+    if not args.check:
+        return 0
+    failed = False
+    for a, b in two_way(counts):
+        print("error: %s and %s include each other" % (a, b), file=sys.stderr)
+        failed = True
+    for (a, b) in sorted(counts):
+        if a == BASE:
+            print("error: %s includes the game folder %s" % (a, b), file=sys.stderr)
+            failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
