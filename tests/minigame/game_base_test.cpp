@@ -1,4 +1,4 @@
-#include "minigame/kocsi3d/game_base.h"
+#include "minigame/state/game_base.h"
 
 #include <gtest/gtest.h>
 

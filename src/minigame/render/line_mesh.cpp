@@ -9,7 +9,7 @@
 #include "gfx/render_device.h"
 #include "gfx/shader_manager.h"
 #include "kernel/kernel.h"
-#include "minigame/kocsi3d/game_base.h"
+#include "minigame/state/game_base.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/render_state.h"
