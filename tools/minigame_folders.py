@@ -7,11 +7,12 @@ under src/ (the one include folder the areas' libraries give, see
 cmake/zqv.cmake). An include that lands in another folder of src/minigame
 (its first level: framework/, game folders) is an edge between the two.
 
-Prints the edges with the number of include lines behind each, then the
-two-way pairs (folders that include each other).
+Prints the edges with the number of include lines behind each, the two-way
+pairs (folders that include each other), and the folders from the lowest
+layer up when the graph has no cycle (else one cycle).
 
-With --check it exits 1 when a two-way pair exists or framework/ includes a
-game folder.
+With --check it prints only what fails and exits 1 when a two-way pair or a
+cycle exists or framework/ includes a game folder.
 
 Usage: minigame_folders.py [--check] [--root <checkout>]
 """
@@ -81,6 +82,36 @@ def two_way(counts):
     return sorted((a, b) for (a, b) in counts if a < b and (b, a) in counts)
 
 
+def layers(counts):
+    """The folders in an order where each includes only those before it, and
+    None; or None and one cycle as a list of folders."""
+    folders = sorted({a for a, _ in counts} | {b for _, b in counts})
+    below = {f: sorted(b for (a, b) in counts if a == f) for f in folders}
+    order, state = [], {}
+
+    def visit(folder, path):
+        state[folder] = "open"
+        path.append(folder)
+        for lower in below[folder]:
+            if state.get(lower) == "open":
+                return path[path.index(lower):] + [lower]
+            if lower not in state:
+                cycle = visit(lower, path)
+                if cycle:
+                    return cycle
+        path.pop()
+        state[folder] = "done"
+        order.append(folder)
+        return None
+
+    for folder in folders:
+        if folder not in state:
+            cycle = visit(folder, [])
+            if cycle:
+                return None, cycle
+    return order, None
+
+
 def report(counts, missing):
     print("edges (%d):" % len(counts))
     for (a, b), n in sorted(counts.items()):
@@ -89,6 +120,11 @@ def report(counts, missing):
     print("two-way pairs (%d):" % len(pairs))
     for a, b in sorted(pairs, key=lambda p: (-min(counts[p], counts[(p[1], p[0])]), p)):
         print("  %-12s <-> %-12s %4d / %d" % (a, b, counts[(a, b)], counts[(b, a)]))
+    order, cycle = layers(counts)
+    if order:
+        print("layers, lowest first: " + " < ".join(order))
+    else:
+        print("cycle: " + " -> ".join(cycle))
     for path, include in missing:
         print("unresolved: %s includes \"%s\"" % (path, include))
 
@@ -99,8 +135,8 @@ def main():
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
     args = parser.parse_args()
     counts, missing = edges(os.path.abspath(args.root))
-    report(counts, missing)
     if not args.check:
+        report(counts, missing)
         return 0
     failed = False
     for a, b in two_way(counts):
@@ -110,6 +146,12 @@ def main():
         if a == BASE:
             print("error: %s includes the game folder %s" % (a, b), file=sys.stderr)
             failed = True
+    _order, cycle = layers(counts)
+    if cycle:
+        print("error: the folders include each other in a cycle: " + " -> ".join(cycle), file=sys.stderr)
+        failed = True
+    if not failed:
+        print("minigame_folders: the minigame's folders include one way")
     return 1 if failed else 0
 
 

@@ -1,7 +1,7 @@
 // The front end's save file: what survives a save and a load, how each
 // attribute is read back, the take-over of the older plain file and the
 // road files, and the progress file and ghost reads of the game object.
-#include "minigame/state/front_end_save.h"
+#include "minigame/files/front_end_save.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "fs/save_container.h"
 #include "fs/xml_helpers.h"
 #include "kernel/debug.h"
+#include "minigame/files/front_end_save.h"
 #include "minigame/kocsi3d/progress_file.h"
 #include "minigame/state/ant_menu.h"
-#include "minigame/state/front_end_save.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/run_values.h"
 

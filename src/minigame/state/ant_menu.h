@@ -17,10 +17,10 @@
 #include "gfx/shader.h"
 #include "kernel/locks.h"
 #include "minigame/components/actor_records.h"
+#include "minigame/files/front_end_save.h"
 #include "minigame/state/actor_globals.h"
 #include "minigame/state/actor_run_values.h"
 #include "minigame/state/delayed_calls.h"
-#include "minigame/state/front_end_save.h"
 #include "minigame/state/played_card.h"
 #include "util/guarded_arrays.h"
 

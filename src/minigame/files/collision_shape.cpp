@@ -1,4 +1,4 @@
-#include "minigame/state/collision_shape.h"
+#include "minigame/files/collision_shape.h"
 
 #include <cstdio>
 #include <rapidxml/rapidxml.hpp>
