@@ -11,8 +11,14 @@ Prints the edges with the number of include lines behind each, the two-way
 pairs (folders that include each other), and the folders from the lowest
 layer up when the graph has no cycle (else one cycle).
 
+The minigame's libraries are read from src/minigame/CMakeLists.txt: each
+zqv_library(... DIRS <folders>) in the order they stand, lowest first, then
+the library of every other folder. A folder must not include one of a
+library above its own.
+
 With --check it prints only what fails and exits 1 when a two-way pair or a
-cycle exists or framework/ includes a game folder.
+cycle exists, framework/ includes a game folder or a folder includes one of
+a higher library.
 
 Usage: minigame_folders.py [--check] [--root <checkout>]
 """
@@ -82,6 +88,34 @@ def two_way(counts):
     return sorted((a, b) for (a, b) in counts if a < b and (b, a) in counts)
 
 
+LIBRARY = re.compile(r"zqv_library\(\s*(\w+)([^)]*)\)")
+DIRS = re.compile(r"\bDIRS((?:\s+[\w/]+)+?)\s*(?:\b[A-Z_]+\b|$)")
+
+
+def libraries(root):
+    """{folder: (rank, library)} from the minigame's CMakeLists.txt; folders
+    no DIRS names are missing (they are in the top library)."""
+    path = os.path.join(root, "src", "minigame", "CMakeLists.txt")
+    with open(path, encoding="utf-8") as f:
+        text = re.sub(r"#[^\n]*", "", f.read())
+    found = {}
+    for rank, match in enumerate(LIBRARY.finditer(text)):
+        dirs = DIRS.search(match.group(2))
+        for folder in dirs.group(1).split() if dirs else ():
+            found[folder] = (rank, match.group(1))
+    return found
+
+
+def library_of(found, folder):
+    """(rank, library) of a folder; the top library's for one no DIRS names."""
+    return found.get(folder, (len(found) + 1, "minigame"))
+
+
+def library_back_edges(counts, found):
+    """The edges from a folder of a lower library to one of a higher."""
+    return sorted((a, b) for (a, b) in counts if library_of(found, a)[0] < library_of(found, b)[0])
+
+
 def layers(counts):
     """The folders in an order where each includes only those before it, and
     None; or None and one cycle as a list of folders."""
@@ -146,6 +180,11 @@ def main():
         if a == BASE:
             print("error: %s includes the game folder %s" % (a, b), file=sys.stderr)
             failed = True
+    found = libraries(os.path.abspath(args.root))
+    for a, b in library_back_edges(counts, found):
+        print("error: %s (zqv_%s) includes %s of a higher library (zqv_%s)" %
+              (a, library_of(found, a)[1], b, library_of(found, b)[1]), file=sys.stderr)
+        failed = True
     _order, cycle = layers(counts)
     if cycle:
         print("error: the folders include each other in a cycle: " + " -> ".join(cycle), file=sys.stderr)
