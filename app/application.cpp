@@ -18,7 +18,7 @@
 #include "kernel/window.h"
 #include "menu/loading_screen.h"
 #include "menu/main_menu.h"
-#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/state/kocsi3d.h"
 #include "online/web_debug_server.h"
 #include "platform/platform.h"
 #include "platform/store_client.h"

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "game_driver.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 #include "table/table.h"
 
 using namespace zqv;

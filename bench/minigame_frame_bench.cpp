@@ -17,9 +17,9 @@
 
 #include "game_driver.h"
 #include "kernel/clock.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "table/table.h"
 

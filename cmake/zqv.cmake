@@ -27,14 +27,21 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
   add_compile_options(-Wno-restrict -Wno-stringop-overflow)
 endif()
 
-# zqv_library(<area> [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...] [EXCLUDE_DIRS ...])
+# zqv_library(<area> [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...] [EXCLUDE_DIRS ...] [DIRS ...])
 # One static library per area, target zqv_<area>, headers included as "<area>/file.h".
 # Every .cpp of the area's folder (and its sub-folders) is compiled; SOURCES adds generated ones.
-# EXCLUDE_DIRS names sub-folders that are libraries of their own.
+# EXCLUDE_DIRS names sub-folders that are libraries of their own; DIRS names
+# the only sub-folders compiled (one layer of an area).
 function(zqv_library area)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS;EXCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS;EXCLUDE_DIRS;DIRS" ${ARGN})
   set(target zqv_${area})
-  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_DIRS)
+    list(TRANSFORM ARG_DIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _globs)
+    list(TRANSFORM _globs APPEND /*.cpp)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${_globs})
+  else()
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   foreach(_dir ${ARG_EXCLUDE_DIRS})
     list(FILTER _sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/")
   endforeach()

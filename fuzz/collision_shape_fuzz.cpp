@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "minigame/scene/collision_shape.h"
+#include "minigame/files/collision_shape.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zqv::CollisionShape shape;

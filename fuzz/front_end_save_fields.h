@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "minigame/frontend/front_end_save.h"
+#include "minigame/files/front_end_save.h"
 
 struct FrontEndSaveFields {
   int32_t integers[3] = {};

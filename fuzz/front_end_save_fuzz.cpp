@@ -6,7 +6,7 @@
 #include <string>
 
 #include "front_end_save_fields.h"
-#include "minigame/frontend/front_end_save.h"
+#include "minigame/files/front_end_save.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FrontEndSaveFields table;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fs/mem_file.h"
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/kocsi3d/difficulty_file.h"
+#include "minigame/files/difficulty_file.h"
 #include "minigame/kocsi3d/level_files.h"
+#include "minigame/state/ant_menu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

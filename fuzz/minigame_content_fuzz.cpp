@@ -12,8 +12,8 @@
 #include <string>
 
 #include "fs/mem_file.h"
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/scene/car_definition.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/car_definition.h"
 
 namespace {
 

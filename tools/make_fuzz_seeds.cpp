@@ -21,7 +21,7 @@
 #include "fs/data_stream.h"
 #include "fs/mem_file.h"
 #include "fs/save_container.h"
-#include "minigame/frontend/front_end_save.h"
+#include "minigame/files/front_end_save.h"
 #include "platform/store_protocol.h"
 
 namespace fs = std::filesystem;

@@ -24,7 +24,9 @@
 # no literal table action, table info, UI refresh or store network message
 # code at a call site), and the length check (tools/check_function_length.py
 # with tools/function_length_allowlist.txt: no function over 80 lines that
-# the allow-list does not name).
+# the allow-list does not name), and the minigame's folder check
+# (tools/minigame_folders.py: its folders include one way, framework/ none
+# of the game's).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/install_deps.sh"
@@ -33,6 +35,7 @@ python3 "$root/tools/check_statics.py"
 python3 "$root/tools/check_sources.py"
 python3 "$root/tools/check_codes.py"
 python3 "$root/tools/check_function_length.py"
+python3 "$root/tools/minigame_folders.py" --check
 # The benchmarks are not tests: tools/build.sh alone builds them too.
 bash "$root/tools/build.sh" -DZQV_BENCH=OFF
 build="${BUILD_DIR:-$root/build}"

@@ -11,7 +11,7 @@
 #include "kernel/random.h"
 #include "minigame/components/object_components.h"
 #include "minigame/framework/ecs/component_manager.h"
-#include "minigame/frontend/predefined_routes.h"
+#include "minigame/gameplay/predefined_routes.h"
 #include "minigame_scope.h"
 
 using namespace zqv;

@@ -5,13 +5,13 @@
 
 #include "factory_support.h"
 #include "kernel/random.h"
-#include "minigame/actors/actor_globals.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/gameplay/actor_record.h"
+#include "minigame/state/actor_globals.h"
+#include "minigame/state/ant_menu.h"
 #include "minigame_scope.h"
 
 using namespace zqv;

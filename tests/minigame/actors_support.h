@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "factory_support.h"
-#include "minigame/actors/actor_globals.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
+#include "minigame/state/actor_globals.h"
 #include "minigame_scope.h"
 
 namespace actors_support {

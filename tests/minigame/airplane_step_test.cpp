@@ -4,10 +4,10 @@
 
 #include "factory_support.h"
 #include "minigame/components/vehicle_components.h"
-#include "minigame/frontend/hud_actions.h"
-#include "minigame/kocsi3d/progress_tables.h"
-#include "minigame/scene/plane_engine.h"
-#include "minigame/scene/scene.h"
+#include "minigame/gameplay/hud_actions.h"
+#include "minigame/state/plane_engine.h"
+#include "minigame/state/progress_tables.h"
+#include "minigame/state/scene.h"
 #include "minigame_scope.h"
 
 using namespace zqv;

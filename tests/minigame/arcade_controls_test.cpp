@@ -1,7 +1,7 @@
 // The arcade controls' poll over a fake input component: store actions,
 // key bindings and their alternatives, gamepad profiles, the VR layout and
 // the shoot-button labels.
-#include "minigame/frontend/arcade_controls.h"
+#include "minigame/state/arcade_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "minigame/frontend/run_values.h"
+#include "minigame/state/run_values.h"
 
 using namespace zqv;
 

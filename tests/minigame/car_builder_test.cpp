@@ -13,7 +13,7 @@
 #include "minigame/components/object_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
-#include "minigame/scene/car_definition.h"
+#include "minigame/state/car_definition.h"
 #include "minigame_scope.h"
 
 using namespace zqv;

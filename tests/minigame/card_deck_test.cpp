@@ -12,8 +12,8 @@
 #include "minigame/components/object_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/component_manager.h"
-#include "minigame/frontend/run_values.h"
-#include "minigame/gameplay/cards.h"
+#include "minigame/state/cards.h"
+#include "minigame/state/run_values.h"
 #include "minigame_scope.h"
 
 using namespace zqv;

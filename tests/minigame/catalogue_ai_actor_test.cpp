@@ -8,7 +8,7 @@
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/framework/util/binder.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 #include "minigame_scope.h"
 
 namespace catalogue_ai_actor_test {

@@ -12,10 +12,10 @@
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
-#include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/levelgen/level_generation.h"
 #include "minigame/levelgen/placement_support.h"
 #include "minigame/levelgen/series_marker.h"
+#include "minigame/state/kocsi3d.h"
 
 using namespace zqv;
 using levelgen_support::Editor;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "factory_support.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
@@ -16,13 +15,14 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/events/minigame_events.h"
 #include "minigame/factory/entity_factory.h"
+#include "minigame/factory/touching_pairs.h"
 #include "minigame/framework/behave/actions.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/framework/util/binder.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/scene.h"
 #include "minigame/systems/minigame_systems.h"
-#include "minigame/systems/touching_pairs.h"
 
 using namespace zqv;
 

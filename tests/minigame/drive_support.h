@@ -12,13 +12,13 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/events/minigame_events.h"
+#include "minigame/factory/contact_listener.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/events.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/framework/util/binder.h"
-#include "minigame/scene/scene.h"
-#include "minigame/systems/contact_listener.h"
+#include "minigame/state/scene.h"
 #include "minigame/systems/minigame_systems.h"
 
 namespace drive_support {

@@ -8,7 +8,7 @@
 
 #include "actors_support.h"
 #include "kernel/random.h"
-#include "minigame/frontend/run_values.h"
+#include "minigame/state/run_values.h"
 
 using namespace zqv;
 using actors_support::ActorWorld;

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "factory_support.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/view_components.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/systems/contact_listener.h"
+#include "minigame/factory/contact_listener.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
 
 using namespace zqv;
 using factory_support::Level;

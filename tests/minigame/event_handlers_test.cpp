@@ -12,7 +12,7 @@
 #include "minigame/events/connection_lists.h"
 #include "minigame/events/minigame_events.h"
 #include "minigame/framework/ecs/component_manager.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {

@@ -7,13 +7,13 @@
 
 #include <memory>
 
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/scene.h"
 
 namespace factory_support {
 

@@ -12,7 +12,7 @@
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/thread.h"
-#include "minigame/antmenu/ant_menu.h"
+#include "minigame/state/ant_menu.h"
 #include "support/save_folder_per_test.h"
 
 namespace {

@@ -7,12 +7,12 @@
 
 #include "fs/mem_file.h"
 #include "kernel/random.h"
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/frontend/predefined_routes.h"
-#include "minigame/frontend/run_values.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/render/jzvrender.h"
-#include "minigame/scene/scene.h"
+#include "minigame/gameplay/predefined_routes.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/run_values.h"
+#include "minigame/state/scene.h"
+#include "minigame/world/jzvrender.h"
 #include "minigame_scope.h"
 
 using namespace zqv;

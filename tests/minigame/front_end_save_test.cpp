@@ -1,7 +1,7 @@
 // The front end's save file: what survives a save and a load, how each
 // attribute is read back, the take-over of the older plain file and the
 // road files, and the progress file and ghost reads of the game object.
-#include "minigame/frontend/front_end_save.h"
+#include "minigame/files/front_end_save.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 
 #include "fs/fs_test_support.h"
 #include "fs/save_container.h"
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/frontend/run_values.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/progress_tables.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/progress_tables.h"
+#include "minigame/state/run_values.h"
+#include "minigame/state/scene.h"
 
 using namespace zqv;
 

@@ -1,4 +1,4 @@
-#include "minigame/kocsi3d/game_base.h"
+#include "minigame/state/game_base.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST(GameBase, InitWithEveryServiceMakesTheLineRendererOnce) {
   EXPECT_EQ(game.hasServices(), 1);
   LineMesh* renderer = game.getLineMesh();
   ASSERT_NE(renderer, nullptr);
-  EXPECT_EQ(renderer->owner, &game);
+  EXPECT_EQ(renderer->shaders, game.services.shader);
   EXPECT_EQ(renderer->halfWidth, 0.5f);
   EXPECT_EQ(game.Init(), 1);
   EXPECT_EQ(game.getLineMesh(), renderer);

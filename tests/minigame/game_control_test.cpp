@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "drive_support.h"
-#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/state/kocsi3d.h"
 
 using namespace zqv;
 using drive_support::Track;

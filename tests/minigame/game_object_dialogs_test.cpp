@@ -15,7 +15,7 @@
 #include "draw2d/font_manager.h"
 #include "factory_support.h"
 #include "front_end_support.h"
-#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/state/kocsi3d.h"
 #include "support/source_file.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "minigame/ai3/car_ai_states.h"
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
 
 using namespace zqv;
 

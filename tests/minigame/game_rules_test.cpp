@@ -16,8 +16,8 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/util/binder.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/jzvrender.h"
 
 using namespace zqv;

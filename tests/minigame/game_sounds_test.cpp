@@ -7,8 +7,8 @@
 
 #include "fs/mem_file.h"
 #include "kernel/kernel.h"
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"

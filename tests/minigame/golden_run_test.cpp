@@ -13,7 +13,7 @@
 #include <ostream>
 #include <string>
 
-#include "minigame/antmenu/ant_menu.h"
+#include "minigame/state/ant_menu.h"
 #include "minigame_run.h"
 
 using namespace zqv;

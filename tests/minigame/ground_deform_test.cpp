@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "factory_support.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/spatial_components.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame_scope.h"
 

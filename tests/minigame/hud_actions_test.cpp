@@ -1,13 +1,13 @@
 // The in-game step's own card uses (mode 2's friction, mode 7's fuel and
 // boost), the terrain extension handed to the scene once, and the garage's
 // world shadow map following the graphics quality.
-#include "minigame/frontend/hud_actions.h"
+#include "minigame/gameplay/hud_actions.h"
 
 #include <gtest/gtest.h>
 
 #include "hud_support.h"
-#include "minigame/frontend/arcade_controls.h"
 #include "minigame/render/shadow_map.h"
+#include "minigame/state/arcade_controls.h"
 
 using namespace zqv;
 

@@ -11,8 +11,8 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/scene.h"
 #include "ui/controls/dialog_progress_bar.h"
 #include "ui/controls/dialog_text.h"
 

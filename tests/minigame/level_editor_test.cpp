@@ -18,9 +18,9 @@
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/view_components.h"
-#include "minigame/levelgen/height_bitmap.h"
 #include "minigame/levelgen/level_generation.h"
 #include "minigame/levelgen/shape_library.h"
+#include "minigame/systems/height_bitmap.h"
 
 using namespace zqv;
 using levelgen_support::Editor;

@@ -7,7 +7,7 @@
 
 #include "fs/fs_test_support.h"
 #include "fs/mem_file.h"
-#include "minigame/antmenu/ant_menu.h"
+#include "minigame/state/ant_menu.h"
 
 using namespace zqv;
 

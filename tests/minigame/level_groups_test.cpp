@@ -1,4 +1,4 @@
-#include "minigame/kocsi3d/level_groups.h"
+#include "minigame/state/level_groups.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 
 #include "fs/mem_file.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/framework/util/binder.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/scene.h"
 
 using namespace zqv;
 

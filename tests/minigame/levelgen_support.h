@@ -11,9 +11,9 @@
 
 #include "factory_support.h"
 #include "minigame/components/spatial_components.h"
-#include "minigame/levelgen/editor_input.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 #include "minigame/systems/editor_control_system.h"
+#include "minigame/systems/editor_input.h"
 
 namespace levelgen_support {
 

@@ -8,14 +8,14 @@
 
 #include "factory_support.h"
 #include "kernel/random.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/scene.h"
 #include "minigame/systems/minigame_systems.h"
 #include "ui/dialog_callbacks.h"
 

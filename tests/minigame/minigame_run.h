@@ -26,11 +26,11 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity.h"
-#include "minigame/frontend/hud_actions.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/kocsi3d/progress_tables.h"
-#include "minigame/scene/scene.h"
+#include "minigame/gameplay/hud_actions.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/progress_tables.h"
+#include "minigame/state/scene.h"
 #include "support/state_hash.h"
 
 namespace zqv::minigametest {

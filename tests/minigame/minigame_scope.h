@@ -4,8 +4,8 @@
 // current before comes back at the end.
 #pragma once
 
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/kocsi3d/minigame_state.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
 
 namespace zqv::testsupport {
 

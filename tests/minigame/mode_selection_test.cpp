@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/kocsi3d/minigame_state.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
 #include "minigame/systems/minigame_systems.h"
 
 using namespace zqv;

@@ -1,6 +1,6 @@
 // Balloons and mines: their trees in the pickups' AnimState, ticked by hand
 // as the animation system does.
-#include "minigame/gameplay/object_behaviours.h"
+#include "minigame/factory/object_behaviours.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/level_objects.h"
 #include "world_test_support.h"
 

@@ -1,6 +1,6 @@
 // The launcher over a bare level: shooters are small dynamic boxes with a
 // side, targets actors of the other side.
-#include "minigame/gameplay/projectile_launcher.h"
+#include "minigame/components/projectile_launcher.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/framework/ecs/component_manager.h"
-#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/state/kocsi3d.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame_scope.h"
 

@@ -14,8 +14,8 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/component_manager.h"
-#include "minigame/gameplay/cards.h"
 #include "minigame/gameplay/game_rules.h"
+#include "minigame/state/cards.h"
 
 using namespace zqv;
 

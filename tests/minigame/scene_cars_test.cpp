@@ -7,13 +7,13 @@
 
 #include "factory_support.h"
 #include "fs/mem_file.h"
-#include "minigame/antmenu/car_list.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/components/view_components.h"
-#include "minigame/scene/car_definition.h"
-#include "minigame/scene/plane_engine.h"
+#include "minigame/state/car_definition.h"
+#include "minigame/state/car_list.h"
+#include "minigame/state/plane_engine.h"
 #include "minigame_scope.h"
 
 using namespace zqv;

@@ -15,10 +15,10 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/view_components.h"
 #include "minigame/framework/util/binder.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/scene/game_rule.h"
 #include "minigame/scene/number_reader.h"
 #include "minigame/scene/scene_events.h"
+#include "minigame/state/game_rule.h"
+#include "minigame/state/kocsi3d.h"
 #include "minigame_scope.h"
 
 using namespace zqv;

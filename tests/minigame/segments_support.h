@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/scene.h"
 #include "minigame/systems/editor_control_system.h"
 #include "minigame/world/jzvrender.h"
 

@@ -12,7 +12,7 @@
 #include "hud_support.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/object_components.h"
-#include "minigame/gameplay/projectile_launcher.h"
+#include "minigame/components/projectile_launcher.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/soldier_frame_step.h"
 

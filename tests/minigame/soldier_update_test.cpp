@@ -4,9 +4,9 @@
 #include <string>
 
 #include "actors_support.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/ai_components.h"
+#include "minigame/state/ant_menu.h"
 
 using namespace zqv;
 using actors_support::ActorWorld;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kernel/kernel.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/scene.h"
 #include "online/score_board.h"
 
 using namespace zqv;

@@ -14,8 +14,8 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/scene/game_rule.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/game_rule.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/vehicle_pose.h"
 #include "world_test_support.h"
 

@@ -8,14 +8,14 @@
 
 #include "factory_support.h"
 #include "front_end_support.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/frontend/run_values.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/run_values.h"
+#include "minigame/state/scene.h"
 #include "minigame_scope.h"
 
 using namespace zqv;

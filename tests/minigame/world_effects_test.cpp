@@ -8,7 +8,7 @@
 #include "factory_support.h"
 #include "gfx/vertex_buffer.h"
 #include "minigame/components/spatial_components.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
 #include "ui/dialog_registry.h"

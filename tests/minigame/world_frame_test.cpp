@@ -12,7 +12,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/render/ray_shadow.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {

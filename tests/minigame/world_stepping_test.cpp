@@ -15,7 +15,7 @@
 #include "minigame/framework/behave/actions.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 #include "minigame/systems/minigame_systems.h"
 #include "minigame_scope.h"
 

@@ -17,7 +17,7 @@
 #include "gfx/vertex_buffer.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
-#include "minigame/antmenu/ant_menu.h"
+#include "minigame/state/ant_menu.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame_scope.h"
 #include "model/mesh.h"

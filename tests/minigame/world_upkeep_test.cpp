@@ -10,7 +10,7 @@
 #include "kernel/kernel.h"
 #include "minigame/actors/actor_helpers.h"
 #include "minigame/components/vehicle_components.h"
-#include "minigame/frontend/run_values.h"
+#include "minigame/state/run_values.h"
 
 using namespace zqv;
 using actors_support::ActorWorld;

@@ -16,7 +16,7 @@
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/framework/util/binder.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 #include "minigame/systems/minigame_systems.h"
 #include "minigame/systems/zombie_state.h"
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "kernel/random.h"
-#include "minigame/actors/actor_globals.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/actor_globals.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

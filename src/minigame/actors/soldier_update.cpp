@@ -11,15 +11,15 @@
 #include <string>
 
 #include "kernel/random.h"
-#include "minigame/actors/actor_globals.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
+#include "minigame/components/projectile_launcher.h"
 #include "minigame/factory/entity_factory.h"
-#include "minigame/gameplay/projectile_launcher.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/actor_globals.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/soldier_drawing.h"
 
 namespace zqv {

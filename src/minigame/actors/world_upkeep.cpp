@@ -10,8 +10,6 @@
 
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
-#include "minigame/actors/actor_globals.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
@@ -19,12 +17,14 @@
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/frontend/front_end_helpers.h"
-#include "minigame/frontend/run_values.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/render/jzvrender.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/actor_globals.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/run_values.h"
+#include "minigame/state/scene.h"
+#include "minigame/ui_helpers/front_end_helpers.h"
+#include "minigame/world/jzvrender.h"
 
 namespace zqv {
 

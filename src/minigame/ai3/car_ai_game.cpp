@@ -8,7 +8,6 @@
 
 #include "minigame/ai3/ai_state.h"
 #include "minigame/ai3/car_ai_states.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
@@ -16,10 +15,11 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/behave/actions.h"
 #include "minigame/framework/dfsm/event.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/plane_engine.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/plane_engine.h"
+#include "minigame/state/scene.h"
 #include "minigame/systems/game_control_system.h"
 
 namespace zqv::ai3 {

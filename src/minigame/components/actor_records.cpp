@@ -3,8 +3,6 @@
 #include <utility>
 
 #include "minigame/components/object_components.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
 
 namespace zqv {
 
@@ -25,17 +23,5 @@ ActorStateBlock::ActorStateBlock(std::string name, int32_t side, int32_t variant
   group.values[0] = 0;
   speed = 1;
 }
-
-namespace {
-util::Handle<ecs::Entity> scenePlayer() {
-  return currentScene() != nullptr ? currentScene()->player : util::Handle<ecs::Entity>();
-}
-util::Handle<ecs::Entity> sceneSecondActor() {
-  return currentScene() != nullptr ? currentScene()->secondActor : util::Handle<ecs::Entity>();
-}
-}  // namespace
-
-ActorStateBlock::ActorStateBlock(std::string name, int32_t side, int32_t variant)
-    : ActorStateBlock(std::move(name), side, variant, scenePlayer(), sceneSecondActor()) {}
 
 }  // namespace zqv

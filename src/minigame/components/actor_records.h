@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "math/vector.h"
+#include "minigame/components/projectile_launcher.h"
 #include "minigame/framework/ecs/entity.h"
-#include "minigame/gameplay/projectile_launcher.h"
 #include "util/guarded_arrays.h"
 #include "util/handle.h"
 

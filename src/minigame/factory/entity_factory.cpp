@@ -7,12 +7,12 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/view_components.h"
 #include "minigame/factory/body_building.h"
+#include "minigame/factory/contact_listener.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/render/debug_draw.h"
-#include "minigame/scene/scene.h"
-#include "minigame/systems/contact_listener.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

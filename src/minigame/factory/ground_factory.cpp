@@ -15,7 +15,7 @@
 #include "minigame/framework/ecs/world.h"
 #include "minigame/render/ground_strip.h"
 #include "minigame/render/terrain_shaper.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

@@ -10,11 +10,11 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/factory/body_building.h"
+#include "minigame/factory/object_behaviours.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/gameplay/object_behaviours.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

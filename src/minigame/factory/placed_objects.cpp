@@ -12,7 +12,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/factory/body_building.h"
 #include "minigame/framework/ecs/entity.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

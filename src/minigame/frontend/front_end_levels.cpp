@@ -10,12 +10,12 @@
 
 #include "fs/xml_helpers.h"
 #include "kernel/random.h"
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/frontend/run_values.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/render/jzvrender.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/run_values.h"
+#include "minigame/state/scene.h"
+#include "minigame/world/jzvrender.h"
 
 namespace zqv {
 

@@ -10,11 +10,11 @@
 #include "fs/save_container.h"
 #include "fs/xml_helpers.h"
 #include "kernel/debug.h"
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/frontend/front_end_save.h"
-#include "minigame/frontend/run_values.h"
-#include "minigame/kocsi3d/minigame_state.h"
+#include "minigame/files/front_end_save.h"
 #include "minigame/kocsi3d/progress_file.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/run_values.h"
 
 namespace zqv {
 

@@ -7,11 +7,11 @@
 #include "kernel/random.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/frontend/predefined_routes.h"
-#include "minigame/frontend/run_values.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/gameplay/predefined_routes.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/run_values.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

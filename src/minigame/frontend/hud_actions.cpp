@@ -1,17 +1,17 @@
 // The in-game step's card uses of modes 2 and 7, the terrain extension's
 // copy, and the world shadow map of the garage.
-#include "minigame/frontend/hud_actions.h"
+#include "minigame/gameplay/hud_actions.h"
 
 #include <cstdio>
 
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity.h"
-#include "minigame/frontend/front_end_helpers.h"
-#include "minigame/frontend/run_values.h"
-#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/render/shadow_map.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/run_values.h"
+#include "minigame/state/scene.h"
+#include "minigame/ui_helpers/front_end_helpers.h"
 
 namespace zqv {
 

@@ -3,14 +3,14 @@
 // values that follow from them.
 #include <cstdio>
 
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/framework/ecs/entity.h"
-#include "minigame/frontend/front_end_helpers.h"
-#include "minigame/frontend/run_values.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/run_values.h"
+#include "minigame/state/scene.h"
+#include "minigame/ui_helpers/front_end_helpers.h"
 
 namespace zqv {
 

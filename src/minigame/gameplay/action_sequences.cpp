@@ -7,15 +7,15 @@
 
 #include "kernel/random.h"
 #include "kernel/text_util.h"
-#include "minigame/actors/actor_globals.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/events/minigame_events.h"
 #include "minigame/framework/ecs/component_manager.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/actor_globals.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

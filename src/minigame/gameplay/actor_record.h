@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "minigame/components/projectile_launcher.h"
 #include "minigame/framework/ecs/entity.h"
-#include "minigame/gameplay/projectile_launcher.h"
 #include "util/handle.h"
 
 namespace zqv {

@@ -7,15 +7,15 @@
 
 #include "kernel/random.h"
 #include "kernel/text_util.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

@@ -11,7 +11,6 @@
 #include "kernel/debug.h"
 #include "minigame/ai3/ai_state.h"
 #include "minigame/ai3/car_ai_game.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
@@ -24,9 +23,10 @@
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/util/binder.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/jzvrender.h"
 
 namespace zqv {

@@ -9,8 +9,8 @@
 
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/gameplay/rule_front_end.h"
-#include "minigame/scene/game_rule.h"
+#include "minigame/state/game_rule.h"
+#include "minigame/state/rule_front_end.h"
 #include "util/handle.h"
 #include "util/ref_count.h"
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "kernel/random.h"
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/frontend/run_values.h"
-#include "minigame/gameplay/cards.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/cards.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/run_values.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

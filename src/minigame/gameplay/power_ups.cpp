@@ -1,12 +1,12 @@
 // The timed power-ups: what each type does when it starts, the picture and
 // the bar that show it, and the two types whose end changes the run.
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/component_manager.h"
-#include "minigame/frontend/front_end_helpers.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
+#include "minigame/ui_helpers/front_end_helpers.h"
 
 namespace zqv {
 

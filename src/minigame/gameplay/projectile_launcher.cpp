@@ -1,4 +1,4 @@
-#include "minigame/gameplay/projectile_launcher.h"
+#include "minigame/components/projectile_launcher.h"
 
 #include <box2d/b2_body.h>
 
@@ -8,7 +8,6 @@
 
 #include "kernel/random.h"
 #include "kernel/text_util.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
@@ -18,9 +17,10 @@
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/jzvrender.h"
 
 namespace zqv {

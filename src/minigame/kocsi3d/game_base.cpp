@@ -1,4 +1,4 @@
-#include "minigame/kocsi3d/game_base.h"
+#include "minigame/state/game_base.h"
 
 #include "gfx/camera_manager.h"
 #include "kernel/clock.h"
@@ -34,7 +34,7 @@ int GameBase::Init() {
   services.renderTarget = kernel->m_manRenderTarget;
   if (hasServices() == 0 || services.sound == nullptr) return 0;
   // A second Init keeps the renderer of the first.
-  if (lineMesh == nullptr) lineMesh = new LineMesh(this);
+  if (lineMesh == nullptr) lineMesh = new LineMesh(services.shader);
   return 1;
 }
 

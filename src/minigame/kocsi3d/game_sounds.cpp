@@ -4,8 +4,8 @@
 
 #include "kernel/debug.h"
 #include "kernel/locks.h"
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/kocsi3d/kocsi3d.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
 #include "minigame/systems/sound_system.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "minigame/kocsi3d/level_groups.h"
+#include "minigame/state/level_groups.h"
 
 namespace zqv {
 

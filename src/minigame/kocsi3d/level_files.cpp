@@ -6,7 +6,7 @@
 #include "fs/file_interface.h"
 #include "fs/file_man.h"
 #include "kernel/debug.h"
-#include "minigame/antmenu/ant_menu.h"
+#include "minigame/state/ant_menu.h"
 
 namespace zqv {
 

@@ -1,11 +1,11 @@
-#include "minigame/kocsi3d/level_groups.h"
+#include "minigame/state/level_groups.h"
 
 #include <algorithm>
 
-#include "minigame/kocsi3d/kocsi3d.h"
 #include "minigame/kocsi3d/level_files.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

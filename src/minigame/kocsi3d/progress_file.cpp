@@ -9,8 +9,8 @@
 #include <rapidxml/rapidxml_print.hpp>
 #include <sstream>
 
+#include "minigame/files/xml_text.h"
 #include "minigame/kocsi3d/ghost_track.h"
-#include "minigame/scene/xml_text.h"
 
 namespace zqv {
 

@@ -1,10 +1,10 @@
-#include "minigame/kocsi3d/progress_tables.h"
+#include "minigame/state/progress_tables.h"
 
 #include "minigame/kocsi3d/ghost_track.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/kocsi3d/progress_file.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

@@ -8,14 +8,14 @@
 
 #include "kernel/random.h"
 #include "minigame/ai3/car_ai_game.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/object_components.h"
 #include "minigame/factory/entity_factory.h"
+#include "minigame/factory/object_behaviours.h"
 #include "minigame/framework/ecs/component_manager.h"
-#include "minigame/gameplay/object_behaviours.h"
 #include "minigame/levelgen/level_generation.h"
 #include "minigame/levelgen/placement_support.h"
 #include "minigame/render/noise_hash.h"
+#include "minigame/state/ant_menu.h"
 #include "minigame/systems/editor_control_system.h"
 
 namespace zqv {

@@ -1,4 +1,4 @@
-#include "minigame/levelgen/editor_input.h"
+#include "minigame/systems/editor_input.h"
 
 #include "kernel/controll.h"
 #include "kernel/kernel.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "minigame/components/spatial_components.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 
 namespace zqv::levelgen {
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
@@ -15,7 +14,8 @@
 #include "minigame/levelgen/level_generation.h"
 #include "minigame/levelgen/placement_support.h"
 #include "minigame/render/noise_hash.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/scene.h"
 #include "minigame/systems/editor_control_system.h"
 
 namespace zqv {

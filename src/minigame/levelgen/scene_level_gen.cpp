@@ -2,9 +2,9 @@
 // the scene's world to the game object's editor slot (nothing without one).
 #include <cstdio>
 
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 #include "minigame/systems/editor_control_system.h"
 
 namespace zqv {

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "kernel/random.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/factory/entity_factory.h"
@@ -17,7 +16,8 @@
 #include "minigame/levelgen/shape_library.h"
 #include "minigame/render/noise_hash.h"
 #include "minigame/render/terrain_shaper.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/scene.h"
 #include "minigame/systems/editor_control_system.h"
 
 namespace zqv {

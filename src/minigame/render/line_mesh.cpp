@@ -9,23 +9,20 @@
 #include "gfx/render_device.h"
 #include "gfx/shader_manager.h"
 #include "kernel/kernel.h"
-#include "minigame/kocsi3d/game_base.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/render_state.h"
 
 namespace zqv {
 
-LineMesh::LineMesh(GameBase* owner) : owner(owner) {
+LineMesh::LineMesh(cManShader* from) : shaders(from) {
   cXKernel* kernel = GetKernel();
   object = new cObjectEntry();
   mesh = new cMesh(object, 0);
   mesh->Name = kMeshName;
   mesh->Next = nullptr;
 
-  cManShader* shaders = owner != nullptr && owner->services.shader != nullptr ? owner->services.shader
-                        : kernel != nullptr                                   ? kernel->m_manShader
-                                                                              : nullptr;
+  if (shaders == nullptr && kernel != nullptr) shaders = kernel->m_manShader;
   if (shaders != nullptr) {
     shaders->Get("shader/minigame/", "linemini", "linemini", 1);
     if (cShader* shader = shaders->Search("linemini")) mesh->SetShader(shader);

@@ -12,9 +12,9 @@
 
 namespace zqv {
 
-class GameBase;
 class cDrawBuffer;
 class cIndexBuffer;
+class cManShader;
 class cMesh;
 class cObjectEntry;
 class cVertexBuffer;
@@ -31,7 +31,9 @@ class LineMesh {
   static constexpr const char* kModelName = "csik";  // the model is not registered, so not named in a manager
   static constexpr const char* kMeshName = "line_mesh1";
 
-  explicit LineMesh(GameBase* owner);
+  // The "linemini" shader comes from the given shader manager, or the
+  // kernel's when null.
+  explicit LineMesh(cManShader* from);
   // Releases the private model, its mesh and the buffer pair.
   ~LineMesh();
   LineMesh(const LineMesh&) = delete;
@@ -42,7 +44,7 @@ class LineMesh {
   // Fills the quads of lines [first, last) and uploads them.
   void buildQuads(const DebugLine* first, const DebugLine* last);
 
-  GameBase* owner;  // not owned
+  cManShader* shaders;  // where the shader came from; not owned
   cMesh* mesh = nullptr;
   cObjectEntry* object = nullptr;  // owned
   int32_t capacity = 5000;

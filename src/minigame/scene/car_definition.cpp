@@ -1,4 +1,4 @@
-#include "minigame/scene/car_definition.h"
+#include "minigame/state/car_definition.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "minigame/kocsi3d/level_files.h"
-#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/car_settings_reader.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

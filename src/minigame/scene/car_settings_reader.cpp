@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "minigame/scene/xml_text.h"
+#include "minigame/files/xml_text.h"
 
 namespace zqv {
 

@@ -1,20 +1,20 @@
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 
 #include <box2d/b2_fixture.h>
 
 #include <algorithm>
 
 #include "minigame/ai3/car_ai_game.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/gameplay/game_rules.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/kocsi3d/progress_tables.h"
-#include "minigame/scene/game_rule.h"
 #include "minigame/scene/scene_events.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/game_rule.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/progress_tables.h"
 #include "minigame/systems/editor_control_system.h"
 
 namespace zqv {

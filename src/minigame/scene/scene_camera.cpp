@@ -6,9 +6,9 @@
 #include "gfx/render_device.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/view_components.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "fs/xml_helpers.h"
-#include "minigame/antmenu/car_list.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
@@ -22,7 +21,8 @@
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/kocsi3d/level_files.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/car_list.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

@@ -1,8 +1,8 @@
 // The collision filter kinds of the minigame's fixtures.
 #include <box2d/b2_fixture.h>
 
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

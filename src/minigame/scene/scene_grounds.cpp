@@ -6,7 +6,7 @@
 
 #include "minigame/components/spatial_components.h"
 #include "minigame/factory/entity_factory.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

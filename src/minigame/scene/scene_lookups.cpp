@@ -5,15 +5,15 @@
 
 #include <cmath>
 
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "fs/file_man.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/kocsi3d/level_files.h"
-#include "minigame/kocsi3d/minigame_state.h"
 #include "minigame/scene/number_reader.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

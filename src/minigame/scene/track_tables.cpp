@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "kernel/random.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

@@ -5,20 +5,20 @@
 #include <algorithm>
 #include <vector>
 
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/events/minigame_events.h"
+#include "minigame/factory/touching_pairs.h"
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 #include "minigame/systems/minigame_systems.h"
-#include "minigame/systems/touching_pairs.h"
 
 namespace zqv {
 

@@ -6,16 +6,16 @@
 #include <cmath>
 #include <string>
 
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/view_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/framework/ecs/component_manager.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/levelgen/height_bitmap.h"
 #include "minigame/render/height_map_tool.h"
 #include "minigame/render/terrain_shaper.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
+#include "minigame/systems/height_bitmap.h"
 
 namespace zqv {
 

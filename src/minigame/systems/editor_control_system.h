@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "math/vector.h"
-#include "minigame/levelgen/editor_input.h"
+#include "minigame/systems/editor_input.h"
 #include "minigame/systems/system_stub.h"
 #include "util/handle.h"
 

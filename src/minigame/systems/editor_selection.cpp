@@ -1,7 +1,7 @@
 #include "minigame/systems/editor_selection.h"
 
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
 #include "minigame/systems/editor_control_system.h"
 
 namespace zqv {

@@ -9,19 +9,19 @@
 #include <cmath>
 #include <vector>
 
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/factory/entity_factory.h"
+#include "minigame/factory/touching_pairs.h"
 #include "minigame/framework/behave/actions.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
-#include "minigame/systems/touching_pairs.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

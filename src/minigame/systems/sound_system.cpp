@@ -13,7 +13,7 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/framework/util/binder.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"

@@ -13,7 +13,7 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/framework/behave/actions.h"
 #include "minigame/framework/util/binder.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

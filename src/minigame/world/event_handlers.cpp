@@ -7,7 +7,6 @@
 #include <cmath>
 #include <string>
 
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
@@ -17,9 +16,10 @@
 #include "minigame/framework/ecs/component_type.h"
 #include "minigame/framework/ecs/events.h"
 #include "minigame/framework/util/binder.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/jzvrender.h"
 
 namespace zqv {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "minigame/components/spatial_components.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/jzvrender.h"
 
 namespace zqv {

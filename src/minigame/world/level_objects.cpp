@@ -15,7 +15,7 @@
 #include "kernel/random.h"
 #include "minigame/components/object_components.h"
 #include "minigame/framework/ecs/entity.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"

@@ -5,7 +5,7 @@
 
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
-#include "minigame/actors/actor_globals.h"
+#include "minigame/state/actor_globals.h"
 #include "minigame/world/jzvrender.h"
 
 namespace zqv {

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "kernel/random.h"
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/framework/ecs/entity.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/level_objects.h"
 
 namespace zqv {

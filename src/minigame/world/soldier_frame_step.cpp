@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "gfx/camera_manager.h"
-#include "minigame/gameplay/projectile_launcher.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/components/projectile_launcher.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/jzvrender.h"
 
 namespace zqv {

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/framework/ecs/entity.h"
-#include "minigame/frontend/front_end_helpers.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 #include "minigame/systems/editor_control_system.h"
+#include "minigame/ui_helpers/front_end_helpers.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_jobs.h"
 

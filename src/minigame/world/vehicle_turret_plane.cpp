@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "minigame/antmenu/ant_menu.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/vehicle_pose.h"
 #include "minigame/world/world_helpers.h"

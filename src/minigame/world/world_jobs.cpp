@@ -1,8 +1,8 @@
 // The world's background closures (see world_jobs.h).
 #include "minigame/world/world_jobs.h"
 
-#include "minigame/frontend/delayed_calls.h"
-#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/state/delayed_calls.h"
+#include "minigame/ui_helpers/front_end_helpers.h"
 #include "minigame/world/jzvrender.h"
 
 namespace zqv {

@@ -1,10 +1,10 @@
-#include "minigame/scene/collision_shape.h"
+#include "minigame/files/collision_shape.h"
 
 #include <cstdio>
 #include <rapidxml/rapidxml.hpp>
 #include <vector>
 
-#include "minigame/scene/xml_text.h"
+#include "minigame/files/xml_text.h"
 
 namespace zqv {
 

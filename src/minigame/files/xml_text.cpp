@@ -1,4 +1,4 @@
-#include "minigame/scene/xml_text.h"
+#include "minigame/files/xml_text.h"
 
 #include <cstdio>
 

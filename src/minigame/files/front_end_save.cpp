@@ -1,4 +1,4 @@
-#include "minigame/frontend/front_end_save.h"
+#include "minigame/files/front_end_save.h"
 
 #include <tinyxml2.h>
 

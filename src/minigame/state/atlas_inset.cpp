@@ -1,4 +1,4 @@
-#include "minigame/kocsi3d/atlas_inset.h"
+#include "minigame/state/atlas_inset.h"
 
 #include "model/atlas_item.h"
 

@@ -1,4 +1,4 @@
-#include "minigame/frontend/delayed_calls.h"
+#include "minigame/state/delayed_calls.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "minigame/systems/touching_pairs.h"
+#include "minigame/factory/touching_pairs.h"
 
 #include "minigame/components/physics_components.h"
 

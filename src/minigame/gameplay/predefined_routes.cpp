@@ -1,4 +1,4 @@
-#include "minigame/frontend/predefined_routes.h"
+#include "minigame/gameplay/predefined_routes.h"
 
 #include <initializer_list>
 

@@ -1,4 +1,4 @@
-#include "minigame/systems/contact_listener.h"
+#include "minigame/factory/contact_listener.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_contact.h>
@@ -12,8 +12,8 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/events/minigame_events.h"
 #include "minigame/factory/entity_factory.h"
+#include "minigame/factory/touching_pairs.h"
 #include "minigame/framework/ecs/entity_manager.h"
-#include "minigame/systems/touching_pairs.h"
 
 namespace zqv {
 

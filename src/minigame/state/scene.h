@@ -16,13 +16,13 @@
 #include "math/vector.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/physics_components.h"
+#include "minigame/components/projectile_launcher.h"
+#include "minigame/files/collision_shape.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/util/signal.h"
-#include "minigame/gameplay/cards.h"
-#include "minigame/gameplay/projectile_launcher.h"
-#include "minigame/gameplay/rule_front_end.h"
-#include "minigame/scene/car_definition.h"
-#include "minigame/scene/collision_shape.h"
+#include "minigame/state/car_definition.h"
+#include "minigame/state/cards.h"
+#include "minigame/state/rule_front_end.h"
 #include "util/handle.h"
 #include "util/ref_count.h"
 
@@ -280,7 +280,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // --- cards, meteors and the clean-ups (gameplay/) ---
   // The player's deck and, with hasAiDeck, the opponent's, in card modes.
   void initDeck();
-  // Every deck's frame (gameplay/cards.cpp); no frame step calls it.
+  // Every deck's frame (state/cards.cpp); no frame step calls it.
   void updateDecks(float dt);
   // Once a frame: meteors retired, and one spawned ahead of the player on
   // flag-32 cells at the difficulty's interval.

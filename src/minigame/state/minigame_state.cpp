@@ -1,4 +1,4 @@
-#include "minigame/kocsi3d/minigame_state.h"
+#include "minigame/state/minigame_state.h"
 
 #include "kernel/kernel.h"
 

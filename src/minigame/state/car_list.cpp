@@ -1,7 +1,7 @@
-#include "minigame/antmenu/car_list.h"
+#include "minigame/state/car_list.h"
 
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/kocsi3d/minigame_state.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/minigame_state.h"
 
 namespace zqv {
 

@@ -4,7 +4,7 @@
 // dust particle world and the shadow maps; the other front-end operations
 // (frontend/) work on it. The game object makes one in its constructor and
 // deletes it with itself; the run values it leaves in the minigame's state
-// go back to their start values then (frontend/run_values.h).
+// go back to their start values then (state/run_values.h).
 #pragma once
 
 #include <cstdint>
@@ -16,12 +16,12 @@
 
 #include "gfx/shader.h"
 #include "kernel/locks.h"
-#include "minigame/actors/actor_globals.h"
 #include "minigame/components/actor_records.h"
-#include "minigame/frontend/delayed_calls.h"
-#include "minigame/frontend/front_end_save.h"
-#include "minigame/gameplay/actor_run_values.h"
-#include "minigame/gameplay/played_card.h"
+#include "minigame/files/front_end_save.h"
+#include "minigame/state/actor_globals.h"
+#include "minigame/state/actor_run_values.h"
+#include "minigame/state/delayed_calls.h"
+#include "minigame/state/played_card.h"
 #include "util/guarded_arrays.h"
 
 namespace zqv {

@@ -5,12 +5,12 @@
 
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity.h"
-#include "minigame/frontend/hud_actions.h"
 #include "minigame/gameplay/game_rules.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/car_definition.h"
-#include "minigame/scene/plane_engine.h"
-#include "minigame/scene/scene.h"
+#include "minigame/gameplay/hud_actions.h"
+#include "minigame/state/car_definition.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/plane_engine.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

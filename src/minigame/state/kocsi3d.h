@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "minigame/frontend/run_values.h"
-#include "minigame/gameplay/rule_front_end.h"
-#include "minigame/kocsi3d/game_base.h"
-#include "minigame/kocsi3d/level_groups.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/kocsi3d/progress_tables.h"
+#include "minigame/state/game_base.h"
+#include "minigame/state/level_groups.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/progress_tables.h"
+#include "minigame/state/rule_front_end.h"
+#include "minigame/state/run_values.h"
 #include "util/ref_count.h"
 
 namespace zqv {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "minigame/frontend/arcade_controls.h"
+#include "minigame/state/arcade_controls.h"
 
 namespace zqv {
 

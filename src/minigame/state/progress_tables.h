@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "minigame/kocsi3d/level_groups.h"
+#include "minigame/state/level_groups.h"
 
 namespace zqv {
 

@@ -1,4 +1,4 @@
-#include "minigame/frontend/run_values.h"
+#include "minigame/state/run_values.h"
 
 #include "kernel/random.h"
 

@@ -1,4 +1,4 @@
-#include "minigame/gameplay/object_behaviours.h"
+#include "minigame/factory/object_behaviours.h"
 
 #include <box2d/b2_body.h>
 
@@ -13,9 +13,9 @@
 #include "minigame/framework/behave/actions.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/util/binder.h"
-#include "minigame/kocsi3d/kocsi3d.h"
-#include "minigame/kocsi3d/minigame_state.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

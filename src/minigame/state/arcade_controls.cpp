@@ -1,4 +1,4 @@
-#include "minigame/frontend/arcade_controls.h"
+#include "minigame/state/arcade_controls.h"
 
 #include <memory>
 
@@ -6,7 +6,7 @@
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
-#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/ui_helpers/front_end_helpers.h"
 
 namespace zqv {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "math/vector.h"
+#include "minigame/files/difficulty_file.h"
 #include "minigame/framework/util/functor.h"
-#include "minigame/kocsi3d/difficulty_file.h"
 
 namespace zqv {
 

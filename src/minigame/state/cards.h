@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "minigame/gameplay/played_card.h"
+#include "minigame/state/played_card.h"
 
 namespace zqv {
 

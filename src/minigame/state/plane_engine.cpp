@@ -1,4 +1,4 @@
-#include "minigame/scene/plane_engine.h"
+#include "minigame/state/plane_engine.h"
 
 #include <box2d/b2_body.h>
 
@@ -7,8 +7,8 @@
 
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
-#include "minigame/scene/car_definition.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/car_definition.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

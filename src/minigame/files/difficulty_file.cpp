@@ -1,4 +1,4 @@
-#include "minigame/kocsi3d/difficulty_file.h"
+#include "minigame/files/difficulty_file.h"
 
 #include <algorithm>
 #include <locale>

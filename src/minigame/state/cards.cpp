@@ -1,4 +1,4 @@
-#include "minigame/gameplay/cards.h"
+#include "minigame/state/cards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "kernel/random.h"
-#include "minigame/antmenu/ant_menu.h"
-#include "minigame/scene/scene.h"
+#include "minigame/state/ant_menu.h"
+#include "minigame/state/scene.h"
 
 namespace zqv {
 

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "math/spline_path.h"
-#include "minigame/antmenu/car_list.h"
 #include "minigame/events/connection_lists.h"
-#include "minigame/frontend/run_values.h"
-#include "minigame/kocsi3d/atlas_inset.h"
+#include "minigame/state/atlas_inset.h"
+#include "minigame/state/car_list.h"
+#include "minigame/state/run_values.h"
 
 namespace zqv {
 

@@ -1,4 +1,4 @@
-#include "minigame/frontend/front_end_helpers.h"
+#include "minigame/ui_helpers/front_end_helpers.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "minigame/levelgen/height_bitmap.h"
+#include "minigame/systems/height_bitmap.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -21,7 +21,7 @@ inline constexpr int32_t kBoostTimer = 7;
 
 // The flying mode's step of the player's plane with the current track's
 // record: one frame of the plane engine on the craft's airplane1 words
-// (frontend/airplane_step.cpp).
+// (gameplay/airplane_step.cpp).
 void airplaneStep(airplane1& plane, float dt, const TrackRecord& track);
 
 }  // namespace zqv
