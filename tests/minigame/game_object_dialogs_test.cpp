@@ -156,6 +156,15 @@ void shownTexts(cDialogBase* control, std::vector<cDialogText*>& out) {
   for (cDialogBase* child : control->GetChildren()) shownTexts(child, out);
 }
 
+// The HUD's texts as a run writes them, at their widest.
+std::vector<std::pair<const char*, std::u16string>> hudTextsAtTheirWidest() {
+  return {{"ingame_time_level_text", u"00:00:00"},
+          {"ingame_score_level_text", u"YOUR SCORE\n123456"},
+          {"ingame_coin_level_text", u"YOUR STAR\n1234"},
+          {"ingame_pbox_level_text", u"YOUR BOX\n12"},
+          {"chkpnt_txt", u"STAGE: 1 | NEXT STAGE: 474 M"}};
+}
+
 bool overlap(const sDialogRect& a, const sDialogRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -165,11 +174,7 @@ bool overlap(const sDialogRect& a, const sDialogRect& b) {
 TEST_P(ModeDialogSet, ThePageUnderTheRunLeavesTheHudTextsClear) {
   const factory_support::ModeScope scope{GetParam().type};
   loadContentSet(GetParam().set);
-  const std::vector<cDialogText*> hud = fillLabels({{"ingame_time_level_text", u"00:00:00"},
-                                                    {"ingame_score_level_text", u"YOUR SCORE\n123456"},
-                                                    {"ingame_coin_level_text", u"YOUR STAR\n1234"},
-                                                    {"ingame_pbox_level_text", u"YOUR BOX\n12"},
-                                                    {"chkpnt_txt", u"STAGE: 1 | NEXT STAGE: 474 M"}});
+  const std::vector<cDialogText*> hud = fillLabels(hudTextsAtTheirWidest());
   ASSERT_GE(hud.size(), 3u);
   RunDialogLayoutPass(game->rootDialog);
   std::vector<cDialogText*> under;
@@ -181,6 +186,31 @@ TEST_P(ModeDialogSet, ThePageUnderTheRunLeavesTheHudTextsClear) {
       EXPECT_FALSE(overlap(a, b)) << text->GetName() << " " << a.left << "," << a.top << " - " << a.right << ","
                                   << a.bottom << " lies on " << label->GetName() << " " << b.left << "," << b.top
                                   << " - " << b.right << "," << b.bottom;
+    }
+  }
+}
+
+// At game over the HUD stays as the run left it (the in-game step writes its
+// stage line every frame) and the game-over window shows over it: the
+// window's texts, each reason among them, stand clear of the HUD's texts.
+TEST_P(ModeDialogSet, TheGameOverTextsStandClearOfTheHudTexts) {
+  const factory_support::ModeScope scope{GetParam().type};
+  loadContentSet(GetParam().set);
+  const std::vector<cDialogText*> hud = fillLabels(hudTextsAtTheirWidest());
+  cDialogBase* window = game->rootDialog->FindByName("gameover_window");
+  ASSERT_NE(window, nullptr);
+  window->SetVisible(true, false);
+  for (cDialogBase* child : window->GetChildren()) child->SetVisible(true, false);
+  RunDialogLayoutPass(game->rootDialog);
+  std::vector<cDialogText*> over;
+  shownTexts(window, over);
+  ASSERT_FALSE(over.empty());
+  for (cDialogText* text : over) {
+    const sDialogRect a = text->GetBaseDimension();
+    for (cDialogText* label : hud) {
+      const sDialogRect b = label->GetBaseDimension();
+      EXPECT_FALSE(overlap(a, b)) << text->GetName() << " " << a.top << " - " << a.bottom << " lies on "
+                                  << label->GetName() << " " << b.top << " - " << b.bottom;
     }
   }
 }
