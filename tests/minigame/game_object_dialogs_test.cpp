@@ -285,6 +285,30 @@ TEST_P(CardRowDialogSet, ACardWithoutAUseTakesItsCostOutOfViewWithIt) {
   EXPECT_GE(checked, 3);
 }
 
+// Mode 6's cards are played without a cost (its card step writes none):
+// its card row shows no cost.
+TEST_F(GameObjectDialogs, TheTrailerGamesCardsShowNoCost) {
+  factory_support::ModeScope trailer{"minigame_carTrailer"};
+  loadContentSet("menu6Dummy.xml");
+  for (int32_t& count : trailer.menu.cardCounts) count = 1;
+  trailer.menu.refreshCardButtons();
+  RunDialogLayoutPass(game->rootDialog);
+  int32_t cards = 0;
+  for (const char* name :
+       {"card01_button_window", "card02_button_window", "card04_button_window", "card06_button_window"}) {
+    cDialogBase* window = game->rootDialog->FindByName(name);
+    if (window == nullptr) continue;
+    ++cards;
+    std::vector<cDialogText*> texts;
+    shownTexts(window, texts);
+    for (cDialogText* text : texts) {
+      const std::u16string shown = text->GetDisplayText();
+      EXPECT_NE(text->GetParent(), window) << name << " shows " << std::string(shown.begin(), shown.end());
+    }
+  }
+  EXPECT_EQ(cards, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(CardModes, CardRowDialogSet,
                          testing::Values(ModeSet{"minigame_HillClimb6", "menu2Dummy.xml"},
                                          ModeSet{"minigame_TuningMasters", "menu3Dummy.xml"},

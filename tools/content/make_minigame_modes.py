@@ -134,7 +134,8 @@ def hud(cards, second_bar):
             '      <button name="%s_button" texture="button" text="%s" labelSize="80" labelSpriteLayer="2"'
             ' dimension="0,1" align="LEFT|BOTTOM"' % (shoot, text),
             '              stretch="true"/>',
-            '      <label name="%s_text1" font="dmd_big" size="80" text="0" dimension="0.3,0.47"'
+            # Empty until the run writes it: mode 6 writes no cost.
+            '      <label name="%s_text1" font="dmd_big" size="80" text="" dimension="0.3,0.47"'
             ' align="HCENTER|VCENTER"/>' % shoot,
             '      <label name="%s_text1b" font="dmd_big" size="80" text="" dimension="0.7,0.47"'
             ' align="HCENTER|VCENTER"/>' % shoot,
