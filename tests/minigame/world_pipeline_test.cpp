@@ -265,11 +265,11 @@ TEST_F(WorldPipeline, ACutPutsStraddlingTrianglesInBothPartsAndCompactsTheVertic
   deleteDrawBuffer(empty);
 }
 
-TEST_F(WorldPipeline, ReductionUsesTheQualityTargetAndGoesOnPastAnEmptyMesh) {
-  jzvrender& r = *renderer;
-  cObjectEntry* model = Objects()->Create("terrain", 0);
+// The current slot's terrain: an empty mesh and a flat 31 x 31 grid beyond
+// the locked band (1,800 triangles), under the slot's projector.
+cRayShadow* AddGridTerrain(jzvrender& r, cManObject* objects) {
+  cObjectEntry* model = objects->Create("terrain", 0);
   MakeMesh(model, "empty", {}, {});
-  // A flat 31 x 31 grid beyond the locked band: 1,800 triangles.
   std::vector<VECTOR3> points;
   std::vector<uint32_t> corners;
   for (int32_t y = 0; y <= 30; ++y) {
@@ -285,6 +285,12 @@ TEST_F(WorldPipeline, ReductionUsesTheQualityTargetAndGoesOnPastAnEmptyMesh) {
   auto* shadow = new cRayShadow(1);
   shadow->object = model;
   r.rayShadows[r.currentSlot.load()].push_back(shadow);
+  return shadow;
+}
+
+TEST_F(WorldPipeline, ReductionUsesTheQualityTargetAndGoesOnPastAnEmptyMesh) {
+  jzvrender& r = *renderer;
+  cRayShadow* shadow = AddGridTerrain(r, Objects());
 
   testing::internal::CaptureStdout();
   r.reduceTerrainMeshes(1);
@@ -296,6 +302,54 @@ TEST_F(WorldPipeline, ReductionUsesTheQualityTargetAndGoesOnPastAnEmptyMesh) {
   EXPECT_GE(reduced, 600u) << "the target is a third at quality 100";
   EXPECT_NE(output.find(" 1800 "), std::string::npos);
   r.applyPendingMeshes();
+  shadow->object = nullptr;
+}
+
+// A level picked while a build of the last one runs: its job, held before
+// it takes the lock, is let go only after the level start has reset the
+// segments (slot 0). It neither builds into the new level's slot 0 nor
+// reports its stage to the new level's pipeline.
+TEST_F(WorldPipeline, ALevelStartDropsWhatABuildJobStartedBeforeItWouldDo) {
+  jzvrender& r = *renderer;
+  cRayShadow* shadow = AddGridTerrain(r, Objects());
+  struct Case {
+    int32_t from;     // the stage that starts the job
+    int32_t running;  // the job's stage
+  };
+  std::atomic<int32_t> held{BUILD_IDLE};
+  std::atomic<bool> release{false};
+  // A failed check lets the job go: the renderer's end waits for it.
+  struct LetGo {
+    std::atomic<bool>& release;
+    ~LetGo() { release = true; }
+  } letGo{release};
+  r.shared->beforeBuildLock = [&](int32_t stage) {
+    held = stage;
+    while (!release) std::this_thread::yield();
+  };
+  for (const Case c : {Case{BUILD_CUT_APPLIED, BUILD_REDUCE_RUNNING}, Case{BUILD_REDUCE_APPLIED, BUILD_SCENERY_RUNNING},
+                       Case{BUILD_SHADOWS_DONE, BUILD_CUT_RUNNING}}) {
+    held = BUILD_IDLE;
+    release = false;
+    r.buildStage = c.from;
+    r.stepPreparation();
+    ASSERT_EQ(r.buildStage.load(), c.running);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (held.load() != c.running && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    ASSERT_EQ(held.load(), c.running) << "the job reached its lock";
+
+    r.startLevel();
+    release = true;
+    r.waitForBuild();
+    EXPECT_EQ(r.buildStage.load(), BUILD_IDLE) << "from " << c.from;
+    EXPECT_TRUE(r.pendingMeshes.empty()) << "from " << c.from;
+    EXPECT_TRUE(r.pendingMeshes2.empty()) << "from " << c.from;
+    EXPECT_TRUE(r.meshLists[0].empty()) << "from " << c.from;
+    r.applyPendingMeshes();
+    for (cMesh* mesh : r.meshLists[0]) delete mesh;
+    r.meshLists[0].clear();
+  }
+  r.shared->beforeBuildLock = nullptr;
   shadow->object = nullptr;
 }
 
@@ -448,8 +502,8 @@ TEST(WorldJobs, TheEffectScreenHidesInTheFirstTickAfterThreeTenths) {
 
 TEST(WorldJobs, WorkerClosuresReportTheirStatesAroundTheLock) {
   jzvrender renderer;
-  // With nothing to build the closures only lock, report and release; the
-  // states 2 and 9 come after the last release, 5 and 7 while it is held.
+  // With nothing to build the closures only lock, report and release; each
+  // reports while it holds the lock.
   for (auto make : {makeDerivedMeshesJob, makeReductionJob}) {
     renderer.buildStage = BUILD_IDLE;
     renderer.buildLock.Lock();

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes the content of minigame modes 3 to 7 into the content folder, small
 but complete, as the tank game's and the hill climb's are:
-- per mode its dialog set "script/minigame/menu<N>Dummy.xml" (title, the
-  launch screen, the HUD with the mode's card buttons, the press-start
-  prompt and the count, the level choice, the pause page, the level
-  completed box and game over with its reasons);
+- per mode its dialog set "script/minigame/menu<N>Dummy.xml" (an empty
+  page under the HUD, the launch screen, the HUD with the mode's card
+  buttons, the press-start prompt and the count, the level choice, the
+  pause page, the level completed box and game over with its reasons);
 - per mode its level folder "script/minigame<N>/level<N>/": the car's two
   settings files "carsettings_min_1.xml" and "carsettings_max_1.xml" and the
   base terrain "terrain_base.txt"; mode 3 also the terrain extension
@@ -38,18 +38,18 @@ import make_tank_content as parts  # noqa: E402
 
 # --- the modes ----------------------------------------------------------------
 
-# Per mode: the title, the menu button's caption and picture name, and the
+# Per mode: the menu button's caption and picture name, and the
 # card windows of the HUD (window, button, caption; the keys 1 to 4 are
 # actions 1 to 4, whose labels the arcade controls write in modes 2, 5, 7).
 MODES = {
-    3: ("TUNING MASTERS", "TUNING", "tuning",
+    3: ("TUNING", "tuning",
         [("card01", "shoot1", "NITRO"), ("card04", "shoot4", "GRIP"), ("card02", "shoot2", "JUMP"),
          ("card06", "shoot6", "ROAD")]),
-    4: ("FLY RACER", "FLY", "fly", [("card01", "shoot1", "BOMB")]),
-    5: ("MOON PATROL", "MOON", "moon", [("card01", "shoot1", "GUN"), ("card02", "shoot2", "JUMP")]),
-    6: ("CAR TRAILER", "TRAILER", "trailer",
+    4: ("FLY", "fly", [("card01", "shoot1", "BOMB")]),
+    5: ("MOON", "moon", [("card01", "shoot1", "GUN"), ("card02", "shoot2", "JUMP")]),
+    6: ("TRAILER", "trailer",
         [("card01", "shoot1", "NITRO"), ("card02", "shoot2", "JUMP"), ("card06", "shoot6", "ROAD")]),
-    7: ("UPHILL TRACTOR", "TRACTOR", "tractor",
+    7: ("TRACTOR", "tractor",
         [("card01", "shoot1", "NITRO"), ("card04", "shoot4", "BOOST"), ("card02", "shoot2", "JUMP"),
          ("card06", "shoot6", "ROAD")]),
 }
@@ -124,16 +124,20 @@ def hud(cards, second_bar):
         ' align="HCENTER|VCENTER"/>',
         '    </menu>',
     ]
+    # A card that cannot be played slides down by 0.76 of its window's
+    # height: the window reaches well above its cost, so the cost goes out
+    # of view with the button.
     for i, (window, shoot, text) in enumerate(cards):
         lines += [
-            '    <window name="%s_button_window" textureDimension="[200,80]" dimension="%.2f,1.0" align="LEFT|BOTTOM">'
+            '    <window name="%s_button_window" textureDimension="[200,130]" dimension="%.2f,1.0" align="LEFT|BOTTOM">'
             % (window, 0.04 + 0.17 * i),
             '      <button name="%s_button" texture="button" text="%s" labelSize="80" labelSpriteLayer="2"'
             ' dimension="0,1" align="LEFT|BOTTOM"' % (shoot, text),
             '              stretch="true"/>',
-            '      <label name="%s_text1" font="dmd_big" size="80" text="0" dimension="0.3,0.12"'
+            # Empty until the run writes it: mode 6 writes no cost.
+            '      <label name="%s_text1" font="dmd_big" size="80" text="" dimension="0.3,0.47"'
             ' align="HCENTER|VCENTER"/>' % shoot,
-            '      <label name="%s_text1b" font="dmd_big" size="80" text="" dimension="0.7,0.12"'
+            '      <label name="%s_text1b" font="dmd_big" size="80" text="" dimension="0.7,0.47"'
             ' align="HCENTER|VCENTER"/>' % shoot,
             '    </window>',
         ]
@@ -145,7 +149,7 @@ def hud(cards, second_bar):
 
 
 def dialog_set(mode):
-    title, _, _, cards = MODES[mode]
+    _, _, cards = MODES[mode]
     lines = [
         '<?xml version="1.0" encoding="utf-8"?>',
         '<!-- The dialogs of minigame mode %d, drawn onto the cabinet\'s screen by the' % mode,
@@ -154,10 +158,8 @@ def dialog_set(mode):
         '  <load>',
         '    <atlas path="texture/minigame/" file="minigame_hud"/>',
         '  </load>',
-        '  <menu name="minigame_main">',
-        '    <label name="minigame_title" font="dmd_big" text="%s" dimension="0.5,0.08" align="HCENTER|VCENTER"/>'
-        % title,
-        '  </menu>',
+        # Shown under the HUD for the whole run: nothing on it.
+        '  <menu name="minigame_main"/>',
         '  <menu name="minigame_loadingscreen"/>',
         '  <menu name="minigame_launchscreen">',
         '    <image name="launchscreen_image" texture="launch" stretch="true" dimension="0.25,0.35,0.5,0.3"'
@@ -381,7 +383,7 @@ def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content")
     for letter, rows in textures.MORE_GLYPHS.items():
         splash.GLYPHS.setdefault(letter, rows)
-    for mode, (_, caption, picture, _) in MODES.items():
+    for mode, (caption, picture, _) in MODES.items():
         parts.write_text(os.path.join(content, "script", "minigame", "menu%dDummy.xml" % mode), dialog_set(mode))
         level = os.path.join(content, "script", "minigame%d" % mode, "level%d" % mode)
         least, most = SETTINGS[mode]

@@ -217,10 +217,8 @@ def dialog_set():
         '  <load>',
         '    <atlas path="texture/minigame/" file="minigame_hud"/>',
         '  </load>',
-        '  <menu name="minigame_main">',
-        '    <label name="minigame_title" font="dmd_big" text="TANK VS ZOMBIES" dimension="0.5,0.08"'
-        ' align="HCENTER|VCENTER"/>',
-        '  </menu>',
+        # Shown under the HUD for the whole run: nothing on it.
+        '  <menu name="minigame_main"/>',
         '  <menu name="minigame_loadingscreen"/>',
         '  <menu name="minigame_launchscreen"/>',
         '  <menu name="minigame_soldiers"/>',

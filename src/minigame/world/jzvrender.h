@@ -249,6 +249,12 @@ struct WorldBuildInput {
 struct WorldShared {
   // Every background job and the level reset hold it.
   cXCriticalSection buildLock;
+  // Raised under buildLock by a level start that resets the segments: a
+  // build job made before it does no work and reports no stage.
+  std::atomic<uint32_t> buildGeneration{0};
+  // Called by a build job, with the stage it runs as, before it takes
+  // buildLock (a test holds a job there).
+  std::function<void(int32_t)> beforeBuildLock;
   std::atomic<int32_t> currentSlot{0};
   std::atomic<int32_t> buildStage{BUILD_IDLE};
   WorldValues values;

@@ -7,23 +7,39 @@
 
 namespace zqv {
 
+namespace {
+
+// Takes buildLock for a step of the build current when the job was made;
+// false, the lock left free, once a level start has reset the segments.
+bool lockForBuild(WorldShared& shared, uint32_t generation, int32_t stage) {
+  if (shared.beforeBuildLock) shared.beforeBuildLock(stage);
+  shared.buildLock.Lock();
+  if (shared.buildGeneration.load() == generation) return true;
+  shared.buildLock.Unlock();
+  return false;
+}
+
+}  // namespace
+
 // Each closure holds the renderer's shared part: its last report may come
-// after the renderer's wait for it has ended.
+// after the renderer's wait for it has ended. It reports its stage under the
+// lock, so that a level start, which raises the generation under it, never
+// comes between its check and its report.
 std::function<void()> makeTerrainBuildJob(jzvrender* renderer) {
-  return [renderer, shared = renderer->shared] {
-    shared->buildLock.Lock();
+  return [renderer, shared = renderer->shared, generation = renderer->shared->buildGeneration.load()] {
+    if (!lockForBuild(*shared, generation, BUILD_SETUP_RUNNING)) return;
     renderer->setupRayShadows();
     shared->buildLock.Unlock();
-    shared->buildLock.Lock();
+    if (!lockForBuild(*shared, generation, BUILD_SETUP_RUNNING)) return;
     renderer->buildStageObjects();
-    shared->buildLock.Unlock();
     shared->buildStage = BUILD_SETUP_DONE;
+    shared->buildLock.Unlock();
   };
 }
 
 std::function<void()> makeDerivedMeshesJob(jzvrender* renderer) {
-  return [renderer, shared = renderer->shared] {
-    shared->buildLock.Lock();
+  return [renderer, shared = renderer->shared, generation = renderer->shared->buildGeneration.load()] {
+    if (!lockForBuild(*shared, generation, BUILD_CUT_RUNNING)) return;
     renderer->splitTerrainMeshesTwice(1);
     shared->buildStage = BUILD_CUT_DONE;
     shared->buildLock.Unlock();
@@ -31,8 +47,8 @@ std::function<void()> makeDerivedMeshesJob(jzvrender* renderer) {
 }
 
 std::function<void()> makeReductionJob(jzvrender* renderer) {
-  return [renderer, shared = renderer->shared] {
-    shared->buildLock.Lock();
+  return [renderer, shared = renderer->shared, generation = renderer->shared->buildGeneration.load()] {
+    if (!lockForBuild(*shared, generation, BUILD_REDUCE_RUNNING)) return;
     renderer->reduceTerrainMeshes(1);
     shared->buildStage = BUILD_REDUCE_DONE;
     shared->buildLock.Unlock();
@@ -40,14 +56,14 @@ std::function<void()> makeReductionJob(jzvrender* renderer) {
 }
 
 std::function<void()> makeGenerationEndJob(jzvrender* renderer) {
-  return [renderer, shared = renderer->shared] {
-    shared->buildLock.Lock();
+  return [renderer, shared = renderer->shared, generation = renderer->shared->buildGeneration.load()] {
+    if (!lockForBuild(*shared, generation, BUILD_SCENERY_RUNNING)) return;
     renderer->batchScenery();
     shared->buildLock.Unlock();
     // Waits out a locked step that started meanwhile.
-    shared->buildLock.Lock();
-    shared->buildLock.Unlock();
+    if (!lockForBuild(*shared, generation, BUILD_SCENERY_RUNNING)) return;
     shared->buildStage = BUILD_SCENERY_DONE;
+    shared->buildLock.Unlock();
   };
 }
 

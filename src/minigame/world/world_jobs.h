@@ -1,8 +1,8 @@
 // The background steps of the world as closures over the renderer and its
 // shared part. Each worker closure does its world work under buildLock and
-// reports through buildStage: 2 and 9 after its last release, 5 and 7 while
-// it still holds the lock (the main thread's next locked step waits for the
-// release).
+// reports through buildStage while it still holds the lock (the main
+// thread's next locked step waits for the release); one made before a level
+// start reset the segments does neither.
 #pragma once
 
 #include <functional>

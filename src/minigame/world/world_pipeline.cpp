@@ -68,7 +68,14 @@ void jzvrender::startLevel() {
   SetRandomSeed(static_cast<uint32_t>(front != nullptr ? front->levelSeed : 0));
   if (values.particleSetup != 0) initParticles();
   if (values.worldKept == 0) {
+    // A build of the last level's segments may still run: its jobs drop
+    // their work from here on, and its stage goes with the slots.
+    lockBuildFromMainThread(buildLock);
+    shared->buildGeneration.fetch_add(1);
+    buildStage = BUILD_IDLE;
+    values.preparingSlot = -1;
     resetSegments();
+    buildLock.Unlock();
     startLevelLoad();
   } else {
     readiness = 1;
