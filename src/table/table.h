@@ -59,6 +59,7 @@ struct sLocalTime;
 class cTableBallRules;
 class cTableCameraStep;
 class cVelocityPass;
+class cTableReplay;
 
 // Input event codes of the replay's input log.
 enum TABLE_INPUT_EVENT : uint8_t {
@@ -196,6 +197,8 @@ class cRivovidTable : public iXShaderCallback {
   void updatePerPhysics(double dt);
   // The world's contact function: the pair goes into the replay while recording.
   void recordContact(BPhysis_Object* a, BPhysis_Object* b, const sContactPair& contact);
+  // Fires the script event of that name; nothing without a script.
+  void fireEvent(const char* name);
   // Moves a rollover wire (shape code 6), spot target (33) or drop target (28).
   // storedState: the balls' speed as the last step stored it (the frame, on
   // the main thread while the next step runs), else the bodies' own.
@@ -236,8 +239,7 @@ class cRivovidTable : public iXShaderCallback {
   // Blocks until the physics step posted last has ended, then keeps every
   // object's transform for this frame's drawing.
   void waitPhysicsIdle();
-  // One 1/360 s tick of replay playback: a recorded snapshot every twelfth
-  // tick, the recorded inputs and contacts of the tick in between.
+  // One 1/360 s tick of replay playback (the replay part's).
   void runReplayTick(cSyncLoop& loop);
   // The scene's preparation for drawing, with the scaled frame time.
   void updateFrame(float frameTime);
@@ -457,7 +459,6 @@ class cRivovidTable : public iXShaderCallback {
   int32_t rainLevel = 0;
   int32_t rainLevelDirty = 0;
   float timeScale = 1.0f;
-  float replaySpeed = 1.0f;
   int32_t ingameOptionsPage = 0;
   VECTOR3 previewBallPosition{0, 0, 0};  // x and z from actions 71 and 72
   int32_t materialTuning = 1;
@@ -481,18 +482,11 @@ class cRivovidTable : public iXShaderCallback {
 
  public:
   // --- physics step, nudge and tilt ---
-  int32_t replayState = TABLE_REPLAY_NONE;
-  int32_t stepPhase = 0;                    // substep within the 1/30 s replay frame, 0 to 11
-  BPhysis_ReWind* replayCurrent = nullptr;  // the playback's two frames (not owned)
-  BPhysis_ReWind* replayNext = nullptr;
   VECTOR3 bobVelocity{0, 0, 0};  // the nudge spring's velocity
   VECTOR3 bobOffset{0, 0, 0};
   VECTOR3 anchorVelocity{0, 0, 0};  // the anchor's velocity after the last nudge
-  // Input event codes in the order they happened; drained by the step.
-  std::vector<uint8_t> inputEventLog;
-  mutable cXCriticalSection inputEventLock;  // actions append on the main thread, the step drains
-  uint8_t networkPlay = 0;                   // a network game drives the table
-  uint8_t skipBallScore = 0;                 // replays and tournaments keep no ball scores
+  uint8_t networkPlay = 0;          // a network game drives the table
+  uint8_t skipBallScore = 0;        // replays and tournaments keep no ball scores
 
   float playfieldHeight = 0;  // the playfield's highest y + 0.1, for ball shadows
   VECTOR3 playfieldBoxMin{0, 0, 0};
@@ -606,6 +600,8 @@ class cRivovidTable : public iXShaderCallback {
   const cTableCameraStep& getCameraStep() const { return *m_cameraStep; }
   // The velocity pass's matrices of the previous frame (table/internal/velocity_pass.h).
   const cVelocityPass& getVelocityPass() const { return *m_velocityPass; }
+  // The replay's state, input log, recording and playback (table/internal/replay.h).
+  cTableReplay& getReplay() const { return *m_replay; }
 
  private:
   // --- load job steps ---
@@ -639,7 +635,6 @@ class cRivovidTable : public iXShaderCallback {
 
   // Runs the deferred tasks and empties the list.
   void runDeferredTasks();
-  void appendInput(uint8_t event);
   // The slot's state, read under its lock.
   int32_t slotState(int32_t code) const;
   void pressFlipper(int32_t side, int32_t value);
@@ -668,17 +663,11 @@ class cRivovidTable : public iXShaderCallback {
   int32_t freeBallCount() const;
   void skipBonus();
   void shakeCamera();
-  void setReplayState(int32_t code);
-  void recordInputs();
   void springBob(double dt);
   void springAnchor(double dt);
   void advanceAnimatedObjects(double dt);
-  void advanceReplayRing();
-  void fireEvent(const char* name);
   // Frame steps.
   void postPhysicsStep(float frameTime);
-  void playReplayFrame(float frameTime);
-  void blendReplayFrames();
   void silenceRumble();
   void refreshVrMenuPanel();
   void animateRoom(float frameTime);
@@ -691,7 +680,6 @@ class cRivovidTable : public iXShaderCallback {
   void followPhysics(float frameTime);
   void placePlungerSprings();
   void followFireTrails();
-  void replayInputs(BPhysis_ReWind& entry, int32_t phase);
   // Rule steps.
   void sparklePrismLamps();
 
@@ -700,6 +688,7 @@ class cRivovidTable : public iXShaderCallback {
   std::unique_ptr<cTableBallRules> m_ballRules;
   std::unique_ptr<cTableCameraStep> m_cameraStep;
   std::unique_ptr<cVelocityPass> m_velocityPass;
+  std::unique_ptr<cTableReplay> m_replay;
 };
 
 }  // namespace zqv

@@ -15,6 +15,7 @@
 #include "script/event_base.h"
 #include "script/lamps.h"
 #include "table/internal/ball_rules.h"
+#include "table/internal/replay.h"
 #include "table/sound_tasks.h"
 #include "table/table.h"
 #include "table/table_frame.h"
@@ -63,14 +64,15 @@ float FloatVariable(cXKernel* kernel, const std::string& name) {
   return variables != nullptr ? variables->Get(name)->GetFloat() : 0.0f;
 }
 
+// Actions 63 to 66, once no step runs.
+void SwitchReplay(cRivovidTable& table, int32_t code) {
+  WaitForPhysicsStep(table.physicsStatus);
+  table.getReplay().Switch(code, table.replayRing);
+}
+
 }  // namespace
 
 int32_t cRivovidTable::slotState(int32_t code) const { return actionSlots[code].get(); }
-
-void cRivovidTable::appendInput(uint8_t event) {
-  cXScopedLock lock(inputEventLock);
-  inputEventLog.push_back(event);
-}
 
 // The flippers, nudges, balls, tilt, game and replay controls.
 constexpr void cRivovidTable::addPlayActions(ActionHandlers& on) {
@@ -100,13 +102,13 @@ constexpr void cRivovidTable::addPlayActions(ActionHandlers& on) {
   on[TABLE_ACTION_TIME_SCALE] = [](cRivovidTable& t, int32_t v, bool) {
     t.timeScale = std::clamp(static_cast<float>(v) / 1000.0f, 0.01f, 1.0f);
   };
-  on[TABLE_ACTION_REPLAY_PLAY] = [](cRivovidTable& t, int32_t, bool) { t.setReplayState(TABLE_ACTION_REPLAY_PLAY); };
-  on[TABLE_ACTION_REPLAY_STOP] = [](cRivovidTable& t, int32_t, bool) { t.setReplayState(TABLE_ACTION_REPLAY_STOP); };
-  on[TABLE_ACTION_REPLAY_RECORD] = [](cRivovidTable& t, int32_t, bool) {
-    t.setReplayState(TABLE_ACTION_REPLAY_RECORD);
+  on[TABLE_ACTION_REPLAY_PLAY] = [](cRivovidTable& t, int32_t, bool) { SwitchReplay(t, TABLE_ACTION_REPLAY_PLAY); };
+  on[TABLE_ACTION_REPLAY_STOP] = [](cRivovidTable& t, int32_t, bool) { SwitchReplay(t, TABLE_ACTION_REPLAY_STOP); };
+  on[TABLE_ACTION_REPLAY_RECORD] = [](cRivovidTable& t, int32_t, bool) { SwitchReplay(t, TABLE_ACTION_REPLAY_RECORD); };
+  on[TABLE_ACTION_REPLAY_LIVE] = [](cRivovidTable& t, int32_t, bool) { SwitchReplay(t, TABLE_ACTION_REPLAY_LIVE); };
+  on[TABLE_ACTION_REPLAY_SPEED] = [](cRivovidTable& t, int32_t v, bool) {
+    t.m_replay->SetReplaySpeed(static_cast<float>(v));
   };
-  on[TABLE_ACTION_REPLAY_LIVE] = [](cRivovidTable& t, int32_t, bool) { t.setReplayState(TABLE_ACTION_REPLAY_LIVE); };
-  on[TABLE_ACTION_REPLAY_SPEED] = [](cRivovidTable& t, int32_t v, bool) { t.replaySpeed = static_cast<float>(v); };
   on[TABLE_ACTION_FIRE_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[0] = v; };
   on[TABLE_ACTION_DISCO_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[1] = v; };
   on[TABLE_ACTION_CRYSTAL_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[2] = v; };
@@ -288,11 +290,11 @@ void cRivovidTable::pressFlipper(int32_t side, int32_t value) {
   if (side == 0) {
     leftFlipperDown = 1;
     fireEvent("common_left_flipper");
-    appendInput(TABLE_INPUT_LEFT_DOWN);
+    m_replay->AppendInput(TABLE_INPUT_LEFT_DOWN);
   } else {
     rightFlipperDown = 1;
     fireEvent("common_right_flipper");
-    appendInput(TABLE_INPUT_RIGHT_DOWN);
+    m_replay->AppendInput(TABLE_INPUT_RIGHT_DOWN);
   }
 }
 
@@ -340,7 +342,7 @@ void cRivovidTable::newGame(int32_t value) {
   }
   if (value == 0) {
     WaitForPhysicsStep(physicsStatus);
-    replayState = TABLE_REPLAY_NONE;
+    m_replay->SetReplayState(TABLE_REPLAY_NONE);
   }
   gameStarted = 1;
 }
@@ -362,35 +364,6 @@ void cRivovidTable::shakeCamera() {
   for (float& draw : draws) draw = static_cast<float>(NextRandom() % 1000) / 100.0f + 1.0f;
   shakeAmplitude = VECTOR3{draws[2], draws[1], draws[0]}.Scale(0.25f);
   shakeFrequency = VECTOR3{draws[5], draws[4], draws[3]}.Scale(10.0f);
-}
-
-void cRivovidTable::setReplayState(int32_t code) {
-  WaitForPhysicsStep(physicsStatus);
-  replayCurrent = nullptr;
-  replayNext = nullptr;
-  if (code != TABLE_ACTION_REPLAY_STOP) stepPhase = 0;
-  switch (code) {
-    case TABLE_ACTION_REPLAY_PLAY:
-      replayState = TABLE_REPLAY_PLAY;
-      if (replayRing != nullptr) {
-        replayRing->clear();
-        replayRing->setMode(REWIND_PLAYBACK);
-        replayRing->loadFromFile("replay");
-      }
-      break;
-    case TABLE_ACTION_REPLAY_RECORD:
-      replayState = TABLE_REPLAY_RECORD;
-      if (replayRing != nullptr) {
-        replayRing->clear();
-        replayRing->setMode(REWIND_RECORD);
-        replayRing->setFrame(0);
-      }
-      break;
-    default:  // stop, and live play without recording
-      replayState = TABLE_REPLAY_NONE;
-      if (replayRing != nullptr) replayRing->setMode(REWIND_IDLE);
-      break;
-  }
 }
 
 int32_t cRivovidTable::freeBallCount() const {
@@ -470,7 +443,7 @@ void cRivovidTable::onFlipperKey() {
     if (both) {
       if (doubleFlipperLatch == 0 && script != nullptr) {
         fireEvent("common_double_flipper");
-        appendInput(TABLE_INPUT_BOTH_HELD);
+        m_replay->AppendInput(TABLE_INPUT_BOTH_HELD);
       }
       doubleFlipperLatch = 1;
     } else {
@@ -479,20 +452,20 @@ void cRivovidTable::onFlipperKey() {
   }
   if (slotState(TABLE_ACTION_PLUNGER) == 1 && script != nullptr) {
     fireEvent("kilovo_elore");
-    appendInput(TABLE_INPUT_PLUNGER);
+    m_replay->AppendInput(TABLE_INPUT_PLUNGER);
   }
   if (slotState(TABLE_ACTION_LEFT_FLIPPER) == 1 && leftFlipperDown != 0) {
     leftFlipperDown = 0;
     if (script != nullptr) {
       fireEvent("common_left_flipper_up");
-      appendInput(TABLE_INPUT_LEFT_UP);
+      m_replay->AppendInput(TABLE_INPUT_LEFT_UP);
     }
   }
   if (slotState(TABLE_ACTION_RIGHT_FLIPPER) == 1 && rightFlipperDown != 0) {
     rightFlipperDown = 0;
     if (script != nullptr) {
       fireEvent("common_right_flipper_up");
-      appendInput(TABLE_INPUT_RIGHT_UP);
+      m_replay->AppendInput(TABLE_INPUT_RIGHT_UP);
     }
   }
   // Held keys let go, then fresh presses become held.
@@ -518,7 +491,7 @@ void cRivovidTable::nudge(const VECTOR3& directionIn) {
     anchor->setLinearVelocity(velocity.Add(direction.Scale(45.0f)));
   }
   bobVelocity = bobVelocity.Add(direction.Scale(25.0f));
-  appendInput(TABLE_INPUT_NUDGE);
+  m_replay->AppendInput(TABLE_INPUT_NUDGE);
 
   const int32_t magnetBall = IntVariable(kernel, "magnet_ball_id");
   for (int32_t slot = 0; slot < ballCount && slot < static_cast<int32_t>(balls.size()); ++slot) {

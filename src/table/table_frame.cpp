@@ -27,6 +27,7 @@
 #include "model/object_manager.h"
 #include "script/event_base.h"
 #include "script/lamps.h"
+#include "table/internal/replay.h"
 #include "table/table.h"
 #include "table/table_links.h"
 #include "tablephy/physics_object.h"
@@ -91,9 +92,9 @@ void cRivovidTable::update(float frameTime) {
   if (running) {
     cXTimer* physicsTimer = Timer(kernel, "physics");
     StartTimer(physicsTimer);
-    if (replayState == TABLE_REPLAY_PLAY) {
+    if (m_replay->ReplayState() == TABLE_REPLAY_PLAY) {
       stepTableMatrix = tableMatrix;
-      playReplayFrame(frameTime);
+      m_replay->PlayFrame(*this, frameTime);
     } else {
       postPhysicsStep(frameTime);
     }
@@ -142,48 +143,6 @@ void cRivovidTable::runPhysicsStep(float frameTime) {
   // Changes other threads queued for the world, now that no step runs.
   XThreadTask::RunQueue(deferredTasks);
   SetPhysicsStatus(physicsStatus, [](EPHY_STATUS& status) { status = EPHY_STATUS_FINISHED; });
-}
-
-void cRivovidTable::playReplayFrame(float frameTime) {
-  cSyncLoop& loop = frameTimers.replayLoop;
-  loop.tick = [this](cSyncLoop& record) { runReplayTick(record); };
-  cXTimer* loadTimer = Timer(kernel, "load_phy");
-  StartTimer(loadTimer);
-  loop.accumulator += replaySpeed * frameTime;
-  while (loop.accumulator >= loop.tickLength) {
-    loop.tick(loop);
-    loop.accumulator -= loop.tickLength;
-    loop.tickCounter = (loop.tickCounter + 1) % loop.ticksPerSecond;
-  }
-  StopTimer(loadTimer);
-
-  cXTimer* blendTimer = Timer(kernel, "interpolate");
-  StartTimer(blendTimer);
-  blendReplayFrames();
-  StopTimer(blendTimer);
-  if (world != nullptr) world->storeTransforms();
-}
-
-// The bodies between the two snapshots at the phase of the last tick run;
-// fixed parts follow the nudged table through the anchor's offset.
-void cRivovidTable::blendReplayFrames() {
-  if (replayCurrent == nullptr || replayNext == nullptr || world == nullptr) return;
-  const cSyncLoop& loop = frameTimers.replayLoop;
-  const int32_t lastTick = (loop.tickCounter - 1 + loop.ticksPerSecond) % loop.ticksPerSecond;
-  const int32_t phase = lastTick % kStepPhases;
-  replayCurrent->restoreBlended(*world, *replayNext, static_cast<float>(phase) / 11.0f);
-
-  XPhysis_Empty* anchor = world->getEmptyObject();
-  if (anchor == nullptr) return;
-  VECTOR3 position;
-  anchor->getPosition(position);
-  const VECTOR3 offset = position.Sub(anchor->getReferencePoint());
-  for (BPhysis_Object* object : world->getObjectList()) {
-    if (object->getPhysicsType() == PHY_OBJECT_DYNAMICS || object->getShape() == PHY_SHAPE_EMPTY) continue;
-    cMesh* mesh = object->getMesh();
-    if (mesh == nullptr || mesh->ShaderName.empty()) continue;
-    object->setPosition(object->getReferencePoint().Add(offset));
-  }
 }
 
 // The VR menu panel is a physics object the pointer hits: it follows its

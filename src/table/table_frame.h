@@ -2,7 +2,7 @@
 //   1. pending setting changes (`applyMaterialChanges`, waits for the step);
 //   2. physics hand-over: the step posted to its worker
 //      (`postPhysicsStep`) or, in replay playback, the ticks run here
-//      (`playReplayFrame`);
+//      (the replay part's `PlayFrame`);
 //   3. before drawing (`updateFrame`, scaled frame time):
 //      "prePhysics": `moveWithAnchor`, `feedNudgeImpact`, the tilt timers,
 //      `sendRumble`; "meshUpdate": `followPhysics`, `placePlungerSprings`,
@@ -17,7 +17,7 @@
 //
 // Shared across the process: the one-worker pool the steps run on (each
 // table's step waits for its own hand-over, `physicsStatus`). The replay
-// loop and the fan are each table's (`frameTimers`).
+// loop (the replay part's) and the fan (`frameTimers`) are each table's.
 #pragma once
 
 #include <cstdint>

@@ -20,10 +20,9 @@ namespace zqv {
 inline constexpr int32_t kReplayTicksPerSecond = 360;
 inline constexpr float kReplayTickLength = 1.0f / 360.0f;
 
-// The frame's own clocks: replay playback at 360 ticks a second of playback
-// time, and the room fan's turn in [0, 1) (1.5 turns a second of game time).
+// The frame's own clock: the room fan's turn in [0, 1) (1.5 turns a second
+// of game time). Replay playback keeps its loop in the replay part.
 struct sFrameTimers {
-  cSyncLoop replayLoop{kReplayTicksPerSecond, kReplayTickLength, nullptr};
   float fanPhase = 0.0f;
 };
 

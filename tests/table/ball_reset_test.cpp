@@ -74,10 +74,7 @@ TEST_F(BallReset, WritesTheVariablesOfEachBallSlotAndStartsTheAttractMode) {
   table->bobOffset = {1, 2, 3};
   table->playerBallDistance[2].set(7.0f);
   table->playerPlayTime[3].set(8.0f);
-  {
-    cXScopedLock lock(table->inputEventLock);
-    table->inputEventLog.push_back(5);
-  }
+  table->getReplay().AppendInput(TABLE_INPUT_LEFT_DOWN);
 
   table->resetBalls();
   for (int slot = 0; slot < 3; ++slot) {
