@@ -17,6 +17,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "script/event_base.h"
+#include "table/internal/motion.h"
 #include "table/internal/replay.h"
 #include "table/setup_passes.h"
 #include "table/sound_tasks.h"
@@ -157,8 +158,9 @@ void cTableReplay::RecordInputs(cRivovidTable& table) {
     const uint32_t following = event == TABLE_INPUT_NUDGE ? 2 : 0;
     entry->addValue(event | (static_cast<uint32_t>(stepPhase & 0xFF) << 8) | (following << 16));
     if (event == TABLE_INPUT_NUDGE) {
-      entry->addValue(FloatBits(table.bobVelocity.x));
-      entry->addValue(FloatBits(table.bobVelocity.z));
+      const VECTOR3 bob = table.getMotion().BobVelocity();
+      entry->addValue(FloatBits(bob.x));
+      entry->addValue(FloatBits(bob.z));
     }
   }
 }
@@ -282,8 +284,8 @@ void cTableReplay::Tick(cRivovidTable& table, cSyncLoop& loop) {
 // entry holds ends the walk; a nudge needs its two.
 void cTableReplay::ReplayInputs(cRivovidTable& table, BPhysis_ReWind& entry, int32_t phase) const {
   const std::vector<uint32_t>& words = entry.getState()->values;
-  VECTOR3& bobVelocity = table.bobVelocity;
-  const VECTOR3 before = bobVelocity;
+  cTableMotion& motion = table.getMotion();
+  const VECTOR3 before = motion.BobVelocity();
   for (size_t at = kFixedWords; at < words.size();) {
     const uint32_t header = words[at];
     const uint32_t kind = header & 0xFF;
@@ -299,8 +301,8 @@ void cTableReplay::ReplayInputs(cRivovidTable& table, BPhysis_ReWind& entry, int
       const float x = WordFloat(data[0]);
       const float z = WordFloat(data[1]);
       if (!std::isfinite(x) || !std::isfinite(z)) continue;
-      bobVelocity.x = x;
-      bobVelocity.z = z;
+      const VECTOR3 bobVelocity{x, before.y, z};
+      motion.SetBobVelocity(bobVelocity);
       const VECTOR3 change{(before.x - bobVelocity.x) / kNudgeScale, (before.y - bobVelocity.y) / kNudgeScale,
                            (before.z - bobVelocity.z) / kNudgeScale};
       if (change.Length() > kNudgeHeard) {

@@ -60,6 +60,8 @@ class cTableBallRules;
 class cTableCameraStep;
 class cVelocityPass;
 class cTableReplay;
+class cTableMotion;
+class cTableRoom;
 
 // Input event codes of the replay's input log.
 enum TABLE_INPUT_EVENT : uint8_t {
@@ -267,9 +269,6 @@ class cRivovidTable : public iXShaderCallback {
   void renderPhysicsDebug();
   void renderDebugView();
 
-  // Where the room clock reads the time; empty: the local clock.
-  std::function<void(sLocalTime*)> localTimeSource;
-
   // --- ball drawing and the velocity pass (ball_drawing.cpp) ---
   // Ball n's render matrix: its physics matrix scaled in the ball's own space
   // to its size and lifted by what the draw size adds; identity without ball n.
@@ -309,7 +308,7 @@ class cRivovidTable : public iXShaderCallback {
   void drawEnvPart(const std::string& name, int32_t flag);
   void setOptimizedMeshVisible(const std::string& name, int32_t index, int32_t value);
   void setOptimizedTextureVisible(cTexture* texture, int32_t index, int32_t value);
-  // The two birds over the room; advance moves them by the frame time.
+  // The two birds over the room; advance moves them by the frame time (the room part's).
   void renderBirds(bool advance);
   void renderDebug();
   void drawEffectResult();
@@ -470,8 +469,6 @@ class cRivovidTable : public iXShaderCallback {
   int32_t ballSkinChoice = 0;
   uint8_t rightFlipperTap = 0;
   int32_t prismLamps = 0;
-  VECTOR3 shakeAmplitude{0, 0, 0};
-  VECTOR3 shakeFrequency{0, 0, 0};  // radians per second, per axis
 
   // --- keys ---
   int32_t leftFlipperDown = 0;
@@ -482,11 +479,8 @@ class cRivovidTable : public iXShaderCallback {
 
  public:
   // --- physics step, nudge and tilt ---
-  VECTOR3 bobVelocity{0, 0, 0};  // the nudge spring's velocity
-  VECTOR3 bobOffset{0, 0, 0};
-  VECTOR3 anchorVelocity{0, 0, 0};  // the anchor's velocity after the last nudge
-  uint8_t networkPlay = 0;          // a network game drives the table
-  uint8_t skipBallScore = 0;        // replays and tournaments keep no ball scores
+  uint8_t networkPlay = 0;    // a network game drives the table
+  uint8_t skipBallScore = 0;  // replays and tournaments keep no ball scores
 
   float playfieldHeight = 0;  // the playfield's highest y + 0.1, for ball shadows
   VECTOR3 playfieldBoxMin{0, 0, 0};
@@ -576,21 +570,8 @@ class cRivovidTable : public iXShaderCallback {
     VECTOR3 tableOffset{0, 0, 0};  // tableMatrix's translation then
   };
   std::array<sWallReflection, 3> wallReflection{};
-  // The background birds.
-  struct sBirds {
-    float x = 500, y = 320, z = 400;
-    float speed = -200;
-    float phase = 0;
-    float wing1 = 0, wing2 = 0;
-    int32_t bird = 0;            // 0 "sas", 1 "siraly"
-    bool modelsMissing = false;  // their load failed once: not tried every frame
-    // Flight, respawn past either edge and the wing beat over dt seconds.
-    void advance(float dt);
-  };
-  sBirds birds;
-  // What the frame, the physics hand-over, the set-up passes and the debug
-  // views keep from one frame to the next (table_parts.h).
-  sFrameTimers frameTimers;
+  // What the physics hand-over, the set-up passes and the debug views keep
+  // from one frame to the next (table_parts.h).
   sPhysicsStatus physicsStatus;
   sSetupPassState setupPasses;
   sDebugViewState debugViews;
@@ -602,6 +583,10 @@ class cRivovidTable : public iXShaderCallback {
   const cVelocityPass& getVelocityPass() const { return *m_velocityPass; }
   // The replay's state, input log, recording and playback (table/internal/replay.h).
   cTableReplay& getReplay() const { return *m_replay; }
+  // The nudge bob, the anchor's spring and the camera shake (table/internal/motion.h).
+  cTableMotion& getMotion() const { return *m_motion; }
+  // The room's fan, clock and birds (table/internal/room.h).
+  cTableRoom& getRoom() const { return *m_room; }
 
  private:
   // --- load job steps ---
@@ -662,17 +647,12 @@ class cRivovidTable : public iXShaderCallback {
   // getInfo's count of the balls whose "ball_usage" is 0.
   int32_t freeBallCount() const;
   void skipBonus();
-  void shakeCamera();
-  void springBob(double dt);
-  void springAnchor(double dt);
   void advanceAnimatedObjects(double dt);
   // Frame steps.
   void postPhysicsStep(float frameTime);
   void silenceRumble();
   void refreshVrMenuPanel();
-  void animateRoom(float frameTime);
   void countDownActionSlots();
-  void shakeView(float frameTime);
   // The steps of updateFrame, in order (table_frame_prepare.cpp).
   void moveWithAnchor();
   void feedNudgeImpact(float frameTime);
@@ -683,12 +663,12 @@ class cRivovidTable : public iXShaderCallback {
   // Rule steps.
   void sparklePrismLamps();
 
-  // The nudge sound task reads this when it runs, possibly after the table is gone.
-  std::shared_ptr<cLockedValue<VECTOR3>> m_nudgeSoundVelocity;
   std::unique_ptr<cTableBallRules> m_ballRules;
   std::unique_ptr<cTableCameraStep> m_cameraStep;
   std::unique_ptr<cVelocityPass> m_velocityPass;
   std::unique_ptr<cTableReplay> m_replay;
+  std::unique_ptr<cTableMotion> m_motion;
+  std::unique_ptr<cTableRoom> m_room;
 };
 
 }  // namespace zqv

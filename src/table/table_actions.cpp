@@ -15,6 +15,7 @@
 #include "script/event_base.h"
 #include "script/lamps.h"
 #include "table/internal/ball_rules.h"
+#include "table/internal/motion.h"
 #include "table/internal/replay.h"
 #include "table/sound_tasks.h"
 #include "table/table.h"
@@ -152,7 +153,7 @@ constexpr void cRivovidTable::addViewActions(ActionHandlers& on) {
     t.previewBallPosition.z = static_cast<float>(v) / 100.0f;
   };
   on[TABLE_ACTION_WIREFRAME] = [](cRivovidTable& t, int32_t v, bool) { t.debugViewB = v != 0 ? 1 : 0; };
-  on[TABLE_ACTION_SHAKE_CAMERA] = [](cRivovidTable& t, int32_t, bool) { t.shakeCamera(); };
+  on[TABLE_ACTION_SHAKE_CAMERA] = [](cRivovidTable& t, int32_t, bool) { t.m_motion->StartShake(); };
 }
 
 // The materials, lamps, lightmaps, lights, rain and background.
@@ -359,13 +360,6 @@ void cRivovidTable::skipBonus() {
   }
 }
 
-void cRivovidTable::shakeCamera() {
-  float draws[6];
-  for (float& draw : draws) draw = static_cast<float>(NextRandom() % 1000) / 100.0f + 1.0f;
-  shakeAmplitude = VECTOR3{draws[2], draws[1], draws[0]}.Scale(0.25f);
-  shakeFrequency = VECTOR3{draws[5], draws[4], draws[3]}.Scale(10.0f);
-}
-
 int32_t cRivovidTable::freeBallCount() const {
   int32_t inPlay = 0;
   for (int32_t slot = 0; slot < ballCount; ++slot) {
@@ -490,7 +484,7 @@ void cRivovidTable::nudge(const VECTOR3& directionIn) {
     anchor->getLinearVelocity(velocity);
     anchor->setLinearVelocity(velocity.Add(direction.Scale(45.0f)));
   }
-  bobVelocity = bobVelocity.Add(direction.Scale(25.0f));
+  m_motion->KickBob(direction);
   m_replay->AppendInput(TABLE_INPUT_NUDGE);
 
   const int32_t magnetBall = IntVariable(kernel, "magnet_ball_id");
@@ -500,11 +494,14 @@ void cRivovidTable::nudge(const VECTOR3& directionIn) {
     balls[slot]->getLinearVelocity(velocity);
     balls[slot]->setLinearVelocity(velocity.Add(direction));
   }
-  if (anchor != nullptr) anchor->getLinearVelocity(anchorVelocity);
+  if (anchor != nullptr) {
+    VECTOR3 velocity;
+    anchor->getLinearVelocity(velocity);
+    m_motion->KeepAnchorVelocity(velocity);
+  }
 
   if (direction.Length() > 0.1f) {
-    m_nudgeSoundVelocity->set(anchorVelocity);
-    QueueNudgeSoundLevel(kernel, m_nudgeSoundVelocity);
+    m_motion->QueueNudgeSound(kernel);
     fireEvent("nudge");
   }
 }

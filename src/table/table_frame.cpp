@@ -27,7 +27,9 @@
 #include "model/object_manager.h"
 #include "script/event_base.h"
 #include "script/lamps.h"
+#include "table/internal/motion.h"
 #include "table/internal/replay.h"
+#include "table/internal/room.h"
 #include "table/table.h"
 #include "table/table_links.h"
 #include "tablephy/physics_object.h"
@@ -39,9 +41,6 @@ namespace zqv {
 namespace {
 
 constexpr int32_t kVrRenderState = 28;
-constexpr double kFanTurnsPerSecond = 1.5;
-constexpr float kShakeDecay = 8.0f * 1.5f;
-constexpr float kRoomDegToRad = 0.017453292f;
 
 bool StepFinished(const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; }
 
@@ -54,10 +53,6 @@ void StartTimer(cXTimer* timer) {
 void StopTimer(cXTimer* timer) {
   if (timer != nullptr) timer->Stop();
 }
-
-// Turns about y and x by an angle in degrees.
-MATRIX4 RotationY(float degrees) { return RotationMatrixY(degrees * kRoomDegToRad); }
-MATRIX4 RotationX(float degrees) { return RotationMatrixX(degrees * kRoomDegToRad); }
 
 }  // namespace
 
@@ -113,7 +108,7 @@ void cRivovidTable::update(float frameTime) {
     cXScopedLock guard(script->getLock());
     script->getLamps()->updateIntensities();
   }
-  animateRoom(frameTime);
+  m_room->Animate(envModel, frameTime, timeScale);
   if (running && soldierManager != nullptr) soldierManager->Update(timeScale * frameTime);
   if (cabinetMode != 0) {
     updateTopViewCamera(frameTime);
@@ -121,7 +116,7 @@ void cRivovidTable::update(float frameTime) {
     updateBallFollow(frameTime);
   }
   countDownActionSlots();
-  shakeView(frameTime);
+  m_motion->StepShake(kernel, frameTime);
 }
 
 void cRivovidTable::waitPhysicsIdle() {
@@ -171,44 +166,6 @@ void cRivovidTable::silenceRumble() {
   }
 }
 
-// The fan turns with game time; the clock hands show the local time.
-void cRivovidTable::animateRoom(float frameTime) {
-  if (envModel == nullptr) return;
-  float& fanPhase = frameTimers.fanPhase;
-  fanPhase = static_cast<float>(
-      std::fmod(static_cast<double>(frameTime) * kFanTurnsPerSecond * static_cast<double>(timeScale) +
-                    static_cast<double>(fanPhase),
-                1.0));
-  const float fanAngle = fanPhase * -360.0f;
-  auto readTime = [this] {
-    sLocalTime now;
-    if (localTimeSource) {
-      localTimeSource(&now);
-    } else {
-      GetLocalTime(&now);
-    }
-    return now;
-  };
-  const MATRIX4 identity = IdentityMatrix();
-  for (cMesh* mesh = envModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-    const std::string& name = mesh->Name;
-    if (name.find("fanlapat") != std::string::npos) {
-      mesh->SetPivotTransform(identity, RotationY(fanAngle));
-    } else if (name == "clockBig") {
-      const sLocalTime now = readTime();
-      mesh->SetPivotTransform(identity, RotationX(static_cast<float>(now.minute) / 60.0f * -360.0f -
-                                                  static_cast<float>(now.second) / 60.0f * 6.0f));
-    } else if (name == "clockSmall") {
-      const sLocalTime now = readTime();
-      mesh->SetPivotTransform(identity, RotationX(static_cast<float>(now.minute) / 60.0f * 30.0f +
-                                                  static_cast<float>(now.hour % 12) / 12.0f * 360.0f));
-    } else if (name == "clocksecound") {
-      const sLocalTime now = readTime();
-      mesh->SetPivotTransform(identity, RotationX(static_cast<float>(now.second) / 60.0f * -360.0f));
-    }
-  }
-}
-
 // Slots 0 to 2 (plunger and flippers) belong to the flipper-key pass.
 void cRivovidTable::countDownActionSlots() {
   for (int32_t code = TABLE_ACTION_RIGHT_FLIPPER + 1; code < kActionCount; ++code) {
@@ -216,21 +173,6 @@ void cRivovidTable::countDownActionSlots() {
     cXScopedLock lock(actionSlots[code].getLock());
     if (actionSlots[code].value() > 0) --actionSlots[code].value();
   }
-}
-
-void cRivovidTable::shakeView(float frameTime) {
-  const float k = std::clamp(frameTime * kShakeDecay, 0.0f, 1.0f);
-  shakeAmplitude = shakeAmplitude.Add(shakeAmplitude.Scale(-k));
-  if (!(shakeAmplitude.Length() > 0.0f)) return;
-  cManCamera* camera = kernel != nullptr ? kernel->m_manCamera : nullptr;
-  if (camera == nullptr) return;
-  const double run = kernel->m_clock != nullptr ? kernel->m_clock->GetRunTime() : 0.0;
-  MATRIX4 view;
-  camera->GetMatrix(view.m, cManCamera::MATRIX_VIEW);
-  view.m[12] += shakeAmplitude.x * static_cast<float>(std::sin(run * shakeFrequency.x));
-  view.m[13] += shakeAmplitude.y * static_cast<float>(std::fabs(std::sin(run * shakeFrequency.y)));
-  view.m[14] += shakeAmplitude.z * static_cast<float>(std::sin(run * shakeFrequency.z));
-  camera->SetMatrix(cManCamera::MATRIX_VIEW_UNROTATED, view.m);
 }
 
 }  // namespace zqv

@@ -8,16 +8,16 @@
 //      `sendRumble`; "meshUpdate": `followPhysics`, `placePlungerSprings`,
 //      the batches, `followFireTrails`; "graphicsUpdate": the script event;
 //      paused instead: `refreshVrMenuPanel`, `silenceRumble`;
-//   4. lamps (`updateIntensities`), the room (`animateRoom`), figures;
+//   4. lamps (`updateIntensities`), the room (the room part's `Animate`), figures;
 //   5. camera (`updateTopViewCamera` or `updateBallFollow`);
-//   6. action counters (`countDownActionSlots`), the shake (`shakeView`).
+//   6. action counters (`countDownActionSlots`), the shake (the motion part's `StepShake`).
 // The script's events run inside the rule step (table_rules.h) on the
 // stepping thread; the set-up passes, draw lists and HUD follow in the
 // render pass (setup_passes.h, table_render.cpp) and the play screen.
 //
 // Shared across the process: the one-worker pool the steps run on (each
 // table's step waits for its own hand-over, `physicsStatus`). The replay
-// loop (the replay part's) and the fan (`frameTimers`) are each table's.
+// loop and the room's fan are each table's (its parts').
 #pragma once
 
 #include <cstdint>

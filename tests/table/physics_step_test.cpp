@@ -73,7 +73,7 @@ TEST_F(PhysicsStep, InputsOfARecordingCarryTheirPhaseAndANudgeItsBob) {
   table->getReplay().SetStepPhase(5);
   table->onAction(16, 0);
   table->getReplay().AppendInput(TABLE_INPUT_RIGHT_DOWN);
-  const VECTOR3 bob = table->bobVelocity;
+  const VECTOR3 bob = table->getMotion().BobVelocity();
   table->updatePerPhysics(kSubstep);
   EXPECT_EQ(Entry().values, (std::vector<uint32_t>{1u | 5u << 8 | 2u << 16, Bits(bob.x), Bits(bob.z), 6u | 5u << 8}));
   EXPECT_TRUE(InputLog().empty());
@@ -98,27 +98,27 @@ TEST_F(PhysicsStep, AFastBobWarnsThenTiltsAndIsHeldTo30) {
   };
   for (const Case& c : {Case{10, false, false}, Case{20, true, false}, Case{40, true, true}}) {
     table->getBallRules().ClearTilt();
-    table->bobOffset = {0, 0, 0};
-    table->bobVelocity = {c.speed, 0, 0};
+    table->getMotion().SetBobOffset({0, 0, 0});
+    table->getMotion().SetBobVelocity({c.speed, 0, 0});
     table->updatePerPhysics(kSubstep);
     EXPECT_EQ(table->getBallRules().TiltWarningTimer(), c.warning ? 1.5f : 0.0f) << c.speed;
     EXPECT_EQ(table->getBallRules().TiltRealTimer(), c.tilt ? 1.5f : 0.0f) << c.speed;
     if (c.tilt) {
-      EXPECT_NEAR(table->bobVelocity.Length(), 30.0f, 1e-4f);
+      EXPECT_NEAR(table->getMotion().BobVelocity().Length(), 30.0f, 1e-4f);
     }
   }
 }
 
 TEST_F(PhysicsStep, TheBobSpringsBackToRest) {
   Var("script_tilt_sensitivity")->SetFloat(10.0f);
-  table->bobVelocity = {0, 0, 20};
+  table->getMotion().SetBobVelocity({0, 0, 20});
   float furthest = 0;
   for (int i = 0; i < 360 * 4; ++i) {
     table->updatePerPhysics(kSubstep);
-    furthest = std::max(furthest, table->bobOffset.z);
+    furthest = std::max(furthest, table->getMotion().BobOffset().z);
   }
   EXPECT_GT(furthest, 0.5f);
-  EXPECT_TRUE(Near(table->bobOffset, {0, 0, 0}, 0.05f));
+  EXPECT_TRUE(Near(table->getMotion().BobOffset(), {0, 0, 0}, 0.05f));
   EXPECT_EQ(table->getBallRules().TiltRealTimer(), 0.0f);
 }
 

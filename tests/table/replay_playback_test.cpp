@@ -115,7 +115,7 @@ class ReplayPlayback : public TableFixture {
       }
       if (frame == 3 && tick == 11) replay.AppendInput(TABLE_INPUT_PLUNGER);
       if (frame == 5 && tick == 2) {
-        table->bobVelocity = {5, 0, 0};
+        table->getMotion().SetBobVelocity({5, 0, 0});
         replay.AppendInput(TABLE_INPUT_NUDGE);
       }
       if (frame == 4 && tick == 7) table->recordContact(ball, post, sContactPair{});
@@ -128,8 +128,8 @@ class ReplayPlayback : public TableFixture {
   // Action 63 with the table at rest and elsewhere.
   void StartPlayback() {
     table->onAction(63, 0);
-    table->bobVelocity = {0, 0, 0};
-    table->bobOffset = {0, 0, 0};
+    table->getMotion().SetBobVelocity({0, 0, 0});
+    table->getMotion().SetBobOffset({0, 0, 0});
     ball->setPosition({-50, 0, 0});
     table->world->setDetectorCallback(&detector);
   }
@@ -200,7 +200,7 @@ TEST_F(ReplayPlayback, ARecordedGamePlaysBackTickByTick) {
   EXPECT_EQ(detector.ticks, lastTick + 1);
   EXPECT_FLOAT_EQ(detector.lastDt, kReplayTickLength);
   EXPECT_EQ(detector.lastScale, 1.0f);
-  EXPECT_EQ(table->bobVelocity.x != 0.0f, true) << "the recorded bob was replayed";
+  EXPECT_EQ(table->getMotion().BobVelocity().x != 0.0f, true) << "the recorded bob was replayed";
 
   // The highest recorded frame ends it, though the ring holds more frames.
   EXPECT_EQ(ring.currentFrame, kFrames);
@@ -248,7 +248,7 @@ TEST_F(ReplayPlayback, ARecordedNudgeSetsTheNudgeLevelFromTheAnchor) {
   EXPECT_EQ(Int("nudge"), 0);
   Tick(3);
   EXPECT_EQ(Int("nudge"), 1);
-  EXPECT_NEAR(table->bobVelocity.x, 25.0f, 0.5f) << "the recorded bob, then one spring step";
+  EXPECT_NEAR(table->getMotion().BobVelocity().x, 25.0f, 0.5f) << "the recorded bob, then one spring step";
   for (int tick = 4; tick < 24; ++tick) Tick(tick);
   EXPECT_EQ(Int("nudge"), 1);
   if (sound == nullptr) GTEST_SKIP() << "no OpenAL device";
@@ -351,7 +351,7 @@ TEST_F(ReplayPlayback, HostileReplaysPlayNothingWrong) {
   EXPECT_EQ(Int("common_left_flipper"), left + 1);
   EXPECT_EQ(Int("kilovo_elore"), plunger + 1) << "records that fit still play";
   EXPECT_EQ(Int("nudge"), nudges) << "a nudge without its two numbers is not one";
-  EXPECT_TRUE(std::isfinite(table->bobVelocity.x));
+  EXPECT_TRUE(std::isfinite(table->getMotion().BobVelocity().x));
   EXPECT_EQ(Int("common_right_flipper"), 0) << "a record past its entry ends the walk";
   EXPECT_EQ(Int("common_left_flipper_up"), 0);
 }

@@ -375,8 +375,8 @@ TEST_F(TableActions, ShakeDrawsSixRandomsInReverseAxisOrder) {
   for (float& draw : draws) draw = static_cast<float>(NextRandom() % 1000) / 100.0f + 1.0f;
   SetRandomSeed(1234);
   table->onAction(81, 0);
-  EXPECT_TRUE(Near(table->shakeAmplitude, VECTOR3{draws[2], draws[1], draws[0]}.Scale(0.25f)));
-  EXPECT_TRUE(Near(table->shakeFrequency, VECTOR3{draws[5], draws[4], draws[3]}.Scale(10.0f), 1e-4f));
+  EXPECT_TRUE(Near(table->getMotion().ShakeAmplitude(), VECTOR3{draws[2], draws[1], draws[0]}.Scale(0.25f)));
+  EXPECT_TRUE(Near(table->getMotion().ShakeFrequency(), VECTOR3{draws[5], draws[4], draws[3]}.Scale(10.0f), 1e-4f));
 }
 
 TEST_F(TableActions, ReplayActionsSetTheStateAndTheRing) {
@@ -433,7 +433,7 @@ class Nudge : public TableActions {
 TEST_F(Nudge, NothingHappensBeforeTheGame) {
   table->onAction(16, 0);
   EXPECT_TRUE(Near(Anchor(), {0, 0, 0}));
-  EXPECT_TRUE(Near(table->bobVelocity, {0, 0, 0}));
+  EXPECT_TRUE(Near(table->getMotion().BobVelocity(), {0, 0, 0}));
   EXPECT_TRUE(InputLog().empty());
   EXPECT_EQ(Int("nudge"), 0);
   EXPECT_EQ(XThreadTask::SoundQueue().GetCount(), 0u) << "not even the sound";
@@ -443,8 +443,8 @@ TEST_F(Nudge, PushesAnchorBobAndFreeBallsButNotMagnetOrCaptiveBalls) {
   table->gameStarted = 1;
   table->onAction(16, 0);
   EXPECT_TRUE(Near(Anchor(), {0, 0, 90}));
-  EXPECT_TRUE(Near(table->anchorVelocity, {0, 0, 90}));
-  EXPECT_TRUE(Near(table->bobVelocity, {0, 0, 50}));
+  EXPECT_TRUE(Near(table->getMotion().AnchorVelocity(), {0, 0, 90}));
+  EXPECT_TRUE(Near(table->getMotion().BobVelocity(), {0, 0, 50}));
   EXPECT_TRUE(Near(Velocity(table->balls[0]), {0, 0, 2}));
   EXPECT_TRUE(Near(Velocity(table->balls[1]), {0, 0, 0})) << "held by the magnet";
   EXPECT_TRUE(Near(Velocity(table->balls[2]), {0, 0, 0})) << "captive";
