@@ -16,6 +16,7 @@
 #include "kernel/sync_loop.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "model/mesh.h"
 #include "script/event_base.h"
 #include "table/internal/motion.h"
 #include "table/internal/replay.h"

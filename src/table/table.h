@@ -243,7 +243,8 @@ class cRivovidTable : public iXShaderCallback {
   void waitPhysicsIdle();
   // One 1/360 s tick of replay playback (the replay part's).
   void runReplayTick(cSyncLoop& loop);
-  // The scene's preparation for drawing, with the scaled frame time.
+  // The scene's preparation for drawing, with the scaled frame time
+  // (table/internal/frame_prepare.h).
   void updateFrame(float frameTime);
   // The camera steps: the top view, or following the ball during a game.
   void updateTopViewCamera(float frameTime);
@@ -650,16 +651,7 @@ class cRivovidTable : public iXShaderCallback {
   void advanceAnimatedObjects(double dt);
   // Frame steps.
   void postPhysicsStep(float frameTime);
-  void silenceRumble();
-  void refreshVrMenuPanel();
   void countDownActionSlots();
-  // The steps of updateFrame, in order (table_frame_prepare.cpp).
-  void moveWithAnchor();
-  void feedNudgeImpact(float frameTime);
-  void sendRumble(float frameTime);
-  void followPhysics(float frameTime);
-  void placePlungerSprings();
-  void followFireTrails();
   // Rule steps.
   void sparklePrismLamps();
 

@@ -27,6 +27,7 @@
 #include "model/object_manager.h"
 #include "script/event_base.h"
 #include "script/lamps.h"
+#include "table/internal/frame_prepare.h"
 #include "table/internal/motion.h"
 #include "table/internal/replay.h"
 #include "table/internal/room.h"
@@ -39,8 +40,6 @@
 namespace zqv {
 
 namespace {
-
-constexpr int32_t kVrRenderState = 28;
 
 bool StepFinished(const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; }
 
@@ -99,8 +98,7 @@ void cRivovidTable::update(float frameTime) {
     StopTimer(flipperTimer);
     updateFrame(timeScale * frameTime);
   } else {
-    refreshVrMenuPanel();
-    silenceRumble();
+    cTableFramePrepare::Paused(*this);
   }
 
   if (script != nullptr && script->getLamps() != nullptr) {
@@ -138,32 +136,6 @@ void cRivovidTable::runPhysicsStep(float frameTime) {
   // Changes other threads queued for the world, now that no step runs.
   XThreadTask::RunQueue(deferredTasks);
   SetPhysicsStatus(physicsStatus, [](EPHY_STATUS& status) { status = EPHY_STATUS_FINISHED; });
-}
-
-// The VR menu panel is a physics object the pointer hits: it follows its
-// shape while the game stands.
-void cRivovidTable::refreshVrMenuPanel() {
-  cXD3D* device = kernel != nullptr ? kernel->m_d3d : nullptr;
-  if (device == nullptr || device->GetRenderState(kVrRenderState) == 0) return;
-  cObjectEntry* panel = kernel->m_manObject != nullptr ? kernel->m_manObject->Search("vr_menu_panel") : nullptr;
-  cMesh* mesh = panel != nullptr ? panel->GetFirstMesh() : nullptr;
-  BPhysis_Object* physics = mesh != nullptr ? mesh->GetPhysics() : nullptr;
-  if (physics == nullptr) return;
-  WaitPhysicsStatus(physicsStatus, StepFinished);
-  physics->syncGeom();
-}
-
-void cRivovidTable::silenceRumble() {
-  cXControll* input = kernel != nullptr ? kernel->m_controll : nullptr;
-  if (input == nullptr) return;
-  for (sControllerProfile* profile : input->GetConnectedProfiles()) {
-    input->SetProfile(profile);
-    input->SetPadVibration(0.0f, 0.0f);
-  }
-  for (int32_t controller : input->GetControllerIndices()) {
-    input->ActivateActionSet(controller, std::string());
-    input->SetVibration(0.0f, 0.0f);
-  }
 }
 
 // Slots 0 to 2 (plunger and flippers) belong to the flipper-key pass.

@@ -4,10 +4,11 @@
 //      (`postPhysicsStep`) or, in replay playback, the ticks run here
 //      (the replay part's `PlayFrame`);
 //   3. before drawing (`updateFrame`, scaled frame time):
-//      "prePhysics": `moveWithAnchor`, `feedNudgeImpact`, the tilt timers,
-//      `sendRumble`; "meshUpdate": `followPhysics`, `placePlungerSprings`,
-//      the batches, `followFireTrails`; "graphicsUpdate": the script event;
-//      paused instead: `refreshVrMenuPanel`, `silenceRumble`;
+//      `cTableFramePrepare`: "prePhysics": `MoveWithAnchor`,
+//      `FeedNudgeImpact`, the tilt timers, `SendRumble`; "meshUpdate":
+//      `FollowPhysics`, `PlacePlungerSprings`, the batches,
+//      `FollowFireTrails`; "graphicsUpdate": the script event;
+//      paused instead: `RefreshVrMenuPanel`, `SilenceRumble`;
 //   4. lamps (`updateIntensities`), the room (the room part's `Animate`), figures;
 //   5. camera (`updateTopViewCamera` or `updateBallFollow`);
 //   6. action counters (`countDownActionSlots`), the shake (the motion part's `StepShake`).
