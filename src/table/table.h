@@ -623,31 +623,7 @@ class cRivovidTable : public iXShaderCallback {
   void runDeferredTasks();
   // The slot's state, read under its lock.
   int32_t slotState(int32_t code) const;
-  void pressFlipper(int32_t side, int32_t value);
-  // onAction's handlers by code (eTableAction); a code without one only
-  // marks its slot. Each group fills the codes of its own theme.
-  using ActionHandler = void (*)(cRivovidTable& table, int32_t value, bool fresh);
-  using ActionHandlers = std::array<ActionHandler, kActionCount>;
-  static constexpr ActionHandlers makeActionHandlers();
-  static constexpr void addPlayActions(ActionHandlers& handlers);
-  static constexpr void addViewActions(ActionHandlers& handlers);
-  static constexpr void addRenderSettings(ActionHandlers& handlers);
-  static constexpr void addReflectionSettings(ActionHandlers& handlers);
-  // getInfo's readers by id (eTableInfo); an id without one reads -1.
-  using InfoReader = int32_t (*)(cRivovidTable& table);
-  using InfoReaders = std::array<InfoReader, TABLE_INFO_COUNT>;
-  static constexpr InfoReaders makeInfoReaders();
-  void newGame(int32_t value);
-  void setCamera(int32_t value, bool fresh);
-  // The mission number; the "mission" switch wins over the value.
-  void setMission(int32_t value);
-  void setFlickerChance(int32_t value);
-  // Dirt and light force of the lamp lightmap renderers, value / 100.
-  void setLightmapDirt(int32_t value);
-  void setLightForce(int32_t value);
-  // getInfo's count of the balls whose "ball_usage" is 0.
-  int32_t freeBallCount() const;
-  void skipBonus();
+  // onAction's handlers and getInfo's readers: table/internal/action_handlers.h.
   void advanceAnimatedObjects(double dt);
   // Frame steps.
   void postPhysicsStep(float frameTime);
