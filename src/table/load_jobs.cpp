@@ -13,6 +13,7 @@
 #include "model/object_properties.h"
 #include "script/object_link.h"
 #include "table/ball_fire_effect.h"
+#include "table/internal/replay.h"
 #include "table/table.h"
 #include "tablephy/xphysics_world.h"
 
@@ -44,9 +45,8 @@ void setupPhysicsJob(cRivovidTable* table) {
   world->setDetectorConversion(1);
 
   table->replayRing = new cPhysicsRecord();
-  table->replayCurrent = nullptr;
-  table->replayNext = nullptr;
-  table->replayState = TABLE_REPLAY_NONE;
+  table->getReplay().ClearFrames();
+  table->getReplay().SetReplayState(TABLE_REPLAY_NONE);
 
   world->setGravity(TableGravity());
   world->setSubsteps(kSubsteps);

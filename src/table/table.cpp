@@ -24,6 +24,9 @@
 #include "sound/sound_source.h"
 #include "table/internal/ball_rules.h"
 #include "table/internal/camera_step.h"
+#include "table/internal/motion.h"
+#include "table/internal/replay.h"
+#include "table/internal/room.h"
 #include "table/internal/velocity_pass.h"
 #include "table/table_links.h"
 #include "table/table_load.h"
@@ -49,10 +52,12 @@ void SetVariable(cVariableTable* variables, const std::string& name, int32_t val
 cRivovidTable::cRivovidTable(cXKernel* kernelIn)
     : kernel(kernelIn),
       loadJobs(std::make_unique<sTableLoadJobs>(DefaultTableLoadJobs())),
-      m_nudgeSoundVelocity(std::make_shared<cLockedValue<VECTOR3>>()),
       m_ballRules(std::make_unique<cTableBallRules>()),
       m_cameraStep(std::make_unique<cTableCameraStep>()),
-      m_velocityPass(std::make_unique<cVelocityPass>()) {
+      m_velocityPass(std::make_unique<cVelocityPass>()),
+      m_replay(std::make_unique<cTableReplay>()),
+      m_motion(std::make_unique<cTableMotion>()),
+      m_room(std::make_unique<cTableRoom>()) {
   for (cLockedValue<int32_t>& slot : actionSlots) slot.set(0);
   for (int32_t player = 0; player < kPlayers; ++player) {
     playerBallDistance[player].set(0.0f);
@@ -205,8 +210,7 @@ void cRivovidTable::unload() {
   if (world != nullptr) world->storeTransforms();
   if (script != nullptr) script->resetGameVariables();
   DeleteAndClear(replayRing);
-  replayCurrent = nullptr;
-  replayNext = nullptr;
+  m_replay->ClearFrames();
 
   ReleaseEffects(*this);
   ReleaseObjects(*this);
@@ -290,10 +294,8 @@ void cRivovidTable::resetBalls() {
       playerBallDistance[player].set(0.0f);
       playerPlayTime[player].set(0.0f);
     }
-    bobVelocity = {0, 0, 0};
-    bobOffset = {0, 0, 0};
-    cXScopedLock lock(inputEventLock);
-    inputEventLog.clear();
+    m_motion->ResetBob();
+    m_replay->ClearInputs();
   }
 
   onAction(TABLE_ACTION_FIRE_BALL, 0);

@@ -59,6 +59,9 @@ struct sLocalTime;
 class cTableBallRules;
 class cTableCameraStep;
 class cVelocityPass;
+class cTableReplay;
+class cTableMotion;
+class cTableRoom;
 
 // Input event codes of the replay's input log.
 enum TABLE_INPUT_EVENT : uint8_t {
@@ -196,6 +199,8 @@ class cRivovidTable : public iXShaderCallback {
   void updatePerPhysics(double dt);
   // The world's contact function: the pair goes into the replay while recording.
   void recordContact(BPhysis_Object* a, BPhysis_Object* b, const sContactPair& contact);
+  // Fires the script event of that name; nothing without a script.
+  void fireEvent(const char* name);
   // Moves a rollover wire (shape code 6), spot target (33) or drop target (28).
   // storedState: the balls' speed as the last step stored it (the frame, on
   // the main thread while the next step runs), else the bodies' own.
@@ -236,10 +241,10 @@ class cRivovidTable : public iXShaderCallback {
   // Blocks until the physics step posted last has ended, then keeps every
   // object's transform for this frame's drawing.
   void waitPhysicsIdle();
-  // One 1/360 s tick of replay playback: a recorded snapshot every twelfth
-  // tick, the recorded inputs and contacts of the tick in between.
+  // One 1/360 s tick of replay playback (the replay part's).
   void runReplayTick(cSyncLoop& loop);
-  // The scene's preparation for drawing, with the scaled frame time.
+  // The scene's preparation for drawing, with the scaled frame time
+  // (table/internal/frame_prepare.h).
   void updateFrame(float frameTime);
   // The camera steps: the top view, or following the ball during a game.
   void updateTopViewCamera(float frameTime);
@@ -264,9 +269,6 @@ class cRivovidTable : public iXShaderCallback {
   // picking, mesh information and batch outlines.
   void renderPhysicsDebug();
   void renderDebugView();
-
-  // Where the room clock reads the time; empty: the local clock.
-  std::function<void(sLocalTime*)> localTimeSource;
 
   // --- ball drawing and the velocity pass (ball_drawing.cpp) ---
   // Ball n's render matrix: its physics matrix scaled in the ball's own space
@@ -307,7 +309,7 @@ class cRivovidTable : public iXShaderCallback {
   void drawEnvPart(const std::string& name, int32_t flag);
   void setOptimizedMeshVisible(const std::string& name, int32_t index, int32_t value);
   void setOptimizedTextureVisible(cTexture* texture, int32_t index, int32_t value);
-  // The two birds over the room; advance moves them by the frame time.
+  // The two birds over the room; advance moves them by the frame time (the room part's).
   void renderBirds(bool advance);
   void renderDebug();
   void drawEffectResult();
@@ -457,7 +459,6 @@ class cRivovidTable : public iXShaderCallback {
   int32_t rainLevel = 0;
   int32_t rainLevelDirty = 0;
   float timeScale = 1.0f;
-  float replaySpeed = 1.0f;
   int32_t ingameOptionsPage = 0;
   VECTOR3 previewBallPosition{0, 0, 0};  // x and z from actions 71 and 72
   int32_t materialTuning = 1;
@@ -469,8 +470,6 @@ class cRivovidTable : public iXShaderCallback {
   int32_t ballSkinChoice = 0;
   uint8_t rightFlipperTap = 0;
   int32_t prismLamps = 0;
-  VECTOR3 shakeAmplitude{0, 0, 0};
-  VECTOR3 shakeFrequency{0, 0, 0};  // radians per second, per axis
 
   // --- keys ---
   int32_t leftFlipperDown = 0;
@@ -481,18 +480,8 @@ class cRivovidTable : public iXShaderCallback {
 
  public:
   // --- physics step, nudge and tilt ---
-  int32_t replayState = TABLE_REPLAY_NONE;
-  int32_t stepPhase = 0;                    // substep within the 1/30 s replay frame, 0 to 11
-  BPhysis_ReWind* replayCurrent = nullptr;  // the playback's two frames (not owned)
-  BPhysis_ReWind* replayNext = nullptr;
-  VECTOR3 bobVelocity{0, 0, 0};  // the nudge spring's velocity
-  VECTOR3 bobOffset{0, 0, 0};
-  VECTOR3 anchorVelocity{0, 0, 0};  // the anchor's velocity after the last nudge
-  // Input event codes in the order they happened; drained by the step.
-  std::vector<uint8_t> inputEventLog;
-  mutable cXCriticalSection inputEventLock;  // actions append on the main thread, the step drains
-  uint8_t networkPlay = 0;                   // a network game drives the table
-  uint8_t skipBallScore = 0;                 // replays and tournaments keep no ball scores
+  uint8_t networkPlay = 0;    // a network game drives the table
+  uint8_t skipBallScore = 0;  // replays and tournaments keep no ball scores
 
   float playfieldHeight = 0;  // the playfield's highest y + 0.1, for ball shadows
   VECTOR3 playfieldBoxMin{0, 0, 0};
@@ -582,21 +571,8 @@ class cRivovidTable : public iXShaderCallback {
     VECTOR3 tableOffset{0, 0, 0};  // tableMatrix's translation then
   };
   std::array<sWallReflection, 3> wallReflection{};
-  // The background birds.
-  struct sBirds {
-    float x = 500, y = 320, z = 400;
-    float speed = -200;
-    float phase = 0;
-    float wing1 = 0, wing2 = 0;
-    int32_t bird = 0;            // 0 "sas", 1 "siraly"
-    bool modelsMissing = false;  // their load failed once: not tried every frame
-    // Flight, respawn past either edge and the wing beat over dt seconds.
-    void advance(float dt);
-  };
-  sBirds birds;
-  // What the frame, the physics hand-over, the set-up passes and the debug
-  // views keep from one frame to the next (table_parts.h).
-  sFrameTimers frameTimers;
+  // What the physics hand-over, the set-up passes and the debug views keep
+  // from one frame to the next (table_parts.h).
   sPhysicsStatus physicsStatus;
   sSetupPassState setupPasses;
   sDebugViewState debugViews;
@@ -606,6 +582,12 @@ class cRivovidTable : public iXShaderCallback {
   const cTableCameraStep& getCameraStep() const { return *m_cameraStep; }
   // The velocity pass's matrices of the previous frame (table/internal/velocity_pass.h).
   const cVelocityPass& getVelocityPass() const { return *m_velocityPass; }
+  // The replay's state, input log, recording and playback (table/internal/replay.h).
+  cTableReplay& getReplay() const { return *m_replay; }
+  // The nudge bob, the anchor's spring and the camera shake (table/internal/motion.h).
+  cTableMotion& getMotion() const { return *m_motion; }
+  // The room's fan, clock and birds (table/internal/room.h).
+  cTableRoom& getRoom() const { return *m_room; }
 
  private:
   // --- load job steps ---
@@ -639,67 +621,22 @@ class cRivovidTable : public iXShaderCallback {
 
   // Runs the deferred tasks and empties the list.
   void runDeferredTasks();
-  void appendInput(uint8_t event);
   // The slot's state, read under its lock.
   int32_t slotState(int32_t code) const;
-  void pressFlipper(int32_t side, int32_t value);
-  // onAction's handlers by code (eTableAction); a code without one only
-  // marks its slot. Each group fills the codes of its own theme.
-  using ActionHandler = void (*)(cRivovidTable& table, int32_t value, bool fresh);
-  using ActionHandlers = std::array<ActionHandler, kActionCount>;
-  static constexpr ActionHandlers makeActionHandlers();
-  static constexpr void addPlayActions(ActionHandlers& handlers);
-  static constexpr void addViewActions(ActionHandlers& handlers);
-  static constexpr void addRenderSettings(ActionHandlers& handlers);
-  static constexpr void addReflectionSettings(ActionHandlers& handlers);
-  // getInfo's readers by id (eTableInfo); an id without one reads -1.
-  using InfoReader = int32_t (*)(cRivovidTable& table);
-  using InfoReaders = std::array<InfoReader, TABLE_INFO_COUNT>;
-  static constexpr InfoReaders makeInfoReaders();
-  void newGame(int32_t value);
-  void setCamera(int32_t value, bool fresh);
-  // The mission number; the "mission" switch wins over the value.
-  void setMission(int32_t value);
-  void setFlickerChance(int32_t value);
-  // Dirt and light force of the lamp lightmap renderers, value / 100.
-  void setLightmapDirt(int32_t value);
-  void setLightForce(int32_t value);
-  // getInfo's count of the balls whose "ball_usage" is 0.
-  int32_t freeBallCount() const;
-  void skipBonus();
-  void shakeCamera();
-  void setReplayState(int32_t code);
-  void recordInputs();
-  void springBob(double dt);
-  void springAnchor(double dt);
+  // onAction's handlers and getInfo's readers: table/internal/action_handlers.h.
   void advanceAnimatedObjects(double dt);
-  void advanceReplayRing();
-  void fireEvent(const char* name);
   // Frame steps.
   void postPhysicsStep(float frameTime);
-  void playReplayFrame(float frameTime);
-  void blendReplayFrames();
-  void silenceRumble();
-  void refreshVrMenuPanel();
-  void animateRoom(float frameTime);
   void countDownActionSlots();
-  void shakeView(float frameTime);
-  // The steps of updateFrame, in order (table_frame_prepare.cpp).
-  void moveWithAnchor();
-  void feedNudgeImpact(float frameTime);
-  void sendRumble(float frameTime);
-  void followPhysics(float frameTime);
-  void placePlungerSprings();
-  void followFireTrails();
-  void replayInputs(BPhysis_ReWind& entry, int32_t phase);
   // Rule steps.
   void sparklePrismLamps();
 
-  // The nudge sound task reads this when it runs, possibly after the table is gone.
-  std::shared_ptr<cLockedValue<VECTOR3>> m_nudgeSoundVelocity;
   std::unique_ptr<cTableBallRules> m_ballRules;
   std::unique_ptr<cTableCameraStep> m_cameraStep;
   std::unique_ptr<cVelocityPass> m_velocityPass;
+  std::unique_ptr<cTableReplay> m_replay;
+  std::unique_ptr<cTableMotion> m_motion;
+  std::unique_ptr<cTableRoom> m_room;
 };
 
 }  // namespace zqv

@@ -14,7 +14,10 @@
 #include "model/object_entry.h"
 #include "script/event_base.h"
 #include "script/lamps.h"
+#include "table/internal/action_handlers.h"
 #include "table/internal/ball_rules.h"
+#include "table/internal/motion.h"
+#include "table/internal/replay.h"
 #include "table/sound_tasks.h"
 #include "table/table.h"
 #include "table/table_frame.h"
@@ -67,28 +70,23 @@ float FloatVariable(cXKernel* kernel, const std::string& name) {
 
 int32_t cRivovidTable::slotState(int32_t code) const { return actionSlots[code].get(); }
 
-void cRivovidTable::appendInput(uint8_t event) {
-  cXScopedLock lock(inputEventLock);
-  inputEventLog.push_back(event);
-}
-
 // The flippers, nudges, balls, tilt, game and replay controls.
-constexpr void cRivovidTable::addPlayActions(ActionHandlers& on) {
-  on[TABLE_ACTION_LEFT_FLIPPER] = [](cRivovidTable& t, int32_t v, bool) { t.pressFlipper(0, v); };
-  on[TABLE_ACTION_RIGHT_FLIPPER] = [](cRivovidTable& t, int32_t v, bool) { t.pressFlipper(1, v); };
+constexpr void cTableActionHandlers::AddPlayActions(Handlers& on) {
+  on[TABLE_ACTION_LEFT_FLIPPER] = [](cRivovidTable& t, int32_t, bool) { PressFlipper(t, 0); };
+  on[TABLE_ACTION_RIGHT_FLIPPER] = [](cRivovidTable& t, int32_t, bool) { PressFlipper(t, 1); };
   on[TABLE_ACTION_PHYSICS_ENABLED] = [](cRivovidTable& t, int32_t v, bool fresh) {
     Toggle(t.physicsEnabled, v, fresh);
   };
-  on[TABLE_ACTION_NEW_GAME] = [](cRivovidTable& t, int32_t v, bool) { t.newGame(v); };
+  on[TABLE_ACTION_NEW_GAME] = [](cRivovidTable& t, int32_t v, bool) { NewGame(t, v); };
   on[TABLE_ACTION_NUDGE_UP] = [](cRivovidTable& t, int32_t, bool) { t.nudge({0, 0, 1}); };
   on[TABLE_ACTION_NUDGE_DOWN] = [](cRivovidTable& t, int32_t, bool) { t.nudge({0, 0, -1}); };
   on[TABLE_ACTION_NUDGE_LEFT] = [](cRivovidTable& t, int32_t, bool) { t.nudge({-1, 0, 0}); };
   on[TABLE_ACTION_NUDGE_RIGHT] = [](cRivovidTable& t, int32_t, bool) { t.nudge({1, 0, 0}); };
   on[TABLE_ACTION_LAUNCH_BALL] = [](cRivovidTable& t, int32_t, bool) { t.fireEvent("LAUNCH_NEW_BALL"); };
   on[TABLE_ACTION_LOST_BALL_WINDOW] = [](cRivovidTable& t, int32_t, bool) {
-    t.m_ballRules->OpenLostBallWindow(t.kernel != nullptr ? t.kernel->m_clock : nullptr);
+    t.getBallRules().OpenLostBallWindow(t.kernel != nullptr ? t.kernel->m_clock : nullptr);
   };
-  on[TABLE_ACTION_SKIP_BONUS] = [](cRivovidTable& t, int32_t, bool) { t.skipBonus(); };
+  on[TABLE_ACTION_SKIP_BONUS] = [](cRivovidTable& t, int32_t, bool) { SkipBonus(t); };
   on[TABLE_ACTION_TILT_INPUT_0] = [](cRivovidTable& t, int32_t v, bool) { t.tiltInput[0] = v != 0 ? 1 : 0; };
   on[TABLE_ACTION_TILT_INPUT_1] = [](cRivovidTable& t, int32_t v, bool) { t.tiltInput[1] = v != 0 ? 1 : 0; };
   on[TABLE_ACTION_TILT_INPUT_2] = [](cRivovidTable& t, int32_t v, bool) { t.tiltInput[2] = v != 0 ? 1 : 0; };
@@ -96,17 +94,17 @@ constexpr void cRivovidTable::addPlayActions(ActionHandlers& on) {
   on[TABLE_ACTION_TILT_SENSITIVITY] = [](cRivovidTable& t, int32_t v, bool) { t.tiltSensitivityFlag = v != 0 ? 1 : 0; };
   on[TABLE_ACTION_RUN_STATE] = [](cRivovidTable& t, int32_t v, bool) { t.runState = v; };
   on[TABLE_ACTION_RUMBLE] = [](cRivovidTable& t, int32_t v, bool) { t.rumbleMode = v; };
-  on[TABLE_ACTION_MISSION] = [](cRivovidTable& t, int32_t v, bool) { t.setMission(v); };
+  on[TABLE_ACTION_MISSION] = [](cRivovidTable& t, int32_t v, bool) { SetMission(t, v); };
   on[TABLE_ACTION_TIME_SCALE] = [](cRivovidTable& t, int32_t v, bool) {
     t.timeScale = std::clamp(static_cast<float>(v) / 1000.0f, 0.01f, 1.0f);
   };
-  on[TABLE_ACTION_REPLAY_PLAY] = [](cRivovidTable& t, int32_t, bool) { t.setReplayState(TABLE_ACTION_REPLAY_PLAY); };
-  on[TABLE_ACTION_REPLAY_STOP] = [](cRivovidTable& t, int32_t, bool) { t.setReplayState(TABLE_ACTION_REPLAY_STOP); };
-  on[TABLE_ACTION_REPLAY_RECORD] = [](cRivovidTable& t, int32_t, bool) {
-    t.setReplayState(TABLE_ACTION_REPLAY_RECORD);
+  on[TABLE_ACTION_REPLAY_PLAY] = [](cRivovidTable& t, int32_t, bool) { SwitchReplay(t, TABLE_ACTION_REPLAY_PLAY); };
+  on[TABLE_ACTION_REPLAY_STOP] = [](cRivovidTable& t, int32_t, bool) { SwitchReplay(t, TABLE_ACTION_REPLAY_STOP); };
+  on[TABLE_ACTION_REPLAY_RECORD] = [](cRivovidTable& t, int32_t, bool) { SwitchReplay(t, TABLE_ACTION_REPLAY_RECORD); };
+  on[TABLE_ACTION_REPLAY_LIVE] = [](cRivovidTable& t, int32_t, bool) { SwitchReplay(t, TABLE_ACTION_REPLAY_LIVE); };
+  on[TABLE_ACTION_REPLAY_SPEED] = [](cRivovidTable& t, int32_t v, bool) {
+    t.getReplay().SetReplaySpeed(static_cast<float>(v));
   };
-  on[TABLE_ACTION_REPLAY_LIVE] = [](cRivovidTable& t, int32_t, bool) { t.setReplayState(TABLE_ACTION_REPLAY_LIVE); };
-  on[TABLE_ACTION_REPLAY_SPEED] = [](cRivovidTable& t, int32_t v, bool) { t.replaySpeed = static_cast<float>(v); };
   on[TABLE_ACTION_FIRE_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[0] = v; };
   on[TABLE_ACTION_DISCO_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[1] = v; };
   on[TABLE_ACTION_CRYSTAL_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[2] = v; };
@@ -116,10 +114,10 @@ constexpr void cRivovidTable::addPlayActions(ActionHandlers& on) {
 }
 
 // The debug views, the camera, the cabinet, the LEDs and the options page.
-constexpr void cRivovidTable::addViewActions(ActionHandlers& on) {
+constexpr void cTableActionHandlers::AddViewActions(Handlers& on) {
   on[TABLE_ACTION_PHYSICS_DEBUG_VIEW] = [](cRivovidTable& t, int32_t v, bool) { t.debugViewA = v != 0 ? 1 : 0; };
   on[TABLE_ACTION_DEBUG_VIEW_MODE] = [](cRivovidTable& t, int32_t v, bool) { t.debugViewMode = v; };
-  on[TABLE_ACTION_CAMERA] = [](cRivovidTable& t, int32_t v, bool fresh) { t.setCamera(v, fresh); };
+  on[TABLE_ACTION_CAMERA] = [](cRivovidTable& t, int32_t v, bool fresh) { SetCamera(t, v, fresh); };
   on[TABLE_ACTION_KEEP_FOLLOW_SPEED] = [](cRivovidTable& t, int32_t v, bool) { Toggle(t.cameraFlagA, v, true); };
   on[TABLE_ACTION_RELOAD_CAMERA] = [](cRivovidTable& t, int32_t, bool) {
     if (t.camera != nullptr) t.camera->Reload();
@@ -150,21 +148,21 @@ constexpr void cRivovidTable::addViewActions(ActionHandlers& on) {
     t.previewBallPosition.z = static_cast<float>(v) / 100.0f;
   };
   on[TABLE_ACTION_WIREFRAME] = [](cRivovidTable& t, int32_t v, bool) { t.debugViewB = v != 0 ? 1 : 0; };
-  on[TABLE_ACTION_SHAKE_CAMERA] = [](cRivovidTable& t, int32_t, bool) { t.shakeCamera(); };
+  on[TABLE_ACTION_SHAKE_CAMERA] = [](cRivovidTable& t, int32_t, bool) { t.getMotion().StartShake(); };
 }
 
 // The materials, lamps, lightmaps, lights, rain and background.
-constexpr void cRivovidTable::addRenderSettings(ActionHandlers& on) {
+constexpr void cTableActionHandlers::AddRenderSettings(Handlers& on) {
   on[TABLE_ACTION_LIGHTMAP_REQUEST] = [](cRivovidTable& t, int32_t v, bool) { t.lightmapRequest = v != 0 ? 1 : 0; };
   on[TABLE_ACTION_MATERIAL_VARIANT] = [](cRivovidTable& t, int32_t v, bool) {
     SetWithRefresh(t.materialVariant, v, t.materialDirty);
   };
-  on[TABLE_ACTION_FLICKER_CHANCE] = [](cRivovidTable& t, int32_t v, bool) { t.setFlickerChance(v); };
+  on[TABLE_ACTION_FLICKER_CHANCE] = [](cRivovidTable& t, int32_t v, bool) { SetFlickerChance(t, v); };
   on[TABLE_ACTION_USED_TABLE] = [](cRivovidTable& t, int32_t v, bool) {
     SetWithRefresh(t.usedTableLevel, v, t.usedTableDirty);
   };
-  on[TABLE_ACTION_PLAYFIELD_DIRT] = [](cRivovidTable& t, int32_t v, bool) { t.setLightmapDirt(v); };
-  on[TABLE_ACTION_LIGHT_FORCE] = [](cRivovidTable& t, int32_t v, bool) { t.setLightForce(v); };
+  on[TABLE_ACTION_PLAYFIELD_DIRT] = [](cRivovidTable& t, int32_t v, bool) { SetLightmapDirt(t, v); };
+  on[TABLE_ACTION_LIGHT_FORCE] = [](cRivovidTable& t, int32_t v, bool) { SetLightForce(t, v); };
   on[TABLE_ACTION_GLOW_SMALL] = [](cRivovidTable& t, int32_t v, bool) { SetWithRefresh(t.glowSmall, v, t.glowDirty); };
   on[TABLE_ACTION_GLOW_SMALL_BALLS] = [](cRivovidTable& t, int32_t v, bool) { t.glowSmallBalls = v; };
   on[TABLE_ACTION_DYNAMIC_LIGHT] = [](cRivovidTable& t, int32_t v, bool) {
@@ -191,7 +189,7 @@ constexpr void cRivovidTable::addRenderSettings(ActionHandlers& on) {
 }
 
 // The backglass, the mirror and the reflections.
-constexpr void cRivovidTable::addReflectionSettings(ActionHandlers& on) {
+constexpr void cTableActionHandlers::AddReflectionSettings(Handlers& on) {
   on[TABLE_ACTION_BACKGLASS] = [](cRivovidTable& t, int32_t v, bool) {
     SetWithRefresh(t.backglassSetting, v, t.backglassDirty);
   };
@@ -224,57 +222,59 @@ constexpr void cRivovidTable::addReflectionSettings(ActionHandlers& on) {
   };
 }
 
-constexpr cRivovidTable::ActionHandlers cRivovidTable::makeActionHandlers() {
-  ActionHandlers handlers{};
-  addPlayActions(handlers);
-  addViewActions(handlers);
-  addRenderSettings(handlers);
-  addReflectionSettings(handlers);
+constexpr cTableActionHandlers::Handlers cTableActionHandlers::MakeHandlers() {
+  Handlers handlers{};
+  AddPlayActions(handlers);
+  AddViewActions(handlers);
+  AddRenderSettings(handlers);
+  AddReflectionSettings(handlers);
   return handlers;
 }
 
 void cRivovidTable::onAction(int32_t code, int32_t value) {
   if (code < 0 || code >= kActionCount) return;
-  static constexpr ActionHandlers kHandlers = makeActionHandlers();
+  static constexpr cTableActionHandlers::Handlers kHandlers = cTableActionHandlers::MakeHandlers();
   const bool fresh = slotState(code) == 0;
   if (kHandlers[code] != nullptr) kHandlers[code](*this, value, fresh);
   actionSlots[code].set(2);
 }
 
-void cRivovidTable::setMission(int32_t value) {
-  missionNumber = value;
+void cTableActionHandlers::SetMission(cRivovidTable& table, int32_t value) {
+  cXKernel* kernel = table.kernel;
+  table.missionNumber = value;
   if (kernel != nullptr && kernel->HasSwitch("mission")) {
-    missionNumber = std::atoi(kernel->GetSwitchValue("mission").c_str());
+    table.missionNumber = std::atoi(kernel->GetSwitchValue("mission").c_str());
   }
 }
 
 // "options_flashing": the lamp table is the script's, under its lock.
-void cRivovidTable::setFlickerChance(int32_t value) {
+void cTableActionHandlers::SetFlickerChance(cRivovidTable& table, int32_t value) {
+  XMLEventBase* script = table.script;
   if (script != nullptr && script->getLamps() != nullptr) {
     cXScopedLock guard(script->getLock());
     script->getLamps()->setFlickerChance(value);
   }
 }
 
-void cRivovidTable::setLightmapDirt(int32_t value) {
-  for (iTableLampLightmap* lightmap : lampLightmaps) {
+void cTableActionHandlers::SetLightmapDirt(cRivovidTable& table, int32_t value) {
+  for (iTableLampLightmap* lightmap : table.lampLightmaps) {
     if (lightmap != nullptr) lightmap->SetDirt(static_cast<float>(value) / 100.0f);
   }
 }
 
-void cRivovidTable::setLightForce(int32_t value) {
-  for (int32_t i = 0; i < kLampLightmaps; ++i) {
-    if (lampLightmaps[i] == nullptr) continue;
+void cTableActionHandlers::SetLightForce(cRivovidTable& table, int32_t value) {
+  for (int32_t i = 0; i < cRivovidTable::kLampLightmaps; ++i) {
+    iTableLampLightmap* lightmap = table.lampLightmaps[i];
+    if (lightmap == nullptr) continue;
     const float force = static_cast<float>(value) / 100.0f;
-    lampLightmaps[i]->SetLightForce(i == 0 ? force * lightmapForce : force * 2.0f);
+    lightmap->SetLightForce(i == 0 ? force * table.lightmapForce : force * 2.0f);
   }
 }
 
-void cRivovidTable::pressFlipper(int32_t side, int32_t value) {
-  (void)value;
+void cTableActionHandlers::PressFlipper(cRivovidTable& table, int32_t side) {
   const int32_t code = side == 0 ? TABLE_ACTION_LEFT_FLIPPER : TABLE_ACTION_RIGHT_FLIPPER;
-  const bool fresh = slotState(code) == 0;
-  cObjectEntry* hand = side == 0 ? leftHandModel : rightHandModel;
+  const bool fresh = table.actionSlots[code].get() == 0;
+  cObjectEntry* hand = side == 0 ? table.leftHandModel : table.rightHandModel;
   if (fresh && hand != nullptr && hand->GetMeshBone() != nullptr) {
     cAnimationControl* control = hand->GetMeshBone()->getAnimationControl();
     control->setAnimation(side == 0 ? "nyom" : "kiloves", true);
@@ -283,21 +283,22 @@ void cRivovidTable::pressFlipper(int32_t side, int32_t value) {
     control->clearFinished();
   }
   // Every press keeps the flippers up; only a fresh one is an event.
-  const int32_t kicked = world != nullptr ? world->getRegistry()->kickFlippers(side) : 0;
+  const int32_t kicked = table.world != nullptr ? table.world->getRegistry()->kickFlippers(side) : 0;
   if (kicked != 1 || !fresh) return;
   if (side == 0) {
-    leftFlipperDown = 1;
-    fireEvent("common_left_flipper");
-    appendInput(TABLE_INPUT_LEFT_DOWN);
+    table.leftFlipperDown = 1;
+    table.fireEvent("common_left_flipper");
+    table.getReplay().AppendInput(TABLE_INPUT_LEFT_DOWN);
   } else {
-    rightFlipperDown = 1;
-    fireEvent("common_right_flipper");
-    appendInput(TABLE_INPUT_RIGHT_DOWN);
+    table.rightFlipperDown = 1;
+    table.fireEvent("common_right_flipper");
+    table.getReplay().AppendInput(TABLE_INPUT_RIGHT_DOWN);
   }
 }
 
-void cRivovidTable::setCamera(int32_t value, bool fresh) {
-  const int32_t count = camera != nullptr ? camera->GetCameraCount() : 0;
+void cTableActionHandlers::SetCamera(cRivovidTable& table, int32_t value, bool fresh) {
+  const int32_t count = table.camera != nullptr ? table.camera->GetCameraCount() : 0;
+  int32_t& cameraIndex = table.cameraIndex;
   if (count <= 0) {
     // No camera to choose: the first, whatever was asked.
     cameraIndex = 0;
@@ -308,17 +309,19 @@ void cRivovidTable::setCamera(int32_t value, bool fresh) {
   } else {
     cameraIndex = std::clamp(value, 0, count - 1);
   }
-  if (cVariableTable* variables = Variables(kernel)) variables->GetCopy("camera")->SetInt(cameraIndex);
+  if (cVariableTable* variables = Variables(table.kernel)) variables->GetCopy("camera")->SetInt(cameraIndex);
 }
 
-void cRivovidTable::newGame(int32_t value) {
+void cTableActionHandlers::NewGame(cRivovidTable& table, int32_t value) {
   if (value != 0 && value != 3) {
-    gameStarted = value == 1 ? 0 : 1;
+    table.gameStarted = value == 1 ? 0 : 1;
     return;
   }
-  if (value == 0 && gameStarted != 0) return;
+  if (value == 0 && table.gameStarted != 0) return;
 
-  if (script != nullptr) {
+  cXKernel* kernel = table.kernel;
+  const int32_t missionNumber = table.missionNumber;
+  if (XMLEventBase* script = table.script) {
     if (kernel != nullptr && kernel->HasSwitch("player")) {
       if (cVariableTable* variables = Variables(kernel)) {
         variables->GetCopy("playerNumber")->SetInt(std::atoi(kernel->GetSwitchValue("player").c_str()) - 1);
@@ -332,20 +335,26 @@ void cRivovidTable::newGame(int32_t value) {
       script->setRoot("standard");
     }
     if (value == 0) {
-      fireEvent(missionNumber != 0 ? "NEW_GAME_MISSION" : "NEW_GAME");
+      table.fireEvent(missionNumber != 0 ? "NEW_GAME_MISSION" : "NEW_GAME");
     } else {
-      if (gameStarted == 0) fireEvent("gamespec");
-      fireEvent("init");
+      if (table.gameStarted == 0) table.fireEvent("gamespec");
+      table.fireEvent("init");
     }
   }
   if (value == 0) {
-    WaitForPhysicsStep(physicsStatus);
-    replayState = TABLE_REPLAY_NONE;
+    WaitForPhysicsStep(table.physicsStatus);
+    table.getReplay().SetReplayState(TABLE_REPLAY_NONE);
   }
-  gameStarted = 1;
+  table.gameStarted = 1;
 }
 
-void cRivovidTable::skipBonus() {
+void cTableActionHandlers::SwitchReplay(cRivovidTable& table, int32_t code) {
+  WaitForPhysicsStep(table.physicsStatus);
+  table.getReplay().Switch(code, table.replayRing);
+}
+
+void cTableActionHandlers::SkipBonus(cRivovidTable& table) {
+  iTableDisplay* dmd = table.dmd;
   if (dmd == nullptr) return;
   const std::string page = dmd->GetCurrentAnimationName();
   for (const char* bonus :
@@ -357,52 +366,16 @@ void cRivovidTable::skipBonus() {
   }
 }
 
-void cRivovidTable::shakeCamera() {
-  float draws[6];
-  for (float& draw : draws) draw = static_cast<float>(NextRandom() % 1000) / 100.0f + 1.0f;
-  shakeAmplitude = VECTOR3{draws[2], draws[1], draws[0]}.Scale(0.25f);
-  shakeFrequency = VECTOR3{draws[5], draws[4], draws[3]}.Scale(10.0f);
-}
-
-void cRivovidTable::setReplayState(int32_t code) {
-  WaitForPhysicsStep(physicsStatus);
-  replayCurrent = nullptr;
-  replayNext = nullptr;
-  if (code != TABLE_ACTION_REPLAY_STOP) stepPhase = 0;
-  switch (code) {
-    case TABLE_ACTION_REPLAY_PLAY:
-      replayState = TABLE_REPLAY_PLAY;
-      if (replayRing != nullptr) {
-        replayRing->clear();
-        replayRing->setMode(REWIND_PLAYBACK);
-        replayRing->loadFromFile("replay");
-      }
-      break;
-    case TABLE_ACTION_REPLAY_RECORD:
-      replayState = TABLE_REPLAY_RECORD;
-      if (replayRing != nullptr) {
-        replayRing->clear();
-        replayRing->setMode(REWIND_RECORD);
-        replayRing->setFrame(0);
-      }
-      break;
-    default:  // stop, and live play without recording
-      replayState = TABLE_REPLAY_NONE;
-      if (replayRing != nullptr) replayRing->setMode(REWIND_IDLE);
-      break;
-  }
-}
-
-int32_t cRivovidTable::freeBallCount() const {
+int32_t cTableActionHandlers::FreeBallCount(const cRivovidTable& table) {
   int32_t inPlay = 0;
-  for (int32_t slot = 0; slot < ballCount; ++slot) {
-    if (IntVariable(kernel, StringFormat("ball_usage[%d]", slot)) == 0) ++inPlay;
+  for (int32_t slot = 0; slot < table.ballCount; ++slot) {
+    if (IntVariable(table.kernel, StringFormat("ball_usage[%d]", slot)) == 0) ++inPlay;
   }
   return inPlay;
 }
 
-constexpr cRivovidTable::InfoReaders cRivovidTable::makeInfoReaders() {
-  InfoReaders read{};
+constexpr cTableActionHandlers::Readers cTableActionHandlers::MakeReaders() {
+  Readers read{};
   read[TABLE_INFO_PHYSICS_DEBUG_VIEW] = [](cRivovidTable& t) -> int32_t { return t.debugViewA; };
   read[TABLE_INFO_DEBUG_VIEW_MODE] = [](cRivovidTable& t) -> int32_t { return t.debugViewMode; };
   read[TABLE_INFO_PHYSICS_ENABLED] = [](cRivovidTable& t) -> int32_t { return t.physicsEnabled; };
@@ -413,7 +386,7 @@ constexpr cRivovidTable::InfoReaders cRivovidTable::makeInfoReaders() {
     return cTableBallRules::LostBallCountdown(t.kernel != nullptr ? t.kernel->m_clock : nullptr);
   };
   read[TABLE_INFO_MIRROR] = [](cRivovidTable& t) -> int32_t { return t.mirrorSetting; };
-  read[TABLE_INFO_FREE_BALLS] = [](cRivovidTable& t) { return t.freeBallCount(); };
+  read[TABLE_INFO_FREE_BALLS] = [](cRivovidTable& t) { return FreeBallCount(t); };
   read[TABLE_INFO_TILT_INPUT_0] = [](cRivovidTable& t) -> int32_t { return t.tiltInput[0]; };
   read[TABLE_INFO_TILT_INPUT_1] = [](cRivovidTable& t) -> int32_t { return t.tiltInput[1]; };
   read[TABLE_INFO_TILT_INPUT_2] = [](cRivovidTable& t) -> int32_t { return t.tiltInput[2]; };
@@ -460,7 +433,7 @@ constexpr cRivovidTable::InfoReaders cRivovidTable::makeInfoReaders() {
 
 int32_t cRivovidTable::getInfo(int32_t id) {
   if (id < 0 || id >= TABLE_INFO_COUNT) return -1;
-  static constexpr InfoReaders kReaders = makeInfoReaders();
+  static constexpr cTableActionHandlers::Readers kReaders = cTableActionHandlers::MakeReaders();
   return kReaders[id] != nullptr ? kReaders[id](*this) : -1;
 }
 
@@ -470,7 +443,7 @@ void cRivovidTable::onFlipperKey() {
     if (both) {
       if (doubleFlipperLatch == 0 && script != nullptr) {
         fireEvent("common_double_flipper");
-        appendInput(TABLE_INPUT_BOTH_HELD);
+        m_replay->AppendInput(TABLE_INPUT_BOTH_HELD);
       }
       doubleFlipperLatch = 1;
     } else {
@@ -479,20 +452,20 @@ void cRivovidTable::onFlipperKey() {
   }
   if (slotState(TABLE_ACTION_PLUNGER) == 1 && script != nullptr) {
     fireEvent("kilovo_elore");
-    appendInput(TABLE_INPUT_PLUNGER);
+    m_replay->AppendInput(TABLE_INPUT_PLUNGER);
   }
   if (slotState(TABLE_ACTION_LEFT_FLIPPER) == 1 && leftFlipperDown != 0) {
     leftFlipperDown = 0;
     if (script != nullptr) {
       fireEvent("common_left_flipper_up");
-      appendInput(TABLE_INPUT_LEFT_UP);
+      m_replay->AppendInput(TABLE_INPUT_LEFT_UP);
     }
   }
   if (slotState(TABLE_ACTION_RIGHT_FLIPPER) == 1 && rightFlipperDown != 0) {
     rightFlipperDown = 0;
     if (script != nullptr) {
       fireEvent("common_right_flipper_up");
-      appendInput(TABLE_INPUT_RIGHT_UP);
+      m_replay->AppendInput(TABLE_INPUT_RIGHT_UP);
     }
   }
   // Held keys let go, then fresh presses become held.
@@ -517,8 +490,8 @@ void cRivovidTable::nudge(const VECTOR3& directionIn) {
     anchor->getLinearVelocity(velocity);
     anchor->setLinearVelocity(velocity.Add(direction.Scale(45.0f)));
   }
-  bobVelocity = bobVelocity.Add(direction.Scale(25.0f));
-  appendInput(TABLE_INPUT_NUDGE);
+  m_motion->KickBob(direction);
+  m_replay->AppendInput(TABLE_INPUT_NUDGE);
 
   const int32_t magnetBall = IntVariable(kernel, "magnet_ball_id");
   for (int32_t slot = 0; slot < ballCount && slot < static_cast<int32_t>(balls.size()); ++slot) {
@@ -527,11 +500,14 @@ void cRivovidTable::nudge(const VECTOR3& directionIn) {
     balls[slot]->getLinearVelocity(velocity);
     balls[slot]->setLinearVelocity(velocity.Add(direction));
   }
-  if (anchor != nullptr) anchor->getLinearVelocity(anchorVelocity);
+  if (anchor != nullptr) {
+    VECTOR3 velocity;
+    anchor->getLinearVelocity(velocity);
+    m_motion->KeepAnchorVelocity(velocity);
+  }
 
   if (direction.Length() > 0.1f) {
-    m_nudgeSoundVelocity->set(anchorVelocity);
-    QueueNudgeSoundLevel(kernel, m_nudgeSoundVelocity);
+    m_motion->QueueNudgeSound(kernel);
     fireEvent("nudge");
   }
 }

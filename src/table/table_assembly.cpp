@@ -27,6 +27,8 @@
 #include "script/event_base.h"
 #include "script/lamps.h"
 #include "script/script_links.h"
+#include "table/internal/motion.h"
+#include "table/internal/replay.h"
 #include "table/table.h"
 #include "table/table_links.h"
 #include "table/table_load.h"
@@ -439,12 +441,8 @@ void cTableLoader::resetStartState() {
   cRivovidTable& table = *m_table;
   cXKernel* kernel = table.kernel;
   // 17.
-  table.bobVelocity = VECTOR3{0, 0, 0};
-  table.bobOffset = VECTOR3{0, 0, 0};
-  {
-    cXScopedLock lock(table.inputEventLock);
-    table.inputEventLog.clear();
-  }
+  table.getMotion().ResetBob();
+  table.getReplay().ClearInputs();
 
   // 18. Every ball slot parked and free.
   for (int32_t i = 0; i < table.ballCount; ++i) {

@@ -27,6 +27,10 @@
 #include "model/object_manager.h"
 #include "script/event_base.h"
 #include "script/lamps.h"
+#include "table/internal/frame_prepare.h"
+#include "table/internal/motion.h"
+#include "table/internal/replay.h"
+#include "table/internal/room.h"
 #include "table/table.h"
 #include "table/table_links.h"
 #include "tablephy/physics_object.h"
@@ -36,11 +40,6 @@
 namespace zqv {
 
 namespace {
-
-constexpr int32_t kVrRenderState = 28;
-constexpr double kFanTurnsPerSecond = 1.5;
-constexpr float kShakeDecay = 8.0f * 1.5f;
-constexpr float kRoomDegToRad = 0.017453292f;
 
 bool StepFinished(const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; }
 
@@ -53,10 +52,6 @@ void StartTimer(cXTimer* timer) {
 void StopTimer(cXTimer* timer) {
   if (timer != nullptr) timer->Stop();
 }
-
-// Turns about y and x by an angle in degrees.
-MATRIX4 RotationY(float degrees) { return RotationMatrixY(degrees * kRoomDegToRad); }
-MATRIX4 RotationX(float degrees) { return RotationMatrixX(degrees * kRoomDegToRad); }
 
 }  // namespace
 
@@ -91,9 +86,9 @@ void cRivovidTable::update(float frameTime) {
   if (running) {
     cXTimer* physicsTimer = Timer(kernel, "physics");
     StartTimer(physicsTimer);
-    if (replayState == TABLE_REPLAY_PLAY) {
+    if (m_replay->ReplayState() == TABLE_REPLAY_PLAY) {
       stepTableMatrix = tableMatrix;
-      playReplayFrame(frameTime);
+      m_replay->PlayFrame(*this, frameTime);
     } else {
       postPhysicsStep(frameTime);
     }
@@ -103,8 +98,7 @@ void cRivovidTable::update(float frameTime) {
     StopTimer(flipperTimer);
     updateFrame(timeScale * frameTime);
   } else {
-    refreshVrMenuPanel();
-    silenceRumble();
+    cTableFramePrepare::Paused(*this);
   }
 
   if (script != nullptr && script->getLamps() != nullptr) {
@@ -112,7 +106,7 @@ void cRivovidTable::update(float frameTime) {
     cXScopedLock guard(script->getLock());
     script->getLamps()->updateIntensities();
   }
-  animateRoom(frameTime);
+  m_room->Animate(envModel, frameTime, timeScale);
   if (running && soldierManager != nullptr) soldierManager->Update(timeScale * frameTime);
   if (cabinetMode != 0) {
     updateTopViewCamera(frameTime);
@@ -120,7 +114,7 @@ void cRivovidTable::update(float frameTime) {
     updateBallFollow(frameTime);
   }
   countDownActionSlots();
-  shakeView(frameTime);
+  m_motion->StepShake(kernel, frameTime);
 }
 
 void cRivovidTable::waitPhysicsIdle() {
@@ -144,112 +138,6 @@ void cRivovidTable::runPhysicsStep(float frameTime) {
   SetPhysicsStatus(physicsStatus, [](EPHY_STATUS& status) { status = EPHY_STATUS_FINISHED; });
 }
 
-void cRivovidTable::playReplayFrame(float frameTime) {
-  cSyncLoop& loop = frameTimers.replayLoop;
-  loop.tick = [this](cSyncLoop& record) { runReplayTick(record); };
-  cXTimer* loadTimer = Timer(kernel, "load_phy");
-  StartTimer(loadTimer);
-  loop.accumulator += replaySpeed * frameTime;
-  while (loop.accumulator >= loop.tickLength) {
-    loop.tick(loop);
-    loop.accumulator -= loop.tickLength;
-    loop.tickCounter = (loop.tickCounter + 1) % loop.ticksPerSecond;
-  }
-  StopTimer(loadTimer);
-
-  cXTimer* blendTimer = Timer(kernel, "interpolate");
-  StartTimer(blendTimer);
-  blendReplayFrames();
-  StopTimer(blendTimer);
-  if (world != nullptr) world->storeTransforms();
-}
-
-// The bodies between the two snapshots at the phase of the last tick run;
-// fixed parts follow the nudged table through the anchor's offset.
-void cRivovidTable::blendReplayFrames() {
-  if (replayCurrent == nullptr || replayNext == nullptr || world == nullptr) return;
-  const cSyncLoop& loop = frameTimers.replayLoop;
-  const int32_t lastTick = (loop.tickCounter - 1 + loop.ticksPerSecond) % loop.ticksPerSecond;
-  const int32_t phase = lastTick % kStepPhases;
-  replayCurrent->restoreBlended(*world, *replayNext, static_cast<float>(phase) / 11.0f);
-
-  XPhysis_Empty* anchor = world->getEmptyObject();
-  if (anchor == nullptr) return;
-  VECTOR3 position;
-  anchor->getPosition(position);
-  const VECTOR3 offset = position.Sub(anchor->getReferencePoint());
-  for (BPhysis_Object* object : world->getObjectList()) {
-    if (object->getPhysicsType() == PHY_OBJECT_DYNAMICS || object->getShape() == PHY_SHAPE_EMPTY) continue;
-    cMesh* mesh = object->getMesh();
-    if (mesh == nullptr || mesh->ShaderName.empty()) continue;
-    object->setPosition(object->getReferencePoint().Add(offset));
-  }
-}
-
-// The VR menu panel is a physics object the pointer hits: it follows its
-// shape while the game stands.
-void cRivovidTable::refreshVrMenuPanel() {
-  cXD3D* device = kernel != nullptr ? kernel->m_d3d : nullptr;
-  if (device == nullptr || device->GetRenderState(kVrRenderState) == 0) return;
-  cObjectEntry* panel = kernel->m_manObject != nullptr ? kernel->m_manObject->Search("vr_menu_panel") : nullptr;
-  cMesh* mesh = panel != nullptr ? panel->GetFirstMesh() : nullptr;
-  BPhysis_Object* physics = mesh != nullptr ? mesh->GetPhysics() : nullptr;
-  if (physics == nullptr) return;
-  WaitPhysicsStatus(physicsStatus, StepFinished);
-  physics->syncGeom();
-}
-
-void cRivovidTable::silenceRumble() {
-  cXControll* input = kernel != nullptr ? kernel->m_controll : nullptr;
-  if (input == nullptr) return;
-  for (sControllerProfile* profile : input->GetConnectedProfiles()) {
-    input->SetProfile(profile);
-    input->SetPadVibration(0.0f, 0.0f);
-  }
-  for (int32_t controller : input->GetControllerIndices()) {
-    input->ActivateActionSet(controller, std::string());
-    input->SetVibration(0.0f, 0.0f);
-  }
-}
-
-// The fan turns with game time; the clock hands show the local time.
-void cRivovidTable::animateRoom(float frameTime) {
-  if (envModel == nullptr) return;
-  float& fanPhase = frameTimers.fanPhase;
-  fanPhase = static_cast<float>(
-      std::fmod(static_cast<double>(frameTime) * kFanTurnsPerSecond * static_cast<double>(timeScale) +
-                    static_cast<double>(fanPhase),
-                1.0));
-  const float fanAngle = fanPhase * -360.0f;
-  auto readTime = [this] {
-    sLocalTime now;
-    if (localTimeSource) {
-      localTimeSource(&now);
-    } else {
-      GetLocalTime(&now);
-    }
-    return now;
-  };
-  const MATRIX4 identity = IdentityMatrix();
-  for (cMesh* mesh = envModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-    const std::string& name = mesh->Name;
-    if (name.find("fanlapat") != std::string::npos) {
-      mesh->SetPivotTransform(identity, RotationY(fanAngle));
-    } else if (name == "clockBig") {
-      const sLocalTime now = readTime();
-      mesh->SetPivotTransform(identity, RotationX(static_cast<float>(now.minute) / 60.0f * -360.0f -
-                                                  static_cast<float>(now.second) / 60.0f * 6.0f));
-    } else if (name == "clockSmall") {
-      const sLocalTime now = readTime();
-      mesh->SetPivotTransform(identity, RotationX(static_cast<float>(now.minute) / 60.0f * 30.0f +
-                                                  static_cast<float>(now.hour % 12) / 12.0f * 360.0f));
-    } else if (name == "clocksecound") {
-      const sLocalTime now = readTime();
-      mesh->SetPivotTransform(identity, RotationX(static_cast<float>(now.second) / 60.0f * -360.0f));
-    }
-  }
-}
-
 // Slots 0 to 2 (plunger and flippers) belong to the flipper-key pass.
 void cRivovidTable::countDownActionSlots() {
   for (int32_t code = TABLE_ACTION_RIGHT_FLIPPER + 1; code < kActionCount; ++code) {
@@ -257,21 +145,6 @@ void cRivovidTable::countDownActionSlots() {
     cXScopedLock lock(actionSlots[code].getLock());
     if (actionSlots[code].value() > 0) --actionSlots[code].value();
   }
-}
-
-void cRivovidTable::shakeView(float frameTime) {
-  const float k = std::clamp(frameTime * kShakeDecay, 0.0f, 1.0f);
-  shakeAmplitude = shakeAmplitude.Add(shakeAmplitude.Scale(-k));
-  if (!(shakeAmplitude.Length() > 0.0f)) return;
-  cManCamera* camera = kernel != nullptr ? kernel->m_manCamera : nullptr;
-  if (camera == nullptr) return;
-  const double run = kernel->m_clock != nullptr ? kernel->m_clock->GetRunTime() : 0.0;
-  MATRIX4 view;
-  camera->GetMatrix(view.m, cManCamera::MATRIX_VIEW);
-  view.m[12] += shakeAmplitude.x * static_cast<float>(std::sin(run * shakeFrequency.x));
-  view.m[13] += shakeAmplitude.y * static_cast<float>(std::fabs(std::sin(run * shakeFrequency.y)));
-  view.m[14] += shakeAmplitude.z * static_cast<float>(std::sin(run * shakeFrequency.z));
-  camera->SetMatrix(cManCamera::MATRIX_VIEW_UNROTATED, view.m);
 }
 
 }  // namespace zqv

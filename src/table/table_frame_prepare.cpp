@@ -1,7 +1,5 @@
-// The table's frame before drawing, on the main thread while the physics
-// step of the same frame may run: the table's nudge displacement, rumble,
-// tilt timers, meshes following the stored physics transforms, the plunger
-// springs, the balls' fire trails and the script's "graphicsUpdate".
+// The table's frame before drawing (internal/frame_prepare.h), and the
+// balls' fire effect it moves.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -16,11 +14,13 @@
 #include "kernel/variable_table.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
+#include "model/object_manager.h"
 #include "model/object_optimization.h"
 #include "script/detector_callback.h"
 #include "script/event_base.h"
 #include "table/ball_fire_effect.h"
 #include "table/internal/ball_rules.h"
+#include "table/internal/frame_prepare.h"
 #include "table/table.h"
 #include "table/table_links.h"
 #include "table/table_rules.h"
@@ -34,6 +34,7 @@ namespace {
 constexpr int32_t kSpringCoils = 16;
 constexpr int32_t kVisibleCoilsSecondForm = 5;
 constexpr float kRumbleDecayPerSecond = 5.0f;
+constexpr int32_t kVrRenderState = 28;
 
 // Starts a named timer for its scope.
 class cTimedPhase {
@@ -137,38 +138,45 @@ void HangSecondSpring(cObjectEntry& spring, cObjectEntry& plunger, cMesh* rod, c
 }  // namespace
 
 // The frame before drawing: three timed phases, each a list of steps.
-void cRivovidTable::updateFrame(float frameTime) {
+void cTableFramePrepare::Run(cRivovidTable& table, float frameTime) {
+  cXKernel* kernel = table.kernel;
   cTimedPhase whole(kernel, "pushUpdate");
   {
     cTimedPhase phase(kernel, "prePhysics");
-    moveWithAnchor();
-    feedNudgeImpact(frameTime);
-    if (tiltSensitivityFlag != 0) {
-      m_ballRules->StepTilt(frameTime, PeekIntVariable(kernel, "eManualBallOut") != 0, GetTiltMemory(),
-                            [this](const char* name) { fireEvent(name); });
+    MoveWithAnchor(table);
+    FeedNudgeImpact(table, frameTime);
+    if (table.tiltSensitivityFlag != 0) {
+      table.getBallRules().StepTilt(frameTime, PeekIntVariable(kernel, "eManualBallOut") != 0, GetTiltMemory(),
+                                    [&table](const char* name) { table.fireEvent(name); });
     }
-    sendRumble(frameTime);
+    SendRumble(table, frameTime);
   }
   {
     cTimedPhase phase(kernel, "meshUpdate");
-    followPhysics(frameTime);
-    placePlungerSprings();
+    FollowPhysics(table, frameTime);
+    PlacePlungerSprings(table);
     for (int32_t batch : {1, 3}) {
-      if (batchers[batch] != nullptr) batchers[batch]->setMatrix(tableMatrix);
+      if (table.batchers[batch] != nullptr) table.batchers[batch]->setMatrix(table.tableMatrix);
     }
-    followFireTrails();
+    FollowFireTrails(table);
   }
   {
     cTimedPhase phase(kernel, "graphicsUpdate");
-    fireEvent("graphicsUpdate");
+    table.fireEvent("graphicsUpdate");
   }
+}
+
+void cTableFramePrepare::Paused(cRivovidTable& table) {
+  RefreshVrMenuPanel(table);
+  SilenceRumble(table.kernel);
 }
 
 // The nudged table: the anchor's offset from its rest point when the last
 // step ended.
-void cRivovidTable::moveWithAnchor() {
-  XPhysis_Empty* anchor = world != nullptr ? world->getEmptyObject() : nullptr;
+void cTableFramePrepare::MoveWithAnchor(cRivovidTable& table) {
+  XPhysis_Empty* anchor = table.world != nullptr ? table.world->getEmptyObject() : nullptr;
   const VECTOR3 d = anchor != nullptr ? anchor->getOffset() : VECTOR3{0, 0, 0};
+  MATRIX4& tableMatrix = table.tableMatrix;
   MatrixIdentity(&tableMatrix);
   tableMatrix.m[12] = d.x;
   tableMatrix.m[13] = d.y;
@@ -177,12 +185,13 @@ void cRivovidTable::moveWithAnchor() {
 
 // The hit sounds on the physics thread and the script's kicks write the
 // same accumulators under the detector's lock.
-void cRivovidTable::feedNudgeImpact(float frameTime) {
-  c_XMLPhy_detector_callback* detector = Detector(world);
+void cTableFramePrepare::FeedNudgeImpact(cRivovidTable& table, float frameTime) {
+  c_XMLPhy_detector_callback* detector = Detector(table.world);
   if (detector == nullptr) return;
+  const MATRIX4& tableMatrix = table.tableMatrix;
   const VECTOR3 d{tableMatrix.m[12], tableMatrix.m[13], tableMatrix.m[14]};
   cXScopedLock lock(detector->getLock());
-  if (DeviceId(kernel) == CXD3D_DEVICEID_SWITCH) {
+  if (DeviceId(table.kernel) == CXD3D_DEVICEID_SWITCH) {
     detector->impactLevel += d.Length() * frameTime * 5.0f;
   } else {
     detector->impactLevel += d.Length() * frameTime;
@@ -192,8 +201,9 @@ void cRivovidTable::feedNudgeImpact(float frameTime) {
 
 // Read, clamp, send and decay in one hold of the detector's lock, so a hit
 // landing in between is neither lost nor decayed twice.
-void cRivovidTable::sendRumble(float frameTime) {
-  c_XMLPhy_detector_callback* detector = Detector(world);
+void cTableFramePrepare::SendRumble(cRivovidTable& table, float frameTime) {
+  cXKernel* kernel = table.kernel;
+  c_XMLPhy_detector_callback* detector = Detector(table.world);
   const int32_t device = DeviceId(kernel);
   cXScopedLock detectorHold(detector != nullptr ? &detector->getLock() : nullptr);
   float r = detector != nullptr ? detector->impactLevel : 0.0f;
@@ -201,9 +211,9 @@ void cRivovidTable::sendRumble(float frameTime) {
   const bool console = device == CXD3D_DEVICEID_PS4 || device == CXD3D_DEVICEID_SWITCH;
   r = std::min(r, console ? 1.0f : 0.2f);
   if (cXControll* input = kernel != nullptr ? kernel->m_controll : nullptr) {
-    SendMotors(*input, device, rumbleMode, r, vector);
+    SendMotors(*input, device, table.rumbleMode, r, vector);
   }
-  if (rumbleMode == 0) {
+  if (table.rumbleMode == 0) {
     r = 0.0f;
     vector = VECTOR3{0, 0, 0};
   }
@@ -218,8 +228,9 @@ void cRivovidTable::sendRumble(float frameTime) {
 
 // Meshes copy their physics transforms (but batches 2 and 4), switches
 // animate, skeletons and loose decoration move with the nudged table.
-void cRivovidTable::followPhysics(float frameTime) {
-  for (cObjectEntry* object : objects) {
+void cTableFramePrepare::FollowPhysics(cRivovidTable& table, float frameTime) {
+  const MATRIX4& tableMatrix = table.tableMatrix;
+  for (cObjectEntry* object : table.objects) {
     if (object == nullptr) continue;
     if (object->GetMeshBone() != nullptr) {
       object->SetMatrix(tableMatrix);
@@ -228,9 +239,9 @@ void cRivovidTable::followPhysics(float frameTime) {
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       const int32_t batch = sMeshRenderState::Read(mesh->RenderState->Optimized);
       if (batch != 2 && batch != 4) mesh->SyncWithPhysics(false);
-      animateSwitch(mesh, frameTime, true);
+      table.animateSwitch(mesh, frameTime, true);
     }
-    if (object->GetName().find("decor") != std::string::npos && !IsBallOrRoom(*this, object)) {
+    if (object->GetName().find("decor") != std::string::npos && !IsBallOrRoom(table, object)) {
       for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
         if (mesh->GetPhysics() == nullptr && mesh->l_pPhySettings.Physics != MESH_PHYSICS_COPY) {
           mesh->SetMatrix(tableMatrix);
@@ -241,36 +252,66 @@ void cRivovidTable::followPhysics(float frameTime) {
 }
 
 // The two spring forms over the plunger rod.
-void cRivovidTable::placePlungerSprings() {
-  cObjectEntry* mainObject = FindTableObject(*this, MainObjectName(tableId));
+void cTableFramePrepare::PlacePlungerSprings(cRivovidTable& table) {
+  cObjectEntry* mainObject = FindTableObject(table, MainObjectName(table.tableId));
   cMesh* rod = mainObject != nullptr ? mainObject->GetMesh("kilovo") : nullptr;
-  const float pull = plungerPull.get();
-  if (cObjectEntry* spring = FindTableObject(*this, "kilovo_spring"); spring != nullptr && rod != nullptr) {
+  const float pull = table.plungerPull.get();
+  if (cObjectEntry* spring = FindTableObject(table, "kilovo_spring"); spring != nullptr && rod != nullptr) {
     StackFirstSpring(*spring, *rod, pull);
   }
-  cObjectEntry* spring2 = FindTableObject(*this, "kilovo02_spring");
-  cObjectEntry* plunger = FindTableObject(*this, "kilovo");
+  cObjectEntry* spring2 = FindTableObject(table, "kilovo02_spring");
+  cObjectEntry* plunger = FindTableObject(table, "kilovo");
   if (spring2 != nullptr && plunger != nullptr && mainObject != nullptr) {
-    HangSecondSpring(*spring2, *plunger, rod, tableMatrix, pull);
+    HangSecondSpring(*spring2, *plunger, rod, table.tableMatrix, pull);
   }
 }
 
 // The fire trails of the balls in play.
-void cRivovidTable::followFireTrails() {
+void cTableFramePrepare::FollowFireTrails(cRivovidTable& table) {
+  cXKernel* kernel = table.kernel;
   const float frame =
       kernel != nullptr && kernel->m_clock != nullptr ? static_cast<float>(kernel->m_clock->GetElapsedTime()) : 0.0f;
-  for (int32_t i = 0; i < ballCount; ++i) {
-    if (static_cast<size_t>(i) >= ballFireEffects.size() || ballFireEffects[static_cast<size_t>(i)] == nullptr)
-      continue;
+  const std::vector<iTableFireEffect*>& effects = table.ballFireEffects;
+  for (int32_t i = 0; i < table.ballCount; ++i) {
+    if (static_cast<size_t>(i) >= effects.size() || effects[static_cast<size_t>(i)] == nullptr) continue;
     if (PeekIntVariable(kernel, StringFormat("ball_usage[%d]", i)) != 0) continue;
-    iTableFireEffect* fire = ballFireEffects[static_cast<size_t>(i)];
+    iTableFireEffect* fire = effects[static_cast<size_t>(i)];
     MATRIX4 ball;
-    getBallMatrix(&ball, i);
+    table.getBallMatrix(&ball, i);
     fire->Follow(VECTOR3{ball.m[12], ball.m[13], ball.m[14]});
-    if (ballKind[0] == 1) fire->SpawnParticles();
+    if (table.ballKind[0] == 1) fire->SpawnParticles();
     fire->Advance(frame);
   }
 }
+
+// The VR menu panel is a physics object the pointer hits: it follows its
+// shape while the game stands.
+void cTableFramePrepare::RefreshVrMenuPanel(cRivovidTable& table) {
+  cXKernel* kernel = table.kernel;
+  cXD3D* device = kernel != nullptr ? kernel->m_d3d : nullptr;
+  if (device == nullptr || device->GetRenderState(kVrRenderState) == 0) return;
+  cObjectEntry* panel = kernel->m_manObject != nullptr ? kernel->m_manObject->Search("vr_menu_panel") : nullptr;
+  cMesh* mesh = panel != nullptr ? panel->GetFirstMesh() : nullptr;
+  BPhysis_Object* physics = mesh != nullptr ? mesh->GetPhysics() : nullptr;
+  if (physics == nullptr) return;
+  WaitPhysicsStatus(table.physicsStatus, [](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
+  physics->syncGeom();
+}
+
+void cTableFramePrepare::SilenceRumble(cXKernel* kernel) {
+  cXControll* input = kernel != nullptr ? kernel->m_controll : nullptr;
+  if (input == nullptr) return;
+  for (sControllerProfile* profile : input->GetConnectedProfiles()) {
+    input->SetProfile(profile);
+    input->SetPadVibration(0.0f, 0.0f);
+  }
+  for (int32_t controller : input->GetControllerIndices()) {
+    input->ActivateActionSet(controller, std::string());
+    input->SetVibration(0.0f, 0.0f);
+  }
+}
+
+void cRivovidTable::updateFrame(float frameTime) { cTableFramePrepare::Run(*this, frameTime); }
 
 void cTableFireEffect::Follow(const VECTOR3& position) {
   m_effect->m_previousPosition = m_effect->m_position;

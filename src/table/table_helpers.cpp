@@ -1,7 +1,7 @@
 // Small services of the table: finding, loading, attaching
 // and unloading models in its lists, drawing the batchers' merged geometry,
-// the reflection layers and named parts of the room, the two birds in the
-// sky, and two debug and post-effect draws.
+// the reflection layers and named parts of the room, the birds (the room
+// part's), and two debug and post-effect draws.
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +18,7 @@
 #include "model/object_optimization.h"
 #include "model/object_properties.h"
 #include "script/object_link.h"
+#include "table/internal/room.h"
 #include "table/table.h"
 #include "table/table_draw_vars.h"
 #include "table/table_links.h"
@@ -26,22 +27,13 @@ namespace zqv {
 
 namespace {
 
-constexpr size_t kObjectFolderWord = 6;  // "object"
-// The room's birds: where they turn back, and their wing beat.
-constexpr float kBirdEdge = 1500.0f;
-constexpr float kWingSwing = 0.698132f;  // 40 degrees
-constexpr float kWingRest = 0.174533f;   // 10 degrees
-constexpr float kBeatPeriod = 6.3f;
-constexpr float kGlideTime = 2.7f;
-constexpr float kWingFollow = 3.5f;
+constexpr size_t kObjectFolderWord = 6;             // "object"
 constexpr uint32_t kDebugQuadColour = 0x19191919u;  // 25 in every channel
 
 void EraseFirst(std::vector<cObjectEntry*>& list, cObjectEntry* model) {
   auto it = std::find(list.begin(), list.end(), model);
   if (it != list.end()) list.erase(it);
 }
-
-float NextUnit() { return static_cast<float>(NextRandom() % 32767) / 32767.0f; }
 
 cObjectEntry* GeneratedModel(const std::array<cObjectOptimization*, cRivovidTable::kBatchers>& batchers,
                              int32_t index) {
@@ -203,67 +195,7 @@ void cRivovidTable::setOptimizedTextureVisible(cTexture* texture, int32_t index,
   }
 }
 
-void cRivovidTable::sBirds::advance(float dt) {
-  x += speed * dt;
-  phase += dt;
-  if ((speed > 0.0f && x > kBirdEdge) || (speed < 0.0f && x < -kBirdEdge)) {
-    // The bird comes back in from beyond the edge it left by, flying back.
-    const float side = speed > 0.0f ? 1.0f : -1.0f;
-    x = side * (kBirdEdge + 1000.0f * NextUnit());
-    y = 150.0f + 400.0f * NextUnit();
-    z = 300.0f + 100.0f * NextUnit();
-    speed = -side * (150.0f + 100.0f * NextUnit());
-    bird = NextRandom() % 2;
-  }
-  const float flap = std::cos(phase * tabledraw::kPi / 0.45f) * kWingSwing;
-  const bool gliding = std::fmod(phase, kBeatPeriod) < kGlideTime;
-  const float target1 = gliding ? 0.0f : flap - kWingRest;
-  const float target2 = gliding ? 0.0f : kWingRest - flap;
-  wing1 += (target1 - wing1) * dt * kWingFollow;
-  wing2 += (target2 - wing2) * dt * kWingFollow;
-}
-
-void cRivovidTable::renderBirds(bool advance) {
-  if (tabledraw::ReadInt("cabinet_mode", 0) != 0 || tabledraw::ReadInt("options_background", 0) == 0) return;
-  cManObject* manager = tabledraw::Objects();
-  if (manager == nullptr || birds.modelsMissing) return;
-  cObjectEntry* models[2] = {manager->Load("object/common/fly/", "sas", "sas", 0, 0),
-                             manager->Load("object/common/fly/", "siraly", "siraly", 0, 0)};
-  if (models[0] == nullptr || models[1] == nullptr) {
-    birds.modelsMissing = true;
-    return;
-  }
-
-  if (advance) {
-    cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
-    birds.advance(clock != nullptr ? clock->GetElapsedTime() : 0.0f);
-  }
-
-  MATRIX4 placement;
-  MatrixScaling(&placement, 0.2f, 0.2f, 0.2f);
-  if (birds.speed > 0.0f) {
-    MATRIX4 turn;
-    MatrixRotationY(&turn, tabledraw::kPi);
-    placement = turn * placement;
-  }
-  MATRIX4 at;
-  MatrixTranslation(&at, birds.x, birds.y + 10.0f * std::cos(birds.x * tabledraw::kPi / 200.0f), birds.z);
-  placement = placement * at;
-
-  cObjectEntry* model = models[birds.bird == 1 ? 1 : 0];
-  model->SetMatrix(placement);
-  for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-    const std::string name = mesh->GetName();
-    if (tabledraw::Contains(name, "_wing1")) {
-      mesh->SetPivotTransform(placement, RotationMatrixX(birds.wing1));
-    } else if (tabledraw::Contains(name, "_wing2")) {
-      mesh->SetPivotTransform(placement, RotationMatrixX(birds.wing2));
-    } else {
-      mesh->SetMatrix(placement);
-    }
-    mesh->Render();
-  }
-}
+void cRivovidTable::renderBirds(bool advance) { m_room->RenderBirds(kernel, advance); }
 
 void cRivovidTable::renderCabinet(int32_t animate) { renderBirds(animate != 0); }
 

@@ -27,6 +27,7 @@
 #include "model/object_manager.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
+#include "table/internal/ball_rules.h"
 #include "table/sound_tasks.h"
 #include "table/table.h"
 #include "table/table_links.h"

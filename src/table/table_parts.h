@@ -1,8 +1,7 @@
-// The small parts of a table's state that its frame, physics hand-over,
-// set-up passes and debug views keep from one frame to the next. Each table
-// owns its own (`cRivovidTable::frameTimers`, `physicsStatus`,
-// `setupPasses`, `debugViews`), so two tables
-// in one process never share them.
+// The small parts of a table's state that its physics hand-over, set-up
+// passes and debug views keep from one frame to the next. Each table owns
+// its own (`cRivovidTable::physicsStatus`, `setupPasses`, `debugViews`), so
+// two tables in one process never share them.
 #pragma once
 
 #include <array>
@@ -19,13 +18,6 @@ namespace zqv {
 
 inline constexpr int32_t kReplayTicksPerSecond = 360;
 inline constexpr float kReplayTickLength = 1.0f / 360.0f;
-
-// The frame's own clocks: replay playback at 360 ticks a second of playback
-// time, and the room fan's turn in [0, 1) (1.5 turns a second of game time).
-struct sFrameTimers {
-  cSyncLoop replayLoop{kReplayTicksPerSecond, kReplayTickLength, nullptr};
-  float fanPhase = 0.0f;
-};
 
 enum EPHY_STATUS : int32_t {
   EPHY_STATUS_FINISHED = 0,

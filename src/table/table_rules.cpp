@@ -28,6 +28,7 @@
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
 #include "table/internal/ball_rules.h"
+#include "table/internal/frame_prepare.h"
 #include "table/sound_tasks.h"
 #include "table/table.h"
 #include "table/table_links.h"
@@ -209,7 +210,7 @@ void CountPlayerSums(cRivovidTable& table, cXKernel* k, float dt) {
 void cRivovidTable::updateRules(float dt) {
   TrackPlungerPull(*this);
   if (runState != 0) {
-    silenceRumble();
+    cTableFramePrepare::SilenceRumble(kernel);
     return;
   }
   cXKernel* const k = kernel;

@@ -27,6 +27,7 @@
 #include "support/load_on_worker.h"
 #include "support/log_capture.h"
 #include "support/package_mount.h"
+#include "table/internal/replay.h"
 #include "table/table.h"
 #include "tablephy/mesh_link.h"
 
@@ -92,14 +93,11 @@ struct DemoTableKeys : testing::Test {
     screen->flipperCallCount = 0;
     Table().flipperKeyHook = [this] { screen->OnFlipperCallback(); };
     Table().onFlipperKey();
-    {
-      cXScopedLock lock(Table().inputEventLock);
-      for (uint8_t event : Table().inputEventLog) {
-        if (event == TABLE_INPUT_PLUNGER) ++launches;
-        if (event == TABLE_INPUT_LEFT_DOWN) ++leftPresses;
-      }
-      Table().inputEventLog.clear();
+    for (uint8_t event : Table().getReplay().Inputs()) {
+      if (event == TABLE_INPUT_PLUNGER) ++launches;
+      if (event == TABLE_INPUT_LEFT_DOWN) ++leftPresses;
     }
+    Table().getReplay().ClearInputs();
     Table().update(kFrame);
     Table().waitPhysicsIdle();
   }

@@ -5,6 +5,7 @@
 
 #include "game_screen_fixture.h"
 #include "support/load_on_worker.h"
+#include "table/internal/replay.h"
 #include "ui/controls/dialog_button.h"
 #include "ui/controls/dialog_text.h"
 
@@ -120,10 +121,10 @@ TEST_F(GameKinds, EveryGameStartLendsTheKindsSettingsToOneNewGame) {
   screen->atNewGame.clear();
   screen->OnMessage("startTournementGame");
   EXPECT_EQ(screen->atNewGame, std::vector<S>({{0, 1, 0, 0}})) << "simulation, one player, three balls";
-  EXPECT_EQ(screen->table->replayState, TABLE_REPLAY_RECORD) << "a tournament records (65)";
+  EXPECT_EQ(screen->table->getReplay().ReplayState(), TABLE_REPLAY_RECORD) << "a tournament records (65)";
   screen->replayMode = 1;
   screen->OnMessage("startTournementGame");
-  EXPECT_EQ(screen->table->replayState, TABLE_REPLAY_PLAY) << "a replay plays back (63)";
+  EXPECT_EQ(screen->table->getReplay().ReplayState(), TABLE_REPLAY_PLAY) << "a replay plays back (63)";
 }
 
 TEST_F(GameKinds, TheStoryStartsItsFirstMissionOnTheFirstTableByDate) {

@@ -12,6 +12,7 @@
 #include "kernel/thread_task.h"
 #include "script/event_base.h"
 #include "script/script_rewind.h"
+#include "table/internal/replay.h"
 #include "ui/controls/dialog_button.h"
 #include "ui/controls/dialog_checkbox.h"
 #include "ui/controls/dialog_radio_panel.h"
@@ -319,12 +320,12 @@ TEST_F(Results, ANetworkGameClosesItsMenusUntilTheBackButtonStops) {
     };
   }
   Var("MENU_BACK_BUTTON")->SetString("page_back_a");
-  screen->table->replayState = TABLE_REPLAY_PLAY;
+  screen->table->getReplay().SetReplayState(TABLE_REPLAY_PLAY);
   screen->OnMessage("end_game");
   EXPECT_EQ(presses, 2) << "a, then b, whose press leaves the name unchanged";
   EXPECT_FALSE(Shown("menu_ingame_bottom"));
   EXPECT_EQ(Var("MENU_BACK_BUTTON_RESULT")->GetString(), "ingame_result_exit_mp");
-  EXPECT_EQ(screen->table->replayState, TABLE_REPLAY_NONE) << "live play again (66)";
+  EXPECT_EQ(screen->table->getReplay().ReplayState(), TABLE_REPLAY_NONE) << "live play again (66)";
 }
 
 }  // namespace

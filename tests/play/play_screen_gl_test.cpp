@@ -32,6 +32,7 @@
 #include "play/play_links.h"
 #include "support/held_keys.h"
 #include "support/recording_screen.h"
+#include "table/internal/replay.h"
 #include "table/table.h"
 #include "table/table_links.h"
 #include "ui/builtins/dialog_expression.h"
@@ -256,7 +257,7 @@ TEST_F(PlayScreen, ADownloadedReplayPlaysAndIsDroppedWhenTheTableIsLeft) {
   kernel->m_eventControl->SendMessage("game", "replayStart");
   EXPECT_EQ(screen->replayMode, 1);
   kernel->m_eventControl->SendMessage("game", "startTournementGame");  // what the finished load sends
-  EXPECT_EQ(screen->table->replayState, TABLE_REPLAY_PLAY);
+  EXPECT_EQ(screen->table->getReplay().ReplayState(), TABLE_REPLAY_PLAY);
   ASSERT_NE(cFileMan_MemData::Find("replay"), nullptr) << "kept while the replay plays";
   EXPECT_EQ(screen->Leave(), 1);
   EXPECT_EQ(cFileMan_MemData::Find("replay"), nullptr);

@@ -48,7 +48,7 @@ TEST_F(BallReset, WithoutAScriptOnlyDeferredTasksAction77AndFiguresRun) {
   table->dmd = new RecordingDisplay(log);
   table->ballKind[0] = 5;
   table->gameStarted = 1;
-  table->bobVelocity = {1, 2, 3};
+  table->getMotion().SetBobVelocity({1, 2, 3});
   int deferred = 0;
   XThreadTask::AddToList(table->deferredTasks, [&] { ++deferred; });
 
@@ -60,7 +60,7 @@ TEST_F(BallReset, WithoutAScriptOnlyDeferredTasksAction77AndFiguresRun) {
   EXPECT_FALSE(Exists("ball_usage[0]"));
   EXPECT_FALSE(Exists("eBall"));
   EXPECT_EQ(table->gameStarted, 1);
-  EXPECT_EQ(table->bobVelocity.x, 1.0f);
+  EXPECT_EQ(table->getMotion().BobVelocity().x, 1.0f);
 }
 
 TEST_F(BallReset, WritesTheVariablesOfEachBallSlotAndStartsTheAttractMode) {
@@ -70,14 +70,11 @@ TEST_F(BallReset, WritesTheVariablesOfEachBallSlotAndStartsTheAttractMode) {
   table->gameStarted = 1;
   table->runState = 2;
   table->getBallRules().RaiseTilt(true, true);
-  table->bobVelocity = {1, 2, 3};
-  table->bobOffset = {1, 2, 3};
+  table->getMotion().SetBobVelocity({1, 2, 3});
+  table->getMotion().SetBobOffset({1, 2, 3});
   table->playerBallDistance[2].set(7.0f);
   table->playerPlayTime[3].set(8.0f);
-  {
-    cXScopedLock lock(table->inputEventLock);
-    table->inputEventLog.push_back(5);
-  }
+  table->getReplay().AppendInput(TABLE_INPUT_LEFT_DOWN);
 
   table->resetBalls();
   for (int slot = 0; slot < 3; ++slot) {
@@ -103,8 +100,8 @@ TEST_F(BallReset, WritesTheVariablesOfEachBallSlotAndStartsTheAttractMode) {
   EXPECT_EQ(table->getBallRules().TiltWarningTimer(), 0.0f);
   EXPECT_EQ(table->playerBallDistance[2].get(), 0.0f);
   EXPECT_EQ(table->playerPlayTime[3].get(), 0.0f);
-  EXPECT_TRUE(tablephy_test::Near(table->bobVelocity, {0, 0, 0}));
-  EXPECT_TRUE(tablephy_test::Near(table->bobOffset, {0, 0, 0}));
+  EXPECT_TRUE(tablephy_test::Near(table->getMotion().BobVelocity(), {0, 0, 0}));
+  EXPECT_TRUE(tablephy_test::Near(table->getMotion().BobOffset(), {0, 0, 0}));
   EXPECT_TRUE(InputLog().empty());
   EXPECT_EQ(table->actionSlots[77].get(), 2);
   for (XPhysis_Ball* ball : table->balls) {

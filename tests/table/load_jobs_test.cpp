@@ -62,9 +62,9 @@ TEST_F(PhysicsJob, TheWorldGetsThePinballConstants) {
   EXPECT_EQ(table->replayRing->mode, REWIND_RECORD);
   EXPECT_EQ(table->replayRing->currentFrame, 0);
   EXPECT_EQ(table->replayRing->getFramesPerChunk(), 15);
-  EXPECT_EQ(table->replayState, TABLE_REPLAY_NONE) << "live play without recording";
-  EXPECT_EQ(table->replayCurrent, nullptr);
-  EXPECT_EQ(table->replayNext, nullptr);
+  EXPECT_EQ(table->getReplay().ReplayState(), TABLE_REPLAY_NONE) << "live play without recording";
+  EXPECT_EQ(table->getReplay().ReplayCurrent(), nullptr);
+  EXPECT_EQ(table->getReplay().ReplayNext(), nullptr);
 }
 
 TEST_F(PhysicsJob, EveryStepRunsTheTableAndContactsAreRecordedOnlyWhileRecording) {
@@ -78,11 +78,11 @@ TEST_F(PhysicsJob, EveryStepRunsTheTableAndContactsAreRecordedOnlyWhileRecording
   const int32_t steps = table->world->getStepsThisCall();
   ASSERT_GT(steps, 0);
   EXPECT_EQ(Int("steps"), steps) << "the per-step function fires \"UpdatePerPhysics\"";
-  EXPECT_EQ(table->stepPhase, steps);
+  EXPECT_EQ(table->getReplay().StepPhase(), steps);
   ASSERT_FALSE(detector.contacts.empty()) << "the ball lies on the grid";
   EXPECT_TRUE(table->replayRing->getCurrentEntry()->getState()->contacts.empty());
 
-  table->replayState = TABLE_REPLAY_RECORD;
+  table->getReplay().SetReplayState(TABLE_REPLAY_RECORD);
   table->world->update(2.0f / 360.0f + 1e-6f);
   EXPECT_FALSE(table->replayRing->getCurrentEntry()->getState()->contacts.empty())
       << "the contact function is the table's";

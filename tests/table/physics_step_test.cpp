@@ -39,7 +39,7 @@ class PhysicsStep : public TableFixture {
     MakeWorld();
     ball = AddBall();
     table->replayRing = new cPhysicsRecord();
-    table->replayState = TABLE_REPLAY_RECORD;
+    table->getReplay().SetReplayState(TABLE_REPLAY_RECORD);
     Var("script_tilt_sensitivity")->SetFloat(1.0f);
   }
   BPhysis_ReWindState& Entry() { return *table->replayRing->getCurrentEntry()->getState(); }
@@ -60,7 +60,7 @@ TEST_F(PhysicsStep, PhaseZeroOfARecordingTakesTheWorldTheScoreAndTheSeed) {
             (std::vector<uint32_t>{1234, static_cast<uint32_t>(state), static_cast<uint32_t>(state >> 32)}));
   ASSERT_EQ(entry.objects.size(), 2u) << "the ball and the anchor";
   EXPECT_EQ(table->script->getRandomSeed().m_state, static_cast<int64_t>(state));
-  EXPECT_EQ(table->stepPhase, 1);
+  EXPECT_EQ(table->getReplay().StepPhase(), 1);
 
   table->updatePerPhysics(kSubstep);
   EXPECT_EQ(Entry().values.size(), 3u) << "only phase 0 takes them";
@@ -70,13 +70,10 @@ TEST_F(PhysicsStep, PhaseZeroOfARecordingTakesTheWorldTheScoreAndTheSeed) {
 TEST_F(PhysicsStep, InputsOfARecordingCarryTheirPhaseAndANudgeItsBob) {
   table->gameStarted = 1;
   Var("script_nudge_force")->SetFloat(1.0f);
-  table->stepPhase = 5;
+  table->getReplay().SetStepPhase(5);
   table->onAction(16, 0);
-  {
-    cXScopedLock lock(table->inputEventLock);
-    table->inputEventLog.push_back(TABLE_INPUT_RIGHT_DOWN);
-  }
-  const VECTOR3 bob = table->bobVelocity;
+  table->getReplay().AppendInput(TABLE_INPUT_RIGHT_DOWN);
+  const VECTOR3 bob = table->getMotion().BobVelocity();
   table->updatePerPhysics(kSubstep);
   EXPECT_EQ(Entry().values, (std::vector<uint32_t>{1u | 5u << 8 | 2u << 16, Bits(bob.x), Bits(bob.z), 6u | 5u << 8}));
   EXPECT_TRUE(InputLog().empty());
@@ -84,12 +81,9 @@ TEST_F(PhysicsStep, InputsOfARecordingCarryTheirPhaseAndANudgeItsBob) {
 
 TEST_F(PhysicsStep, InputsAreDroppedUnrecordedOutsideARecording) {
   for (int32_t state : {TABLE_REPLAY_NONE, TABLE_REPLAY_PLAY}) {
-    table->replayState = state;
-    table->stepPhase = 3;
-    {
-      cXScopedLock lock(table->inputEventLock);
-      table->inputEventLog.push_back(TABLE_INPUT_LEFT_DOWN);
-    }
+    table->getReplay().SetReplayState(state);
+    table->getReplay().SetStepPhase(3);
+    table->getReplay().AppendInput(TABLE_INPUT_LEFT_DOWN);
     table->updatePerPhysics(kSubstep);
     EXPECT_TRUE(InputLog().empty()) << state;
     EXPECT_TRUE(Entry().values.empty()) << state;
@@ -104,27 +98,27 @@ TEST_F(PhysicsStep, AFastBobWarnsThenTiltsAndIsHeldTo30) {
   };
   for (const Case& c : {Case{10, false, false}, Case{20, true, false}, Case{40, true, true}}) {
     table->getBallRules().ClearTilt();
-    table->bobOffset = {0, 0, 0};
-    table->bobVelocity = {c.speed, 0, 0};
+    table->getMotion().SetBobOffset({0, 0, 0});
+    table->getMotion().SetBobVelocity({c.speed, 0, 0});
     table->updatePerPhysics(kSubstep);
     EXPECT_EQ(table->getBallRules().TiltWarningTimer(), c.warning ? 1.5f : 0.0f) << c.speed;
     EXPECT_EQ(table->getBallRules().TiltRealTimer(), c.tilt ? 1.5f : 0.0f) << c.speed;
     if (c.tilt) {
-      EXPECT_NEAR(table->bobVelocity.Length(), 30.0f, 1e-4f);
+      EXPECT_NEAR(table->getMotion().BobVelocity().Length(), 30.0f, 1e-4f);
     }
   }
 }
 
 TEST_F(PhysicsStep, TheBobSpringsBackToRest) {
   Var("script_tilt_sensitivity")->SetFloat(10.0f);
-  table->bobVelocity = {0, 0, 20};
+  table->getMotion().SetBobVelocity({0, 0, 20});
   float furthest = 0;
   for (int i = 0; i < 360 * 4; ++i) {
     table->updatePerPhysics(kSubstep);
-    furthest = std::max(furthest, table->bobOffset.z);
+    furthest = std::max(furthest, table->getMotion().BobOffset().z);
   }
   EXPECT_GT(furthest, 0.5f);
-  EXPECT_TRUE(Near(table->bobOffset, {0, 0, 0}, 0.05f));
+  EXPECT_TRUE(Near(table->getMotion().BobOffset(), {0, 0, 0}, 0.05f));
   EXPECT_EQ(table->getBallRules().TiltRealTimer(), 0.0f);
 }
 
@@ -158,14 +152,14 @@ TEST_F(PhysicsStep, TheAnchorSpringBringsTheAnchorHome) {
 TEST_F(PhysicsStep, TheRingGrowsByTenFramesWhenARecordingReachesItsEnd) {
   cPhysicsRecord& ring = *table->replayRing;
   const int32_t frames = ring.getFrameCount();
-  table->stepPhase = 11;
+  table->getReplay().SetStepPhase(11);
   table->updatePerPhysics(kSubstep);
   EXPECT_EQ(ring.currentFrame, 1);
   EXPECT_EQ(ring.getFrameCount(), frames);
-  EXPECT_EQ(table->stepPhase, 0);
+  EXPECT_EQ(table->getReplay().StepPhase(), 0);
 
   ring.currentFrame = frames - 1;
-  table->stepPhase = 10;
+  table->getReplay().SetStepPhase(10);
   table->updatePerPhysics(kSubstep);
   EXPECT_EQ(ring.currentFrame, frames - 1) << "only after phase 11";
   table->updatePerPhysics(kSubstep);
@@ -173,17 +167,17 @@ TEST_F(PhysicsStep, TheRingGrowsByTenFramesWhenARecordingReachesItsEnd) {
   EXPECT_EQ(ring.getChunkCount(), (frames + 10) / 15 + 1);
   EXPECT_EQ(ring.currentFrame, frames);
 
-  table->replayState = TABLE_REPLAY_NONE;
-  table->stepPhase = 11;
+  table->getReplay().SetReplayState(TABLE_REPLAY_NONE);
+  table->getReplay().SetStepPhase(11);
   table->updatePerPhysics(kSubstep);
   EXPECT_EQ(ring.currentFrame, frames) << "not recording";
 }
 
 TEST_F(PhysicsStep, ContactsAreTaggedWithTheirPhaseOnlyWhileRecording) {
   BPhysis_Object* anchor = table->world->getEmptyObject();
-  table->stepPhase = 7;
+  table->getReplay().SetStepPhase(7);
   table->recordContact(ball, anchor, sContactPair{});
-  table->replayState = TABLE_REPLAY_NONE;
+  table->getReplay().SetReplayState(TABLE_REPLAY_NONE);
   table->recordContact(ball, anchor, sContactPair{});
   ASSERT_EQ(Entry().contacts.size(), 1u);
   EXPECT_EQ(Entry().contacts[0].tag, 7u);
@@ -191,7 +185,7 @@ TEST_F(PhysicsStep, ContactsAreTaggedWithTheirPhaseOnlyWhileRecording) {
 }
 
 TEST_F(PhysicsStep, PlaybackTakesTheRecordedScoreUnlessANetworkGameRuns) {
-  table->replayState = TABLE_REPLAY_PLAY;
+  table->getReplay().SetReplayState(TABLE_REPLAY_PLAY);
   Var("DMD_BALL_SCORE_TEST")->SetInt(50);
   Var("DMD_BALL_SCORE")->SetInt(50);
   table->updatePerPhysics(kSubstep);
@@ -199,12 +193,12 @@ TEST_F(PhysicsStep, PlaybackTakesTheRecordedScoreUnlessANetworkGameRuns) {
 
   Var("DMD_BALL_SCORE")->SetInt(10);
   table->networkPlay = 1;
-  table->stepPhase = 0;
+  table->getReplay().SetStepPhase(0);
   table->updatePerPhysics(kSubstep);
   EXPECT_EQ(Int("DMD_BALL_SCORE"), 10);
 
   table->networkPlay = 0;
-  table->stepPhase = 0;
+  table->getReplay().SetStepPhase(0);
   table->updatePerPhysics(kSubstep);
   EXPECT_EQ(Int("DMD_BALL_SCORE"), 50);
   EXPECT_EQ(Int("DMD_BALL_SCORE[0]"), 50);
@@ -213,7 +207,7 @@ TEST_F(PhysicsStep, PlaybackTakesTheRecordedScoreUnlessANetworkGameRuns) {
 TEST_F(PhysicsStep, EverySubstepFiresItsEventAndThePhaseWraps) {
   for (int i = 0; i < 25; ++i) table->updatePerPhysics(kSubstep);
   EXPECT_EQ(Int("steps"), 25);
-  EXPECT_EQ(table->stepPhase, 1);
+  EXPECT_EQ(table->getReplay().StepPhase(), 1);
 }
 
 // Keeps what the step gave the collider of an animated mesh.

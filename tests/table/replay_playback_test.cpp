@@ -100,7 +100,7 @@ class ReplayPlayback : public TableFixture {
   // tick 4 of frame 2, the plunger at tick 11 of frame 3, a contact at tick
   // 7 of frame 4, a nudge with the bob at (5, 0, 0) at tick 2 of frame 5.
   void RecordDemoGame() {
-    table->replayState = TABLE_REPLAY_RECORD;
+    table->getReplay().SetReplayState(TABLE_REPLAY_RECORD);
     for (int substep = 0; substep < kFrames * 12; ++substep) {
       const int frame = substep / 12, tick = substep % 12;
       if (tick == 0) {
@@ -108,14 +108,15 @@ class ReplayPlayback : public TableFixture {
         ball->setLinearVelocity({0, 0, 0});
         Var("DMD_BALL_SCORE")->SetInt(1000 + frame);
       }
-      {
-        cXScopedLock lock(table->inputEventLock);
-        if (frame == 2 && tick == 4) table->inputEventLog = {TABLE_INPUT_LEFT_DOWN, TABLE_INPUT_RIGHT_DOWN};
-        if (frame == 3 && tick == 11) table->inputEventLog = {TABLE_INPUT_PLUNGER};
-        if (frame == 5 && tick == 2) {
-          table->bobVelocity = {5, 0, 0};
-          table->inputEventLog = {TABLE_INPUT_NUDGE};
-        }
+      cTableReplay& replay = table->getReplay();
+      if (frame == 2 && tick == 4) {
+        replay.AppendInput(TABLE_INPUT_LEFT_DOWN);
+        replay.AppendInput(TABLE_INPUT_RIGHT_DOWN);
+      }
+      if (frame == 3 && tick == 11) replay.AppendInput(TABLE_INPUT_PLUNGER);
+      if (frame == 5 && tick == 2) {
+        table->getMotion().SetBobVelocity({5, 0, 0});
+        replay.AppendInput(TABLE_INPUT_NUDGE);
       }
       if (frame == 4 && tick == 7) table->recordContact(ball, post, sContactPair{});
       table->updatePerPhysics(kTick);
@@ -127,8 +128,8 @@ class ReplayPlayback : public TableFixture {
   // Action 63 with the table at rest and elsewhere.
   void StartPlayback() {
     table->onAction(63, 0);
-    table->bobVelocity = {0, 0, 0};
-    table->bobOffset = {0, 0, 0};
+    table->getMotion().SetBobVelocity({0, 0, 0});
+    table->getMotion().SetBobOffset({0, 0, 0});
     ball->setPosition({-50, 0, 0});
     table->world->setDetectorCallback(&detector);
   }
@@ -169,15 +170,16 @@ TEST_F(ReplayPlayback, ARecordedGamePlaysBackTickByTick) {
     if (tick <= lastTick) ++steps;
     ASSERT_EQ(Int("steps"), steps) << "the per-step work of tick " << tick;
     if (tick <= lastTick) {
-      EXPECT_EQ(table->stepPhase, (phase + 1) % 12);
+      EXPECT_EQ(table->getReplay().StepPhase(), (phase + 1) % 12);
     }
     if (phase == 0) {
       ASSERT_EQ(BallX(), static_cast<float>(frame)) << "snapshot of frame " << frame;
       EXPECT_EQ(Int("DMD_BALL_SCORE_TEST"), 1000 + frame);
       EXPECT_EQ(Int("DMD_BALL_SCORE"), 1000 + frame) << "the hook copies the recorded score";
       EXPECT_EQ(table->script->getRandomSeed().m_state, seeds[frame]);
-      EXPECT_EQ(table->replayCurrent, ring.getEntry(frame));
-      EXPECT_EQ(table->replayNext, frame + 1 < kFrames ? ring.getEntry(frame + 1) : table->replayCurrent);
+      EXPECT_EQ(table->getReplay().ReplayCurrent(), ring.getEntry(frame));
+      EXPECT_EQ(table->getReplay().ReplayNext(),
+                frame + 1 < kFrames ? ring.getEntry(frame + 1) : table->getReplay().ReplayCurrent());
     }
     // Inputs fire at their tick, not before.
     const bool flippers = tick >= 2 * 12 + 4, plunger = tick >= 3 * 12 + 11, nudge = tick >= 5 * 12 + 2;
@@ -198,7 +200,7 @@ TEST_F(ReplayPlayback, ARecordedGamePlaysBackTickByTick) {
   EXPECT_EQ(detector.ticks, lastTick + 1);
   EXPECT_FLOAT_EQ(detector.lastDt, kReplayTickLength);
   EXPECT_EQ(detector.lastScale, 1.0f);
-  EXPECT_EQ(table->bobVelocity.x != 0.0f, true) << "the recorded bob was replayed";
+  EXPECT_EQ(table->getMotion().BobVelocity().x != 0.0f, true) << "the recorded bob was replayed";
 
   // The highest recorded frame ends it, though the ring holds more frames.
   EXPECT_EQ(ring.currentFrame, kFrames);
@@ -212,8 +214,8 @@ TEST_F(ReplayPlayback, ARecordedGamePlaysBackTickByTick) {
   Tick(kFrames * 12 + 25);
   EXPECT_EQ(Int("steps"), steps) << "only at phase 0";
   Tick(kFrames * 12 + 36);
-  EXPECT_EQ(table->replayCurrent, nullptr);
-  EXPECT_EQ(table->replayNext, nullptr);
+  EXPECT_EQ(table->getReplay().ReplayCurrent(), nullptr);
+  EXPECT_EQ(table->getReplay().ReplayNext(), nullptr);
   EXPECT_EQ(Int("steps"), steps + 12) << "twelve substeps of 1/360 s";
 }
 
@@ -246,7 +248,7 @@ TEST_F(ReplayPlayback, ARecordedNudgeSetsTheNudgeLevelFromTheAnchor) {
   EXPECT_EQ(Int("nudge"), 0);
   Tick(3);
   EXPECT_EQ(Int("nudge"), 1);
-  EXPECT_NEAR(table->bobVelocity.x, 25.0f, 0.5f) << "the recorded bob, then one spring step";
+  EXPECT_NEAR(table->getMotion().BobVelocity().x, 25.0f, 0.5f) << "the recorded bob, then one spring step";
   for (int tick = 4; tick < 24; ++tick) Tick(tick);
   EXPECT_EQ(Int("nudge"), 1);
   if (sound == nullptr) GTEST_SKIP() << "no OpenAL device";
@@ -259,10 +261,10 @@ TEST_F(ReplayPlayback, ARecordedNudgeSetsTheNudgeLevelFromTheAnchor) {
 TEST_F(ReplayPlayback, TheFrameRunsTicksByPlaybackTimeAndBlendsAtTheLastPhase) {
   RecordDemoGame();
   StartPlayback();
-  cSyncLoop& replayLoop = table->frameTimers.replayLoop;
+  cSyncLoop& replayLoop = table->getReplay().ReplayLoop();
   replayLoop.accumulator = 0;
   replayLoop.tickCounter = 0;
-  table->replaySpeed = 2.0f;
+  table->getReplay().SetReplaySpeed(2.0f);
   table->update(1.0f / 60.0f);
   EXPECT_EQ(replayLoop.tickCounter, 12) << "2 x 1/60 s of ticks";
   EXPECT_NEAR(BallX(), 1.0f, 1e-4f) << "phase 11: the next frame's bodies";
@@ -279,7 +281,7 @@ TEST_F(ReplayPlayback, TheFrameRunsTicksByPlaybackTimeAndBlendsAtTheLastPhase) {
   EXPECT_EQ(replayLoop.tickCounter, 0);
   EXPECT_NEAR(BallX(), 1.0f, 1e-4f);
 
-  table->replaySpeed = 1.0f;
+  table->getReplay().SetReplaySpeed(1.0f);
   table->update(5.0f / 360.0f + 1e-5f);
   EXPECT_EQ(replayLoop.tickCounter, 5);
   EXPECT_NEAR(BallX(), 1.0f + 4.0f / 11.0f, 1e-3f) << "phase 4 between frames 1 and 2";
@@ -349,7 +351,7 @@ TEST_F(ReplayPlayback, HostileReplaysPlayNothingWrong) {
   EXPECT_EQ(Int("common_left_flipper"), left + 1);
   EXPECT_EQ(Int("kilovo_elore"), plunger + 1) << "records that fit still play";
   EXPECT_EQ(Int("nudge"), nudges) << "a nudge without its two numbers is not one";
-  EXPECT_TRUE(std::isfinite(table->bobVelocity.x));
+  EXPECT_TRUE(std::isfinite(table->getMotion().BobVelocity().x));
   EXPECT_EQ(Int("common_right_flipper"), 0) << "a record past its entry ends the walk";
   EXPECT_EQ(Int("common_left_flipper_up"), 0);
 }

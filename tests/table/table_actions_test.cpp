@@ -192,13 +192,13 @@ TEST_F(TableActions, TimeScaleIsClampedAndReadBackInThousandths) {
 }
 
 TEST_F(TableActions, NewGameStartsOnceAndChoosesItsRootGroup) {
-  table->replayState = TABLE_REPLAY_RECORD;
+  table->getReplay().SetReplayState(TABLE_REPLAY_RECORD);
   table->onAction(9, 0);
   table->onAction(9, 0);
   EXPECT_EQ(Int("NEW_GAME"), 1);
   EXPECT_EQ(table->script->getRoot(), "standard");
   EXPECT_EQ(table->getInfo(9), 1);
-  EXPECT_EQ(table->replayState, TABLE_REPLAY_NONE);
+  EXPECT_EQ(table->getReplay().ReplayState(), TABLE_REPLAY_NONE);
 
   table->onAction(9, 1);
   EXPECT_EQ(table->gameStarted, 0);
@@ -212,14 +212,14 @@ TEST_F(TableActions, NewGameStartsOnceAndChoosesItsRootGroup) {
 
 TEST_F(TableActions, GameSpecStartsWithoutTheNewGameEvent) {
   table->script->setRoot("demo");
-  table->replayState = TABLE_REPLAY_RECORD;
+  table->getReplay().SetReplayState(TABLE_REPLAY_RECORD);
   table->onAction(9, 3);
   table->onAction(9, 3);
   EXPECT_EQ(Int("gamespec"), 1);
   EXPECT_EQ(Int("init"), 2);
   EXPECT_EQ(Int("NEW_GAME"), 0);
   EXPECT_EQ(table->script->getRoot(), "demo") << "no mission: the root stays";
-  EXPECT_EQ(table->replayState, TABLE_REPLAY_RECORD);
+  EXPECT_EQ(table->getReplay().ReplayState(), TABLE_REPLAY_RECORD);
   EXPECT_EQ(table->gameStarted, 1);
   table->onAction(9, 1);
   table->onAction(9, 2);
@@ -375,28 +375,28 @@ TEST_F(TableActions, ShakeDrawsSixRandomsInReverseAxisOrder) {
   for (float& draw : draws) draw = static_cast<float>(NextRandom() % 1000) / 100.0f + 1.0f;
   SetRandomSeed(1234);
   table->onAction(81, 0);
-  EXPECT_TRUE(Near(table->shakeAmplitude, VECTOR3{draws[2], draws[1], draws[0]}.Scale(0.25f)));
-  EXPECT_TRUE(Near(table->shakeFrequency, VECTOR3{draws[5], draws[4], draws[3]}.Scale(10.0f), 1e-4f));
+  EXPECT_TRUE(Near(table->getMotion().ShakeAmplitude(), VECTOR3{draws[2], draws[1], draws[0]}.Scale(0.25f)));
+  EXPECT_TRUE(Near(table->getMotion().ShakeFrequency(), VECTOR3{draws[5], draws[4], draws[3]}.Scale(10.0f), 1e-4f));
 }
 
 TEST_F(TableActions, ReplayActionsSetTheStateAndTheRing) {
   table->replayRing = new cPhysicsRecord();
   table->replayRing->currentFrame = 3;
-  table->stepPhase = 5;
+  table->getReplay().SetStepPhase(5);
   table->onAction(65, 0);
-  EXPECT_EQ(table->replayState, TABLE_REPLAY_RECORD);
+  EXPECT_EQ(table->getReplay().ReplayState(), TABLE_REPLAY_RECORD);
   EXPECT_EQ(table->replayRing->mode, REWIND_RECORD);
   EXPECT_EQ(table->replayRing->currentFrame, 0);
-  EXPECT_EQ(table->stepPhase, 0);
-  table->stepPhase = 5;
+  EXPECT_EQ(table->getReplay().StepPhase(), 0);
+  table->getReplay().SetStepPhase(5);
   table->onAction(64, 0);
-  EXPECT_EQ(table->replayState, TABLE_REPLAY_NONE);
+  EXPECT_EQ(table->getReplay().ReplayState(), TABLE_REPLAY_NONE);
   EXPECT_EQ(table->replayRing->mode, REWIND_IDLE);
-  EXPECT_EQ(table->stepPhase, 5);
+  EXPECT_EQ(table->getReplay().StepPhase(), 5);
   table->onAction(66, 0);
-  EXPECT_EQ(table->stepPhase, 0);
+  EXPECT_EQ(table->getReplay().StepPhase(), 0);
   table->onAction(63, 0);  // no recording named "replay": the ring stays empty
-  EXPECT_EQ(table->replayState, TABLE_REPLAY_PLAY);
+  EXPECT_EQ(table->getReplay().ReplayState(), TABLE_REPLAY_PLAY);
   EXPECT_EQ(table->replayRing->mode, REWIND_PLAYBACK);
   EXPECT_EQ(table->getInfo(68), 0);
 }
@@ -414,7 +414,7 @@ TEST_F(TableActions, EventActionsAndFlags) {
   table->onAction(72, -125);
   EXPECT_TRUE(Near(table->previewBallPosition, {2.5f, 0, -1.25f}));
   table->onAction(69, 4);
-  EXPECT_EQ(table->replaySpeed, 4.0f);
+  EXPECT_EQ(table->getReplay().ReplaySpeed(), 4.0f);
 }
 
 // A nudge pushes the anchor, the bob and every free ball.
@@ -433,7 +433,7 @@ class Nudge : public TableActions {
 TEST_F(Nudge, NothingHappensBeforeTheGame) {
   table->onAction(16, 0);
   EXPECT_TRUE(Near(Anchor(), {0, 0, 0}));
-  EXPECT_TRUE(Near(table->bobVelocity, {0, 0, 0}));
+  EXPECT_TRUE(Near(table->getMotion().BobVelocity(), {0, 0, 0}));
   EXPECT_TRUE(InputLog().empty());
   EXPECT_EQ(Int("nudge"), 0);
   EXPECT_EQ(XThreadTask::SoundQueue().GetCount(), 0u) << "not even the sound";
@@ -443,8 +443,8 @@ TEST_F(Nudge, PushesAnchorBobAndFreeBallsButNotMagnetOrCaptiveBalls) {
   table->gameStarted = 1;
   table->onAction(16, 0);
   EXPECT_TRUE(Near(Anchor(), {0, 0, 90}));
-  EXPECT_TRUE(Near(table->anchorVelocity, {0, 0, 90}));
-  EXPECT_TRUE(Near(table->bobVelocity, {0, 0, 50}));
+  EXPECT_TRUE(Near(table->getMotion().AnchorVelocity(), {0, 0, 90}));
+  EXPECT_TRUE(Near(table->getMotion().BobVelocity(), {0, 0, 50}));
   EXPECT_TRUE(Near(Velocity(table->balls[0]), {0, 0, 2}));
   EXPECT_TRUE(Near(Velocity(table->balls[1]), {0, 0, 0})) << "held by the magnet";
   EXPECT_TRUE(Near(Velocity(table->balls[2]), {0, 0, 0})) << "captive";

@@ -217,7 +217,7 @@ TEST_F(TableFrame, APausedFrameStepsNothingButTheTableAround) {
     const MATRIX4 fanBefore = fan->RenderState->ModelMatrix;
     for (int32_t code : {0, 1, 2, 3, 40, 83}) table->actionSlots[code].set(2);
     table->actionSlots[50].set(0);
-    table->shakeAmplitude = {1, 0, 0};
+    table->getMotion().SetShakeAmplitude({1, 0, 0});
 
     table->update(kFrame);
     EXPECT_EQ(CurrentPhysicsStatus(*table), EPHY_STATUS_FINISHED) << "no step posted";
@@ -229,7 +229,7 @@ TEST_F(TableFrame, APausedFrameStepsNothingButTheTableAround) {
     for (int32_t code : {0, 1, 2}) EXPECT_EQ(table->actionSlots[code].get(), 2) << code;
     for (int32_t code : {3, 40, 83}) EXPECT_EQ(table->actionSlots[code].get(), 1) << code;
     EXPECT_EQ(table->actionSlots[50].get(), 0) << "no count below 0";
-    EXPECT_NEAR(table->shakeAmplitude.x, 1.0f - 12.0f * kFrame, 1e-6f);
+    EXPECT_NEAR(table->getMotion().ShakeAmplitude().x, 1.0f - 12.0f * kFrame, 1e-6f);
   }
   table->envModel = nullptr;
   table.reset();  // its script still lists the lamp mesh
@@ -248,17 +248,17 @@ TEST_F(TableFrame, ShakeMovesTheViewByAmplitudeAndRunTime) {
   ASSERT_GT(run, 0.0);
 
   table->runState = 1;
-  table->shakeAmplitude = {0, 0, 0};
+  table->getMotion().SetShakeAmplitude({0, 0, 0});
   table->update(1.0f / 60.0f);
   MATRIX4 still;
   camera.GetMatrix(still.m, cManCamera::MATRIX_VIEW);
   EXPECT_TRUE(MatrixNear(still, view, 0.0f)) << "no shake, no change";
 
-  table->shakeAmplitude = {2, -3, 4};
-  table->shakeFrequency = {10, 20, 30};
+  table->getMotion().SetShakeAmplitude({2, -3, 4});
+  table->getMotion().SetShakeFrequency({10, 20, 30});
   table->update(1.0f / 60.0f);
   const VECTOR3 a{2 * 0.8f, -3 * 0.8f, 4 * 0.8f};  // k = 12 / 60
-  EXPECT_NEAR(table->shakeAmplitude.y, a.y, 1e-5f);
+  EXPECT_NEAR(table->getMotion().ShakeAmplitude().y, a.y, 1e-5f);
   MATRIX4 shaken;
   camera.GetMatrix(shaken.m, cManCamera::MATRIX_VIEW);
   EXPECT_NEAR(shaken.m[12], 1 + a.x * std::sin(run * 10), 1e-4);
@@ -266,7 +266,7 @@ TEST_F(TableFrame, ShakeMovesTheViewByAmplitudeAndRunTime) {
   EXPECT_NEAR(shaken.m[14], 3 + a.z * std::sin(run * 30), 1e-4);
 
   table->update(1.0f / 12.0f);
-  EXPECT_EQ(table->shakeAmplitude.Length(), 0.0f) << "a frame of 1/12 s ends the shake";
+  EXPECT_EQ(table->getMotion().ShakeAmplitude().Length(), 0.0f) << "a frame of 1/12 s ends the shake";
 }
 
 TEST_F(TableFrame, TheRoomsFanAndClockHands) {
@@ -280,17 +280,17 @@ TEST_F(TableFrame, TheRoomsFanAndClockHands) {
   cMesh* notAHand = room.AddMesh("clockBig_frame", nullptr);
   table->envModel = &room;
   int reads = 0;
-  table->localTimeSource = [&reads](sLocalTime* now) {
+  table->getRoom().SetLocalTimeSource([&reads](sLocalTime* now) {
     ++reads;
     now->hour = 15;
     now->minute = 20;
     now->second = 30;
-  };
-  table->frameTimers.fanPhase = 0.9f;
+  });
+  table->getRoom().SetFanPhase(0.9f);
 
   table->update(0.2f);
   // 0.9 + 0.2 x 1.5 x 0.5 = 1.05: 0.05 of a turn.
-  EXPECT_NEAR(table->frameTimers.fanPhase, 0.05f, 1e-5f);
+  EXPECT_NEAR(table->getRoom().FanPhase(), 0.05f, 1e-5f);
   EXPECT_TRUE(MatrixNear(fan->RenderState->ModelMatrix, RotY(0.05f * -360.0f), 1e-4f));
   EXPECT_TRUE(MatrixNear(minute->RenderState->ModelMatrix, TurnX(20.0f / 60 * -360 - 30.0f / 60 * 6), 1e-4f));
   EXPECT_TRUE(MatrixNear(hour->RenderState->ModelMatrix, TurnX(20.0f / 60 * 30 + 3.0f / 12 * 360), 1e-4f));

@@ -214,9 +214,9 @@ TEST_F(TableHelpers, BirdsFlyOnlyOverTheRoomAndTurnAtTheEdges) {
   Var("cabinet_mode")->SetInt(0);
   Var("options_background")->SetInt(1);
   table->renderBirds(true);
-  EXPECT_TRUE(table->birds.modelsMissing) << "no bird models to be found";
-  EXPECT_FLOAT_EQ(table->birds.x, 500.0f) << "nothing moves without them";
-  table->birds.modelsMissing = false;
+  EXPECT_TRUE(table->getRoom().Birds().modelsMissing) << "no bird models to be found";
+  EXPECT_FLOAT_EQ(table->getRoom().Birds().x, 500.0f) << "nothing moves without them";
+  table->getRoom().Birds().modelsMissing = false;
 
   cObjectEntry* sas = Model("sas", {"sas_body", "sas_wing1", "sas_wing2"});
   Model("siraly", {"siraly_body"});
@@ -242,7 +242,7 @@ TEST_F(TableHelpers, BirdsFlyOnlyOverTheRoomAndTurnAtTheEdges) {
 
   // Past the right edge the bird comes back from beyond it, flying left.
   for (int round = 0; round < 20; ++round) {
-    cRivovidTable::sBirds birds;
+    cTableRoom::sBirds birds;
     birds.x = 1499.0f;
     birds.speed = 200.0f;
     birds.advance(0.01f);
@@ -262,7 +262,7 @@ TEST_F(TableHelpers, BirdsFlyOnlyOverTheRoomAndTurnAtTheEdges) {
   }
 
   // Gliding while the phase modulo 6.3 is below 2.7: the wings settle flat.
-  cRivovidTable::sBirds birds;
+  cTableRoom::sBirds birds;
   birds.phase = 6.3f + 1.0f;
   birds.wing1 = 0.4f;
   birds.advance(0.1f);
@@ -276,8 +276,8 @@ TEST_F(TableHelpers, BirdsFlyOnlyOverTheRoomAndTurnAtTheEdges) {
   EXPECT_NEAR(birds.wing2, (0.174533f - flap) * 0.35f, 1e-4f);
 
   // A bird flying right is turned round.
-  table->birds.speed = 100.0f;
-  table->birds.bird = 0;
+  table->getRoom().Birds().speed = 100.0f;
+  table->getRoom().Birds().bird = 0;
   table->renderBirds(false);
   sas->GetMesh("sas_body")->GetMatrix(&body);
   EXPECT_NEAR(body.m[0], -0.2f, 1e-5f);

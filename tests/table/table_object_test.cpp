@@ -7,6 +7,7 @@
 #include "gfx/texture.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
+#include "table/internal/replay.h"
 #include "table/table.h"
 #include "table_test_support.h"
 #include "tablephy/tablephy_test_util.h"
@@ -37,7 +38,7 @@ TEST_F(TableObject, ConstructionSetsTheDefaultsTheClockSlotAndThreeTargets) {
   EXPECT_EQ(t.backgroundMode, 1);
   EXPECT_EQ(t.dynamicLight, -1);
   EXPECT_EQ(t.lightmapRefreshRate, 1);
-  EXPECT_EQ(t.replaySpeed, 1.0f);
+  EXPECT_EQ(t.getReplay().ReplaySpeed(), 1.0f);
   EXPECT_EQ(t.timeScale, 1.0f);
   EXPECT_EQ(t.gameStarted, 0);
   EXPECT_EQ(t.runState, 0);

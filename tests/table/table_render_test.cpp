@@ -155,7 +155,7 @@ TEST_F(TableRender, TheCabinetBirdsFlyInTheSceneAndHoldStillInTheWindow) {
   Var("cabinet_mode")->SetInt(0);
   Var("options_background")->SetInt(1);
   EXPECT_EQ(Collect(), (Names{"batch0", "batch1", "batch2", "sas", "first", "second"}));
-  EXPECT_FLOAT_EQ(table->birds.x, 500.0f - 200.0f * 0.5f) << "the scene moves them on by the frame time";
+  EXPECT_FLOAT_EQ(table->getRoom().Birds().x, 500.0f - 200.0f * 0.5f) << "the scene moves them on by the frame time";
 
   // The weather window shows them where they are.
   list.queued.clear();
@@ -164,12 +164,12 @@ TEST_F(TableRender, TheCabinetBirdsFlyInTheSceneAndHoldStillInTheWindow) {
     table->drawRain();
   }
   EXPECT_EQ(list.queued, (Names{"sas"}));
-  EXPECT_FLOAT_EQ(table->birds.x, 400.0f);
+  EXPECT_FLOAT_EQ(table->getRoom().Birds().x, 400.0f);
 
   // Cabinet mode shows no birds and leaves them where they were.
   Var("cabinet_mode")->SetInt(1);
   EXPECT_EQ(Collect(), (Names{"batch0", "batch1", "batch2", "first", "second"}));
-  EXPECT_FLOAT_EQ(table->birds.x, 400.0f);
+  EXPECT_FLOAT_EQ(table->getRoom().Birds().x, 400.0f);
 }
 
 TEST_F(TableRender, TheSetUpPassesRefreshOnlyDynamicBatchesZeroTwoAndSix) {

@@ -372,8 +372,8 @@ TEST_F(TableRules, TheRulesBesideTheFrameShareTiltLostBallAndSparkle) {
   Var("tilt_real")->SetInt(0);
   for (int32_t frame = 0; frame < 40; ++frame) {
     table->waitPhysicsIdle();
-    if (frame % 10 == 0) table->bobVelocity = {40, 0, 0};  // a shove, handed over between steps
-    table->update(1.0f / 60.0f);                           // the step runs on its worker from here
+    if (frame % 10 == 0) table->getMotion().SetBobVelocity({40, 0, 0});  // a shove, handed over between steps
+    table->update(1.0f / 60.0f);                                         // the step runs on its worker from here
     table->onAction(21, 0);
     sparkle->world.Render(true, 0);
   }

@@ -27,6 +27,9 @@
 #include "script/script_links.h"
 #include "sound/sound_manager.h"
 #include "support/wav_bytes.h"
+#include "table/internal/motion.h"
+#include "table/internal/replay.h"
+#include "table/internal/room.h"
 #include "table/table.h"
 #include "table/table_frame.h"
 #include "table/table_links.h"
@@ -255,10 +258,7 @@ class TableFixture : public testing::Test {
   float Float(const std::string& name) { return Var(name)->GetFloat(); }
   bool Exists(const std::string& name) { return kernel->m_variableTable->Exists(name); }
 
-  std::vector<uint8_t> InputLog() {
-    cXScopedLock lock(table->inputEventLock);
-    return table->inputEventLog;
-  }
+  std::vector<uint8_t> InputLog() { return table->getReplay().Inputs(); }
   static VECTOR3 Velocity(BPhysis_Object* object) {
     VECTOR3 velocity{0, 0, 0};
     object->getLinearVelocity(velocity);
