@@ -65,7 +65,7 @@ echo "exit code $rc"
 grep -qF "Cannot start:" "$work/game.log" || { echo "the output does not say why"; exit 1; }
 grep -qE "Content/|engine_config.xml" "$work/game.log" || { echo "the reason names no file"; exit 1; }
 # A sanitizer's exit code would pass for the expected failure: its report must not.
-if grep -qE "^==[0-9]+==(ERROR|WARNING): [A-Za-z]+Sanitizer|runtime error:" "$work/game.log"; then
+if grep -qE "^(==[0-9]+==)?(ERROR|WARNING): [A-Za-z]+Sanitizer|runtime error:" "$work/game.log"; then
   echo "a sanitizer report"
   exit 1
 fi

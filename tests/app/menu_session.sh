@@ -257,7 +257,7 @@ menu_session_wait_end() {
 # session_sanitizer_report <log>: a sanitizer's report in a game's log, from
 # its first line on.
 session_sanitizer_report() {
-  sed -n -E '/^==[0-9]+==(ERROR|WARNING): [A-Za-z]+Sanitizer|runtime error:/,$p' "$1" | grep -v "cXD3D\]GL_"
+  sed -n -E '/^(==[0-9]+==)?(ERROR|WARNING): [A-Za-z]+Sanitizer|runtime error:/,$p' "$1" | grep -v "cXD3D\]GL_"
 }
 
 # Closes the window as a window manager would and waits for the exit code.
