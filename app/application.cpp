@@ -15,6 +15,7 @@
 #include "kernel/debug.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
+#include "kernel/thread_pool.h"
 #include "kernel/window.h"
 #include "menu/loading_screen.h"
 #include "menu/main_menu.h"
@@ -26,6 +27,7 @@
 #include "play/play_links.h"
 #include "script/script_links.h"
 #include "sound/sound_manager.h"
+#include "table/table_frame.h"
 
 namespace zqv {
 
@@ -164,6 +166,9 @@ bool OnApplicationFrame(cXKernel* kernel) {
 // The kernel runs this before it deletes its first component.
 bool OnApplicationExit(cXKernel* kernel) {
   StopDebugServer(kernel);
+  // The last frame's physics step may still run on its worker, reading the
+  // clock and the rest that the kernel deletes next: let it end first.
+  GetPhysicsPool().WaitIdle();
   return true;
 }
 

@@ -27,6 +27,8 @@ jobs="${JOBS:-4}"
 kinds=("$@")
 [ ${#kinds[@]} -eq 0 ] && kinds=(asan tsan)
 export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
+# The roads' waits for the game, long enough for a sanitizer build on a busy machine.
+export ZQV_WAIT_SECONDS="${ZQV_WAIT_SECONDS:-600}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # As tools/build.sh: a checkout in another folder hits what this one compiled.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"

@@ -104,15 +104,22 @@ class cWatch {
     WatchScreen(kernel, frame);
     std::set<std::string> shown;
     bool opaque = false;  // the page to hold on stands whole: shown and faded in
-    {
-      zqv::cXScopedLock guard(zqv::GetDialogLock());
+    // This runs under the render device's lock, and the game takes the
+    // dialogs' lock before the device's: only a try, and a frame that finds
+    // it taken on another thread keeps the pages as they were.
+    zqv::cXCriticalSection& dialogs = zqv::GetDialogLock();
+    if (dialogs.TryLock()) {
       for (zqv::cDialogBase* root : zqv::TopLevelDialogs()) CollectShown(root, shown, opaque);
       zqv::cDialogBase* focus = zqv::GetDialogContext().keyFocusOwner;
       const std::string focusName = focus != nullptr && focus->GetName() != nullptr ? focus->GetName() : "none";
+      dialogs.Unlock();
       if (focusName != m_focus) {
         m_focus = focusName;
         zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: key focus %s", frame, m_focus.c_str());
       }
+    } else {
+      shown = m_shown;
+      opaque = m_holdOpaque;
     }
     for (const std::string& name : m_shown) {
       if (shown.count(name) == 0) zqv::XLog(zqv::LOG_INFO, kTag, "frame %d: page %s hidden", frame, name.c_str());

@@ -63,6 +63,9 @@ void cParticleWorld::Init(int32_t count) {
 }
 
 void cParticleWorld::Destroy() {
+  // Freeing the buffers takes the render device's lock, which comes before
+  // this world's (the draw holds the device's, then this one).
+  cXScopedLock device(cXD3D::GetLock());
   cXScopedLock guard(m_lock);
   delete m_drawBuffer;
   m_drawBuffer = nullptr;

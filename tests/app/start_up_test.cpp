@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "kernel/controll.h"
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
+#include "kernel/thread_pool.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
@@ -30,6 +34,7 @@
 #include "platform/socket.h"
 #include "script/script_links.h"
 #include "support/in_content_folder.h"
+#include "table/table_frame.h"
 #include "ui/controls/dialog_slider.h"
 #include "ui/dialog_registry.h"
 
@@ -454,6 +459,35 @@ TEST(StartUp, WithoutItsContentTheStartSaysWhyAndOpensNoWindow) {
     delete kernel;
   }
   rmdir(empty);
+}
+
+// The kernel deletes its clock and the rest right after the exit hook, so the
+// hook lets a physics step still on its worker end first: while the step is
+// held the hook does not return, and once let go the step has ended when it
+// does.
+TEST(StartUp, TheExitWaitsForThePhysicsStepStillRunning) {
+  std::promise<void> started;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> stepEnded{false};
+  GetPhysicsPool().Post(
+      [&started, released, &stepEnded] {
+        started.set_value();
+        released.wait();
+        stepEnded = true;
+      },
+      std::string(), std::string());
+  started.get_future().wait();
+  cXKernel kernel;
+  std::future<bool> exited = std::async(std::launch::async, [&] {
+    OnApplicationExit(&kernel);
+    return stepEnded.load();
+  });
+  // Not a wait for an event: a check that the hook stays out for a while.
+  EXPECT_EQ(exited.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+      << "the exit returned while the step ran";
+  release.set_value();
+  EXPECT_TRUE(exited.get());
 }
 
 TEST(StartUp, WithoutAWindowNothingStarts) {
