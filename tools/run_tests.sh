@@ -103,7 +103,7 @@ echo "whole test binaries run shuffled with seed $seed (ZQV_SHUFFLE_SEED=$seed r
 # The variants build at the lowest priority while the main tree's tests run:
 # they take only the processor time the tests leave idle (the end-to-end
 # tests wait on the game's frames), so the tests keep their pace.
-variants_log="$build-variants.log"
+variants_log="$build/variants.log"
 echo "physics variants and ThreadSanitizer tree: building beside the tests (log: $variants_log)"
 (renice -n 19 -p "$BASHPID" >/dev/null; build_variants) >"$variants_log" 2>&1 &
 variants=$!
