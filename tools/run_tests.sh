@@ -15,7 +15,9 @@
 # under it, OpenAL Soft's mixer) are left out by library name
 # (tools/sanitizers/tsan.supp, the driver kept loaded so its name matches);
 # any other report fails the run. The whole suite under each sanitizer is
-# tools/sanitize_all.sh, run by hand.
+# tools/sanitize_all.sh, run by hand. The variants and the ThreadSanitizer
+# tree build at the lowest priority while the main tree's tests run (on the
+# processor time those leave idle); their tests run after the main tree's.
 # Before the build: the format check and the check that every mutable static
 # of src/ and app/ stands on the allow-list (tools/check_statics.py,
 # tools/statics_allowlist.txt), and the sources check (tools/check_sources.py:
@@ -57,24 +59,17 @@ run_phy() {
   "$build-phy-$1/tests/phy/test_phy" --gtest_brief=1
   "$build-phy-$1/tests/phy_threads/test_phy_threads" --gtest_brief=1
 }
-
-phy_variant reference -DZQV_PHY_FAST=OFF -DCMAKE_CXX_FLAGS=-DZQV_SIMD_SCALAR_ONLY
-cmake --build "$build-phy-reference" -j "$jobs" --target test_aabb test_math
-run_phy reference
-echo "AABB tree and SIMD layer, scalar form:"
-"$build-phy-reference/tests/aabb/test_aabb" --gtest_brief=1
-"$build-phy-reference/tests/math/test_math" --gtest_brief=1
-phy_variant v3 -DCMAKE_CXX_FLAGS=-march=x86-64-v3
-if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo &&
-   grep -qw movbe /proc/cpuinfo; then
-  run_phy v3
-else
-  echo "physics, v3: built; this processor cannot run it"
-fi
-cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF -DZQV_TSAN=ON \
-  -DZQV_TSAN_ALL_TESTS=OFF >/dev/null
-cmake --build "$build-tsan" -j "$jobs" --target test_phy_threads test_table_frames test_table test_play test_editor \
-  test_dmd test_minigame test_minigame_threads
+# The physics variants' and the ThreadSanitizer tree's builds; their tests
+# run after the main tree's.
+build_variants() {
+  phy_variant reference -DZQV_PHY_FAST=OFF -DCMAKE_CXX_FLAGS=-DZQV_SIMD_SCALAR_ONLY
+  cmake --build "$build-phy-reference" -j "$jobs" --target test_aabb test_math
+  phy_variant v3 -DCMAKE_CXX_FLAGS=-march=x86-64-v3
+  cmake -S "$root" -B "$build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF -DZQV_TSAN=ON \
+    -DZQV_TSAN_ALL_TESTS=OFF >/dev/null
+  cmake --build "$build-tsan" -j "$jobs" --target test_phy_threads test_table_frames test_table test_play \
+    test_editor test_dmd test_minigame test_minigame_threads
+}
 # tsan <executable> <filter>: the executable's threaded suites under
 # ThreadSanitizer, on the virtual screen when there is no display.
 tsan() {
@@ -87,6 +82,52 @@ tsan() {
   LD_PRELOAD="$mesa" TSAN_OPTIONS="suppressions=$root/tools/sanitizers/tsan.supp:second_deadlock_stack=1" \
     "${run[@]}" "$build-tsan/tests/$1" --gtest_brief=1 --gtest_filter="$2"
 }
+# main_tests [ctest arguments...]: the main tree's CTest run, on the virtual
+# screen when there is no display.
+main_tests() {
+  (
+    cd "$build"
+    if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+      # -noreset: the server must not reset between test processes (a reset drops the next client's connection)
+      xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" "$@"
+    else
+      ctest --output-on-failure -j "$jobs" "$@"
+    fi
+  )
+}
+
+# Each test binary runs whole, as one process, its cases shuffled and
+# repeated (CTest's "WholeBinary.*" tests): the seed is chosen here and
+# printed, and ZQV_SHUFFLE_SEED repeats a run's order.
+seed="${ZQV_SHUFFLE_SEED:-$(( (RANDOM << 15 | RANDOM) % 99999 + 1 ))}"
+export GTEST_RANDOM_SEED="$seed"
+echo "whole test binaries run shuffled with seed $seed (ZQV_SHUFFLE_SEED=$seed repeats the order)"
+
+# The variants build at the lowest priority while the main tree's tests run:
+# they take only the processor time the tests leave idle (the end-to-end
+# tests wait on the game's frames), so the tests keep their pace.
+variants_log="$build/variants.log"
+echo "physics variants and ThreadSanitizer tree: building beside the tests (log: $variants_log)"
+(renice -n 19 -p "$BASHPID" >/dev/null; build_variants) >"$variants_log" 2>&1 &
+variants=$!
+status=0
+main_tests "$@" || status=$?
+if ! wait "$variants"; then
+  cat "$variants_log"
+  echo "the physics variants' or the ThreadSanitizer tree's build failed"
+  exit 1
+fi
+
+run_phy reference
+echo "AABB tree and SIMD layer, scalar form:"
+"$build-phy-reference/tests/aabb/test_aabb" --gtest_brief=1
+"$build-phy-reference/tests/math/test_math" --gtest_brief=1
+if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo &&
+   grep -qw movbe /proc/cpuinfo; then
+  run_phy v3
+else
+  echo "physics, v3: built; this processor cannot run it"
+fi
 echo "physics, two worlds under ThreadSanitizer:"
 tsan phy_threads/test_phy_threads '*'
 echo "table, the golden run and two tables under ThreadSanitizer:"
@@ -104,16 +145,4 @@ tsan minigame/test_minigame 'WorldPipeline.*:WorldJobs.*:WorldRenderer.*:WorldLo
 echo "minigame, two world renderers side by side under ThreadSanitizer:"
 tsan minigame_threads/test_minigame_threads '*'
 
-# Each test binary runs whole, as one process, its cases shuffled and
-# repeated (CTest's "WholeBinary.*" tests): the seed is chosen here and
-# printed, and ZQV_SHUFFLE_SEED repeats a run's order.
-seed="${ZQV_SHUFFLE_SEED:-$(( (RANDOM << 15 | RANDOM) % 99999 + 1 ))}"
-export GTEST_RANDOM_SEED="$seed"
-echo "whole test binaries run shuffled with seed $seed (ZQV_SHUFFLE_SEED=$seed repeats the order)"
-
-cd "$build"
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  # -noreset: the server must not reset between test processes (a reset drops the next client's connection)
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" "$@"
-fi
-exec ctest --output-on-failure -j "$jobs" "$@"
+exit "$status"
