@@ -65,7 +65,7 @@ void cParticleWorld::Init(int32_t count) {
 void cParticleWorld::Destroy() {
   // Freeing the buffers takes the render device's lock, which comes before
   // this world's (the draw holds the device's, then this one).
-  cXScopedLock device(cXD3D::GetLock());
+  cXScopedLock deviceLock(cXD3D::GetLock());
   cXScopedLock guard(m_lock);
   delete m_drawBuffer;
   m_drawBuffer = nullptr;
@@ -159,6 +159,8 @@ int32_t cParticleWorld::BlendStateFor(int32_t blendMode) {
 }
 
 void cParticleWorld::Render(bool depthTest, int32_t zOrder) {
+  // The device's lock first, as everywhere: the draw takes it inside.
+  cXScopedLock deviceLock(cXD3D::GetLock());
   cXScopedLock guard(m_lock);
   cXKernel* kernel = m_kernel != nullptr ? m_kernel : GetKernel();
   if (cManObject* objects = kernel->m_manObject) {

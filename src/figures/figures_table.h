@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "math/matrix.h"
@@ -53,6 +54,10 @@ class iFiguresTable {
   virtual void RemoveLight(const std::string& name) = 0;
   // The script's detector reports the two objects in contact.
   virtual bool IsTouching(XPhysis_Ball* body, XPhysis_Ball* ball) const = 0;
+  // Runs a change of a physics body where no physics step runs beside it:
+  // the game's table queues it for the step's safe point; a table without a
+  // stepping thread runs it at once.
+  virtual void RunAtSafePoint(const std::function<void()>& job) { job(); }
 
   // --- the table's script ---
   // The lamp's status word; 0 for a number that is not a lamp of the list.

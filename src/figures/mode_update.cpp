@@ -146,8 +146,12 @@ void cSoldierManager::UpdateAll(float dt) {
       if (!spareBodies.empty()) {
         XPhysis_Ball* body = spareBodies.back();
         figure.body = body;
-        body->setCollisionBits(2, 2);
-        body->setSize(3.0f * figure.scale);
+        // The physics step may run now: the body changes at its safe point.
+        const float size = 3.0f * figure.scale;
+        table->RunAtSafePoint([body, size] {
+          body->setCollisionBits(2, 2);
+          body->setSize(size);
+        });
         // The world's per-ball body lists: our world keeps none, its balls
         // meet every body whose bits allow it.
         spareBodies.pop_back();

@@ -8,6 +8,7 @@
 #include "figures/soldier_manager.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
+#include "kernel/thread_task.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "script/detector_callback.h"
@@ -82,6 +83,12 @@ void cRivovidTableView::SetLight(const std::string& name, const VECTOR3& positio
 
 void cRivovidTableView::RemoveLight(const std::string& name) {
   if (HasLights()) m_table->lampLightmaps[0]->RemoveLightSphere(name);
+}
+
+// The table's task list runs after its physics step, on the step's thread,
+// and at the table's other safe points.
+void cRivovidTableView::RunAtSafePoint(const std::function<void()>& job) {
+  XThreadTask::AddToList(m_table->deferredTasks, job);
 }
 
 bool cRivovidTableView::IsTouching(XPhysis_Ball* body, XPhysis_Ball* ball) const {

@@ -33,6 +33,7 @@ class cRivovidTableView : public iFiguresTable {
   void SetLight(const std::string& name, const VECTOR3& position, const VECTOR3& colour, float size) override;
   void RemoveLight(const std::string& name) override;
   bool IsTouching(XPhysis_Ball* body, XPhysis_Ball* ball) const override;
+  void RunAtSafePoint(const std::function<void()>& job) override;
   int32_t GetLampStatus(int32_t lamp) const override;
   void CallEvent(const std::string& name) override;
 

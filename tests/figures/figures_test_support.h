@@ -80,6 +80,14 @@ class FakeTable : public iFiguresTable {
     return found != lamps.end() ? found->second : 0;
   }
   void CallEvent(const std::string& name) override { events.push_back(name); }
+  // Held for the test to run, as the game's table holds them for its step's safe point.
+  void RunAtSafePoint(const std::function<void()>& job) override {
+    if (holdSafePointJobs) {
+      safePointJobs.push_back(job);
+    } else {
+      job();
+    }
+  }
 
   std::string id = "fake";
   VECTOR3 boxMin{-25, 0, -50};
@@ -98,6 +106,8 @@ class FakeTable : public iFiguresTable {
   bool hasLights = false;
   std::map<std::string, Light> lights;
   std::vector<std::pair<XPhysis_Ball*, XPhysis_Ball*>> touching;  // (figure body, ball) in contact
+  bool holdSafePointJobs = false;
+  std::vector<std::function<void()>> safePointJobs;
   std::function<cObjectEntry*(const std::string&, const std::string&)> loader;
   std::vector<std::string> calls;
   std::vector<std::string> unloaded;

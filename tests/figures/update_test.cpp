@@ -293,6 +293,37 @@ TEST_F(Update, QueuedEventsFireInOrderAndANonEmptyArgumentSetsTheParameter) {
   EXPECT_TRUE(manager->pendingEventNames.empty());
 }
 
+// The physics step may run beside the frame that gives a figure its body:
+// the body's size and collision bits change at the table's safe point.
+TEST_F(Update, ASpareBodyChangesForItsFigureAtTheTablesSafePoint) {
+  XPhysis world;
+  manager->Start();
+  manager->pendingBodies = 1;
+  table.world = &world;
+  manager->PrepareTable();
+  manager->UpdateBallHits(0.01f);
+  ASSERT_EQ(manager->spareBodies.size(), 1u);
+  const float sizeBefore = manager->spareBodies.back()->getSize();
+  table.holdSafePointJobs = true;
+  cSoldier& figure = Add("walk");
+  figure.scale = 0.8f;
+  manager->UpdateAll(0.01f);
+  ASSERT_NE(figure.body, nullptr);
+  EXPECT_FLOAT_EQ(figure.body->getSize(), sizeBefore) << "changed beside the step";
+  ASSERT_EQ(table.safePointJobs.size(), 1u);
+  table.safePointJobs.front()();
+  EXPECT_FLOAT_EQ(figure.body->getSize(), 2.4f);
+  uint32_t group = 0;
+  uint32_t mask = 0;
+  figure.body->getCollisionBits(group, mask);
+  EXPECT_EQ(group, 2u);
+  EXPECT_EQ(mask, 2u);
+  // The bodies go before the world does.
+  manager->Reset();
+  manager->UpdateBallHits(0.01f);
+  manager.reset();
+}
+
 TEST_F(Update, BodiesAreMadeOnlyWithAWorldAndNumberedOn) {
   XPhysis world;
   manager->Start();
