@@ -181,7 +181,6 @@ class antMenu : public iXShaderCallback {
   // Mode 3: trackStart and trackLength of the current tier; nothing while
   // no tier start was read.
   void mode3TrackLength();
-  int32_t tierLength(int32_t tier);
   // The mode-3 terrain extension: tier starts and ends and the fuel zones;
   // a missing file leaves them as they were.
   void loadTerrainExt();
@@ -204,7 +203,6 @@ class antMenu : public iXShaderCallback {
   // "alpha_clip" (value + 1/256) and "enabled" of the named alpha-cut
   // shader; the value is also recorded by name while enabled.
   void setAlphaCut(const char* name, float value, bool enabled);
-  void setUpShaders() { loadShaders(0); }
   // --- car models (world/car_models.cpp) ---
   // Loads the car once by name from "object/<folder>/car/<name>/": the
   // model, its properties, the scale, the engine loops, the reflection
@@ -215,21 +213,11 @@ class antMenu : public iXShaderCallback {
   void unloadCar(const std::string& name);
   static void fillDefaultCarParts(std::vector<CarPartEntry>& parts);
   void logCarMeshStats(const std::string& name);
-  void buildTankChainLinks(const std::string& name);
   // --- the shader set and the shadow light (world/minigame_shaders.cpp) ---
   // The set once per front end; a non-zero flag releases first.
   void loadShaders(int32_t releaseFirst = 0);
-  void releaseShaders();
   void applyShadowMapSettings(int32_t slot);
   void updateShadowLight(int32_t carIndex, const char* carNameUnused);
-  void releaseTextures();
-  void switchCarMesh() {}
-  // A car's part list: the default rows.
-  std::vector<CarPartEntry> readCarParts(const std::string&) {
-    std::vector<CarPartEntry> parts;
-    fillDefaultCarParts(parts);
-    return parts;
-  }
   // Hands the dialog and control names to the game object's out-of-game
   // menu.
   void outGameMenu(const char* dialog, const char* control);
@@ -242,15 +230,12 @@ class antMenu : public iXShaderCallback {
   void fireShootButton(const char* name);
   // Mode 5's gun: "doubleBullet2" now, "doubleBullet1" 0.5 s later.
   void fireDoubleBullet(int32_t which);
-  void fireSecondDoubleBullet();
   // Shoot slot ready again: "card_up", its cooldown 0.
   void onCardReady(int32_t slot);
   void clearShootReady(int32_t slot);
   // Card slots 0 nitro, 1 jump, 3 friction, 5 road; refused without a card
   // or while the slot's timer runs.
   void useCard(int32_t slot);
-  // The road card's dust, then five flattenings (mode 7: smoothings) ahead.
-  void flattenRoadAhead();
   // The card effects' timers, once an in-game frame (modes 2, 3, 5, 7).
   void updateCardTimers();
   // The cost labels and each card button grown, normal or shrunk.
@@ -292,19 +277,6 @@ class antMenu : public iXShaderCallback {
   void showTimeBonus(float amount);
   // The upgrade's picture; its name goes to pickupUpgradeText.
   const char* pickupUpgradeName(int32_t type);
-  // One row of the garage's upgrade display; nothing for a part the car
-  // lacks.
-  void refreshUpgradeItem(const char* part, const char* priceLabel, const char* levelLabel, const char* icon);
-  // The price table's first non-zero of four, 0 when none.
-  int32_t upgradePrice(const std::string& key);
-  // The player car built again in place from the current part levels
-  // (carRebuildHook instead when set).
-  void rebuildPlayerCar();
-  // The scene's car list (MinigameState::frontEndCars) from carNames, their
-  // kinds, folders and carParts, in order.
-  void fillFrontEndCars();
-  static void hideBonusTimeWindow();
-  static void hidePowerUpBar();
 
   // --- the end of a run (frontend/results.cpp) ---
   // The game-over text, the score to the table screen, the level-completed
@@ -346,8 +318,6 @@ class antMenu : public iXShaderCallback {
   // The in-game world upkeep: timers, mode steps, run end, hits, far guns,
   // shooting targets, floating collectables.
   void updateWorld(float dt) { worldUpkeep_.updateWorld(dt); }
-  // A power-up's duration ran out.
-  void finishPowerUp(int32_t type);
   // A picked-up box raises one in-game upgrade.
   void onBoxPickup(ecs::Entity* box);
   // Raises in-game upgrade k by a level, with the power-up bar.
@@ -363,13 +333,8 @@ class antMenu : public iXShaderCallback {
   // --- helpers of the front end itself ---
   // Shows "ingame_warning_window" and hides it 1.5 s later (delayed slot 4).
   void showWarning();
-  static void hideWarningWindow();
   // The source's play state is playing; false without one.
   bool isSoundPlaying(int32_t source) const;
-  // Reserved sources are left alone by the sound manager's free-source
-  // search; released ones are public again.
-  void reserveSoundSource(int32_t source);
-  void releaseSoundSource(int32_t source);
   // Returns renderResetPending and clears it.
   int32_t takeRenderResetPending();
   // The next state of the stream (0..15; another number asserts and uses
@@ -397,9 +362,7 @@ class antMenu : public iXShaderCallback {
   cMenuSaveFile& saveFile() { return saveFile_; }
 
   Kocsi3D* owner = nullptr;
-  ActorSoundPort* soundPort = nullptr;  // not owned; null for the default
-  ActorSoundPort defaultSounds;
-  ArcadeDevices* arcadeDevices = nullptr;        // the kernel's input when null
+  ActorSoundPort* soundPort = nullptr;           // not owned; null for the default
   std::unique_ptr<ArcadeDevices> kernelDevices;  // made by the first poll without arcadeDevices
   std::unique_ptr<MinigameState> ownState;       // only without an owner
   std::unique_ptr<cParticleWorld> dustParticles;
@@ -408,26 +371,14 @@ class antMenu : public iXShaderCallback {
   std::vector<float> tierStarts;
   std::vector<float> tierEnds;
   std::string carName;
-  std::string carNameSlots[2];
-  std::string spareNames[3];
-  float menuTime = 0;
   fixarray<cShadowMap*, 2> shadowMaps;
   int32_t n_coin = 0;
   int32_t n_star = 0;
-  int32_t n_point = 0;
-  int32_t n_boss = 0;
-  int32_t n_boss2 = 0;
-  int32_t fulluserlength = 0;
   float extratime = 150;
   float baseTime = 150;
-  int32_t mystbonus = 25000;
-  int32_t boxCount = 0;
   int32_t n_skip = 3;
   int32_t n_turbo = 1;
-  int32_t n_fixturbo = 0;
   int32_t n_doublebonus = 1;
-  int32_t n_cups = 0;
-  int32_t n_bulldozer = 0;
   float giftboxdist = 1000;
   int32_t n_giftbox = 0;
   int32_t giftbox_reached = 0;
@@ -442,15 +393,9 @@ class antMenu : public iXShaderCallback {
   int32_t trackStart = 0;  // 2300 when the previous minigame was mode 3
   int32_t trackBase = 300;
   int32_t showStartDialogPending = 0;
-  int32_t gamecenter_win = 0;
-  int32_t touchStarted = 0;
-  int32_t touchInCentre = 0;
   int32_t gameOverShown = 0;
   float carCondition = 0;
-  int32_t loaded_terrain = 0;
-  int32_t loadedTerrainShown = -1;
   int32_t selectedCar = 0;
-  int32_t tierPage = 0;
   int32_t sellevel2 = 0;
   int32_t segmentLevel = 0;
   int32_t stageIndex = 0;
@@ -469,27 +414,18 @@ class antMenu : public iXShaderCallback {
   fixarray<CardData, 64> cardData;
   fixarray<PowerUpSlot, 32> powerUpSlots;
   int32_t zombieDiedCC = 0;
-  fixarray<int32_t, 264> cardCounters[2];
   float restartDelay = 0;
   DelayedCallTable delayedCalls;
 
   // Handed to the world renderer by the run reset.
   int32_t renderResetPending = 0;
-  int32_t renderResetFlag = 0;
-  int32_t renderResetValue = 0;
 
-  // Working values of the set-up, the level start and the step.
-  int32_t levelStartState = 0;  // 3 after a level start
-  int32_t setupValues[4] = {0, 0, 0, 0};
-  int32_t stepRunValue = 0;
-  int32_t hudSegmentCounter = 0;
-  // The frame step's own.
+  // The frame step's and the menu state's.
   int32_t restartMarker = 0;
   int32_t jumpPressed = 0;
   int32_t groupSeeds[2] = {0, 0};
   int32_t startStep = 0;  // 2 once the countdown has ended
   float pulseClock = 0;
-  int32_t nitroSoundFrames = 0;
   float stageProgress = 0;
   int32_t cardCounts[6] = {};  // the card slots' uses left
   // "nitro", "jump", "brakes", "friction", "stabilizer", "road"
@@ -516,8 +452,7 @@ class antMenu : public iXShaderCallback {
   int32_t bonusCounter = 0;
   float effectTimers[3] = {};  // A, B, C: running while above 0
   float wreckTimer = 0;        // the run-end step's 20 s after a run has ended
-  int32_t cameraResetFlag = 0;
-  float tankDamage = 0;  // above 0: the tank blinks and shows its damage
+  float tankDamage = 0;        // above 0: the tank blinks and shows its damage
   // What the track segments write and read.
   int32_t segmentNumber = 0;
   int32_t trackValue = 0;  // the second track value of a segment being made
@@ -540,6 +475,81 @@ class antMenu : public iXShaderCallback {
   std::function<void()> carRebuildHook;  // replaces the factory rebuild (tests)
 
  private:
+  friend class cMenuFrameStep;
+  friend class cMenuInGameActions;
+  friend class cMenuRunReset;
+  friend class cMenuSetUp;
+  friend class cMenuSoldierSetup;
+  friend class cMenuWorldUpkeep;
+  friend class cMenuHudCounters;
+  friend class cMenuSaveFile;
+  // What only the front end's own files and its parts use.
+  int32_t tierLength(int32_t tier);
+  void setUpShaders() { loadShaders(0); }
+  void buildTankChainLinks(const std::string& name);
+  void releaseShaders();
+  void releaseTextures();
+  void switchCarMesh() {}
+  // A car's part list: the default rows.
+  std::vector<CarPartEntry> readCarParts(const std::string&) {
+    std::vector<CarPartEntry> parts;
+    fillDefaultCarParts(parts);
+    return parts;
+  }
+  void fireSecondDoubleBullet();
+  // The road card's dust, then five flattenings (mode 7: smoothings) ahead.
+  void flattenRoadAhead();
+  // One row of the garage's upgrade display; nothing for a part the car
+  // lacks.
+  void refreshUpgradeItem(const char* part, const char* priceLabel, const char* levelLabel, const char* icon);
+  // The price table's first non-zero of four, 0 when none.
+  int32_t upgradePrice(const std::string& key);
+  // The player car built again in place from the current part levels
+  // (carRebuildHook instead when set).
+  void rebuildPlayerCar();
+  // The scene's car list (MinigameState::frontEndCars) from carNames, their
+  // kinds, folders and carParts, in order.
+  void fillFrontEndCars();
+  static void hideBonusTimeWindow();
+  static void hidePowerUpBar();
+  // A power-up's duration ran out.
+  void finishPowerUp(int32_t type);
+  static void hideWarningWindow();
+  // Reserved sources are left alone by the sound manager's free-source
+  // search; released ones are public again.
+  void reserveSoundSource(int32_t source);
+  void releaseSoundSource(int32_t source);
+  ActorSoundPort defaultSounds;
+  ArcadeDevices* arcadeDevices = nullptr;  // the kernel's input when null
+  std::string carNameSlots[2];
+  std::string spareNames[3];
+  float menuTime = 0;
+  int32_t n_point = 0;
+  int32_t n_boss = 0;
+  int32_t n_boss2 = 0;
+  int32_t fulluserlength = 0;
+  int32_t mystbonus = 25000;
+  int32_t boxCount = 0;
+  int32_t n_fixturbo = 0;
+  int32_t n_cups = 0;
+  int32_t n_bulldozer = 0;
+  int32_t gamecenter_win = 0;
+  int32_t touchStarted = 0;
+  int32_t touchInCentre = 0;
+  int32_t loaded_terrain = 0;
+  int32_t loadedTerrainShown = -1;
+  int32_t tierPage = 0;
+  fixarray<int32_t, 264> cardCounters[2];
+  int32_t renderResetFlag = 0;
+  int32_t renderResetValue = 0;
+  // Working values of the set-up, the level start and the step.
+  int32_t levelStartState = 0;  // 3 after a level start
+  int32_t setupValues[4] = {0, 0, 0, 0};
+  int32_t stepRunValue = 0;
+  int32_t hudSegmentCounter = 0;
+  int32_t nitroSoundFrames = 0;
+  int32_t cameraResetFlag = 0;
+
   cMenuFrameStep frameStep_{*this};
   cMenuRunReset runReset_{*this};
   cMenuSetUp setUp_{*this};
