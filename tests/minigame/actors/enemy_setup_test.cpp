@@ -24,13 +24,7 @@ class EnemySetUp : public ActorWorld {
     SetRandomSeed(5);
   }
   // The run reset's spawn parameters of the mode.
-  void resetParameters() {
-    const bool flying = modeSettings().mode == 4;
-    menu.enemySpacingRange = flying ? 65.0f : 45.0f;
-    menu.enemySpacingMin = flying ? 35.0f : 25.0f;
-    menu.enemyCountMin = 3;
-    menu.enemyCountRange = 2;
-  }
+  void resetParameters() { menu.soldierSetup().resetSpawning(modeSettings().mode == 4); }
   std::vector<SoldierSpawnPoint> pointsOfGroup(int32_t group) const {
     std::vector<SoldierSpawnPoint> found;
     for (const SoldierSpawnPoint& p : level.scene->spawnPoints) {
@@ -121,7 +115,7 @@ TEST_F(EnemySetUp, AShortTrackGetsOnlyTheFinalAndTheSpecialPoints) {
       EXPECT_EQ(ordinary[0].spread, 10.0f);
       EXPECT_EQ(ordinary[0].count, 25);
     }
-    EXPECT_EQ(menu.enemyTotal, 0);
+    EXPECT_EQ(menu.soldierSetup().enemyTotal(), 0);
     // Two special points: 40 / 3 apart, at most the tier + 1.
     const std::vector<SoldierSpawnPoint> special = pointsOfGroup(1);
     ASSERT_EQ(special.size(), 2u);
@@ -153,8 +147,8 @@ TEST_F(EnemySetUp, OrdinaryPointsFollowStreamsOneThreeAndFive) {
     x += 25.0f + static_cast<float>(streams[3] % 45u);
   }
   EXPECT_GE(x, 400.0f - 60.0f);
-  EXPECT_EQ(menu.enemyLastX, x);
-  EXPECT_EQ(menu.enemyTotal, total);
+  EXPECT_EQ(menu.soldierSetup().enemyLastX(), x);
+  EXPECT_EQ(menu.soldierSetup().enemyTotal(), total);
   EXPECT_EQ(points.back().count, 15) << "the final point of tier 0";
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     EXPECT_GE(points[i].spread, 2.0f);
@@ -170,13 +164,13 @@ TEST_F(EnemySetUp, SuccessiveSetUpsGrowDenserDownToASpacingOfTen) {
   std::vector<float> minima;
   for (int i = 0; i < 5; ++i) {
     menu.initSoldiers(0);
-    ranges.push_back(menu.enemySpacingRange);
-    minima.push_back(menu.enemySpacingMin);
+    ranges.push_back(menu.soldierSetup().spawning().spacingRange);
+    minima.push_back(menu.soldierSetup().spawning().spacingMin);
   }
   EXPECT_EQ(ranges, (std::vector<float>{35, 25, 15, 10, 10}));
   EXPECT_EQ(minima, (std::vector<float>{20, 15, 10, 10, 10}));
-  EXPECT_EQ(menu.enemyCountMin, 3.0f + 5 * 3);
-  EXPECT_EQ(menu.enemyCountRange, 2.0f + 5 * 3);
+  EXPECT_EQ(menu.soldierSetup().spawning().countMin, 3.0f + 5 * 3);
+  EXPECT_EQ(menu.soldierSetup().spawning().countRange, 2.0f + 5 * 3);
 }
 
 TEST_F(EnemySetUp, FlyingFromTierSixCutsCountsAndKeepsTheParameters) {
@@ -184,8 +178,8 @@ TEST_F(EnemySetUp, FlyingFromTierSixCutsCountsAndKeepsTheParameters) {
   menu.sellevel2 = 6 * 9 + 1;
   menu.trackLength = 600;
   resetParameters();
-  menu.enemyCountMin = 5;
-  menu.enemyCountRange = 1;
+  menu.soldierSetup().spawning().countMin = 5;
+  menu.soldierSetup().spawning().countRange = 1;
   menu.initSoldiers(0);
   const std::vector<SoldierSpawnPoint> points = pointsOfGroup(0);
   ASSERT_FALSE(points.empty());
@@ -194,10 +188,10 @@ TEST_F(EnemySetUp, FlyingFromTierSixCutsCountsAndKeepsTheParameters) {
     EXPECT_EQ(p.spread, std::round(p.spread * 1.5f) / 1.5f) << "w / 1.5";
   }
   EXPECT_EQ(points.front().x, 90.0f);
-  EXPECT_EQ(menu.enemySpacingRange, 65.0f);
-  EXPECT_EQ(menu.enemySpacingMin, 35.0f);
-  EXPECT_EQ(menu.enemyCountMin, 5.0f);
-  EXPECT_EQ(menu.enemyCountRange, 1.0f);
+  EXPECT_EQ(menu.soldierSetup().spawning().spacingRange, 65.0f);
+  EXPECT_EQ(menu.soldierSetup().spawning().spacingMin, 35.0f);
+  EXPECT_EQ(menu.soldierSetup().spawning().countMin, 5.0f);
+  EXPECT_EQ(menu.soldierSetup().spawning().countRange, 1.0f);
 }
 
 TEST_F(EnemySetUp, TierTwoGivesThreeSpecialPointsAndAnUnpreparedFrontEndDividesByNothing) {

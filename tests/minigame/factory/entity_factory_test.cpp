@@ -54,15 +54,16 @@ TEST(CollisionFilters, KindsAndTheWheelMaskOfModeSeven) {
   expectFilter(scene.collisionFilter(3, 0), 0, 0, 0, "unknown kind");
   expectFilter(scene.collisionFilter(32, 40), 0, 0x000A, 0, "slot past the bits");
 
-  EXPECT_FALSE(collide(scene.filterKind2(), scene.filterKind4())) << "a car's chassis and wheels";
-  EXPECT_FALSE(collide(scene.filterKind4(), scene.filterKind4()));
-  EXPECT_TRUE(collide(scene.filterKind2(), scene.filterKind1()));
-  EXPECT_FALSE(collide(scene.filterKind4(), scene.filterKind81())) << "logs pass under wheels outside mode 7";
+  EXPECT_FALSE(collide(scene.filters().filterKind2(), scene.filters().filterKind4())) << "a car's chassis and wheels";
+  EXPECT_FALSE(collide(scene.filters().filterKind4(), scene.filters().filterKind4()));
+  EXPECT_TRUE(collide(scene.filters().filterKind2(), scene.filters().filterKind1()));
+  EXPECT_FALSE(collide(scene.filters().filterKind4(), scene.filters().filterKind81()))
+      << "logs pass under wheels outside mode 7";
   {
     ModeScope tractor("minigame_uphillTractor");
     expectFilter(scene.collisionFilter(4, 0), 0x0004, 0x000B, -1, "wheel in mode 7");
-    EXPECT_TRUE(collide(scene.filterKind4(), scene.filterKind81()));
-    EXPECT_FALSE(collide(scene.filterKind2(), scene.filterKind4()));
+    EXPECT_TRUE(collide(scene.filters().filterKind4(), scene.filters().filterKind81()));
+    EXPECT_FALSE(collide(scene.filters().filterKind2(), scene.filters().filterKind4()));
   }
 }
 
@@ -268,7 +269,7 @@ TEST(Grounds, ABallRestsAndABoxSlidesOverAChunkBorderSmoothly) {
   fixture.shape = &shape;
   fixture.density = 1.0f;
   fixture.friction = 0.0f;
-  fixture.filter = level.scene->filterKind1();
+  fixture.filter = level.scene->filters().filterKind1();
   box->CreateFixture(&fixture);
   box->SetLinearVelocity(b2Vec2(4.0f, 0.0f));
   float highest = 0;

@@ -117,7 +117,7 @@ TEST(FrontEndSave, EachAttributeIsReadAsItsColumnSays) {
   ASSERT_TRUE(menu.loadGame());
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("GAMETIMEFULL: 3725.000000 sec\n"), std::string::npos);
-  EXPECT_EQ(menu.gametimefull, 3725.0f) << "read as an integer";
+  EXPECT_EQ(menu.saveFile().gameTime(), 3725.0f) << "read as an integer";
   EXPECT_EQ(menu.giftboxdist, 2500.0f);
   EXPECT_EQ(menu.runValues().repairprice, 1499) << "a float, truncated";
   EXPECT_EQ(menu.extratime, 150.0f) << "ignored";
@@ -196,7 +196,7 @@ TEST(FrontEndSave, AnUnchangedTextIsNotWrittenAgain) {
   menu.n_coin = 1;
   menu.saveGame();
   EXPECT_TRUE(std::filesystem::exists(home.Save("carmenusavenew.dat")));
-  EXPECT_EQ(menu.saves, 3);
+  EXPECT_EQ(menu.saveFile().saves(), 3);
 }
 
 TEST(MinigameProgress, TheGameObjectsTablesGoThroughTheProgressFile) {

@@ -17,7 +17,7 @@ class StepActions : public HudFrontEnd {
     ArcadeInput input;
     input.inputAction1 = action == 1;
     input.inputAction2 = action == 2;
-    menu->fireActions(input);
+    menu->frameStep().fireActions(input);
   }
 };
 

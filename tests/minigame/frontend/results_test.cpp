@@ -93,8 +93,8 @@ TEST_F(RunResults, EveryEndedRunSendsItsWholeScoreToTheTable) {
   EXPECT_EQ(menu->runValues().n_win, wins + 1) << "only the completed level counts";
   EXPECT_EQ(text("ingame_levelcompleted_star_bonus_text01"), "First Race: 1,000");
   EXPECT_EQ(text("levelcompleted_time_text"), "250");
-  EXPECT_FLOAT_EQ(menu->carHealthSaved[0], 0.4f) << "kept for a won run too";
-  EXPECT_FLOAT_EQ(menu->carHealthSaved[4], 0.7f);
+  EXPECT_FLOAT_EQ(menu->saveFile().carHealth(0), 0.4f) << "kept for a won run too";
+  EXPECT_FLOAT_EQ(menu->saveFile().carHealth(4), 0.7f);
 }
 
 TEST_F(RunResults, GiftBoxPanelShowsOnlyWhenAGiftBoxWasReached) {

@@ -128,7 +128,7 @@ TEST(GameObject, MessagesStoreTheTypeAndRewardTheRating) {
   game.OnMessage("gamerewardgift");
   EXPECT_EQ(game.frontEnd->n_coin, 20);
   EXPECT_EQ(game.state.runValues.game_rated, 1);
-  EXPECT_EQ(game.frontEnd->saves, 2);
+  EXPECT_EQ(game.frontEnd->saveFile().saves(), 2);
 }
 
 // Both ad buttons ask the video-ad stand-in for a video: each request ends
@@ -174,10 +174,10 @@ TEST(GameObject, GoingToTheBackgroundSavesTheSettingsStore) {
     framework.store = nullptr;
     game.OnMessage("iphone_applicationDidEnterBackground");
     EXPECT_FALSE(std::filesystem::exists(GetSaveFolder() + "settings.xml")) << "no store, no file";
-    EXPECT_EQ(game.frontEnd->saves, 1);
+    EXPECT_EQ(game.frontEnd->saveFile().saves(), 1);
     framework.store = &store;
     game.OnMessage("iphone_applicationDidEnterBackground");
-    EXPECT_EQ(game.frontEnd->saves, 2);
+    EXPECT_EQ(game.frontEnd->saveFile().saves(), 2);
   }
   framework.store = previous;
   EXPECT_TRUE(std::filesystem::exists(GetSaveFolder() + "settings.xml"));
