@@ -26,6 +26,7 @@
 #include "model/render_state.h"
 #include "online/play_leaderboards.h"
 #include "online/steam_network.h"
+#include "play/internal/game_kinds.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/segment_display.h"
@@ -591,7 +592,7 @@ void cPlayHud::UpdateCampaignPanel(c_pinballtable& s, const sHudFrame& f) {
   }
   // The missions the table lists for the mode still to play; a table that
   // lists none has one task.
-  const std::vector<int32_t>* missions = s.MissionList(f.mode);
+  const std::vector<int32_t>* missions = cGameKinds::MissionList(s, f.mode);
   const int32_t tasks = missions != nullptr ? static_cast<int32_t>(missions->size()) - HudInt(s, "missionSuccess") : 1;
   HudText("campaign_task", FormatInt(tasks, 0, '0'));
   XMLEventLamps* lamps = s.table != nullptr && s.table->script != nullptr ? s.table->script->getLamps() : nullptr;

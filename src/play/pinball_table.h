@@ -193,8 +193,6 @@ class c_pinballtable : public iBaseEventEntry {
   // The achievements' unlock callback: records without a store id become
   // pop-ups. Any thread.
   void QueueAchievementPopup(const std::string& storeId, const std::string& displayName);
-  // The store input's action set for the frame.
-  static const char* ChooseActionSet(const std::string& backButton, bool gameRunning, bool paused);
   // The effect particles' motion over one step of dt.
   static void MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt);
 
@@ -255,10 +253,6 @@ class c_pinballtable : public iBaseEventEntry {
   // --- kinds of game, missions and results ---
   // The board type of the running kind of game (0..21).
   int32_t GetLeaderboardType();
-  // id + ".mission" + two digits + ".info".
-  static std::string MissionInfoKey(const std::string& id, int32_t mission);
-  // The id of the catalogue's table at that position in date order.
-  static std::string StoryTableId(int32_t position);
   // The score the display keeps for a ball (0: the total).
   virtual int64_t GetResultBallScore(int32_t ball);
   // The leaderboards' side of the results: both bests are 0 and nothing is
@@ -267,9 +261,6 @@ class c_pinballtable : public iBaseEventEntry {
   virtual bool SubmitLocalScore(const std::string& board, int64_t score);
 
   // --- campaign and tuning shop ---
-  static constexpr int32_t kCampaignStages = 168;
-  static constexpr int32_t kCampaignTunings = 8;
-  static constexpr int32_t kCampaignLinkLists = 256;
   // The campaign record of this stage text and the current variables into
   // "stagelockedsave" (memory only; "CampaignSave" writes the settings file).
   void SaveCampaign(const std::string& stages);
@@ -282,7 +273,7 @@ class c_pinballtable : public iBaseEventEntry {
   // Every stage's button, lock and label by its state, the coins, the level
   // and the tuning labels.
   void UpdateCampaignMap(const std::string& stages);
-  // Appends the links of "links_1.xml" to CampaignLinks().
+  // Appends the links of "links_1.xml" to the campaign's links.
   void ReadCampaignLinks();
   // By the stage's character of "stagelocked": '1' locked; state 0 open,
   // 1 locked, 2 completed.
@@ -293,10 +284,6 @@ class c_pinballtable : public iBaseEventEntry {
   // Raises the achievement to 100 %; unknown names (all, until the
   // achievements component exists) are skipped.
   virtual void GrantAchievement(const char* name);
-  // List n: the stages completing stage n opens. Filled by every
-  // "CampaignLoad" and never emptied while the process runs: the kernel
-  // keeps them (an application part), past every screen.
-  static std::array<std::vector<int32_t>, kCampaignLinkLists>& CampaignLinks();
 
   cScreenFade& GetFade() { return fade; }
 
@@ -437,9 +424,6 @@ class c_pinballtable : public iBaseEventEntry {
   cEffectChain* menuBlurEffects = nullptr;
 
  private:
-  // The first mission of the mode's list on the table at that position of
-  // the release-date order; with no missions it logs and sets up none.
-  void StartStoryMission(int32_t position);
   // The refresher's VR codes: 54 recentres, 136 applies the VR page.
   void RecentreVR();
   void ApplyVRViewOptions();
@@ -527,31 +511,15 @@ class c_pinballtable : public iBaseEventEntry {
   friend class cUIRefresher;
   friend class cGameResults;
   friend class cControlMessages;
+  friend class cGameKinds;
+  friend class cCampaign;
+  friend class cScreenComposition;
+  friend class cFrameSteps;
 
   bool HasFrameComponents() const;
   void ClearModeFlags();
   // Deletes what the screen owns for the process' life.
   void FreeOwned();
-  // Frame steps.
-  void SelectActionSets();
-  void NoticeLostControllers();
-  void DeliverFiguresMessage();
-  void SetDisplayOpacity();
-  void BackOutOfMenus();
-  void PlaceListener();
-  // The cabinet's TV: the minigame's frame on its own target with its
-  // reflection, or the plain screen.
-  void RenderCabinetTv(bool vr);
-  void MakeGameScreen();
-  void ReflectGameScreen();
-  void RenderMinigameFrame(bool vr);
-  void ShowPlainTv();
-  // The projection, moved beside the open menu outside the cabinet.
-  void PlaceProjection();
-  // The composition's post-effect chain: built once per table, then the
-  // capture quality, the menu blur, the previews, the focus and the frame.
-  void BuildGlowChain();
-  void RenderThroughChain(float frameTime, bool vr);
   // The local player's position in a network game; -1 without a lobby.
   virtual int32_t GetLocalPlayerIndex();
 
@@ -585,24 +553,6 @@ class c_pinballtable : public iBaseEventEntry {
   void EnterArtworkEditor();
   void LeaveArtworkEditor();
   void WriteLabel(const char* control, const std::string& name, bool add);
-  // Kinds of game and missions.
-  const std::vector<int32_t>* MissionList(int32_t mode) const;  // null when empty
-  int32_t FirstMissionOfMode() const;                           // -1 without missions
-  void EndMission();
-  void PrepareMissionEnd();
-  void ChangeNextTable();
-  void StartNetworkGame();
-  // OnGameKindMessage's steps: the kind's "...Start" messages and the
-  // games' "start...Game" messages; each false for a message not its own.
-  bool EnterGameKind(const char* text);
-  void EnterNetworkGame();
-  bool StartGameOfKind(const char* text);
-  void StartTournamentGame();
-  void StartMinigameGame();
-  // Campaign.
-  void BuildCampaignMissions();
-  void ChooseCampaignStage(const std::string& control);
-  void OnTuningShopControl(const std::string& control);
 
   // Code 16, each frame of minigame play with "ingame" shown: the
   // minigame takes the keys (the table's menu hidden, no key focus, the

@@ -19,6 +19,7 @@
 #include "online/leaderboard_page.h"
 #include "online/play_leaderboards.h"
 #include "play/internal/analog_nudge.h"
+#include "play/internal/game_kinds.h"
 #include "play/internal/ui_refresher.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -149,7 +150,7 @@ constexpr cUIRefresher::Handlers cUIRefresher::MakeHandlers() {
   on[UI_REFRESH_DEFAULT_KEYBOARD] = [](c_pinballtable& s, int32_t) { ApplyDefaultBindings(s, false); };
   on[UI_REFRESH_RECENTRE_VR] = [](c_pinballtable& s, int32_t) { s.RecentreVR(); };
   on[UI_REFRESH_STORY_MISSION] = [](c_pinballtable& s, int32_t) {
-    if (s.variables != nullptr) s.StartStoryMission(s.variables->Get("missionSuccess")->GetInt());
+    if (s.variables != nullptr) cGameKinds::StartStoryMission(s, s.variables->Get("missionSuccess")->GetInt());
   };
   on[UI_REFRESH_OPTIONS_FROM_GAME] = [](c_pinballtable& s, int32_t) { OpenOptionsFromGame(s); };
   on[UI_REFRESH_BACKGROUND_OPTIONS] = [](c_pinballtable& s, int32_t) { RefreshBackgroundOptions(s); };
@@ -224,7 +225,7 @@ void cUIRefresher::StartNewGame(c_pinballtable& s) {
   s.table->onAction(TABLE_ACTION_NEW_GAME, 1);
   const int32_t mode = s.variables != nullptr ? s.variables->Get("options_gamemod_2")->GetInt() : 0;
   const bool missionMode = (mode >= 1 && mode <= 5) || mode == 10;
-  const int32_t mission = missionMode ? s.FirstMissionOfMode() : -1;
+  const int32_t mission = missionMode ? cGameKinds::FirstMissionOfMode(s) : -1;
   if (mission >= 0) {
     // The mission's text is a dialog's: set up on the main thread.
     XThreadTask::RunOnMainThreadAndWait([&s, mission] { s.LoadMissionInfo(s.table->getTableId(), mission); });

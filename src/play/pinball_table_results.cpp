@@ -13,6 +13,7 @@
 #include "kernel/variable_table.h"
 #include "online/leaderboard_store.h"
 #include "online/play_leaderboards.h"
+#include "play/internal/game_kinds.h"
 #include "play/internal/game_results.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -266,7 +267,7 @@ void cGameResults::ShowResultButtons(c_pinballtable& s, int32_t mode) {
 void cGameResults::ShowCampaignResult(c_pinballtable& s, int32_t mode) {
   ShowControl("campaign_lose", false);
   ShowControl("campaign_win", false);
-  const std::vector<int32_t>* list = s.MissionList(mode);
+  const std::vector<int32_t>* list = cGameKinds::MissionList(s, mode);
   const int32_t missions = list != nullptr ? static_cast<int32_t>(list->size()) : 0;
   const bool won = s.variables != nullptr && s.variables->Get("missionSuccess")->GetInt() == missions;
   XMLEventBase* script = s.table != nullptr ? s.table->script : nullptr;
