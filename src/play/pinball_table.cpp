@@ -257,7 +257,7 @@ int c_pinballtable::Leave() {
     if (auto* image = static_cast<cDialogImage*>(FindControl(name, DIALOG_TYPE_IMAGE))) image->SetTexture(nullptr);
   }
   if (table != nullptr) table->unload();
-  DropDisplayPictures();
+  cPlayHud::DropDisplayPictures();
   if (textures != nullptr && textures->Lookup("gamelogo") != nullptr) textures->ClearUpByName("gamelogo");
   DeleteSegmentDisplays();
   DeleteEffectChain(glowEffects);

@@ -174,16 +174,6 @@ class c_pinballtable : public iBaseEventEntry {
   // The table's display, else the one set with SetDisplay.
   cDMD* GetTableDmd() const;
 
-  // A timer value: whole seconds ("%02d") at 10 or more and at 0 or less,
-  // else one decimal, truncated.
-  static std::string FormatTimerText(float seconds);
-  // Camera index 0, 1, 2, 3, ... is labelled "1", "1a", "2", "3", ...
-  static std::string CameraLabel(int32_t cameraIndex);
-  // The panel and HUD opacity of an "options_hud" value (truncated).
-  static void HudOpacity(float option, float countdownValue, float countdownLength, float* panel, float* hud);
-  // Score digits of a segment panel for the table id.
-  static int32_t SegmentDigitCount(const sTableCatalogueLists& lists, const std::string& tableId);
-
   // The table's flipper hook: during a running, unpaused game a second call
   // in a frame polls the input and refreshes code 17; then code 15 unless
   // the game is a replay (in a network game only on the local player's
@@ -205,15 +195,6 @@ class c_pinballtable : public iBaseEventEntry {
   // UI codes queued, the attract events and the kind's start message. The
   // steps that own GPU resources run on the main thread while it waits.
   void LoadTable(const std::string& id);
-  // The achievement names of the table: list 0 all, then one list by the
-  // first marker each name holds (see AchievementList). The lists are
-  // emptied first; extraTable's names are also looked up with "82_".
-  static void SortAchievements(const std::vector<std::string>& names, const std::string& id,
-                               const std::string& extraTable,
-                               std::array<std::vector<std::string>, kAchievementLists>& lists);
-  // The UI code queued after 5: 2 in a minigame game, 1 in any other kind
-  // or with a mission chosen, else 5.
-  int32_t GetLoadModeCode();
 
   // --- room, light and control options ---
   // The option codes the refresher does not take itself: the camera
@@ -242,9 +223,6 @@ class c_pinballtable : public iBaseEventEntry {
   void AddKeyLabel(const char* control, int32_t key);
   void SetGamepadLabel(const char* control, int32_t button);
   void AddGamepadLabel(const char* control, int32_t button);
-  // "NONE" for -1; "CTRL" spelled "CONTROL"; one word a line.
-  static std::string KeyLabelText(int32_t key);
-  static std::string GamepadLabelText(int32_t button);
   // One dust mote at most while fewer than 140 float (with
   // "options_particle" on, the dust then moves); the effect particles
   // always move.
@@ -442,8 +420,6 @@ class c_pinballtable : public iBaseEventEntry {
   virtual int OnCampaignMessage(const char* text);
   // Deletes the segment items and forgets the meshes (main thread).
   void DeleteSegmentDisplays();
-  // The display panel's images drop the display's picture.
-  void DropDisplayPictures();
   // The cabinet head into the current window and target.
   void RenderBackglass();
   // The minigame hand-over, on the main thread (the caller waits): makes
@@ -456,21 +432,6 @@ class c_pinballtable : public iBaseEventEntry {
   // and, when started with "skipmenu", the main window closed.
   void ReturnToMenu();
   void ClearAchievementCallback();
-  // The list (1 to 9) an achievement of the table goes to besides list 0.
-  static int32_t AchievementList(const std::string& name);
-  // Glides the room camera to the view's markers in "env" (not in cabinet
-  // mode); the camera stays without them.
-  void ShowRoomView(const char* view);
-  // Aims the room camera at the markers "cam_" + view + "_eye" and
-  // "_target" of "env" (free mode, field of view 30, follow speed 5); false,
-  // the camera left, in cabinet mode or without them.
-  bool AimRoomCamera(const std::string& view, bool logMissing);
-  // Look 0..4: its atlas in place of the other four, every dialog reloaded;
-  // nothing when it is loaded already.
-  void ChangeSliderLook(int32_t look);
-  // The table's own light settings into the option controls, and back.
-  void RestoreLight();
-  void SaveLight();
   // The tables whose play time can earn a bonus ball.
   bool HasGameTimeBonus() const;
   // Sets up mission n of table id: on the loaded table its game starts at
@@ -515,6 +476,8 @@ class c_pinballtable : public iBaseEventEntry {
   friend class cCampaign;
   friend class cScreenComposition;
   friend class cFrameSteps;
+  friend class cTableLoadSteps;
+  friend class cRoomOptions;
 
   bool HasFrameComponents() const;
   void ClearModeFlags();
@@ -539,20 +502,11 @@ class c_pinballtable : public iBaseEventEntry {
   void RunOrHoldMessage(const std::string& text);
   // Posts the job to the main thread and waits until it sets the
   // semaphore's count to 10000.
-  static void RunLoaderJob(const std::function<void(cSemaphore*)>& job);
-  void TearDownLoadedTable();
-  void SetHudFonts(const std::string& id);
-  void ShowGameKindControls();
-  void PadCameraZones();
-  void CycleCameraSelector();
-  void StartAttractMode();
-  void SendStartMessages();
   void MinigameScore(const char* digits);
   void PublishTableName();
   void InitArtwork();
   void EnterArtworkEditor();
   void LeaveArtworkEditor();
-  void WriteLabel(const char* control, const std::string& name, bool add);
 
   // Code 16, each frame of minigame play with "ingame" shown: the
   // minigame takes the keys (the table's menu hidden, no key focus, the

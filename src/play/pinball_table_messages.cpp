@@ -18,6 +18,7 @@
 #include "kernel/variable_table.h"
 #include "online/leaderboard_store.h"
 #include "online/score_board.h"
+#include "play/internal/room_options.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
@@ -213,11 +214,11 @@ bool c_pinballtable::HandleGameFlowMessage(const char* text) {
     return true;
   }
   if (IsMessage(text, "restore_light")) {
-    RestoreLight();
+    cRoomOptions::RestoreLight(*this);
     return true;
   }
   if (IsMessage(text, "save_light")) {
-    SaveLight();
+    cRoomOptions::SaveLight(*this);
     return true;
   }
   if (IsMessage(text, "STEAM_GameOverlayActivated") || IsMessage(text, "applicationDidEnterBackground") ||

@@ -6,6 +6,7 @@
 #include "kernel/debug.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "play/internal/room_options.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "ui/dialog_base.h"
@@ -44,7 +45,7 @@ void c_pinballtable::AimMinigameView() {
   // the first.
   const int32_t index = variables != nullptr ? variables->Get("options_minigamecam")->GetInt() : 0;
   const std::string view = "minigame" + std::to_string(std::max(index, 0) + 1);
-  if (AimRoomCamera(view, false) || AimRoomCamera("minigame1", false)) {
+  if (cRoomOptions::AimRoomCamera(*this, view, false) || cRoomOptions::AimRoomCamera(*this, "minigame1", false)) {
     minigameViewMissing = 0;
     return;
   }
