@@ -402,9 +402,6 @@ class c_pinballtable : public iBaseEventEntry {
   cEffectChain* menuBlurEffects = nullptr;
 
  private:
-  // The refresher's VR codes: 54 recentres, 136 applies the VR page.
-  void RecentreVR();
-  void ApplyVRViewOptions();
   int32_t pauseCameraMode = 0;                                  // the camera mode the pause menu goes back to
   CSteamLeaderboardsBestScore* leaderboardBestScore = nullptr;  // owned, as the other leaderboard objects
 
@@ -446,9 +443,6 @@ class c_pinballtable : public iBaseEventEntry {
   sNetworkTurnState ownNetworkTurn;
   // One in-game message of a lobby member (types 11, 100-105).
   void OnNetworkMessage(uint64_t sender, DataStream& message, bool viaPeerToPeer);
-  // This machine's turn is over: the record filed and sent, 104 to all.
-  void EndLocalNetworkTurn();
-  void SendNetworkMessage(int32_t type, bool toOwner = false);
   // The chain's scene: clears the current target and draws the table;
   // while motion blur is on, writes this frame's view x projection.
   void DrawScene(float* viewProjection);
@@ -478,6 +472,9 @@ class c_pinballtable : public iBaseEventEntry {
   friend class cFrameSteps;
   friend class cTableLoadSteps;
   friend class cRoomOptions;
+  friend class cNetworkTurns;
+  friend class cMinigameView;
+  friend class cMessageGroups;
 
   bool HasFrameComponents() const;
   void ClearModeFlags();
@@ -488,11 +485,6 @@ class c_pinballtable : public iBaseEventEntry {
 
   // The message handler proper, on the thread it must run on.
   int HandleMessage(const char* text);
-  // HandleMessage's groups; each true when the message is its own.
-  bool HandleScoreOrDeviceMessage(const char* text);
-  bool HandleArtworkLifetimeMessage(const char* text);
-  void PassOnEventMessage(const char* text);
-  bool HandleGameFlowMessage(const char* text);
   // True when a message on this thread runs at once: the main thread, the
   // loading thread's "load_" and "changeNextTableT", and whatever the
   // table load sends on its own thread.
@@ -500,20 +492,6 @@ class c_pinballtable : public iBaseEventEntry {
   // A message another thread sent, on the main thread: run now, or held
   // while the physics step is out (and behind messages held before it).
   void RunOrHoldMessage(const std::string& text);
-  // Posts the job to the main thread and waits until it sets the
-  // semaphore's count to 10000.
-  void MinigameScore(const char* digits);
-  void PublishTableName();
-  void InitArtwork();
-  void EnterArtworkEditor();
-  void LeaveArtworkEditor();
-
-  // Code 16, each frame of minigame play with "ingame" shown: the
-  // minigame takes the keys (the table's menu hidden, no key focus, the
-  // menu key on the minigame's pause button) and the camera frames the
-  // cabinet's screen.
-  void StepMinigamePlay();
-  void AimMinigameView();
 
   // The thread that runs LoadTable while it runs.
   std::atomic<std::thread::id> m_loaderThread{};

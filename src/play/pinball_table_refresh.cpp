@@ -20,7 +20,9 @@
 #include "online/play_leaderboards.h"
 #include "play/internal/analog_nudge.h"
 #include "play/internal/game_kinds.h"
+#include "play/internal/minigame_view.h"
 #include "play/internal/ui_refresher.h"
+#include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "sound/sound_effect.h"
@@ -136,7 +138,7 @@ constexpr cUIRefresher::Handlers cUIRefresher::MakeHandlers() {
   on[UI_REFRESH_HUD] = [](c_pinballtable& s, int32_t) { s.UpdateHud(); };
   on[UI_REFRESH_NEW_GAME] = [](c_pinballtable& s, int32_t) { StartNewGame(s); };
   on[UI_REFRESH_PLAYER_INPUT] = [](c_pinballtable& s, int32_t) { SendPlayerInput(s); };
-  on[UI_REFRESH_MINIGAME_PLAY] = [](c_pinballtable& s, int32_t) { s.StepMinigamePlay(); };
+  on[UI_REFRESH_MINIGAME_PLAY] = [](c_pinballtable& s, int32_t) { cMinigameView::StepMinigamePlay(s); };
   on[UI_REFRESH_ANALOG_NUDGE] = [](c_pinballtable& s, int32_t) { s.m_analogNudge->ApplyAll(s); };
   on[UI_REFRESH_BACK_KEY] = [](c_pinballtable& s, int32_t) { StepBackAction(s); };
   on[UI_REFRESH_OPEN_MENU] = [](c_pinballtable& s, int32_t) { OpenInGameMenu(s); };
@@ -148,7 +150,7 @@ constexpr cUIRefresher::Handlers cUIRefresher::MakeHandlers() {
   }
   on[UI_REFRESH_DEFAULT_GAMEPAD] = [](c_pinballtable& s, int32_t) { ApplyDefaultBindings(s, true); };
   on[UI_REFRESH_DEFAULT_KEYBOARD] = [](c_pinballtable& s, int32_t) { ApplyDefaultBindings(s, false); };
-  on[UI_REFRESH_RECENTRE_VR] = [](c_pinballtable& s, int32_t) { s.RecentreVR(); };
+  on[UI_REFRESH_RECENTRE_VR] = [](c_pinballtable& s, int32_t) { cVRMenuPanel::RecentreVR(s); };
   on[UI_REFRESH_STORY_MISSION] = [](c_pinballtable& s, int32_t) {
     if (s.variables != nullptr) cGameKinds::StartStoryMission(s, s.variables->Get("missionSuccess")->GetInt());
   };
@@ -157,7 +159,7 @@ constexpr cUIRefresher::Handlers cUIRefresher::MakeHandlers() {
   on[UI_REFRESH_POST_EFFECTS] = [](c_pinballtable& s, int32_t) { RefreshPostEffects(s); };
   on[UI_REFRESH_RUMBLE] = [](c_pinballtable& s, int32_t) { RefreshRumble(s); };
   on[UI_REFRESH_VOLUMES] = [](c_pinballtable& s, int32_t) { RefreshVolumes(s); };
-  on[UI_REFRESH_VR_VIEW] = [](c_pinballtable& s, int32_t) { s.ApplyVRViewOptions(); };
+  on[UI_REFRESH_VR_VIEW] = [](c_pinballtable& s, int32_t) { cVRMenuPanel::ApplyVRViewOptions(s); };
   return on;
 }
 

@@ -15,6 +15,7 @@
 #include "online/play_leaderboards.h"
 #include "play/internal/game_kinds.h"
 #include "play/internal/game_results.h"
+#include "play/internal/network_turns.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
@@ -297,7 +298,7 @@ void cGameResults::StopGameRecord(c_pinballtable& s) {
   }
   if (s.networkMode != 0 && s.variables != nullptr && s.GetLocalPlayerIndex() >= 0 &&
       s.variables->Get("currentPlayer")->GetInt() == s.GetLocalPlayerIndex()) {
-    s.EndLocalNetworkTurn();
+    cNetworkTurns::EndLocalNetworkTurn(s);
   }
 }
 
