@@ -141,17 +141,9 @@ class cEditor : public editorBaseTools {
   // gradients with gradientsOnly); nothing for "rivovid" or an unknown id.
   void drawEditedTexture(const char* placeId, bool gradientsOnly);
   void renderMaskPass();
-  // The stencil outline: mask, lines, end.
+  // The stencil outline: mask and lines (cEditorContour ends it).
   void beginContourMask(bool pulse);
   void beginContourLines();
-  void endContour();
-  // "colorUniform" of the shader: the colour word's bytes (red from bits 16
-  // to 23, alpha from 24 to 31) each divided by 256; false when absent.
-  bool setColorUniform(const char* shaderName, uint32_t color);
-  // The same for any vec4 uniform of the shader.
-  bool setColorVariable(const char* shaderName, const char* uniform, uint32_t color);
-  // The contour colour at the running time (pulse: red to yellow).
-  uint32_t contourColor(bool pulse) const;
   void drawPlacedObject(const sPlacedObject& object);
   // (x0, z0, width, depth) of the object's playfield with its entry model
   // and placement; zeros when something is missing.
@@ -341,6 +333,7 @@ class cEditor : public editorBaseTools {
   friend class cEditorIcons;
   friend class cEditorFiles;
   friend class cEditorPanels;
+  friend class cEditorContour;
 };
 
 }  // namespace zqv

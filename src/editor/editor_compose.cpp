@@ -6,6 +6,7 @@
 
 #include "editor/editor.h"
 #include "editor/internal/compose.h"
+#include "editor/internal/contour.h"
 #include "editor/poly_placement.h"
 #include "gfx/index_buffer.h"
 #include "gfx/shader.h"
@@ -275,15 +276,15 @@ void cEditorCompose::setEntryUniforms(cEditor& s, const sComposePass& compose, c
   }
 
   if (Contains(draw.shaderInUse, "line")) {
-    s.setColorVariable("linecol", "lineColor5", entry.color);
-    s.setColorVariable("linetx", "lineColor5", entry.color);
+    cEditorContour::setColorVariable(s, "linecol", "lineColor5", entry.color);
+    cEditorContour::setColorVariable(s, "linetx", "lineColor5", entry.color);
     SetVector(s.m_manShader, "linetx", "playfieldbboxminmax", compose.rectValue);
     SetInt(s.m_manShader, "linetx", "autoMapping", draw.autoMapping);
     SetVector3(s.m_manShader, "linetx", "baseshift", {(box[0] + box[3]) / 2.0f, compose.top, (box[2] + box[5]) / 2.0f});
   }
   if (Contains(draw.shaderInUse, "ed_playfield")) {
     if (compose.namedPlain) {
-      s.setColorVariable(plainShader, "lineColor5", entry.color);
+      cEditorContour::setColorVariable(s, plainShader, "lineColor5", entry.color);
       SetVector(s.m_manShader, plainShader, "playfieldbboxminmax", compose.rectValue);
     }
     // The textured shader lays its pictures over the same rectangle.
@@ -291,7 +292,8 @@ void cEditorCompose::setEntryUniforms(cEditor& s, const sComposePass& compose, c
     SetInt(s.m_manShader, "ed_playfield_tx", "autoMapping", draw.autoMapping);
   }
   s.currentPickId = cEditorCompose::polyPickColor(entry.polyID);
-  if (Contains(draw.shaderInUse, "ed_color_indx")) s.setColorUniform(draw.shaderInUse, s.currentPickId);
+  if (Contains(draw.shaderInUse, "ed_color_indx"))
+    cEditorContour::setColorUniform(s, draw.shaderInUse, s.currentPickId);
 }
 
 void cEditorCompose::renderEntry(cEditor& s, const sComposePass& compose, const sPolyEntry& entry,
@@ -310,8 +312,8 @@ void cEditorCompose::renderEntry(cEditor& s, const sComposePass& compose, const 
 
   const bool drawBorder = (entry.hasBorder & 1) != 0 && border != nullptr;
   if (drawBorder) {
-    s.setColorVariable("linecol", "lineColor5", kBorderColor);
-    s.setColorVariable("ed_playfield", "lineColor5", kBorderColor);
+    cEditorContour::setColorVariable(s, "linecol", "lineColor5", kBorderColor);
+    cEditorContour::setColorVariable(s, "ed_playfield", "lineColor5", kBorderColor);
     SetInt(s.m_manShader, "ed_playfield_tx", "autoMapping", 0);
     border->SetMatrix(local);
     border->Render();
@@ -326,7 +328,7 @@ void cEditorCompose::renderEntry(cEditor& s, const sComposePass& compose, const 
     s.beginContourLines();
     fill->Render();
     if (border != nullptr) border->Render();
-    s.endContour();
+    cEditorContour::endContour(s);
   }
 }
 
@@ -334,7 +336,7 @@ void cEditorCompose::drawComposeOutline(cEditor& s, const sComposePass& compose)
   const char* plainShader = compose.plainShader;
   if (Contains(plainShader, "ed_playfield") && s.m_manShader != nullptr) {
     s.m_manShader->SetOverride(s.m_manShader->Lookup(plainShader));
-    s.setColorVariable(plainShader, "lineColor5", kOutlineColor);
+    cEditorContour::setColorVariable(s, plainShader, "lineColor5", kOutlineColor);
     SetVector(s.m_manShader, plainShader, "playfieldbboxminmax", compose.rectValue);
   }
   MATRIX4 m = compose.placement;

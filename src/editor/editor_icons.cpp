@@ -6,6 +6,7 @@
 
 #include "draw2d/sprite_manager.h"
 #include "editor/editor.h"
+#include "editor/internal/contour.h"
 #include "editor/internal/icons.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
@@ -154,7 +155,7 @@ void cEditorIcons::drawObjectIcon(cEditor& s, const sPanelItem& item) {
     draw();
     s.beginContourLines();
     draw();
-    s.endContour();
+    cEditorContour::endContour(s);
     s.drawCurrentGroupOnly = 0;
     return;
   }
@@ -198,8 +199,8 @@ bool cEditorIcons::drawFlatIcon(cEditor& s, const sPanelItem& item) {
   if (cShader* playfield = s.m_manShader->Lookup("ed_playfield")) {
     if (cShaderVariable* variable = playfield->findVariable("autoMapping")) variable->setInt(icon.autoMapping);
   }
-  s.setColorVariable("linecol", "lineColor5", icon.colour);
-  s.setColorVariable("linetx", "lineColor5", icon.colour);
+  cEditorContour::setColorVariable(s, "linecol", "lineColor5", icon.colour);
+  cEditorContour::setColorVariable(s, "linetx", "lineColor5", icon.colour);
 
   cObjectEntry* fill = icon.fillName.empty() ? nullptr : s.findObject(icon.fillName);
   if (fill == nullptr) return false;
@@ -209,7 +210,7 @@ bool cEditorIcons::drawFlatIcon(cEditor& s, const sPanelItem& item) {
   fill->SetMatrix(matrix);
   fill->Render();
   if (!icon.borderName.empty()) {
-    s.setColorVariable("linecol", "lineColor5", kBlack);
+    cEditorContour::setColorVariable(s, "linecol", "lineColor5", kBlack);
     if (cObjectEntry* border = s.findObject(icon.borderName)) {
       border->SetMatrix(matrix);
       border->Render();

@@ -6,6 +6,7 @@
 
 #include "editor/editor.h"
 #include "editor/editor_ids.h"
+#include "editor/internal/contour.h"
 #include "editor/internal/panels.h"
 #include "kernel/variable_table.h"
 #include "ui/dialog_base.h"
@@ -495,9 +496,9 @@ void cEditor::updatePanels(float frameTime) {
   const char* uniforms[3] = {"color1", "color2", "color3"};
   for (int32_t row = 0; row < 3; ++row) {
     for (int32_t column = 0; column < 3; ++column)
-      setColorVariable(walls[row], uniforms[column], sideBoxColors[row][column]);
+      cEditorContour::setColorVariable(*this, walls[row], uniforms[column], sideBoxColors[row][column]);
   }
-  setColorVariable("sideline", "sidelineColor", sidelineColor);
+  cEditorContour::setColorVariable(*this, "sideline", "sidelineColor", sidelineColor);
 
   renderIcons(7, frameTime);
 
