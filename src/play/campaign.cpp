@@ -102,13 +102,25 @@ std::string CampaignResetStages() { return "0" + std::string(kCampaignStageCount
 
 // ---- messages ---------------------------------------------------------------
 
-int c_pinballtable::OnCampaignMessage(const char* text) {
-  if (text == nullptr || variables == nullptr) return 1;
+// The screen's campaign operations run the part's.
+int c_pinballtable::OnCampaignMessage(const char* text) { return cCampaign::OnCampaignMessage(*this, text); }
+void c_pinballtable::SaveCampaign(const std::string& stages) { cCampaign::SaveCampaign(*this, stages); }
+void c_pinballtable::SaveEditorCoins() { cCampaign::SaveEditorCoins(*this); }
+void c_pinballtable::LoadCampaignSave(const std::string& saved) { cCampaign::LoadCampaignSave(*this, saved); }
+void c_pinballtable::LoadSavedVariables(const std::string& saved) { cCampaign::LoadSavedVariables(*this, saved); }
+int32_t c_pinballtable::GetStageState(int32_t stage) { return cCampaign::GetStageState(*this, stage); }
+bool c_pinballtable::IsStageLocked(int32_t stage) { return cCampaign::IsStageLocked(*this, stage); }
+void c_pinballtable::UpdateCampaignRewards(int32_t stage) { cCampaign::UpdateCampaignRewards(*this, stage); }
+void c_pinballtable::ReadCampaignLinks() { cCampaign::ReadCampaignLinks(); }
+void c_pinballtable::UpdateCampaignMap(const std::string& stages) { cCampaign::UpdateCampaignMap(*this, stages); }
+
+int cCampaign::OnCampaignMessage(c_pinballtable& s, const char* text) {
+  if (text == nullptr || s.variables == nullptr) return 1;
   const std::string message = text;
-  auto var = [this](const std::string& name) { return variables->Get(name); };
+  auto var = [&s](const std::string& name) { return s.variables->Get(name); };
 
   if (message == "CampaignSave") {
-    SaveCampaign(var("stagelocked")->GetString());
+    SaveCampaign(s, var("stagelocked")->GetString());
     // The record reaches the disk only with the settings file.
     if (cDialogSettings* store = GetDialogFrameworkSettings().store) store->Save();
   } else if (message == "CampaignReset") {
@@ -119,47 +131,47 @@ int c_pinballtable::OnCampaignMessage(const char* text) {
     }
     const std::string stages = CampaignResetStages();
     var("stagelocked")->SetString(stages);
-    SaveCampaign(stages);
-    UpdateCampaignMap(stages);
+    SaveCampaign(s, stages);
+    UpdateCampaignMap(s, stages);
   } else if (message == "CampaignLoad") {
     ReadCampaignLinks();
     for (int32_t t = 1; t <= cCampaign::kCampaignTunings; ++t)
       var(Formatted("tuning%dmax", t))->SetInt(kTuningMax[t - 1]);
     for (int32_t n = 1; n <= 10; ++n) var(Formatted("tuning%dprice", n))->SetInt(kTuningPrice[n - 1]);
     const std::string saved = var("stagelockedsave")->GetString();
-    if (saved.size() > 1) LoadCampaignSave(saved);
+    if (saved.size() > 1) LoadCampaignSave(s, saved);
     const std::string stages = var("stagelocked")->GetString();
-    if (stages.size() <= 1) SendToSelf("CampaignReset");  // no campaign yet
+    if (stages.size() <= 1) s.SendToSelf("CampaignReset");  // no campaign yet
     var("tuninglvlvalue")->SetInt(static_cast<int32_t>(std::count(stages.begin(), stages.end(), '2')));
   } else if (message == "CampaignGameID") {
-    cCampaign::BuildCampaignMissions(*this);
+    cCampaign::BuildCampaignMissions(s);
   } else if (message == "CampaignGameComplete") {
-    UpdateCampaignRewards(var("campaignCurrentID")->GetInt());
-    SendToSelf("CampaignSave");
+    UpdateCampaignRewards(s, var("campaignCurrentID")->GetInt());
+    s.SendToSelf("CampaignSave");
   } else if (message.compare(0, 6, "DIALOG") == 0) {
     const cDialogMessage parsed(text);
     const std::string& control = parsed.GetControlName();
     if (control == "mode_back") {
-      SendToSelf("CampaignSave");
+      s.SendToSelf("CampaignSave");
     } else if (control.find("campaign_reset_ok") != std::string::npos) {
-      SendToSelf("CampaignReset");
-      SendToSelf("CampaignSave");
+      s.SendToSelf("CampaignReset");
+      s.SendToSelf("CampaignSave");
     } else if (control.find("button1_") != std::string::npos) {
-      cCampaign::ChooseCampaignStage(*this, control);
+      cCampaign::ChooseCampaignStage(s, control);
     } else if (control == "submenu_campaign") {
-      SendToSelf("CampaignLoad");
-      UpdateCampaignMap(var("stagelocked")->GetString());
+      s.SendToSelf("CampaignLoad");
+      UpdateCampaignMap(s, var("stagelocked")->GetString());
     }
-    cCampaign::OnTuningShopControl(*this, control);
+    cCampaign::OnTuningShopControl(s, control);
   }
   return 1;
 }
 
 // ---- the saved record -------------------------------------------------------
 
-void c_pinballtable::SaveCampaign(const std::string& stages) {
-  if (variables == nullptr) return;
-  auto var = [this](const std::string& name) { return variables->Get(name); };
+void cCampaign::SaveCampaign(c_pinballtable& s, const std::string& stages) {
+  if (s.variables == nullptr) return;
+  auto var = [&s](const std::string& name) { return s.variables->Get(name); };
   cSavedRecord record;
   record.AddString("stagelocked", stages);
   record.AddInt("maxtuning", cCampaign::kCampaignTunings);
@@ -176,26 +188,26 @@ void c_pinballtable::SaveCampaign(const std::string& stages) {
   if (SealSavedRecord(record.Plain(), &saved)) var("stagelockedsave")->SetString(saved);
 }
 
-void c_pinballtable::SaveEditorCoins() {
-  if (variables == nullptr) return;
+void cCampaign::SaveEditorCoins(c_pinballtable& s) {
+  if (s.variables == nullptr) return;
   cSavedRecord record;
-  record.AddInt("editorCoinValue", variables->Get("editorCoinValue")->GetInt());
+  record.AddInt("editorCoinValue", s.variables->Get("editorCoinValue")->GetInt());
   std::string saved;
-  if (SealSavedRecord(record.Plain(), &saved)) variables->Get("editorCoinValueSave")->SetString(saved);
+  if (SealSavedRecord(record.Plain(), &saved)) s.variables->Get("editorCoinValueSave")->SetString(saved);
 }
 
-void c_pinballtable::LoadCampaignSave(const std::string& saved) {
+void cCampaign::LoadCampaignSave(c_pinballtable& s, const std::string& saved) {
   if (saved.size() <= 32) return;
-  LoadSavedVariables(saved);
+  s.LoadSavedVariables(saved);
 }
 
-void c_pinballtable::LoadSavedVariables(const std::string& saved) {
-  if (variables == nullptr) return;
+void cCampaign::LoadSavedVariables(c_pinballtable& s, const std::string& saved) {
+  if (s.variables == nullptr) return;
   std::vector<sSavedPair> pairs;
   if (!OpenSavedRecord(saved, &pairs)) return;
   for (const sSavedPair& pair : pairs) {
     if (pair.name.type != 'S' || pair.name.text.empty()) continue;
-    cVariable* target = variables->Get(pair.name.text);
+    cVariable* target = s.variables->Get(pair.name.text);
     switch (pair.value.type) {
       case 'S': target->SetString(pair.value.text); break;
       case 'I': target->SetInt(std::atoi(pair.value.text.c_str())); break;
@@ -207,22 +219,22 @@ void c_pinballtable::LoadSavedVariables(const std::string& saved) {
 
 // ---- stages -----------------------------------------------------------------
 
-int32_t c_pinballtable::GetStageState(int32_t stage) {
-  if (variables == nullptr || !IsCampaignStage(stage)) return 0;
-  const std::string stages = variables->Get("stagelocked")->GetString();
+int32_t cCampaign::GetStageState(c_pinballtable& s, int32_t stage) {
+  if (s.variables == nullptr || !IsCampaignStage(stage)) return 0;
+  const std::string stages = s.variables->Get("stagelocked")->GetString();
   if (static_cast<size_t>(stage) >= stages.size()) return 0;
   return stages[stage] == '1' ? 1 : stages[stage] == '2' ? 2 : 0;
 }
 
-bool c_pinballtable::IsStageLocked(int32_t stage) { return GetStageState(stage) == 1; }
+bool cCampaign::IsStageLocked(c_pinballtable& s, int32_t stage) { return GetStageState(s, stage) == 1; }
 
-void c_pinballtable::UpdateCampaignRewards(int32_t stage) {
-  if (variables == nullptr) return;
+void cCampaign::UpdateCampaignRewards(c_pinballtable& s, int32_t stage) {
+  if (s.variables == nullptr) return;
   if (!IsCampaignStage(stage)) {
     XLog(LOG_WARNING, "c_pinballtable", "campaign stage %d does not exist, nothing completed", stage);
     return;
   }
-  auto var = [this](const std::string& name) { return variables->Get(name); };
+  auto var = [&s](const std::string& name) { return s.variables->Get(name); };
   std::string stages = var("stagelocked")->GetString();
   if (stages.size() < static_cast<size_t>(kCampaignStageCount)) stages.resize(kCampaignStageCount, '1');
   stages[stage] = '2';
@@ -234,15 +246,15 @@ void c_pinballtable::UpdateCampaignRewards(int32_t stage) {
   var("campaignCoinGet")->SetInt(3);
   for (const sStageReward& reward : kStageRewards) {
     if (reward.stage != stage) continue;
-    if (reward.achievement != nullptr) GrantAchievement(reward.achievement);
+    if (reward.achievement != nullptr) s.GrantAchievement(reward.achievement);
     if (reward.coins != 0) {
       var("tuningcoinvalue")->Add(reward.coins);
       var("campaignCoinGet")->Add(reward.coins);
     }
   }
   if (stage == kCampaignStageCount - 1) var("campaign_table")->SetInt(1);
-  SaveCampaign(stages);
-  UpdateCampaignMap(stages);
+  SaveCampaign(s, stages);
+  UpdateCampaignMap(s, stages);
 }
 
 void c_pinballtable::GrantAchievement(const char* name) {
@@ -251,9 +263,7 @@ void c_pinballtable::GrantAchievement(const char* name) {
   if (record != nullptr) record->SetProgress(100.0f);
 }
 
-void c_pinballtable::ReadCampaignLinks() {
-  ReadCampaignLinksFile(Formatted("links_%d.xml", 1), cCampaign::CampaignLinks());
-}
+void cCampaign::ReadCampaignLinks() { ReadCampaignLinksFile(Formatted("links_%d.xml", 1), cCampaign::CampaignLinks()); }
 
 void cCampaign::BuildCampaignMissions(c_pinballtable& s) {
   auto var = [&s](const std::string& name) { return s.variables->Get(name); };
@@ -289,9 +299,9 @@ void cCampaign::BuildCampaignMissions(c_pinballtable& s) {
 // it, so the lookups are the quiet ones that log nothing for a missing
 // control.
 
-void c_pinballtable::UpdateCampaignMap(const std::string& stages) {
-  if (variables == nullptr) return;
-  auto var = [this](const std::string& name) { return variables->Get(name); };
+void cCampaign::UpdateCampaignMap(c_pinballtable& s, const std::string& stages) {
+  if (s.variables == nullptr) return;
+  auto var = [&s](const std::string& name) { return s.variables->Get(name); };
   for (int32_t i = 0; i < kCampaignStageCount; ++i) {
     const char state = static_cast<size_t>(i) < stages.size() ? stages[i] : '0';
     const sStageLook& look = state == '1' ? kLockedLook : state == '2' ? kCompletedLook : kOpenLook;

@@ -80,32 +80,39 @@ constexpr const char* kMinigameBoards[] = {
 
 }  // namespace
 
-int32_t c_pinballtable::GetLeaderboardType() {
+// The screen's game-kind operations run the part's.
+int32_t c_pinballtable::GetLeaderboardType() { return cGameKinds::GetLeaderboardType(*this); }
+bool c_pinballtable::HasGameTimeBonus() const { return cGameKinds::HasGameTimeBonus(*this); }
+void c_pinballtable::LoadMissionInfo(const std::string& id, int32_t mission) {
+  cGameKinds::LoadMissionInfo(*this, id, mission);
+}
+
+int32_t cGameKinds::GetLeaderboardType(c_pinballtable& s) {
   int32_t type = 0;
-  if (variables != nullptr) {
-    const int32_t mode = variables->Get("options_gamemod_2")->GetInt();
+  if (s.variables != nullptr) {
+    const int32_t mode = s.variables->Get("options_gamemod_2")->GetInt();
     if (mode == 0) {
-      const int32_t physics = variables->Get("options_simulation")->GetInt();
+      const int32_t physics = s.variables->Get("options_simulation")->GetInt();
       const int32_t group = physics == 1 ? 2 : physics == 2 ? 4 : 0;
-      type = variables->Get("options_ball")->GetInt() + group;
+      type = s.variables->Get("options_ball")->GetInt() + group;
     } else {
       static constexpr int32_t kByMode[] = {7, 8, 9, 10, 11, 14, 15};
       type = mode >= 1 && mode <= 7 ? kByMode[mode - 1] : 0;
     }
   }
-  if (table != nullptr && table->getTableVariant() == "zombie") type = 0;
-  if (minigameMode == 1) {
+  if (s.table != nullptr && s.table->getTableVariant() == "zombie") type = 0;
+  if (s.minigameMode == 1) {
     for (int32_t i = 0; i < 6; ++i) {
-      if (minigameId == kMinigameBoards[i]) return 16 + i;
+      if (s.minigameId == kMinigameBoards[i]) return 16 + i;
     }
     return 16;
   }
   return type;
 }
 
-bool c_pinballtable::HasGameTimeBonus() const {
+bool cGameKinds::HasGameTimeBonus(const c_pinballtable& s) {
   const std::vector<std::string>& ids = GetTableCatalogueLists().gameTimeBonusTables;
-  return std::find(ids.begin(), ids.end(), tableId) != ids.end();
+  return std::find(ids.begin(), ids.end(), s.tableId) != ids.end();
 }
 
 std::string cGameKinds::MissionInfoKey(const std::string& id, int32_t mission) {
@@ -121,23 +128,23 @@ const std::vector<int32_t>* cGameKinds::MissionList(const c_pinballtable& s, int
   return &found->second;
 }
 
-void c_pinballtable::LoadMissionInfo(const std::string& id, int32_t mission) {
-  if (table != nullptr) table->onAction(TABLE_ACTION_MISSION, mission);
-  if (variables != nullptr) variables->Get("eNewGameDalay")->SetInt(0);
+void cGameKinds::LoadMissionInfo(c_pinballtable& s, const std::string& id, int32_t mission) {
+  if (s.table != nullptr) s.table->onAction(TABLE_ACTION_MISSION, mission);
+  if (s.variables != nullptr) s.variables->Get("eNewGameDalay")->SetInt(0);
   if (cDialogBase* text = FindControl("mission_info", DIALOG_TYPE_TEXT)) {
     static_cast<cDialogText*>(text)->SetTextID(cGameKinds::MissionInfoKey(id, mission));
   }
-  if (variables != nullptr) variables->Get("nextTableName")->SetString(id);
-  if (table != nullptr && id == table->getTableId()) {
-    if (variables == nullptr || variables->Get("options_gamemod_2")->GetInt() != 7) {
-      table->onAction(TABLE_ACTION_NEW_GAME, 3);
-      table->onAction(TABLE_ACTION_RUN_STATE, 0);
+  if (s.variables != nullptr) s.variables->Get("nextTableName")->SetString(id);
+  if (s.table != nullptr && id == s.table->getTableId()) {
+    if (s.variables == nullptr || s.variables->Get("options_gamemod_2")->GetInt() != 7) {
+      s.table->onAction(TABLE_ACTION_NEW_GAME, 3);
+      s.table->onAction(TABLE_ACTION_RUN_STATE, 0);
     }
   } else {
     // The loading screen switches to itself and sends "changeNextTableT" back.
-    SendTo("loading", "fromStory");
+    s.SendTo("loading", "fromStory");
   }
-  QueueUIRefresh(UI_REFRESH_RUMBLE);
+  s.QueueUIRefresh(UI_REFRESH_RUMBLE);
 }
 
 std::string cGameKinds::StoryTableId(int32_t position) {
@@ -157,7 +164,7 @@ void cGameKinds::StartStoryMission(c_pinballtable& s, int32_t position) {
     XLog(LOG_WARNING, "c_pinballtable", "no missions for this game mode, no story mission set up");
     return;
   }
-  s.LoadMissionInfo(StoryTableId(position), mission);
+  LoadMissionInfo(s, StoryTableId(position), mission);
 }
 
 void cGameKinds::EndMission(c_pinballtable& s) {
@@ -224,7 +231,7 @@ void cGameKinds::EndMission(c_pinballtable& s) {
     return;
   }
   const int32_t next = (*list)[static_cast<size_t>(success) % list->size()];
-  s.LoadMissionInfo(s.table != nullptr ? s.table->getTableId() : s.tableId, next);
+  LoadMissionInfo(s, s.table != nullptr ? s.table->getTableId() : s.tableId, next);
   if (mode == 10 && s.table != nullptr && s.table->script != nullptr) {
     s.table->script->callEvent("mission_sub_end", nullptr, nullptr);
   }
@@ -413,7 +420,7 @@ void cGameKinds::StartMinigameGame(c_pinballtable& s) {
   ShowControl("ingame", true);
   ShowControl("ingame_button_play", false);
   ShowControl("ingame_button_resume", true);
-  const std::string board = s.GetLeaderboardDisplayName(s.GetLeaderboardType());
+  const std::string board = s.GetLeaderboardDisplayName(GetLeaderboardType(s));
   if (cDialogBase* best = FindControl("ingame_top_score_level_text", DIALOG_TYPE_TEXT)) {
     const int64_t score = GetLocalLeaderboards()->GetBestScore(board);
     best->SetTextUtf8("YOUR BEST SCORE\n" + std::to_string(static_cast<int32_t>(score)));

@@ -14,6 +14,13 @@ class c_pinballtable;
 
 class cGameKinds {
  public:
+  // The board type of the running kind of game (0..21).
+  static int32_t GetLeaderboardType(c_pinballtable& s);
+  // The tables whose play time can earn a bonus ball.
+  static bool HasGameTimeBonus(const c_pinballtable& s);
+  // Sets up mission n of table id: on the loaded table its game starts at
+  // once (not in the story), another table is loaded through "loading".
+  static void LoadMissionInfo(c_pinballtable& s, const std::string& id, int32_t mission);
   // id + ".mission" + two digits + ".info".
   static std::string MissionInfoKey(const std::string& id, int32_t mission);
   // The id of the catalogue's table at that position in date order.
