@@ -167,7 +167,7 @@ c_pinballtable::~c_pinballtable() {
 
 void c_pinballtable::FreeOwned() {
   if (table != nullptr) table->waitPhysicsIdle();
-  DeleteSegmentDisplays();
+  cPlayHud::DeleteSegmentDisplays(*this);
   // The artwork editor writes its layers back onto the table it holds.
   if (artworkEditor != nullptr) artworkEditor->Release();
   table.reset();
@@ -259,7 +259,7 @@ int c_pinballtable::Leave() {
   if (table != nullptr) table->unload();
   cPlayHud::DropDisplayPictures();
   if (textures != nullptr && textures->Lookup("gamelogo") != nullptr) textures->ClearUpByName("gamelogo");
-  DeleteSegmentDisplays();
+  cPlayHud::DeleteSegmentDisplays(*this);
   DeleteEffectChain(glowEffects);
   ClearUIRefreshQueue();
   if (sound != nullptr && sound->GetMusic() != nullptr) sound->GetMusic()->Stop();

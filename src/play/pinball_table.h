@@ -330,13 +330,8 @@ class c_pinballtable : public iBaseEventEntry {
   // The table scene into the current target: the table's render pass
   // (tests put a scene of their own here).
   virtual void RenderTableScene();
-  // The scene capture's resolution scale by "options_rescale" and its
-  // sample count by "options_MSAA".
-  static float CaptureScale(float rescale);
+  // The scene capture's sample count by "options_MSAA".
   static int32_t CaptureSamples(int32_t msaa);
-  // A board's standing in per cent: ceil(rank / entries x 100), or "--"
-  // without a record (rank 0 or no entries).
-  static std::string BoardStanding(int64_t rank, int64_t entries);
 
   // --- kernel components, copied by the constructor (not owned) ---
   cXWindow* window = nullptr;
@@ -405,18 +400,10 @@ class c_pinballtable : public iBaseEventEntry {
   int32_t pauseCameraMode = 0;                                  // the camera mode the pause menu goes back to
   CSteamLeaderboardsBestScore* leaderboardBestScore = nullptr;  // owned, as the other leaderboard objects
 
-  // Steps of other parts of the screen that the load and the messages
-  // call: the minigame's cabinet artwork, the campaign's messages, the
-  // editor coins, the game kinds' messages, the control messages and the
-  // end of a game. The cabinet artwork (main thread) loads "gamelogo" and
-  // reloads "cabinetDiffuse2" for the six minigame ids; another id changes
-  // nothing.
+  // The minigame's cabinet artwork, the campaign's messages (always 1):
+  // steps of other parts that the load and the messages call.
   virtual void LoadMinigameArtwork();
-  // The campaign's own messages and the map's and shop's control messages;
-  // every other text is ignored. Always 1.
   virtual int OnCampaignMessage(const char* text);
-  // Deletes the segment items and forgets the meshes (main thread).
-  void DeleteSegmentDisplays();
   // The cabinet head into the current window and target.
   void RenderBackglass();
   // The minigame hand-over, on the main thread (the caller waits): makes
@@ -443,13 +430,10 @@ class c_pinballtable : public iBaseEventEntry {
   sNetworkTurnState ownNetworkTurn;
   // One in-game message of a lobby member (types 11, 100-105).
   void OnNetworkMessage(uint64_t sender, DataStream& message, bool viaPeerToPeer);
-  // The chain's scene: clears the current target and draws the table;
-  // while motion blur is on, writes this frame's view x projection.
-  void DrawScene(float* viewProjection);
   // The dialog target's texel at (u, v) in 0..1, 0xAABBGGRR.
   virtual uint32_t ReadDialogTexel(float u, float v);
-  // The motion blur's velocity image: the table's velocity draws through
-  // the shader "velocity".
+  // The chain's scene and the motion blur's velocity image.
+  void DrawScene(float* viewProjection);
   void DrawVelocity();
   cManRenderTarget* renderTargets = nullptr;
   cManFont* fonts = nullptr;

@@ -133,7 +133,7 @@ void cTableLoadSteps::TearDownLoadedTable(c_pinballtable& s) {
     // The panel's images lose the old display's picture, and the segment
     // texts own render targets: both on the main thread.
     cPlayHud::DropDisplayPictures();
-    s.DeleteSegmentDisplays();
+    cPlayHud::DeleteSegmentDisplays(s);
     done->Modify([](int& count) { count = kJobDone; });
   });
 }

@@ -105,12 +105,17 @@ void c_pinballtable::RenderTableScene() {
   if (table != nullptr && !table->getTableId().empty()) table->render(0);
 }
 
-float c_pinballtable::CaptureScale(float rescale) {
+float cScreenComposition::CaptureScale(float rescale) {
   static constexpr float kScales[15] = {0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.55f, 0.6f, 0.65f,
                                         0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 0.95f, 1.0f};
   const int32_t index = std::clamp(static_cast<int32_t>(rescale), 0, 14);
   return kScales[index];
 }
+
+// The screen's composition operations run the part's.
+void c_pinballtable::DrawScene(float* viewProjection) { cScreenComposition::DrawScene(*this, viewProjection); }
+void c_pinballtable::DrawVelocity() { cScreenComposition::DrawVelocity(*this); }
+void c_pinballtable::LoadMinigameArtwork() { cScreenComposition::LoadMinigameArtwork(*this); }
 
 int32_t c_pinballtable::CaptureSamples(int32_t msaa) {
   static constexpr int32_t kSamples[6] = {0, 2, 4, 8, 16, 32};
@@ -131,7 +136,7 @@ void cScreenComposition::BuildGlowChain(c_pinballtable& s) {
   s.glowEffects->AddEffect("camera", new cEffectShader("camera"));
   cEffectBase* motion = s.glowEffects->AddEffect("motionblur", new cEffectMontionBlur());
   motion->m_inputs["depth"] = capture;
-  motion->m_prepare = [screen = &s] { screen->DrawVelocity(); };
+  motion->m_prepare = [screen = &s] { DrawVelocity(*screen); };
   cEffectBase* anchor = s.glowEffects->AddEffect("lastAnchor", new cEffectAnchor());
   const bool mobile = IsMobile(s.device);
   auto* menuBlur = new cEffectBlur(mobile ? 0.25f : 0.5f);
@@ -273,8 +278,7 @@ void cScreenComposition::RenderThroughChain(c_pinballtable& s, float frameTime, 
   if (capture != nullptr) {
     const int32_t id = s.device->GetDeviceId();
     const bool console = id == CXD3D_DEVICEID_PS4 || id == CXD3D_DEVICEID_XO || id == CXD3D_DEVICEID_SWITCH;
-    const float scale =
-        console ? capture->m_scale : c_pinballtable::CaptureScale(s.variables->Get("options_rescale")->GetFloat());
+    const float scale = console ? capture->m_scale : CaptureScale(s.variables->Get("options_rescale")->GetFloat());
     const int32_t samples = console ? 2 : c_pinballtable::CaptureSamples(s.variables->Get("options_MSAA")->GetInt());
     if (scale != capture->m_scale || samples != capture->m_samples) {
       capture->m_scale = scale;
@@ -332,43 +336,43 @@ void cScreenComposition::RenderThroughChain(c_pinballtable& s, float frameTime, 
 
   MATRIX4 viewProjection;
   MatrixIdentity(&viewProjection);
-  s.glowEffects->RenderToScreen([&s, &viewProjection] { s.DrawScene(viewProjection.m); });
+  s.glowEffects->RenderToScreen([&s, &viewProjection] { DrawScene(s, viewProjection.m); });
   if (motion != nullptr && motion->IsEnabled()) {
     SetMatrixUniform(s.shaders->Search("motionblur"), "PrevViewProjection", viewProjection.m);
   }
 }
 
-void c_pinballtable::DrawScene(float* viewProjection) {
-  device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
-  RenderTableScene();
-  UpdateVRMenuPanel();
-  cEffectBase* motion = glowEffects != nullptr ? glowEffects->FindEffect("motionblur") : nullptr;
+void cScreenComposition::DrawScene(c_pinballtable& s, float* viewProjection) {
+  s.device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
+  s.RenderTableScene();
+  s.UpdateVRMenuPanel();
+  cEffectBase* motion = s.glowEffects != nullptr ? s.glowEffects->FindEffect("motionblur") : nullptr;
   if (motion == nullptr || !motion->IsEnabled()) return;
-  camera->GetMatrix(viewProjection, cManCamera::MATRIX_VIEWPROJECTION);
-  cShader* blur = shaders->Search("motionblur");
+  s.camera->GetMatrix(viewProjection, cManCamera::MATRIX_VIEWPROJECTION);
+  cShader* blur = s.shaders->Search("motionblur");
   float inverse[16];
-  camera->GetMatrix(inverse, cManCamera::MATRIX_VIEWPROJECTION_INVERSE);
+  s.camera->GetMatrix(inverse, cManCamera::MATRIX_VIEWPROJECTION_INVERSE);
   SetMatrixUniform(blur, "CurrViewProjectionInv", inverse);
-  SetFloatUniform(blur, "mblurScale", clock->GetElapsedTime() / 0.0166f);
+  SetFloatUniform(blur, "mblurScale", s.clock->GetElapsedTime() / 0.0166f);
   // Just switched on: no history yet, so the first frame shows no blur.
   if (motion->IsChanged()) SetMatrixUniform(blur, "PrevViewProjection", viewProjection);
 }
 
-void c_pinballtable::DrawVelocity() {
-  device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
-  cShader* velocity = shaders->SetOverrideByName("velocity");
-  if (table != nullptr) {
+void cScreenComposition::DrawVelocity(c_pinballtable& s) {
+  s.device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
+  cShader* velocity = s.shaders->SetOverrideByName("velocity");
+  if (s.table != nullptr) {
     SetFloatUniform(velocity, "VelocityForce", 0.25f);
-    table->renderVelocityBox();
+    s.table->renderVelocityBox();
     SetFloatUniform(velocity, "VelocityForce", 0.25f);
-    table->renderVelocityBalls();
+    s.table->renderVelocityBalls();
     SetFloatUniform(velocity, "VelocityForce", 1.0f);
-    table->renderVelocity();
+    s.table->renderVelocity();
   }
-  shaders->SetOverride(nullptr);
+  s.shaders->SetOverride(nullptr);
 }
 
-void c_pinballtable::LoadMinigameArtwork() {
+void cScreenComposition::LoadMinigameArtwork(c_pinballtable& s) {
   struct sArtwork {
     const char* id;
     const char* logo;
@@ -383,11 +387,11 @@ void c_pinballtable::LoadMinigameArtwork() {
       {"minigame_carTrailer", "ct_gamelogo", "texture/minigame/", "cabinetDiffuse_cartrailer"},
       {"minigame_uphillTractor", "uht_gamelogo", "texture/minigame/", "cabinetDiffuse_tractor"},
   };
-  if (textures == nullptr) return;
+  if (s.textures == nullptr) return;
   for (const sArtwork& artwork : kArtwork) {
-    if (minigameId != artwork.id) continue;
-    textures->GetOrLoad("texture/minigame/", artwork.logo, "gamelogo", 0, 1, false);
-    cTexture* cabinet = textures->Search("cabinetDiffuse2");
+    if (s.minigameId != artwork.id) continue;
+    s.textures->GetOrLoad("texture/minigame/", artwork.logo, "gamelogo", 0, 1, false);
+    cTexture* cabinet = s.textures->Search("cabinetDiffuse2");
     if (cabinet != nullptr) cabinet->Reload(artwork.cabinetFolder, artwork.cabinetImage, 0);
     return;
   }

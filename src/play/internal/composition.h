@@ -10,6 +10,18 @@ class c_pinballtable;
 
 class cScreenComposition {
  public:
+  // The scene capture's resolution scale by "options_rescale".
+  static float CaptureScale(float rescale);
+  // The chain's scene: clears the current target and draws the table;
+  // while motion blur is on, writes this frame's view x projection.
+  static void DrawScene(c_pinballtable& s, float* viewProjection);
+  // The motion blur's velocity image: the table's velocity draws through
+  // the shader "velocity".
+  static void DrawVelocity(c_pinballtable& s);
+  // The minigame's cabinet artwork (main thread): "gamelogo" and
+  // "cabinetDiffuse2" for the six minigame ids; another id changes nothing.
+  static void LoadMinigameArtwork(c_pinballtable& s);
+
   static void RenderCabinetTv(c_pinballtable& s, bool vr);
   static void PlaceProjection(c_pinballtable& s);
   // The post-effect chain: built once per table, then the capture quality,
