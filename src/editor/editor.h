@@ -22,12 +22,6 @@
 
 namespace zqv {
 
-// One drawPolygons call and one entry's draw (editor_compose.cpp).
-struct sComposePass;
-struct sComposeEntry;
-// A flat icon being drawn (editor_icons.cpp).
-struct sFlatIcon;
-
 class cEditor : public editorBaseTools {
  public:
   static constexpr int32_t kPaletteSize = 40;
@@ -147,17 +141,9 @@ class cEditor : public editorBaseTools {
   // gradients with gradientsOnly); nothing for "rivovid" or an unknown id.
   void drawEditedTexture(const char* placeId, bool gradientsOnly);
   void renderMaskPass();
-  // The stencil outline: mask, lines, end.
+  // The stencil outline: mask and lines (cEditorContour ends it).
   void beginContourMask(bool pulse);
   void beginContourLines();
-  void endContour();
-  // "colorUniform" of the shader: the colour word's bytes (red from bits 16
-  // to 23, alpha from 24 to 31) each divided by 256; false when absent.
-  bool setColorUniform(const char* shaderName, uint32_t color);
-  // The same for any vec4 uniform of the shader.
-  bool setColorVariable(const char* shaderName, const char* uniform, uint32_t color);
-  // The contour colour at the running time (pulse: red to yellow).
-  uint32_t contourColor(bool pulse) const;
   void drawPlacedObject(const sPlacedObject& object);
   // (x0, z0, width, depth) of the object's playfield with its entry model
   // and placement; zeros when something is missing.
@@ -165,28 +151,10 @@ class cEditor : public editorBaseTools {
   // The playfield artwork composition of the current polygon list.
   void drawPolygons(int32_t pass, const char* plainShader, const char* texturedShader, const char* placeId,
                     int32_t forTexture, bool gradientsOnly);
-  // drawPolygons' steps: the pass's playfield and outline; one entry's
-  // meshes, shader, placement, values and draws; the meshes no draw used.
-  bool prepareComposePass(sComposePass& compose, const char* placeId);
-  void composeEntry(const sComposePass& compose, sPolyEntry& entry);
-  void buildEntryMeshes(sPolyEntry& entry, sComposeEntry& draw);
-  void buildEntryShape(sPolyEntry& entry, sComposeEntry& draw);
-  void chooseEntryShader(const sComposePass& compose, sComposeEntry& draw);
-  void placeEntry(const sComposePass& compose, sPolyEntry& entry, sComposeEntry& draw);
-  void setEntryUniforms(const sComposePass& compose, const sPolyEntry& entry, sComposeEntry& draw);
-  void renderEntry(const sComposePass& compose, const sPolyEntry& entry, sComposeEntry& draw);
-  void drawComposeOutline(const sComposePass& compose);
-  void releaseUnusedMeshes(uint32_t stamp);
 
   // One pixel of a texture at (x, y) in 0..1 as alpha << 24 | red << 16 |
   // green << 8 | blue; 0 outside it, 0xFFFFFFFF when it cannot be read.
   uint32_t readPixel(const char* textureName, float x, float y, bool flip);
-  // The polygon id a pick colour (0xRRGGBB) encodes: seven bits a channel.
-  static int32_t polyIdOfPick(uint32_t rgb);
-
-  // The pick colour of a polygon id: seven bits of it in each of red, green
-  // and blue, every channel odd, alpha 0xFF.
-  static uint32_t polyPickColor(int32_t polyID);
 
   // --- selection and arrangement ---
   void selectPoly(int32_t polyID, bool clear, bool toggle);
@@ -236,18 +204,12 @@ class cEditor : public editorBaseTools {
   void listReferenceTextures(const sLibraryEntry* entry);
   // The last referenced "baseform" group (and its first entry) becomes current.
   void selectBaseForm(const sLibraryEntry* entry);
-  // The first mesh override whose texture slot offers two or more files,
-  // before any "matcover" mesh; null when none.
-  const sMeshOverride* findTextureSlot(const sLibraryEntry& entry);
   // Once a frame: the menu's visibility, the side-wall colours, a few icons,
   // parked objects, the current object, and the tool panels' enable states.
   void updatePanels(float frameTime);
   // At most `most` pending panel items rendered into their icon targets,
   // from the back of the list.
   void renderIcons(int32_t most, float frameTime);
-  // The icon camera of an object of the box (min xyz, max xyz): its eye,
-  // field of view and the size text "<x>x<z>".
-  static void iconView(const float box[6], int32_t iconCamera, VECTOR3& eye, float& fieldOfView, std::string& sizeText);
 
   // --- removing polygons ---
   void deletePolygon(int32_t polyID);
@@ -281,12 +243,6 @@ class cEditor : public editorBaseTools {
   // reads nothing); otherwise true.
   bool loadPlaced(bool readNothing);
   bool loadPoly(bool readNothing);
-  // The document texts, and reading them from memory (what the loads do
-  // after the save container).
-  std::string placedText() const;
-  std::string polyText() const;
-  bool readPlaced(const char* text, size_t length);
-  bool readPoly(const char* text, size_t length);
 
   // --- members, in the core's order ---
   uint8_t frameFlag = 0;             // zeroed by the rendering every frame
@@ -364,36 +320,6 @@ class cEditor : public editorBaseTools {
   MATRIX4 currentPlacement{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
  private:
-  int32_t panelBase() const;
-  // An item under the page rule (listed only while the running position is
-  // on the page), and one appended whatever the page.
-  void addPanelItem(sLibraryGroup* group, sLibraryEntry* entry, int32_t value, int32_t kind,
-                    const std::string* text = nullptr, const std::string& label = std::string());
-  void appendPanelItem(sLibraryGroup* group, sLibraryEntry* entry, int32_t value, int32_t kind,
-                       const std::string* text = nullptr, const std::string& label = std::string());
-  void walkReferences(const sLibraryEntry* entry, int32_t depth,
-                      const std::function<void(sLibraryGroup&, sLibraryEntry&)>& visit);
-  void takeOnlyChoice(size_t firstItem, const char* mode);
-  // True when the build must run again (a single texture choice was taken).
-  bool buildPanelItemsOnce();
-  // buildPanelItemsOnce's steps: the current entry's textures or
-  // references (true when a lone choice switched the mode), every group.
-  bool listEntryPanelItems(sLibraryGroup* group, sLibraryEntry* entry);
-  void listGroupPanelItems(int32_t first);
-  void addPolyFromPanel(const std::string& mode, int32_t index);
-  void applyPanelColour(const std::string& mode, int32_t index);
-  // Erases the objects; none of them stays selected, current or in
-  // UsedPlaceIds.
-  void erasePlacedIf(const std::function<bool(const sPlacedObject&)>& doomed);
-  void aimIconCamera(const VECTOR3& eye, const VECTOR3& target, float fieldOfView);
-  void setCellControls(const sPanelItem& item, const std::string* sizeText);
-  void drawObjectIcon(const sPanelItem& item);
-  // False when the item has no picture.
-  bool drawFlatIcon(const sPanelItem& item);
-  // drawFlatIcon's steps: the edit mode's item, or the selected polygon.
-  void buildModeIcon(int32_t value, sFlatIcon& icon);
-  void buildPolyIcon(const sPolyEntry& poly, sFlatIcon& icon);
-
   // Removes the polygons of the list marked for removal (the ids given),
   // then makes sure the current polygon exists and refreshes the panels.
   int32_t removeMarked(const std::vector<int32_t>& marked);
@@ -402,6 +328,12 @@ class cEditor : public editorBaseTools {
   // deep at most.
   static constexpr int32_t kMaxPartDepth = 8;
   int32_t m_partDepth = 0;
+
+  friend class cEditorCompose;
+  friend class cEditorIcons;
+  friend class cEditorFiles;
+  friend class cEditorPanels;
+  friend class cEditorContour;
 };
 
 }  // namespace zqv

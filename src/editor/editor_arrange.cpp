@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "editor/editor_ids.h"
 #include "editor/editor_print.h"
+#include "editor/internal/panels.h"
 
 namespace zqv {
 
@@ -141,7 +142,7 @@ void cEditor::newPlacedFromEntry(bool resolveEntry) {
 }
 
 void cEditor::removeUnplaced() {
-  erasePlacedIf([](const sPlacedObject& object) { return object.isParked(); });
+  cEditorPanels::erasePlacedIf(*this, [](const sPlacedObject& object) { return object.isParked(); });
 }
 
 void cEditor::purgeUnusedPlaceIds() {

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "editor/editor.h"
+#include "editor/internal/compose.h"
+#include "editor/internal/contour.h"
 #include "editor/poly_placement.h"
 #include "gfx/index_buffer.h"
 #include "gfx/shader.h"
@@ -54,7 +56,7 @@ void SetVector3(cManShader* shaders, const char* shaderName, const char* uniform
 
 }  // namespace
 
-uint32_t cEditor::polyPickColor(int32_t polyID) {
+uint32_t cEditorCompose::polyPickColor(int32_t polyID) {
   const auto id = static_cast<uint32_t>(polyID);
   return 0xFF000000u | ((((id >> 13) & 0xFEu) + 1) << 16) | ((((id >> 6) & 0xFEu) + 1) << 8) | (2 * (id & 0x7Fu) + 1);
 }
@@ -106,27 +108,27 @@ void cEditor::drawPolygons(int32_t pass, const char* plainShader, const char* te
   compose.texturedShader = texturedShader;
   compose.forTexture = forTexture;
   compose.gradientsOnly = gradientsOnly;
-  if (!prepareComposePass(compose, placeId)) return;
-  for (sPolyEntry& entry : polys) composeEntry(compose, entry);
-  if (compose.outline != nullptr) drawComposeOutline(compose);
-  releaseUnusedMeshes(compose.stamp);
+  if (!cEditorCompose::prepareComposePass(*this, compose, placeId)) return;
+  for (sPolyEntry& entry : polys) cEditorCompose::composeEntry(*this, compose, entry);
+  if (compose.outline != nullptr) cEditorCompose::drawComposeOutline(*this, compose);
+  cEditorCompose::releaseUnusedMeshes(*this, compose.stamp);
   linkedMeshRebuild = 0;
 }
 
-bool cEditor::prepareComposePass(sComposePass& compose, const char* placeId) {
-  if (cObjectEntry* blueprint = findObject("blueprint")) {
+bool cEditorCompose::prepareComposePass(cEditor& s, sComposePass& compose, const char* placeId) {
+  if (cObjectEntry* blueprint = s.findObject("blueprint")) {
     if (compose.pass == 1 && blueprint->GetFirstMesh() != nullptr) {
       sMeshRenderState::Write(blueprint->GetFirstMesh()->RenderState->Visible, 0);
     }
   }
 
   cObjectEntry* model = nullptr;
-  const VECTOR4 rect = getPlayfieldRect(placeId, &model, &compose.placement);
+  const VECTOR4 rect = s.getPlayfieldRect(placeId, &model, &compose.placement);
   if (model == nullptr) return false;
   float* box = compose.box;
-  getPlayfieldBounds(model, box);
+  cEditor::getPlayfieldBounds(model, box);
   compose.top = box[4];
-  const bool isTable = compose.object->groupID == kTableGroup;
+  const bool isTable = compose.object->groupID == cEditor::kTableGroup;
   compose.centreX = isTable ? (box[0] + box[3]) / 2.0f : 0.0f;
   compose.centreZ = isTable ? (box[2] + box[5]) / 2.0f : 0.0f;
   compose.rectValue[0] = rect.x;
@@ -136,8 +138,8 @@ bool cEditor::prepareComposePass(sComposePass& compose, const char* placeId) {
 
   if (compose.forTexture != 0 && !isTable) {
     std::string outlineName;
-    buildCoverStroke(outlineName, model);
-    compose.outline = findObject(outlineName);
+    s.buildCoverStroke(outlineName, model);
+    compose.outline = s.findObject(outlineName);
   }
 
   uint32_t stamp = 0;
@@ -147,91 +149,91 @@ bool cEditor::prepareComposePass(sComposePass& compose, const char* placeId) {
   return true;
 }
 
-void cEditor::composeEntry(const sComposePass& compose, sPolyEntry& entry) {
+void cEditorCompose::composeEntry(cEditor& s, const sComposePass& compose, sPolyEntry& entry) {
   sComposeEntry draw;
   const int32_t kind = entry.isArtwork;
-  buildEntryMeshes(entry, draw);
-  chooseEntryShader(compose, draw);
+  buildEntryMeshes(s, entry, draw);
+  chooseEntryShader(s, compose, draw);
 
-  draw.fill = draw.fillName.empty() ? nullptr : findObject(draw.fillName);
-  draw.border = draw.borderName.empty() ? nullptr : findObject(draw.borderName);
+  draw.fill = draw.fillName.empty() ? nullptr : s.findObject(draw.fillName);
+  draw.border = draw.borderName.empty() ? nullptr : s.findObject(draw.borderName);
   if (draw.fill == nullptr) return;
-  if (!draw.borderName.empty()) meshGenerations[draw.borderName] = compose.stamp;
-  if (draw.welded) meshGenerations[draw.fillName] = compose.stamp;
+  if (!draw.borderName.empty()) s.meshGenerations[draw.borderName] = compose.stamp;
+  if (draw.welded) s.meshGenerations[draw.fillName] = compose.stamp;
   if ((compose.forTexture == 0 && kind == kKindGradient) || (compose.gradientsOnly && kind != kKindGradient)) return;
 
   placeEntry(compose, entry, draw);
-  setEntryUniforms(compose, entry, draw);
-  renderEntry(compose, entry, draw);
+  setEntryUniforms(s, compose, entry, draw);
+  renderEntry(s, compose, entry, draw);
 
-  if (linkedMeshRebuild != 0 && entry.linkGroup != 0 && m_manObject != nullptr) {
-    m_manObject->ClearUpByName(draw.fillName);
-    m_manObject->ClearUpByName(draw.borderName);
+  if (s.linkedMeshRebuild != 0 && entry.linkGroup != 0 && s.m_manObject != nullptr) {
+    s.m_manObject->ClearUpByName(draw.fillName);
+    s.m_manObject->ClearUpByName(draw.borderName);
   }
 }
 
-void cEditor::buildEntryMeshes(sPolyEntry& entry, sComposeEntry& draw) {
+void cEditorCompose::buildEntryMeshes(cEditor& s, sPolyEntry& entry, sComposeEntry& draw) {
   const int32_t kind = entry.isArtwork;
   switch (kind) {
     case kKindShape:
-    case kKindWood: buildEntryShape(entry, draw); break;
+    case kKindWood: buildEntryShape(s, entry, draw); break;
     case kKindPicture: {
       entry.hasBorder = 0;
       VECTOR3 unused{};
-      draw.textured = buildPlayfieldItem(entry.name, draw.fillName, unused);
+      draw.textured = s.buildPlayfieldItem(entry.name, draw.fillName, unused);
       break;
     }
     case kKindText:
-      draw.textured = buildTextItem(entry.name, draw.fillName, draw.borderName, entry.color, draw.size);
+      draw.textured = s.buildTextItem(entry.name, draw.fillName, draw.borderName, entry.color, draw.size);
       break;
     case kKindPattern:
       entry.hasBorder = 0;
-      draw.textured = buildPatternItem(entry.name, draw.fillName, draw.size, false);
+      draw.textured = s.buildPatternItem(entry.name, draw.fillName, draw.size, false);
       break;
     case kKindGradient:
       entry.hasBorder = 0;
-      draw.textured = buildGradient(entry.name, draw.fillName);
+      draw.textured = s.buildGradient(entry.name, draw.fillName);
       draw.size = draw.size.Scale(10.0f);
       break;
     default: break;
   }
 }
 
-void cEditor::buildEntryShape(sPolyEntry& entry, sComposeEntry& draw) {
+void cEditorCompose::buildEntryShape(cEditor& s, sPolyEntry& entry, sComposeEntry& draw) {
   const bool wood = entry.isArtwork == kKindWood;
   draw.autoMapping = wood ? 1 : 0;
   if (entry.linkGroup == 0) {
-    draw.textured = buildShapeMesh(static_cast<uint32_t>(entry.name), draw.fillName, draw.borderName, entry.color,
-                                   entry.scale, wood);
+    draw.textured = s.buildShapeMesh(static_cast<uint32_t>(entry.name), draw.fillName, draw.borderName, entry.color,
+                                     entry.scale, wood);
     return;
   }
   bool built = false;
-  draw.textured = buildWeldedMesh(entry, built, draw.fillName, draw.borderName, wood);
-  if (linkedMeshCache == 0 && built && m_manObject != nullptr) {
-    m_manObject->ClearUpByName(draw.fillName);
-    m_manObject->ClearUpByName(draw.borderName);
-    draw.textured = buildWeldedMesh(entry, built, draw.fillName, draw.borderName, wood);
+  draw.textured = s.buildWeldedMesh(entry, built, draw.fillName, draw.borderName, wood);
+  if (s.linkedMeshCache == 0 && built && s.m_manObject != nullptr) {
+    s.m_manObject->ClearUpByName(draw.fillName);
+    s.m_manObject->ClearUpByName(draw.borderName);
+    draw.textured = s.buildWeldedMesh(entry, built, draw.fillName, draw.borderName, wood);
   }
   draw.welded = built;
   draw.drawFill = built;
 }
 
-void cEditor::chooseEntryShader(const sComposePass& compose, sComposeEntry& draw) {
+void cEditorCompose::chooseEntryShader(cEditor& s, const sComposePass& compose, sComposeEntry& draw) {
   const char* texturedShader = compose.texturedShader;
   if (draw.textured) {
     draw.shaderInUse = texturedShader != nullptr ? texturedShader : "linetx";
-    if (m_manShader != nullptr) {
-      m_manShader->SetOverride(texturedShader != nullptr ? m_manShader->Lookup(texturedShader) : nullptr);
+    if (s.m_manShader != nullptr) {
+      s.m_manShader->SetOverride(texturedShader != nullptr ? s.m_manShader->Lookup(texturedShader) : nullptr);
     }
   } else {
     draw.shaderInUse = compose.namedPlain ? compose.plainShader : "linecol";
-    if (m_manShader != nullptr) {
-      m_manShader->SetOverride(compose.namedPlain ? m_manShader->Lookup(compose.plainShader) : nullptr);
+    if (s.m_manShader != nullptr) {
+      s.m_manShader->SetOverride(compose.namedPlain ? s.m_manShader->Lookup(compose.plainShader) : nullptr);
     }
   }
 }
 
-void cEditor::placeEntry(const sComposePass& compose, sPolyEntry& entry, sComposeEntry& draw) {
+void cEditorCompose::placeEntry(const sComposePass& compose, sPolyEntry& entry, sComposeEntry& draw) {
   const int32_t kind = entry.isArtwork;
   cObjectEntry* fill = draw.fill;
   if (cMesh* first = fill->GetFirstMesh()) sMeshRenderState::Write(first->RenderState->Culling, 0);
@@ -263,36 +265,39 @@ void cEditor::placeEntry(const sComposePass& compose, sPolyEntry& entry, sCompos
   draw.local = draw.local * compose.placement;
 }
 
-void cEditor::setEntryUniforms(const sComposePass& compose, const sPolyEntry& entry, sComposeEntry& draw) {
+void cEditorCompose::setEntryUniforms(cEditor& s, const sComposePass& compose, const sPolyEntry& entry,
+                                      sComposeEntry& draw) {
   const char* plainShader = compose.plainShader;
   const char* texturedShader = compose.texturedShader;
   const float* box = compose.box;
-  if (!compose.namedPlain && draw.autoMapping == 1 && m_manShader != nullptr) {
-    m_manShader->SetOverride(m_manShader->Lookup("linetx"));
+  if (!compose.namedPlain && draw.autoMapping == 1 && s.m_manShader != nullptr) {
+    s.m_manShader->SetOverride(s.m_manShader->Lookup("linetx"));
     draw.shaderInUse = "linetx";
   }
 
   if (Contains(draw.shaderInUse, "line")) {
-    setColorVariable("linecol", "lineColor5", entry.color);
-    setColorVariable("linetx", "lineColor5", entry.color);
-    SetVector(m_manShader, "linetx", "playfieldbboxminmax", compose.rectValue);
-    SetInt(m_manShader, "linetx", "autoMapping", draw.autoMapping);
-    SetVector3(m_manShader, "linetx", "baseshift", {(box[0] + box[3]) / 2.0f, compose.top, (box[2] + box[5]) / 2.0f});
+    cEditorContour::setColorVariable(s, "linecol", "lineColor5", entry.color);
+    cEditorContour::setColorVariable(s, "linetx", "lineColor5", entry.color);
+    SetVector(s.m_manShader, "linetx", "playfieldbboxminmax", compose.rectValue);
+    SetInt(s.m_manShader, "linetx", "autoMapping", draw.autoMapping);
+    SetVector3(s.m_manShader, "linetx", "baseshift", {(box[0] + box[3]) / 2.0f, compose.top, (box[2] + box[5]) / 2.0f});
   }
   if (Contains(draw.shaderInUse, "ed_playfield")) {
     if (compose.namedPlain) {
-      setColorVariable(plainShader, "lineColor5", entry.color);
-      SetVector(m_manShader, plainShader, "playfieldbboxminmax", compose.rectValue);
+      cEditorContour::setColorVariable(s, plainShader, "lineColor5", entry.color);
+      SetVector(s.m_manShader, plainShader, "playfieldbboxminmax", compose.rectValue);
     }
     // The textured shader lays its pictures over the same rectangle.
-    if (texturedShader != nullptr) SetVector(m_manShader, texturedShader, "playfieldbboxminmax", compose.rectValue);
-    SetInt(m_manShader, "ed_playfield_tx", "autoMapping", draw.autoMapping);
+    if (texturedShader != nullptr) SetVector(s.m_manShader, texturedShader, "playfieldbboxminmax", compose.rectValue);
+    SetInt(s.m_manShader, "ed_playfield_tx", "autoMapping", draw.autoMapping);
   }
-  currentPickId = polyPickColor(entry.polyID);
-  if (Contains(draw.shaderInUse, "ed_color_indx")) setColorUniform(draw.shaderInUse, currentPickId);
+  s.currentPickId = cEditorCompose::polyPickColor(entry.polyID);
+  if (Contains(draw.shaderInUse, "ed_color_indx"))
+    cEditorContour::setColorUniform(s, draw.shaderInUse, s.currentPickId);
 }
 
-void cEditor::renderEntry(const sComposePass& compose, const sPolyEntry& entry, sComposeEntry& draw) {
+void cEditorCompose::renderEntry(cEditor& s, const sComposePass& compose, const sPolyEntry& entry,
+                                 sComposeEntry& draw) {
   cObjectEntry* fill = draw.fill;
   cObjectEntry* border = draw.border;
   MATRIX4& local = draw.local;
@@ -303,36 +308,36 @@ void cEditor::renderEntry(const sComposePass& compose, const sPolyEntry& entry, 
   }
   fill->SetMatrix(local);
   if (draw.drawFill) fill->Render();
-  if (!compose.namedPlain && draw.autoMapping == 1 && m_manShader != nullptr) m_manShader->SetOverride(nullptr);
+  if (!compose.namedPlain && draw.autoMapping == 1 && s.m_manShader != nullptr) s.m_manShader->SetOverride(nullptr);
 
   const bool drawBorder = (entry.hasBorder & 1) != 0 && border != nullptr;
   if (drawBorder) {
-    setColorVariable("linecol", "lineColor5", kBorderColor);
-    setColorVariable("ed_playfield", "lineColor5", kBorderColor);
-    SetInt(m_manShader, "ed_playfield_tx", "autoMapping", 0);
+    cEditorContour::setColorVariable(s, "linecol", "lineColor5", kBorderColor);
+    cEditorContour::setColorVariable(s, "ed_playfield", "lineColor5", kBorderColor);
+    SetInt(s.m_manShader, "ed_playfield_tx", "autoMapping", 0);
     border->SetMatrix(local);
     border->Render();
   }
 
-  const bool selected = entry.polyID == selectedPoly ||
-                        std::find(selectedPolys.begin(), selectedPolys.end(), entry.polyID) != selectedPolys.end();
+  const bool selected = entry.polyID == s.selectedPoly || std::find(s.selectedPolys.begin(), s.selectedPolys.end(),
+                                                                    entry.polyID) != s.selectedPolys.end();
   if (compose.pass == 1 && compose.forTexture == 0 && selected) {
-    beginContourMask(true);
+    s.beginContourMask(true);
     fill->Render();
     if (border != nullptr) border->Render();
-    beginContourLines();
+    s.beginContourLines();
     fill->Render();
     if (border != nullptr) border->Render();
-    endContour();
+    cEditorContour::endContour(s);
   }
 }
 
-void cEditor::drawComposeOutline(const sComposePass& compose) {
+void cEditorCompose::drawComposeOutline(cEditor& s, const sComposePass& compose) {
   const char* plainShader = compose.plainShader;
-  if (Contains(plainShader, "ed_playfield") && m_manShader != nullptr) {
-    m_manShader->SetOverride(m_manShader->Lookup(plainShader));
-    setColorVariable(plainShader, "lineColor5", kOutlineColor);
-    SetVector(m_manShader, plainShader, "playfieldbboxminmax", compose.rectValue);
+  if (Contains(plainShader, "ed_playfield") && s.m_manShader != nullptr) {
+    s.m_manShader->SetOverride(s.m_manShader->Lookup(plainShader));
+    cEditorContour::setColorVariable(s, plainShader, "lineColor5", kOutlineColor);
+    SetVector(s.m_manShader, plainShader, "playfieldbboxminmax", compose.rectValue);
   }
   MATRIX4 m = compose.placement;
   m.m[13] = compose.top + 0.01f;
@@ -340,14 +345,14 @@ void cEditor::drawComposeOutline(const sComposePass& compose) {
   compose.outline->Render();
 }
 
-void cEditor::releaseUnusedMeshes(uint32_t stamp) {
-  for (auto it = meshGenerations.begin(); it != meshGenerations.end();) {
+void cEditorCompose::releaseUnusedMeshes(cEditor& s, uint32_t stamp) {
+  for (auto it = s.meshGenerations.begin(); it != s.meshGenerations.end();) {
     if (it->second == stamp) {
       ++it;
       continue;
     }
-    if (m_manObject != nullptr) m_manObject->ClearUpByName(it->first);
-    it = meshGenerations.erase(it);
+    if (s.m_manObject != nullptr) s.m_manObject->ClearUpByName(it->first);
+    it = s.meshGenerations.erase(it);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "editor/editor_ids.h"
 #include "editor/editor_numbers.h"
 #include "editor/editor_xml.h"
+#include "editor/internal/files.h"
 #include "fs/file_man.h"
 #include "fs/save_container.h"
 #include "fs/xml_helpers.h"
@@ -24,11 +25,11 @@ using tinyxml2::XMLElement;
 
 // ---- editorplaced.dat ---------------------------------------------------------
 
-std::string cEditor::placedText() const {
+std::string cEditorFiles::placedText(const cEditor& s) {
   cXMLWriter writer;
   writer.AddElement("placeds");
   writer.Push();
-  for (const sPlacedObject& object : placed) {
+  for (const sPlacedObject& object : s.placed) {
     writer.AddElement("entry");
     writer.SetAttribute("placeID", object.placeID);
     writer.SetAttribute("groupID", object.groupID);
@@ -45,7 +46,7 @@ std::string cEditor::placedText() const {
 
   writer.AddElement("groups");
   writer.Push();
-  for (const auto& [name, group] : groups) {
+  for (const auto& [name, group] : s.groups) {
     writer.AddElement("group");
     writer.SetAttribute("name", name);
     writer.Push();
@@ -73,30 +74,31 @@ std::string cEditor::placedText() const {
       writer.AddElement("Color");
       writer.SetAttributeInt("id2", row);
       writer.SetAttributeInt("id", column);
-      writer.SetAttributeInt("value", static_cast<int32_t>(sideBoxColors[row][column]));
+      writer.SetAttributeInt("value", static_cast<int32_t>(s.sideBoxColors[row][column]));
     }
   }
   writer.Pop();
 
   writer.AddElement("sidelineColor");
-  writer.SetAttributeInt("value", static_cast<int32_t>(sidelineColor));
+  writer.SetAttributeInt("value", static_cast<int32_t>(s.sidelineColor));
   return PrintDocument(writer);
 }
 
-bool cEditor::savePlaced(bool encodeOnly) { return SaveText(kPlacedFile, placedText(), encodeOnly); }
+bool cEditor::savePlaced(bool encodeOnly) { return SaveText(kPlacedFile, cEditorFiles::placedText(*this), encodeOnly); }
 
 bool cEditor::loadPlaced(bool readNothing) {
   if (readNothing) return false;
-  return LoadText(kPlacedFile, [this](const char* text, size_t length) { return readPlaced(text, length); });
+  return LoadText(kPlacedFile,
+                  [this](const char* text, size_t length) { return cEditorFiles::readPlaced(*this, text, length); });
 }
 
-bool cEditor::readPlaced(const char* text, size_t length) {
+bool cEditorFiles::readPlaced(cEditor& s, const char* text, size_t length) {
   tinyxml2::XMLDocument document;
   const XMLElement* root = ParseRoot(document, text, length);
   if (root == nullptr) return false;
 
   if (const XMLElement* list = root->FirstChildElement("placeds")) {
-    clearPlaced();
+    s.clearPlaced();
     for (const XMLElement* element = list->FirstChildElement("entry"); element != nullptr;
          element = element->NextSiblingElement()) {
       const char* placeID = element->Attribute("placeID");
@@ -113,19 +115,19 @@ bool cEditor::readPlaced(const char* text, size_t length) {
       object.mirroredZ = ReadInt(element, "mirroredZ", 0);
       object.colorBGRD = static_cast<uint32_t>(ReadInt(element, "colorBGRD", -1));
       object.colorBorder = static_cast<uint32_t>(ReadInt(element, "colorBorder", static_cast<int32_t>(0xFF000000u)));
-      placed.push_back(std::move(object));
-      UsedPlaceIds().insert(placed.back().placeID);
+      s.placed.push_back(std::move(object));
+      UsedPlaceIds().insert(s.placed.back().placeID);
     }
   }
 
-  for (auto& [name, group] : groups) ResetEditorMap(group.options);
+  for (auto& [name, group] : s.groups) ResetEditorMap(group.options);
 
   if (const XMLElement* list = root->FirstChildElement("groups")) {
     for (const XMLElement* element = list->FirstChildElement("group"); element != nullptr;
          element = element->NextSiblingElement()) {
       const char* name = element->Attribute("name");
       if (name == nullptr) continue;
-      sLibraryGroup& group = groups[name];
+      sLibraryGroup& group = s.groups[name];
       for (const XMLElement* optionElement = element->FirstChildElement("option"); optionElement != nullptr;
            optionElement = optionElement->NextSiblingElement()) {
         const char* placeID = optionElement->Attribute("placeID");
@@ -155,23 +157,23 @@ bool cEditor::readPlaced(const char* text, size_t length) {
       const int32_t value = element->IntAttribute("value", 0);
       // Cells outside the 4 x 4 table are ignored.
       if (row < 0 || row > 3 || column < 0 || column > 3) continue;
-      sideBoxColors[row][column] = static_cast<uint32_t>(value);
+      s.sideBoxColors[row][column] = static_cast<uint32_t>(value);
     }
   }
 
   if (const XMLElement* line = root->FirstChildElement("sidelineColor")) {
-    sidelineColor = static_cast<uint32_t>(line->IntAttribute("value", 0x00FFFFFF));
+    s.sidelineColor = static_cast<uint32_t>(line->IntAttribute("value", 0x00FFFFFF));
   }
   return true;
 }
 
 // ---- editorpoly.dat -----------------------------------------------------------
 
-std::string cEditor::polyText() const {
+std::string cEditorFiles::polyText(const cEditor& s) {
   cXMLWriter writer;
   writer.AddElement("editedTx");
   writer.Push();
-  for (const auto& [placeId, list] : editedTx) {
+  for (const auto& [placeId, list] : s.editedTx) {
     writer.AddElement("polyList");
     writer.SetAttribute("name", placeId);
     writer.Push();
@@ -184,28 +186,29 @@ std::string cEditor::polyText() const {
   return PrintDocument(writer);
 }
 
-bool cEditor::savePoly(bool encodeOnly) { return SaveText(kPolyFile, polyText(), encodeOnly); }
+bool cEditor::savePoly(bool encodeOnly) { return SaveText(kPolyFile, cEditorFiles::polyText(*this), encodeOnly); }
 
 bool cEditor::loadPoly(bool readNothing) {
   if (readNothing) return false;
-  return LoadText(kPolyFile, [this](const char* text, size_t length) { return readPoly(text, length); });
+  return LoadText(kPolyFile,
+                  [this](const char* text, size_t length) { return cEditorFiles::readPoly(*this, text, length); });
 }
 
-bool cEditor::readPoly(const char* text, size_t length) {
+bool cEditorFiles::readPoly(cEditor& s, const char* text, size_t length) {
   tinyxml2::XMLDocument document;
   const XMLElement* root = ParseRoot(document, text, length);
   if (root == nullptr) return false;
 
   // The lists go; nothing may point into them any more.
-  currentPolys = nullptr;
-  ResetEditorMap(editedTx);
+  s.currentPolys = nullptr;
+  ResetEditorMap(s.editedTx);
   const XMLElement* lists = root->FirstChildElement("editedTx");
   if (lists == nullptr) return true;
   for (const XMLElement* listElement = lists->FirstChildElement("polyList"); listElement != nullptr;
        listElement = listElement->NextSiblingElement()) {
     const char* name = listElement->Attribute("name");
     if (name == nullptr) continue;
-    qvector<sPolyEntry>& list = editedTx[name];
+    qvector<sPolyEntry>& list = s.editedTx[name];
     list.clear();
     for (const XMLElement* element = listElement->FirstChildElement("entry"); element != nullptr;
          element = element->NextSiblingElement()) {

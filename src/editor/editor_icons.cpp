@@ -6,6 +6,8 @@
 
 #include "draw2d/sprite_manager.h"
 #include "editor/editor.h"
+#include "editor/internal/contour.h"
+#include "editor/internal/icons.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target_manager.h"
@@ -51,19 +53,19 @@ bool editorBaseTools::beginIconTarget(int32_t number) {
   return true;
 }
 
-void cEditor::aimIconCamera(const VECTOR3& eye, const VECTOR3& target, float fieldOfView) {
-  m_manCamera->SetNearFar(10.0f, 1000.0f);
-  m_manCamera->SetUp({0.0f, 1.0f, 0.0f});
-  m_manCamera->SetMode(cManCamera::MODE_FREE);
-  m_manCamera->SetEyeInput(eye);
-  m_manCamera->SetTargetInput(target);
-  m_manCamera->SetFov(fieldOfView);
-  m_manCamera->Update(0.01f);
-  m_manCamera->Snap();
+void cEditorIcons::aimIconCamera(cEditor& s, const VECTOR3& eye, const VECTOR3& target, float fieldOfView) {
+  s.m_manCamera->SetNearFar(10.0f, 1000.0f);
+  s.m_manCamera->SetUp({0.0f, 1.0f, 0.0f});
+  s.m_manCamera->SetMode(cManCamera::MODE_FREE);
+  s.m_manCamera->SetEyeInput(eye);
+  s.m_manCamera->SetTargetInput(target);
+  s.m_manCamera->SetFov(fieldOfView);
+  s.m_manCamera->Update(0.01f);
+  s.m_manCamera->Snap();
 }
 
-void cEditor::iconView(const float box[6], int32_t iconCamera, VECTOR3& eye, float& fieldOfView,
-                       std::string& sizeText) {
+void cEditorIcons::iconView(const float box[6], int32_t iconCamera, VECTOR3& eye, float& fieldOfView,
+                            std::string& sizeText) {
   // An empty box (no model) counts as a point.
   const float x = std::max(0.0f, box[3] - box[0]);
   const float y = std::max(0.0f, box[4] - box[1]);
@@ -87,7 +89,7 @@ void cEditor::iconView(const float box[6], int32_t iconCamera, VECTOR3& eye, flo
   if (largest < 15.0f && largest > 0.0f) fieldOfView = std::atan2(1.7f * largest, eye.Length()) * kRadToDeg;
 }
 
-void cEditor::setCellControls(const sPanelItem& item, const std::string* sizeText) {
+void cEditorIcons::setCellControls(const sPanelItem& item, const std::string* sizeText) {
   if (item.number >= 41) return;
   const std::string cell = std::to_string(item.number);
   if (cDialogBase* button = FindDialogButton(("gridButton" + cell).c_str())) {
@@ -102,19 +104,19 @@ void cEditor::setCellControls(const sPanelItem& item, const std::string* sizeTex
   }
 }
 
-void cEditor::drawObjectIcon(const sPanelItem& item) {
+void cEditorIcons::drawObjectIcon(cEditor& s, const sPanelItem& item) {
   sLibraryGroup* group = item.group;
-  aimIconCamera({0, 130, -10}, {0, 0, 0}, 70.0f);
-  cShader* shader = m_manShader->Lookup("ed_icon");
-  if (shader == nullptr) shader = m_manShader->GetShader("shader/editor/", "ed_icon", 1);
-  m_manShader->SetOverride(shader);
+  aimIconCamera(s, {0, 130, -10}, {0, 0, 0}, 70.0f);
+  cShader* shader = s.m_manShader->Lookup("ed_icon");
+  if (shader == nullptr) shader = s.m_manShader->GetShader("shader/editor/", "ed_icon", 1);
+  s.m_manShader->SetOverride(shader);
 
   MATRIX4 identity;
   MatrixIdentity(&identity);
   float box[6] = {1e16f, 1e16f, 1e16f, -1e16f, -1e16f, -1e16f};
   const auto merge = [&](sLibraryEntry* entry) {
     float part[6];
-    getPartBounds(group, entry, identity, part);
+    s.getPartBounds(group, entry, identity, part);
     for (int32_t a = 0; a < 3; ++a) {
       box[a] = std::min(box[a], part[a]);
       box[a + 3] = std::max(box[a + 3], part[a + 3]);
@@ -128,37 +130,37 @@ void cEditor::drawObjectIcon(const sPanelItem& item) {
   VECTOR3 eye;
   float fieldOfView = 70.0f;
   std::string sizeText;
-  iconView(box, group != nullptr ? group->iconcamera : 0, eye, fieldOfView, sizeText);
+  cEditorIcons::iconView(box, group != nullptr ? group->iconcamera : 0, eye, fieldOfView, sizeText);
   // A part made standing on the table (its foot at the playfield's height,
   // far above the origin the camera looks at) is seen from its foot as one
   // made at the origin is from there.
   const float foot = box[1] <= box[4] && box[1] > 0.0f ? box[1] : 0.0f;
-  aimIconCamera({eye.x, eye.y + foot, eye.z}, {0, foot, 0}, fieldOfView);
+  aimIconCamera(s, {eye.x, eye.y + foot, eye.z}, {0, foot, 0}, fieldOfView);
 
-  drawReferences = referenceMode ? 0 : 1;
-  drawBases = item.kind == 1 ? 0 : 1;
-  if (item.number == currentSelectionItem) {
-    drawReferences = 1;
-    drawBases = 1;
+  s.drawReferences = s.referenceMode ? 0 : 1;
+  s.drawBases = item.kind == 1 ? 0 : 1;
+  if (item.number == s.currentSelectionItem) {
+    s.drawReferences = 1;
+    s.drawBases = 1;
     const auto draw = [&] {
-      if (selectedObject != nullptr) {
-        updateGroupParts(rememberedGroup, identity, selectedObject->placeID);
+      if (s.selectedObject != nullptr) {
+        s.updateGroupParts(s.rememberedGroup, identity, s.selectedObject->placeID);
       } else {
-        loadGroupParts(rememberedGroup, identity, item.entry, item.value, nullptr);
+        s.loadGroupParts(s.rememberedGroup, identity, item.entry, item.value, nullptr);
       }
     };
     draw();
-    drawCurrentGroupOnly = 1;
-    beginContourMask(false);
+    s.drawCurrentGroupOnly = 1;
+    s.beginContourMask(false);
     draw();
-    beginContourLines();
+    s.beginContourLines();
     draw();
-    endContour();
-    drawCurrentGroupOnly = 0;
+    cEditorContour::endContour(s);
+    s.drawCurrentGroupOnly = 0;
     return;
   }
-  loadGroupParts(group, identity, item.entry, item.value, nullptr);
-  setCellControls(item, editMode == "editMesh" ? &sizeText : nullptr);
+  s.loadGroupParts(group, identity, item.entry, item.value, nullptr);
+  setCellControls(item, s.editMode == "editMesh" ? &sizeText : nullptr);
 }
 
 // A flat icon's meshes, colour and size.
@@ -171,35 +173,36 @@ struct sFlatIcon {
   std::string borderName;
 };
 
-bool cEditor::drawFlatIcon(const sPanelItem& item) {
-  aimIconCamera({0, 0, -130}, {0, 0, 0}, 70.0f);
+bool cEditorIcons::drawFlatIcon(cEditor& s, const sPanelItem& item) {
+  aimIconCamera(s, {0, 0, -130}, {0, 0, 0}, 70.0f);
   sFlatIcon icon;
   icon.colour = kYellow;
-  const bool paletteColour = toolName == "color_poly" || IsColourMode(editMode);
-  if (paletteColour && item.value >= 0 && item.value < kPaletteSize) {
-    icon.colour = palette[static_cast<size_t>(item.value)];
+  const bool paletteColour = s.toolName == "color_poly" || IsColourMode(s.editMode);
+  if (paletteColour && item.value >= 0 && item.value < cEditor::kPaletteSize) {
+    icon.colour = s.palette[static_cast<size_t>(item.value)];
   }
-  buildModeIcon(item.value, icon);
+  buildModeIcon(s, item.value, icon);
 
   // The selected polygon, in its own colour or, while colouring, in the
   // cell's.
-  const bool selectedItem = item.number == selectedPolyItem;
-  const int32_t index =
-      (selectedItem || toolName == "color_poly") && selectedPoly != kNoPoly ? indexOfPoly(selectedPoly) : kNoPoly;
+  const bool selectedItem = item.number == s.selectedPolyItem;
+  const int32_t index = (selectedItem || s.toolName == "color_poly") && s.selectedPoly != kNoPoly
+                            ? s.indexOfPoly(s.selectedPoly)
+                            : kNoPoly;
   if (index != kNoPoly) {
-    const sPolyEntry& poly = (*currentPolys)[index];
+    const sPolyEntry& poly = (*s.currentPolys)[index];
     if (selectedItem) icon.colour = poly.color;
-    buildPolyIcon(poly, icon);
+    buildPolyIcon(s, poly, icon);
   }
 
-  m_manShader->SetOverride(m_manShader->Lookup(icon.textured ? "linetx" : "linecol"));
-  if (cShader* playfield = m_manShader->Lookup("ed_playfield")) {
+  s.m_manShader->SetOverride(s.m_manShader->Lookup(icon.textured ? "linetx" : "linecol"));
+  if (cShader* playfield = s.m_manShader->Lookup("ed_playfield")) {
     if (cShaderVariable* variable = playfield->findVariable("autoMapping")) variable->setInt(icon.autoMapping);
   }
-  setColorVariable("linecol", "lineColor5", icon.colour);
-  setColorVariable("linetx", "lineColor5", icon.colour);
+  cEditorContour::setColorVariable(s, "linecol", "lineColor5", icon.colour);
+  cEditorContour::setColorVariable(s, "linetx", "lineColor5", icon.colour);
 
-  cObjectEntry* fill = icon.fillName.empty() ? nullptr : findObject(icon.fillName);
+  cObjectEntry* fill = icon.fillName.empty() ? nullptr : s.findObject(icon.fillName);
   if (fill == nullptr) return false;
   // Made in the x-z plane, turned to face the camera.
   const VECTOR3& size = icon.size;
@@ -207,8 +210,8 @@ bool cEditor::drawFlatIcon(const sPanelItem& item) {
   fill->SetMatrix(matrix);
   fill->Render();
   if (!icon.borderName.empty()) {
-    setColorVariable("linecol", "lineColor5", kBlack);
-    if (cObjectEntry* border = findObject(icon.borderName)) {
+    cEditorContour::setColorVariable(s, "linecol", "lineColor5", kBlack);
+    if (cObjectEntry* border = s.findObject(icon.borderName)) {
       border->SetMatrix(matrix);
       border->Render();
     }
@@ -217,52 +220,52 @@ bool cEditor::drawFlatIcon(const sPanelItem& item) {
   return true;
 }
 
-void cEditor::buildModeIcon(int32_t value, sFlatIcon& icon) {
-  if (editMode == "editPoly") {
+void cEditorIcons::buildModeIcon(cEditor& s, int32_t value, sFlatIcon& icon) {
+  if (s.editMode == "editPoly") {
     icon.textured =
-        buildShapeMesh(static_cast<uint32_t>(value), icon.fillName, icon.borderName, icon.colour, 1.0f, false);
-  } else if (editMode == "editArtwork") {
+        s.buildShapeMesh(static_cast<uint32_t>(value), icon.fillName, icon.borderName, icon.colour, 1.0f, false);
+  } else if (s.editMode == "editArtwork") {
     icon.colour = kWhite;
-    icon.textured = buildPlayfieldItem(value, icon.fillName, icon.size);
-  } else if (editMode == "editArttext") {
-    icon.textured = buildTextItem(value, icon.fillName, icon.borderName, icon.colour, icon.size);
-  } else if (editMode == "editArtpattern") {
-    icon.textured = buildPatternItem(value, icon.fillName, icon.size, true);
+    icon.textured = s.buildPlayfieldItem(value, icon.fillName, icon.size);
+  } else if (s.editMode == "editArttext") {
+    icon.textured = s.buildTextItem(value, icon.fillName, icon.borderName, icon.colour, icon.size);
+  } else if (s.editMode == "editArtpattern") {
+    icon.textured = s.buildPatternItem(value, icon.fillName, icon.size, true);
     icon.size = icon.size.Scale(2.0f);
-  } else if (editMode == "editRainbow") {
+  } else if (s.editMode == "editRainbow") {
     icon.colour = kWhite;
-    icon.textured = buildGradient(value, icon.fillName);
+    icon.textured = s.buildGradient(value, icon.fillName);
     icon.size = {1.3f * icon.size.z, 1.3f * icon.size.z, 1.3f * icon.size.z};
-  } else if (IsColourMode(editMode)) {
-    icon.textured = buildShapeMesh(kColourShape, icon.fillName, icon.borderName, icon.colour, 1.0f, false);
+  } else if (IsColourMode(s.editMode)) {
+    icon.textured = s.buildShapeMesh(kColourShape, icon.fillName, icon.borderName, icon.colour, 1.0f, false);
   }
 }
 
-void cEditor::buildPolyIcon(const sPolyEntry& poly, sFlatIcon& icon) {
+void cEditorIcons::buildPolyIcon(cEditor& s, const sPolyEntry& poly, sFlatIcon& icon) {
   icon.fillName.clear();
   icon.borderName.clear();
   icon.size = {10, 10, 10};
   switch (poly.isArtwork) {
     case 1:
       icon.colour = kWhite;
-      icon.textured = buildPlayfieldItem(poly.name, icon.fillName, icon.size);
+      icon.textured = s.buildPlayfieldItem(poly.name, icon.fillName, icon.size);
       break;
-    case 2: icon.textured = buildTextItem(poly.name, icon.fillName, icon.borderName, icon.colour, icon.size); break;
-    case 3: icon.textured = buildPatternItem(poly.name, icon.fillName, icon.size, true); break;
+    case 2: icon.textured = s.buildTextItem(poly.name, icon.fillName, icon.borderName, icon.colour, icon.size); break;
+    case 3: icon.textured = s.buildPatternItem(poly.name, icon.fillName, icon.size, true); break;
     case 4:
       icon.colour = kWhite;
-      icon.textured = buildGradient(poly.name, icon.fillName);
+      icon.textured = s.buildGradient(poly.name, icon.fillName);
       icon.size = {1.3f * icon.size.z, 1.3f * icon.size.z, 1.3f * icon.size.z};
       break;
     default: {
       const bool wood = poly.isArtwork == 5;
       icon.autoMapping = wood ? 1 : 0;
-      if (linkedMeshCache != 0 && poly.linkGroup != 0) {
+      if (s.linkedMeshCache != 0 && poly.linkGroup != 0) {
         bool built = false;
-        icon.textured = buildWeldedMesh(poly, built, icon.fillName, icon.borderName, wood);
+        icon.textured = s.buildWeldedMesh(poly, built, icon.fillName, icon.borderName, wood);
       } else {
         icon.textured =
-            buildShapeMesh(static_cast<uint32_t>(poly.name), icon.fillName, icon.borderName, icon.colour, 1.0f, wood);
+            s.buildShapeMesh(static_cast<uint32_t>(poly.name), icon.fillName, icon.borderName, icon.colour, 1.0f, wood);
       }
       break;
     }
@@ -276,7 +279,7 @@ void cEditor::renderIcons(int32_t most, float frameTime) {
   // The whole placement is kept: putting only the eye back would move a
   // camera that looks from its subject a step every call.
   const cCameraState view = m_manCamera->State();
-  aimIconCamera({50, 20, 0}, {0, -1, 0}, 15.0f);
+  cEditorIcons::aimIconCamera(*this, {50, 20, 0}, {0, -1, 0}, 15.0f);
   // The icons flush a sprite layer of their own: the menu's sprites, queued
   // earlier in the frame, would otherwise land in the first icon and be
   // missing from the screen.
@@ -288,9 +291,9 @@ void cEditor::renderIcons(int32_t most, float frameTime) {
     const bool objectIcon = !polyMode && editMode != "editSideBoxcolor" && editMode != "editColorsideline";
     bool drawn = true;
     if (objectIcon) {
-      drawObjectIcon(item);
+      cEditorIcons::drawObjectIcon(*this, item);
     } else {
-      drawn = drawFlatIcon(item);
+      drawn = cEditorIcons::drawFlatIcon(*this, item);
     }
     if (drawn && m_manSprite != nullptr) m_manSprite->Render(true, false);
     if (ownTarget) {

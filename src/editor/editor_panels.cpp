@@ -6,6 +6,8 @@
 
 #include "editor/editor.h"
 #include "editor/editor_ids.h"
+#include "editor/internal/contour.h"
+#include "editor/internal/panels.h"
 #include "kernel/variable_table.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_events.h"
@@ -121,187 +123,189 @@ void ApplyPanels(editorBaseTools& tools, sPanelState (&states)[N], const std::ve
 
 // ---- the panel's items -------------------------------------------------------------
 
-int32_t cEditor::panelBase() const {
-  return m_variableTable != nullptr ? m_variableTable->Get("polybase")->GetInt() : 0;
+int32_t cEditorPanels::panelBase(const cEditor& s) {
+  return s.m_variableTable != nullptr ? s.m_variableTable->Get("polybase")->GetInt() : 0;
 }
 
-void cEditor::addPanelItem(sLibraryGroup* group, sLibraryEntry* entry, int32_t value, int32_t kind,
-                           const std::string* text, const std::string& label) {
-  const int32_t first = panelBase();
-  if (runningPosition >= first && runningPosition < first + kPageSize) {
-    appendPanelItem(group, entry, value, kind, text, label);
+void cEditorPanels::addPanelItem(cEditor& s, sLibraryGroup* group, sLibraryEntry* entry, int32_t value, int32_t kind,
+                                 const std::string* text, const std::string& label) {
+  const int32_t first = panelBase(s);
+  if (s.runningPosition >= first && s.runningPosition < first + kPageSize) {
+    appendPanelItem(s, group, entry, value, kind, text, label);
   }
-  ++runningPosition;
+  ++s.runningPosition;
 }
 
-void cEditor::appendPanelItem(sLibraryGroup* group, sLibraryEntry* entry, int32_t value, int32_t kind,
-                              const std::string* text, const std::string& label) {
+void cEditorPanels::appendPanelItem(cEditor& s, sLibraryGroup* group, sLibraryEntry* entry, int32_t value, int32_t kind,
+                                    const std::string* text, const std::string& label) {
   sPanelItem item;
   item.value = value;
-  item.number = itemCounter++;
+  item.number = s.itemCounter++;
   item.text = text;
   item.group = group;
   item.entry = entry;
   item.label = label;
   item.kind = kind;
-  panelItems.push_back(item);
+  s.panelItems.push_back(item);
 }
 
-const sMeshOverride* cEditor::findTextureSlot(const sLibraryEntry& entry) {
+const sMeshOverride* cEditorPanels::findTextureSlot(cEditor& s, const sLibraryEntry& entry) {
   for (const auto& [id, mesh] : entry.meshes) {
     if (id.find("matcover") != std::string::npos) return nullptr;
-    if (textures[mesh.texture].files.size() >= 2) return &mesh;
+    if (s.textures[mesh.texture].files.size() >= 2) return &mesh;
   }
   return nullptr;
 }
 
-void cEditor::walkReferences(const sLibraryEntry* entry, int32_t depth,
-                             const std::function<void(sLibraryGroup&, sLibraryEntry&)>& visit) {
-  if (entry == nullptr || depth >= kMaxPartDepth) return;
+void cEditorPanels::walkReferences(cEditor& s, const sLibraryEntry* entry, int32_t depth,
+                                   const std::function<void(sLibraryGroup&, sLibraryEntry&)>& visit) {
+  if (entry == nullptr || depth >= cEditor::kMaxPartDepth) return;
   for (const auto& [groupId, position] : entry->references) {
-    auto found = groups.find(groupId);
-    if (found == groups.end() || found->second.entries.empty()) continue;
+    auto found = s.groups.find(groupId);
+    if (found == s.groups.end() || found->second.entries.empty()) continue;
     sLibraryGroup& group = found->second;
     sLibraryEntry& first = group.entries.front();
     visit(group, first);
-    walkReferences(&first, depth + 1, visit);
+    walkReferences(s, &first, depth + 1, visit);
   }
 }
 
 void cEditor::listReferenceGroups(const sLibraryEntry* entry, int32_t* counter) {
-  walkReferences(entry, 0, [&](sLibraryGroup& group, sLibraryEntry& first) {
+  cEditorPanels::walkReferences(*this, entry, 0, [&](sLibraryGroup& group, sLibraryEntry& first) {
     if (counter != nullptr) {
       ++*counter;
     } else {
-      addPanelItem(&group, &first, 0, 0);
+      cEditorPanels::addPanelItem(*this, &group, &first, 0, 0);
     }
   });
 }
 
 void cEditor::listReferenceMeshes(const sLibraryEntry* entry) {
-  walkReferences(entry, 0, [&](sLibraryGroup& group, sLibraryEntry& first) {
-    if (group.entries.size() >= 2) addPanelItem(&group, &first, 0, 0);
+  cEditorPanels::walkReferences(*this, entry, 0, [&](sLibraryGroup& group, sLibraryEntry& first) {
+    if (group.entries.size() >= 2) cEditorPanels::addPanelItem(*this, &group, &first, 0, 0);
   });
 }
 
 void cEditor::listReferenceTextures(const sLibraryEntry* entry) {
-  walkReferences(entry, 0, [&](sLibraryGroup& group, sLibraryEntry& first) {
-    if (findTextureSlot(first) != nullptr) addPanelItem(&group, &first, 0, 0);
+  cEditorPanels::walkReferences(*this, entry, 0, [&](sLibraryGroup& group, sLibraryEntry& first) {
+    if (cEditorPanels::findTextureSlot(*this, first) != nullptr)
+      cEditorPanels::addPanelItem(*this, &group, &first, 0, 0);
   });
 }
 
 void cEditor::selectBaseForm(const sLibraryEntry* entry) {
-  walkReferences(entry, 0, [&](sLibraryGroup& group, sLibraryEntry& first) {
+  cEditorPanels::walkReferences(*this, entry, 0, [&](sLibraryGroup& group, sLibraryEntry& first) {
     if (!group.baseform) return;
     currentGroup = &group;
     currentEntry = &first;
   });
 }
 
-void cEditor::takeOnlyChoice(size_t firstItem, const char* mode) {
-  if (firstItem < panelItems.size()) {
-    currentEntry = panelItems[static_cast<int>(firstItem)].entry;
-    currentGroup = panelItems[static_cast<int>(firstItem)].group;
+void cEditorPanels::takeOnlyChoice(cEditor& s, size_t firstItem, const char* mode) {
+  if (firstItem < s.panelItems.size()) {
+    s.currentEntry = s.panelItems[static_cast<int>(firstItem)].entry;
+    s.currentGroup = s.panelItems[static_cast<int>(firstItem)].group;
   }
-  panelChoice = 0;
-  meshOverride = nullptr;
+  s.panelChoice = 0;
+  s.meshOverride = nullptr;
   RunScript("onSelectMesh");
-  editMode = mode;
+  s.editMode = mode;
 }
 
 void cEditor::buildPanelItems() {
   // A single texture choice switches the mode and builds the list again.
   for (bool again = true; again;) {
-    again = buildPanelItemsOnce();
+    again = cEditorPanels::buildPanelItemsOnce(*this);
   }
   shownItems = panelItems;
 }
 
-bool cEditor::buildPanelItemsOnce() {
-  const int32_t first = panelBase();
-  runningPosition = 0;
-  panelItems.clear();
-  itemCounter = 1;
+bool cEditorPanels::buildPanelItemsOnce(cEditor& s) {
+  const int32_t first = panelBase(s);
+  s.runningPosition = 0;
+  s.panelItems.clear();
+  s.itemCounter = 1;
 
   for (const sPagedMode& paged : kPagedModes) {
-    if (editMode != paged.mode) continue;
-    panelCount = paged.paintSet[0] == '\0' ? kPageSize : static_cast<int32_t>(paints[paged.paintSet].files.size());
-    const bool fromZero = editMode == "color_poly";
-    for (int32_t i = 0; i < kPageSize; ++i) appendPanelItem(currentGroup, currentEntry, fromZero ? i : first + i, 0);
+    if (s.editMode != paged.mode) continue;
+    s.panelCount = paged.paintSet[0] == '\0' ? kPageSize : static_cast<int32_t>(s.paints[paged.paintSet].files.size());
+    const bool fromZero = s.editMode == "color_poly";
+    for (int32_t i = 0; i < kPageSize; ++i)
+      appendPanelItem(s, s.currentGroup, s.currentEntry, fromZero ? i : first + i, 0);
   }
 
   // Only an item that is there takes the number: a page listed after this
   // point (the side colours) would otherwise lose its first cell to it.
-  selectedPolyItem = 0;
-  if (polyMode) {
-    const int32_t index = indexOfPoly(selectedPoly);
+  s.selectedPolyItem = 0;
+  if (s.polyMode) {
+    const int32_t index = s.indexOfPoly(s.selectedPoly);
     if (index != kNoPoly) {
-      selectedPolyItem = itemCounter;
-      appendPanelItem(currentGroup, currentEntry, (*currentPolys)[index].name, 0);
+      s.selectedPolyItem = s.itemCounter;
+      appendPanelItem(s, s.currentGroup, s.currentEntry, (*s.currentPolys)[index].name, 0);
     }
   }
 
-  if (currentGroup != nullptr) {
-    sLibraryGroup* group = currentGroup;
-    if (editMode == "editMesh") {
-      for (sLibraryEntry& entry : group->entries) addPanelItem(group, &entry, 0, 0);
-      panelCount = runningPosition;
+  if (s.currentGroup != nullptr) {
+    sLibraryGroup* group = s.currentGroup;
+    if (s.editMode == "editMesh") {
+      for (sLibraryEntry& entry : group->entries) addPanelItem(s, group, &entry, 0, 0);
+      s.panelCount = s.runningPosition;
     }
-    if (editMode == "editSideBoxcolor") {
-      for (int32_t i = 0; i < kPageSize; ++i) addPanelItem(group, currentEntry, first + i, 0);
+    if (s.editMode == "editSideBoxcolor") {
+      for (int32_t i = 0; i < kPageSize; ++i) addPanelItem(s, group, s.currentEntry, first + i, 0);
     }
-    if (currentEntry != nullptr && listEntryPanelItems(group, currentEntry)) return true;
+    if (s.currentEntry != nullptr && listEntryPanelItems(s, group, s.currentEntry)) return true;
   }
 
-  if (editMode == "editGroup") listGroupPanelItems(first);
+  if (s.editMode == "editGroup") listGroupPanelItems(s, first);
 
-  if (!polyMode && currentGroup != nullptr) {
-    currentSelectionItem = itemCounter;
-    if (currentEntry != nullptr && selectedObject != nullptr && hideSelectionItem == 0) {
-      appendPanelItem(currentGroup, currentEntry, panelChoice, 0);
+  if (!s.polyMode && s.currentGroup != nullptr) {
+    s.currentSelectionItem = s.itemCounter;
+    if (s.currentEntry != nullptr && s.selectedObject != nullptr && s.hideSelectionItem == 0) {
+      appendPanelItem(s, s.currentGroup, s.currentEntry, s.panelChoice, 0);
     }
   }
   return false;
 }
 
-bool cEditor::listEntryPanelItems(sLibraryGroup* group, sLibraryEntry* entry) {
-  if (editMode == "editTexture" || editMode == "editColor") {
+bool cEditorPanels::listEntryPanelItems(cEditor& s, sLibraryGroup* group, sLibraryEntry* entry) {
+  if (s.editMode == "editTexture" || s.editMode == "editColor") {
     for (const auto& [id, mesh] : entry->meshes) {
-      const sTextureSet& set = textures[mesh.texture];
-      for (size_t j = 0; j < set.files.size(); ++j) addPanelItem(group, entry, static_cast<int32_t>(j), 0, &id);
+      const sTextureSet& set = s.textures[mesh.texture];
+      for (size_t j = 0; j < set.files.size(); ++j) addPanelItem(s, group, entry, static_cast<int32_t>(j), 0, &id);
     }
-    panelCount = runningPosition;
+    s.panelCount = s.runningPosition;
   }
-  const size_t start = panelItems.size();
-  if (editMode == "editReference") {
-    if (group->bases.empty()) addPanelItem(group, entry, panelChoice, 0);
-    listReferenceGroups(entry);
-    for (sLibraryEntry& base : group->bases) addPanelItem(group, &base, 0, 1);
-    panelCount = runningPosition;
-  } else if (editMode == "editReferenceMesh") {
-    if (group->bases.empty()) addPanelItem(group, entry, panelChoice, 0);
-    listReferenceMeshes(entry);
-    panelCount = runningPosition;
-    if (panelCount == 1) takeOnlyChoice(start, "editMesh");
-  } else if (editMode == "editReferenceTexture") {
-    if (group->bases.empty() && findTextureSlot(*entry) != nullptr) addPanelItem(group, entry, panelChoice, 0);
-    listReferenceTextures(entry);
+  const size_t start = s.panelItems.size();
+  if (s.editMode == "editReference") {
+    if (group->bases.empty()) addPanelItem(s, group, entry, s.panelChoice, 0);
+    s.listReferenceGroups(entry);
+    for (sLibraryEntry& base : group->bases) addPanelItem(s, group, &base, 0, 1);
+    s.panelCount = s.runningPosition;
+  } else if (s.editMode == "editReferenceMesh") {
+    if (group->bases.empty()) addPanelItem(s, group, entry, s.panelChoice, 0);
+    s.listReferenceMeshes(entry);
+    s.panelCount = s.runningPosition;
+    if (s.panelCount == 1) takeOnlyChoice(s, start, "editMesh");
+  } else if (s.editMode == "editReferenceTexture") {
+    if (group->bases.empty() && findTextureSlot(s, *entry) != nullptr) addPanelItem(s, group, entry, s.panelChoice, 0);
+    s.listReferenceTextures(entry);
     for (sLibraryEntry& base : group->bases) {
-      if (findTextureSlot(base) != nullptr) addPanelItem(group, &base, 0, 1);
+      if (findTextureSlot(s, base) != nullptr) addPanelItem(s, group, &base, 0, 1);
     }
-    panelCount = runningPosition;
-    if (panelCount == 1) {
-      takeOnlyChoice(start, "editTexture");
-      referenceMode = false;
+    s.panelCount = s.runningPosition;
+    if (s.panelCount == 1) {
+      takeOnlyChoice(s, start, "editTexture");
+      s.referenceMode = false;
       return true;
     }
   }
   return false;
 }
 
-void cEditor::listGroupPanelItems(int32_t first) {
+void cEditorPanels::listGroupPanelItems(cEditor& s, int32_t first) {
   std::vector<std::pair<std::string, sLibraryGroup*>> listed;
-  for (auto& [id, group] : groups) {
+  for (auto& [id, group] : s.groups) {
     if (!group.library) listed.emplace_back(id, &group);
   }
   std::stable_sort(listed.begin(), listed.end(),
@@ -316,30 +320,30 @@ void cEditor::listGroupPanelItems(int32_t first) {
       continue;
     }
     // Every listed group takes a number, on the page or not.
-    if (runningPosition >= first && runningPosition < first + kPageSize) {
-      appendPanelItem(group, entry, 0, 0, nullptr, id);
+    if (s.runningPosition >= first && s.runningPosition < first + kPageSize) {
+      appendPanelItem(s, group, entry, 0, 0, nullptr, id);
     } else {
-      ++itemCounter;
+      ++s.itemCounter;
     }
-    ++runningPosition;
+    ++s.runningPosition;
   }
-  panelCount = runningPosition;
+  s.panelCount = s.runningPosition;
 }
 
 // ---- a click on a cell -----------------------------------------------------------
 
-void cEditor::erasePlacedIf(const std::function<bool(const sPlacedObject&)>& doomed) {
-  for (auto it = placed.begin(); it != placed.end();) {
+void cEditorPanels::erasePlacedIf(cEditor& s, const std::function<bool(const sPlacedObject&)>& doomed) {
+  for (auto it = s.placed.begin(); it != s.placed.end();) {
     if (!doomed(*it)) {
       ++it;
       continue;
     }
     // Nothing may keep pointing at an erased object.
     sPlacedObject* gone = &*it;
-    selection.erase(std::remove(selection.begin(), selection.end(), gone), selection.end());
-    if (selectedObject == gone) selectedObject = nullptr;
+    s.selection.erase(std::remove(s.selection.begin(), s.selection.end(), gone), s.selection.end());
+    if (s.selectedObject == gone) s.selectedObject = nullptr;
     UsedPlaceIds().erase(it->placeID);
-    it = placed.erase(it);
+    it = s.placed.erase(it);
   }
 }
 
@@ -360,7 +364,8 @@ void cEditor::onPanelItem(const std::string& controlName) {
         // A static entry stands once on the table.
         const std::string keep = selectedObject != nullptr ? selectedObject->placeID : std::string();
         const std::string groupId = item.entry->group;
-        erasePlacedIf([&](const sPlacedObject& o) { return o.groupID == groupId && o.placeID != keep; });
+        cEditorPanels::erasePlacedIf(*this,
+                                     [&](const sPlacedObject& o) { return o.groupID == groupId && o.placeID != keep; });
       }
       hideSelectionItem = 0;
     } else if (mode == "editTexture") {
@@ -378,7 +383,7 @@ void cEditor::onPanelItem(const std::string& controlName) {
       meshOverride = nullptr;
       referenceMode = false;
       RunScript("onSelectMesh");
-      erasePlacedIf([](const sPlacedObject& o) { return o.isParked(); });
+      cEditorPanels::erasePlacedIf(*this, [](const sPlacedObject& o) { return o.isParked(); });
       addPlaced(true);
       selectBaseForm(currentEntry);
       editMode = "editMesh";
@@ -399,11 +404,11 @@ void cEditor::onPanelItem(const std::string& controlName) {
         refreshPanels();
       }
     } else {
-      addPolyFromPanel(mode, index);
+      cEditorPanels::addPolyFromPanel(*this, mode, index);
     }
   }
 
-  applyPanelColour(mode, index);
+  cEditorPanels::applyPanelColour(*this, mode, index);
 
   if (currentGroup != nullptr && currentEntry != nullptr && selectedObject != nullptr) {
     if (mode == "editMesh") {
@@ -419,15 +424,15 @@ void cEditor::onPanelItem(const std::string& controlName) {
   buildPanelItems();
 }
 
-void cEditor::addPolyFromPanel(const std::string& mode, int32_t index) {
+void cEditorPanels::addPolyFromPanel(cEditor& s, const std::string& mode, int32_t index) {
   const sNewPolyMode* kind = nullptr;
   for (const sNewPolyMode& candidate : kNewPolyModes) {
     if (mode == candidate.mode) kind = &candidate;
   }
   // A new polygon needs an open list.
-  if (kind == nullptr || currentPolys == nullptr) return;
+  if (kind == nullptr || s.currentPolys == nullptr) return;
   sPolyEntry poly = NewPolyEntry();
-  poly.name = panelBase() + index;
+  poly.name = panelBase(s) + index;
   poly.scale = 1.0f;
   poly.hasBorder = 1;
   poly.mirroredX = 0;
@@ -437,43 +442,43 @@ void cEditor::addPolyFromPanel(const std::string& mode, int32_t index) {
   poly.color = kind->color;
   const bool gradient = kind->kind == kGradientKind;
   poly.position = gradient ? VECTOR3{0, 0, 0} : VECTOR3{kParkedX, 0, 0};
-  poly.layer = gradient ? 0 : maxPolyLayer() + 1;
-  currentLayer = poly.layer;
-  currentPolys->push_back(poly);
-  selectLastPoly();
-  selectPoly(poly.polyID, true, false);
+  poly.layer = gradient ? 0 : s.maxPolyLayer() + 1;
+  s.currentLayer = poly.layer;
+  s.currentPolys->push_back(poly);
+  s.selectLastPoly();
+  s.selectPoly(poly.polyID, true, false);
   if (gradient) {
-    rebuildPolyTexture(false);
+    s.rebuildPolyTexture(false);
     RunScript("selectmenuhide");
   }
 }
 
-void cEditor::applyPanelColour(const std::string& mode, int32_t index) {
+void cEditorPanels::applyPanelColour(cEditor& s, const std::string& mode, int32_t index) {
   // Only the palette's cells have a colour.
-  if (index < 0 || index >= kPaletteSize) return;
-  const uint32_t colour = palette[static_cast<size_t>(index)];
+  if (index < 0 || index >= cEditor::kPaletteSize) return;
+  const uint32_t colour = s.palette[static_cast<size_t>(index)];
   if (mode == "color_poly") {
-    if (selectedPoly == kNoPoly) return;
-    const int32_t current = indexOfPoly(selectedPoly);
-    if (current != kNoPoly) (*currentPolys)[current].color = colour;
-    for (int32_t id : selectedPolys) {
-      const int32_t at = indexOfPoly(id);
+    if (s.selectedPoly == kNoPoly) return;
+    const int32_t current = s.indexOfPoly(s.selectedPoly);
+    if (current != kNoPoly) (*s.currentPolys)[current].color = colour;
+    for (int32_t id : s.selectedPolys) {
+      const int32_t at = s.indexOfPoly(id);
       if (at == kNoPoly) continue;
-      sPolyEntry& poly = (*currentPolys)[at];
+      sPolyEntry& poly = (*s.currentPolys)[at];
       if (poly.isArtwork == 0 || poly.isArtwork == 2 || poly.isArtwork == 3) poly.color = colour;
     }
   } else if (mode == "editColorsideline") {
-    sidelineColor = colour;
+    s.sidelineColor = colour;
   } else if (mode == "editColorBGRD" || mode == "editColorBorder") {
-    if (selectedObject == nullptr) return;
-    (mode == "editColorBGRD" ? selectedObject->colorBGRD : selectedObject->colorBorder) = colour;
+    if (s.selectedObject == nullptr) return;
+    (mode == "editColorBGRD" ? s.selectedObject->colorBGRD : s.selectedObject->colorBorder) = colour;
   } else if (mode == "editSideBoxcolor") {
-    if (sideBoxRow >= 0 && sideBoxRow < 4 && sideBoxColumn >= 0 && sideBoxColumn < 4) {
-      sideBoxColors[sideBoxRow][sideBoxColumn] = colour;
+    if (s.sideBoxRow >= 0 && s.sideBoxRow < 4 && s.sideBoxColumn >= 0 && s.sideBoxColumn < 4) {
+      s.sideBoxColors[s.sideBoxRow][s.sideBoxColumn] = colour;
     }
-    if (++sideBoxColumn > 2) {
+    if (++s.sideBoxColumn > 2) {
       RunScript("selectmenuhide");
-      sideBoxColumn = 0;
+      s.sideBoxColumn = 0;
     }
   }
 }
@@ -491,9 +496,9 @@ void cEditor::updatePanels(float frameTime) {
   const char* uniforms[3] = {"color1", "color2", "color3"};
   for (int32_t row = 0; row < 3; ++row) {
     for (int32_t column = 0; column < 3; ++column)
-      setColorVariable(walls[row], uniforms[column], sideBoxColors[row][column]);
+      cEditorContour::setColorVariable(*this, walls[row], uniforms[column], sideBoxColors[row][column]);
   }
-  setColorVariable("sideline", "sidelineColor", sidelineColor);
+  cEditorContour::setColorVariable(*this, "sideline", "sidelineColor", sidelineColor);
 
   renderIcons(7, frameTime);
 
@@ -503,7 +508,7 @@ void cEditor::updatePanels(float frameTime) {
     for (auto it = placed.begin(); it != placed.end(); ++it) {
       if (!it->isParked() || &*it == selectedObject) continue;
       sPlacedObject* gone = &*it;
-      erasePlacedIf([gone](const sPlacedObject& o) { return &o == gone; });
+      cEditorPanels::erasePlacedIf(*this, [gone](const sPlacedObject& o) { return &o == gone; });
       break;
     }
   }

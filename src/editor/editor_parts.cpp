@@ -7,6 +7,7 @@
 #include "draw2d/atlas_gen.h"
 #include "editor/editor.h"
 #include "editor/editor_print.h"
+#include "editor/internal/contour.h"
 #include "editor/mesh_walk.h"
 #include "gfx/shader.h"
 #include "gfx/shader_manager.h"
@@ -361,7 +362,7 @@ int32_t cEditor::drawPart(sLibraryGroup* group, sLibraryEntry* entry, const MATR
   const int32_t pickId = pickIdOf(placeId);
   currentPickId = static_cast<uint32_t>(pickId);
   highestPickId = std::max(highestPickId, pickId);
-  if (refreshing == 0) setColorUniform("ed_color_indx", static_cast<uint32_t>(pickId));
+  if (refreshing == 0) cEditorContour::setColorUniform(*this, "ed_color_indx", static_cast<uint32_t>(pickId));
   model->SetMatrix(m);
   model->Render();
 

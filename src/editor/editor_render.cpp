@@ -7,6 +7,7 @@
 #include "draw2d/sprite_manager.h"
 #include "editor/editor.h"
 #include "editor/editor_stencil.h"
+#include "editor/internal/contour.h"
 #include "gfx/gl_calls.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
@@ -18,12 +19,12 @@
 
 namespace zqv {
 
-bool cEditor::setColorUniform(const char* shaderName, uint32_t color) {
-  return setColorVariable(shaderName, "colorUniform", color);
+bool cEditorContour::setColorUniform(cEditor& s, const char* shaderName, uint32_t color) {
+  return setColorVariable(s, shaderName, "colorUniform", color);
 }
 
-bool cEditor::setColorVariable(const char* shaderName, const char* uniform, uint32_t color) {
-  cShader* shader = m_manShader != nullptr ? m_manShader->Lookup(shaderName) : nullptr;
+bool cEditorContour::setColorVariable(cEditor& s, const char* shaderName, const char* uniform, uint32_t color) {
+  cShader* shader = s.m_manShader != nullptr ? s.m_manShader->Lookup(shaderName) : nullptr;
   cShaderVariable* variable = shader != nullptr ? shader->findVariable(uniform) : nullptr;
   if (variable == nullptr) return false;
   const float value[4] = {
@@ -42,16 +43,16 @@ void cEditor::drawPlacedObject(const sPlacedObject& object) {
 
 // ---- stencil outlines ----------------------------------------------------------------
 
-uint32_t cEditor::contourColor(bool pulse) const {
+uint32_t cEditorContour::contourColor(const cEditor& s, bool pulse) {
   if (!pulse) return 0xFFFF0000u;
-  const auto v = static_cast<int32_t>((std::sin(runningTime * 3.1415927f / 0.7f) * 0.5f + 0.5f) * 255.0f);
+  const auto v = static_cast<int32_t>((std::sin(s.runningTime * 3.1415927f / 0.7f) * 0.5f + 0.5f) * 255.0f);
   return static_cast<uint32_t>((v - 256) * 256);
 }
 
 void cEditor::beginContourMask(bool pulse) {
   contourActive = 1;
-  const uint32_t color = contourColor(pulse);
-  setColorUniform("ed_contour", color & 0xFFFFFF00u);
+  const uint32_t color = cEditorContour::contourColor(*this, pulse);
+  cEditorContour::setColorUniform(*this, "ed_contour", color & 0xFFFFFF00u);
   if (m_manShader != nullptr) m_manShader->SetOverrideByName("ed_color_indx");
   if (m_d3d == nullptr) return;
   m_d3d->SetRenderState(CXD3D_RS_STENCILMASK, 0xFF);
@@ -71,15 +72,15 @@ void cEditor::beginContourLines() {
   m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 1);
 }
 
-void cEditor::endContour() {
-  if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);
-  if (m_d3d != nullptr) {
-    m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 0);
-    editor_stencil::Set(m_d3d, editor_stencil::kNever);
-    m_d3d->SetRenderState(CXD3D_RS_STENCILENABLE, 0);
-    m_d3d->FlushRenderStates();
+void cEditorContour::endContour(cEditor& s) {
+  if (s.m_manShader != nullptr) s.m_manShader->SetOverride(nullptr);
+  if (s.m_d3d != nullptr) {
+    s.m_d3d->SetRenderState(CXD3D_RS_WIREFRAME, 0);
+    editor_stencil::Set(s.m_d3d, editor_stencil::kNever);
+    s.m_d3d->SetRenderState(CXD3D_RS_STENCILENABLE, 0);
+    s.m_d3d->FlushRenderStates();
   }
-  contourActive = 0;
+  s.contourActive = 0;
 }
 
 void cEditor::drawPlacedContour(sPlacedObject* object) {
@@ -88,7 +89,7 @@ void cEditor::drawPlacedContour(sPlacedObject* object) {
   drawPlacedObject(*object);
   beginContourLines();
   drawPlacedObject(*object);
-  endContour();
+  cEditorContour::endContour(*this);
 }
 
 // ---- the views -------------------------------------------------------------------------
@@ -109,7 +110,7 @@ void cEditor::renderScene() {
       drawPlacedObject(*object);
       beginContourLines();
       drawPlacedObject(*object);
-      endContour();
+      cEditorContour::endContour(*this);
     }
     if (selectedObject != nullptr && selection.empty()) drawPlacedContour(selectedObject);
 
@@ -204,7 +205,7 @@ void cEditor::renderMaskPass() {
   if (mask != nullptr && m_d3d != nullptr) {
     m_d3d->SetRenderTarget(mask);
     m_d3d->Clear(3, 0, 0, 0, 0.7f);
-    setColorUniform("ed_color_indx", 0);
+    cEditorContour::setColorUniform(*this, "ed_color_indx", 0);
     drawPlacedObject(*selectedObject);
   }
   if (m_manShader != nullptr) m_manShader->SetOverride(nullptr);

@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "editor/editor_print.h"
 #include "editor/editor_screen.h"
+#include "editor/internal/compose.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/shader_manager.h"
@@ -93,7 +94,7 @@ uint32_t cEditor::readPixel(const char* textureName, float x, float y, bool flip
   return value;
 }
 
-int32_t cEditor::polyIdOfPick(uint32_t rgb) {
+int32_t cEditorCompose::polyIdOfPick(uint32_t rgb) {
   const uint32_t red = (rgb >> 16) & 255;
   const uint32_t green = (rgb >> 8) & 255;
   const uint32_t blue = rgb & 255;
@@ -290,7 +291,7 @@ void c_Editor::pickPolyAt(float px, float py, bool ctrl) {
   }
   uint32_t v = e.readPixel("rtg_indx_tx", px, py, false) & 0xFFFFFFu;
   if (v == 0xFFFFFFu) v = 0;
-  const int32_t id = cEditor::polyIdOfPick(v);
+  const int32_t id = cEditorCompose::polyIdOfPick(v);
   if (id != 0) {
     sPolyEntry* poly = polyById(id);
     if (id != kNoPoly && poly != nullptr && poly->isArtwork != 4) {

@@ -3,6 +3,8 @@
 // digest-protected record in "stagelockedsave"; the stage map, the tuning
 // shop, the seeded missions of a stage's game and the analog nudge that
 // tuning 7 weighs.
+#include "play/internal/campaign.h"
+
 #include <tinyxml2.h>
 
 #include <algorithm>
@@ -42,12 +44,12 @@ namespace {
 
 // The campaign's links; the kernel keeps them past every screen.
 struct sCampaignLinksPart : iKernelApplicationPart {
-  std::array<std::vector<int32_t>, c_pinballtable::kCampaignLinkLists> links;
+  CampaignLinkLists links;
 };
 
 }  // namespace
 
-std::array<std::vector<int32_t>, c_pinballtable::kCampaignLinkLists>& c_pinballtable::CampaignLinks() {
+CampaignLinkLists& cCampaign::CampaignLinks() {
   return zqv::GetKernel()->GetApplicationPart<sCampaignLinksPart>().links;
 }
 
@@ -84,9 +86,6 @@ constexpr sStageLook kOpenLook{"map_icons_1", {0.7f, 0.37f}, {0.2f, 0.3f}, true,
 constexpr sStageLook kLockedLook{"map_icons_2", {0.5f, 0.5f}, {0.61f, 0.61f}, false, 0.816668f, 255.0f, true};
 constexpr sStageLook kCompletedLook{"map_icons_0", {0.5f, 0.5f}, {0.6f, 0.6f}, false, 1.020835f, 0.0f, false};
 
-static_assert(c_pinballtable::kCampaignStages == kCampaignStageCount &&
-              c_pinballtable::kCampaignLinkLists == kCampaignLinkListCount);
-
 std::string Formatted(const char* format, int32_t a, int32_t b = 0, int32_t c = 0) {
   char text[96];
   std::snprintf(text, sizeof text, format, a, b, c);
@@ -97,73 +96,86 @@ void SetControlText(const char* name, const std::string& text) {
   if (cDialogBase* control = FindControl(name, DIALOG_TYPE_TEXT)) control->SetTextUtf8(text);
 }
 
-std::string CampaignResetStages() { return "0" + std::string(c_pinballtable::kCampaignStages - 1, '1'); }
+std::string CampaignResetStages() { return "0" + std::string(kCampaignStageCount - 1, '1'); }
 
 }  // namespace
 
 // ---- messages ---------------------------------------------------------------
 
-int c_pinballtable::OnCampaignMessage(const char* text) {
-  if (text == nullptr || variables == nullptr) return 1;
+// The screen's campaign operations run the part's.
+int c_pinballtable::OnCampaignMessage(const char* text) { return cCampaign::OnCampaignMessage(*this, text); }
+void c_pinballtable::SaveCampaign(const std::string& stages) { cCampaign::SaveCampaign(*this, stages); }
+void c_pinballtable::SaveEditorCoins() { cCampaign::SaveEditorCoins(*this); }
+void c_pinballtable::LoadCampaignSave(const std::string& saved) { cCampaign::LoadCampaignSave(*this, saved); }
+void c_pinballtable::LoadSavedVariables(const std::string& saved) { cCampaign::LoadSavedVariables(*this, saved); }
+int32_t c_pinballtable::GetStageState(int32_t stage) { return cCampaign::GetStageState(*this, stage); }
+bool c_pinballtable::IsStageLocked(int32_t stage) { return cCampaign::IsStageLocked(*this, stage); }
+void c_pinballtable::UpdateCampaignRewards(int32_t stage) { cCampaign::UpdateCampaignRewards(*this, stage); }
+void c_pinballtable::ReadCampaignLinks() { cCampaign::ReadCampaignLinks(); }
+void c_pinballtable::UpdateCampaignMap(const std::string& stages) { cCampaign::UpdateCampaignMap(*this, stages); }
+
+int cCampaign::OnCampaignMessage(c_pinballtable& s, const char* text) {
+  if (text == nullptr || s.variables == nullptr) return 1;
   const std::string message = text;
-  auto var = [this](const std::string& name) { return variables->Get(name); };
+  auto var = [&s](const std::string& name) { return s.variables->Get(name); };
 
   if (message == "CampaignSave") {
-    SaveCampaign(var("stagelocked")->GetString());
+    SaveCampaign(s, var("stagelocked")->GetString());
     // The record reaches the disk only with the settings file.
     if (cDialogSettings* store = GetDialogFrameworkSettings().store) store->Save();
   } else if (message == "CampaignReset") {
-    for (int32_t t = 1; t <= kCampaignTunings; ++t) var(Formatted("tuning%dvalue", t))->SetInt(0);
+    for (int32_t t = 1; t <= cCampaign::kCampaignTunings; ++t) var(Formatted("tuning%dvalue", t))->SetInt(0);
     for (const char* name :
          {"tuningcoinvalue", "tuninglvlvalue", "campaign_launch", "campaign_time", "campaign_distance"}) {
       var(name)->SetInt(0);
     }
     const std::string stages = CampaignResetStages();
     var("stagelocked")->SetString(stages);
-    SaveCampaign(stages);
-    UpdateCampaignMap(stages);
+    SaveCampaign(s, stages);
+    UpdateCampaignMap(s, stages);
   } else if (message == "CampaignLoad") {
     ReadCampaignLinks();
-    for (int32_t t = 1; t <= kCampaignTunings; ++t) var(Formatted("tuning%dmax", t))->SetInt(kTuningMax[t - 1]);
+    for (int32_t t = 1; t <= cCampaign::kCampaignTunings; ++t)
+      var(Formatted("tuning%dmax", t))->SetInt(kTuningMax[t - 1]);
     for (int32_t n = 1; n <= 10; ++n) var(Formatted("tuning%dprice", n))->SetInt(kTuningPrice[n - 1]);
     const std::string saved = var("stagelockedsave")->GetString();
-    if (saved.size() > 1) LoadCampaignSave(saved);
+    if (saved.size() > 1) LoadCampaignSave(s, saved);
     const std::string stages = var("stagelocked")->GetString();
-    if (stages.size() <= 1) SendToSelf("CampaignReset");  // no campaign yet
+    if (stages.size() <= 1) s.SendToSelf("CampaignReset");  // no campaign yet
     var("tuninglvlvalue")->SetInt(static_cast<int32_t>(std::count(stages.begin(), stages.end(), '2')));
   } else if (message == "CampaignGameID") {
-    BuildCampaignMissions();
+    cCampaign::BuildCampaignMissions(s);
   } else if (message == "CampaignGameComplete") {
-    UpdateCampaignRewards(var("campaignCurrentID")->GetInt());
-    SendToSelf("CampaignSave");
+    UpdateCampaignRewards(s, var("campaignCurrentID")->GetInt());
+    s.SendToSelf("CampaignSave");
   } else if (message.compare(0, 6, "DIALOG") == 0) {
     const cDialogMessage parsed(text);
     const std::string& control = parsed.GetControlName();
     if (control == "mode_back") {
-      SendToSelf("CampaignSave");
+      s.SendToSelf("CampaignSave");
     } else if (control.find("campaign_reset_ok") != std::string::npos) {
-      SendToSelf("CampaignReset");
-      SendToSelf("CampaignSave");
+      s.SendToSelf("CampaignReset");
+      s.SendToSelf("CampaignSave");
     } else if (control.find("button1_") != std::string::npos) {
-      ChooseCampaignStage(control);
+      cCampaign::ChooseCampaignStage(s, control);
     } else if (control == "submenu_campaign") {
-      SendToSelf("CampaignLoad");
-      UpdateCampaignMap(var("stagelocked")->GetString());
+      s.SendToSelf("CampaignLoad");
+      UpdateCampaignMap(s, var("stagelocked")->GetString());
     }
-    OnTuningShopControl(control);
+    cCampaign::OnTuningShopControl(s, control);
   }
   return 1;
 }
 
 // ---- the saved record -------------------------------------------------------
 
-void c_pinballtable::SaveCampaign(const std::string& stages) {
-  if (variables == nullptr) return;
-  auto var = [this](const std::string& name) { return variables->Get(name); };
+void cCampaign::SaveCampaign(c_pinballtable& s, const std::string& stages) {
+  if (s.variables == nullptr) return;
+  auto var = [&s](const std::string& name) { return s.variables->Get(name); };
   cSavedRecord record;
   record.AddString("stagelocked", stages);
-  record.AddInt("maxtuning", kCampaignTunings);
-  for (int32_t t = 1; t <= kCampaignTunings; ++t) {
+  record.AddInt("maxtuning", cCampaign::kCampaignTunings);
+  for (int32_t t = 1; t <= cCampaign::kCampaignTunings; ++t) {
     const std::string name = Formatted("tuning%dvalue", t);
     record.AddInt(name, var(name)->GetInt());
   }
@@ -176,26 +188,26 @@ void c_pinballtable::SaveCampaign(const std::string& stages) {
   if (SealSavedRecord(record.Plain(), &saved)) var("stagelockedsave")->SetString(saved);
 }
 
-void c_pinballtable::SaveEditorCoins() {
-  if (variables == nullptr) return;
+void cCampaign::SaveEditorCoins(c_pinballtable& s) {
+  if (s.variables == nullptr) return;
   cSavedRecord record;
-  record.AddInt("editorCoinValue", variables->Get("editorCoinValue")->GetInt());
+  record.AddInt("editorCoinValue", s.variables->Get("editorCoinValue")->GetInt());
   std::string saved;
-  if (SealSavedRecord(record.Plain(), &saved)) variables->Get("editorCoinValueSave")->SetString(saved);
+  if (SealSavedRecord(record.Plain(), &saved)) s.variables->Get("editorCoinValueSave")->SetString(saved);
 }
 
-void c_pinballtable::LoadCampaignSave(const std::string& saved) {
+void cCampaign::LoadCampaignSave(c_pinballtable& s, const std::string& saved) {
   if (saved.size() <= 32) return;
-  LoadSavedVariables(saved);
+  s.LoadSavedVariables(saved);
 }
 
-void c_pinballtable::LoadSavedVariables(const std::string& saved) {
-  if (variables == nullptr) return;
+void cCampaign::LoadSavedVariables(c_pinballtable& s, const std::string& saved) {
+  if (s.variables == nullptr) return;
   std::vector<sSavedPair> pairs;
   if (!OpenSavedRecord(saved, &pairs)) return;
   for (const sSavedPair& pair : pairs) {
     if (pair.name.type != 'S' || pair.name.text.empty()) continue;
-    cVariable* target = variables->Get(pair.name.text);
+    cVariable* target = s.variables->Get(pair.name.text);
     switch (pair.value.type) {
       case 'S': target->SetString(pair.value.text); break;
       case 'I': target->SetInt(std::atoi(pair.value.text.c_str())); break;
@@ -207,26 +219,26 @@ void c_pinballtable::LoadSavedVariables(const std::string& saved) {
 
 // ---- stages -----------------------------------------------------------------
 
-int32_t c_pinballtable::GetStageState(int32_t stage) {
-  if (variables == nullptr || !IsCampaignStage(stage)) return 0;
-  const std::string stages = variables->Get("stagelocked")->GetString();
+int32_t cCampaign::GetStageState(c_pinballtable& s, int32_t stage) {
+  if (s.variables == nullptr || !IsCampaignStage(stage)) return 0;
+  const std::string stages = s.variables->Get("stagelocked")->GetString();
   if (static_cast<size_t>(stage) >= stages.size()) return 0;
   return stages[stage] == '1' ? 1 : stages[stage] == '2' ? 2 : 0;
 }
 
-bool c_pinballtable::IsStageLocked(int32_t stage) { return GetStageState(stage) == 1; }
+bool cCampaign::IsStageLocked(c_pinballtable& s, int32_t stage) { return GetStageState(s, stage) == 1; }
 
-void c_pinballtable::UpdateCampaignRewards(int32_t stage) {
-  if (variables == nullptr) return;
+void cCampaign::UpdateCampaignRewards(c_pinballtable& s, int32_t stage) {
+  if (s.variables == nullptr) return;
   if (!IsCampaignStage(stage)) {
     XLog(LOG_WARNING, "c_pinballtable", "campaign stage %d does not exist, nothing completed", stage);
     return;
   }
-  auto var = [this](const std::string& name) { return variables->Get(name); };
+  auto var = [&s](const std::string& name) { return s.variables->Get(name); };
   std::string stages = var("stagelocked")->GetString();
-  if (stages.size() < static_cast<size_t>(kCampaignStages)) stages.resize(kCampaignStages, '1');
+  if (stages.size() < static_cast<size_t>(kCampaignStageCount)) stages.resize(kCampaignStageCount, '1');
   stages[stage] = '2';
-  for (int32_t linked : CampaignLinks()[stage]) {
+  for (int32_t linked : cCampaign::CampaignLinks()[stage]) {
     if (IsCampaignStage(linked) && stages[linked] == '1') stages[linked] = '0';
   }
   var("stagelocked")->SetString(stages);
@@ -234,15 +246,15 @@ void c_pinballtable::UpdateCampaignRewards(int32_t stage) {
   var("campaignCoinGet")->SetInt(3);
   for (const sStageReward& reward : kStageRewards) {
     if (reward.stage != stage) continue;
-    if (reward.achievement != nullptr) GrantAchievement(reward.achievement);
+    if (reward.achievement != nullptr) s.GrantAchievement(reward.achievement);
     if (reward.coins != 0) {
       var("tuningcoinvalue")->Add(reward.coins);
       var("campaignCoinGet")->Add(reward.coins);
     }
   }
-  if (stage == kCampaignStages - 1) var("campaign_table")->SetInt(1);
-  SaveCampaign(stages);
-  UpdateCampaignMap(stages);
+  if (stage == kCampaignStageCount - 1) var("campaign_table")->SetInt(1);
+  SaveCampaign(s, stages);
+  UpdateCampaignMap(s, stages);
 }
 
 void c_pinballtable::GrantAchievement(const char* name) {
@@ -251,10 +263,10 @@ void c_pinballtable::GrantAchievement(const char* name) {
   if (record != nullptr) record->SetProgress(100.0f);
 }
 
-void c_pinballtable::ReadCampaignLinks() { ReadCampaignLinksFile(Formatted("links_%d.xml", 1), CampaignLinks()); }
+void cCampaign::ReadCampaignLinks() { ReadCampaignLinksFile(Formatted("links_%d.xml", 1), cCampaign::CampaignLinks()); }
 
-void c_pinballtable::BuildCampaignMissions() {
-  auto var = [this](const std::string& name) { return variables->Get(name); };
+void cCampaign::BuildCampaignMissions(c_pinballtable& s) {
+  auto var = [&s](const std::string& name) { return s.variables->Get(name); };
   const int32_t stage = var("campaignCurrentID")->GetInt();
   const int32_t page = var("campaignCurrentPage")->GetInt();
   if (!IsCampaignStage(stage)) {
@@ -265,10 +277,10 @@ void c_pinballtable::BuildCampaignMissions() {
     bar->SetMaxValue(static_cast<float>(3 * var("tuning1value")->GetInt() + 5));
     bar->SetValue(bar->GetMaxValue());
   }
-  if (table == nullptr) return;
+  if (s.table == nullptr) return;
   std::vector<int32_t> missions;
   for (int32_t list = 1; list <= 3; ++list) {
-    const std::vector<int32_t>& modeList = table->gameModeMissions[list];
+    const std::vector<int32_t>& modeList = s.table->gameModeMissions[list];
     missions.insert(missions.end(), modeList.begin(), modeList.end());
   }
   std::sort(missions.begin(), missions.end());
@@ -279,7 +291,7 @@ void c_pinballtable::BuildCampaignMissions() {
   if (stage == 0) missions = {7};
   if (stage == 18) missions = {7, 2};
   if (stage == 19) missions = {5, 3};
-  table->gameModeMissions[10] = std::move(missions);
+  s.table->gameModeMissions[10] = std::move(missions);
 }
 
 // ---- the map and the shop ---------------------------------------------------
@@ -287,10 +299,10 @@ void c_pinballtable::BuildCampaignMissions() {
 // it, so the lookups are the quiet ones that log nothing for a missing
 // control.
 
-void c_pinballtable::UpdateCampaignMap(const std::string& stages) {
-  if (variables == nullptr) return;
-  auto var = [this](const std::string& name) { return variables->Get(name); };
-  for (int32_t i = 0; i < kCampaignStages; ++i) {
+void cCampaign::UpdateCampaignMap(c_pinballtable& s, const std::string& stages) {
+  if (s.variables == nullptr) return;
+  auto var = [&s](const std::string& name) { return s.variables->Get(name); };
+  for (int32_t i = 0; i < kCampaignStageCount; ++i) {
     const char state = static_cast<size_t>(i) < stages.size() ? stages[i] : '0';
     const sStageLook& look = state == '1' ? kLockedLook : state == '2' ? kCompletedLook : kOpenLook;
     cDialogBase* button = FindControl(Formatted("button1_%03d", i).c_str(), DIALOG_TYPE_BUTTON);
@@ -319,7 +331,7 @@ void c_pinballtable::UpdateCampaignMap(const std::string& stages) {
   var("tuninglvlvalue")->SetInt(level);
   SetControlText("tuningLVL_text", Formatted("LEVEL %d", level));
 
-  for (int32_t t = 1; t <= kCampaignTunings; ++t) {
+  for (int32_t t = 1; t <= cCampaign::kCampaignTunings; ++t) {
     const int32_t value = var(Formatted("tuning%dvalue", t))->GetInt();
     const int32_t max = var(Formatted("tuning%dmax", t))->GetInt();
     const int32_t price = var(Formatted("tuning%dprice", value + 1))->GetInt();
@@ -343,7 +355,7 @@ void c_pinballtable::UpdateCampaignMap(const std::string& stages) {
   }
 }
 
-void c_pinballtable::ChooseCampaignStage(const std::string& control) {
+void cCampaign::ChooseCampaignStage(c_pinballtable& s, const std::string& control) {
   int32_t map = 0;
   int32_t stage = -1;
   if (std::sscanf(control.c_str(), "button%d_%03d", &map, &stage) != 2 || !IsCampaignStage(stage)) {
@@ -354,22 +366,22 @@ void c_pinballtable::ChooseCampaignStage(const std::string& control) {
   const std::string texture = button != nullptr && button->GetTexture() != nullptr ? button->GetTexture() : "";
   auto* pages = static_cast<cDialogContainer*>(FindControl("cont1", DIALOG_TYPE_CONTAINER));
   const int32_t page = pages != nullptr ? std::max(pages->index, 0) : 0;
-  variables->Get("campaignCurrentPage")->SetInt(page + 1);
-  variables->Get("campaignCurrentID")->SetInt(stage);
+  s.variables->Get("campaignCurrentPage")->SetInt(page + 1);
+  s.variables->Get("campaignCurrentID")->SetInt(stage);
   // Locked and completed stages do not start, nor a button without a table.
-  const int32_t state = GetStageState(stage);
+  const int32_t state = s.GetStageState(stage);
   if (state == 1 || state == 2 || texture.size() < 6) return;
-  SendTo("menu", "campaignStart");
-  SendTo("menu", ("load_" + texture.substr(6)).c_str());
+  s.SendTo("menu", "campaignStart");
+  s.SendTo("menu", ("load_" + texture.substr(6)).c_str());
 }
 
-void c_pinballtable::OnTuningShopControl(const std::string& control) {
-  auto var = [this](const std::string& name) { return variables->Get(name); };
+void cCampaign::OnTuningShopControl(c_pinballtable& s, const std::string& control) {
+  auto var = [&s](const std::string& name) { return s.variables->Get(name); };
   auto queue = [](const char* name, const char* event) {
     if (cDialogBase* window = FindControl(name)) window->QueueEvent(event);
   };
   if (control.size() == 7 && control.compare(0, 6, "tuning") == 0 && control[6] >= '1' && control[6] <= '8') {
-    selectedTuning = control;
+    s.selectedTuning = control;
     const int32_t value = var(control + "value")->GetInt();
     const int32_t price = var(Formatted("tuning%dprice", value + 1))->GetInt();
     if (price <= var("tuningcoinvalue")->GetInt()) {
@@ -377,18 +389,18 @@ void c_pinballtable::OnTuningShopControl(const std::string& control) {
     } else {
       queue("tuning_youdonthave", "showUp_tuning_youdonthave");
     }
-  } else if (control == "tuning_areyousure_yes" && selectedTuning.size() > 1) {
-    cVariable* level = var(selectedTuning + "value");
+  } else if (control == "tuning_areyousure_yes" && s.selectedTuning.size() > 1) {
+    cVariable* level = var(s.selectedTuning + "value");
     const int32_t value = level->GetInt();
-    const int32_t max = var(selectedTuning + "max")->GetInt();
+    const int32_t max = var(s.selectedTuning + "max")->GetInt();
     const int32_t price = var(Formatted("tuning%dprice", value + 1))->GetInt();
     const int32_t coins = var("tuningcoinvalue")->GetInt();
     if (price > coins || value >= max) return;
     level->Add(1);
     var("tuningcoinvalue")->SetInt(coins - price);
     const std::string stages = var("stagelocked")->GetString();
-    SaveCampaign(stages);
-    UpdateCampaignMap(stages);
+    s.SaveCampaign(stages);
+    s.UpdateCampaignMap(stages);
   }
 }
 

@@ -26,6 +26,7 @@
 #include "model/render_state.h"
 #include "online/play_leaderboards.h"
 #include "online/steam_network.h"
+#include "play/internal/game_kinds.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/segment_display.h"
@@ -80,7 +81,7 @@ void SetLabelVisible(cMesh* mesh, int32_t visible) {
 
 }  // namespace
 
-std::string c_pinballtable::FormatTimerText(float seconds) {
+std::string cPlayHud::FormatTimerText(float seconds) {
   if (seconds >= 10.0f || seconds <= 0.0f) return Printf("%02d", static_cast<int32_t>(seconds));
   char text[32];
   std::snprintf(text, sizeof(text), "%.1f", static_cast<float>(static_cast<int32_t>(seconds * 10.0f)) / 10.0f);
@@ -103,13 +104,13 @@ bool cPlayHud::StepReels(sReelState& state, int64_t score, int32_t digits) {
   return stepped;
 }
 
-std::string c_pinballtable::CameraLabel(int32_t cameraIndex) {
+std::string cPlayHud::CameraLabel(int32_t cameraIndex) {
   const int32_t c = cameraIndex + 1;
   if (c == 2) return "1a";
   return Printf("%d", c <= 1 ? c : c - 1);
 }
 
-void c_pinballtable::HudOpacity(float option, float countdownValue, float countdownLength, float* panel, float* hud) {
+void cPlayHud::HudOpacity(float option, float countdownValue, float countdownLength, float* panel, float* hud) {
   switch (static_cast<int32_t>(option)) {
     case 0:
       *panel = 0.0f;
@@ -131,14 +132,14 @@ void c_pinballtable::HudOpacity(float option, float countdownValue, float countd
   *hud = std::clamp(*hud, 0.01f, 1.0f);
 }
 
-int32_t c_pinballtable::SegmentDigitCount(const sTableCatalogueLists& lists, const std::string& id) {
+int32_t cPlayHud::SegmentDigitCount(const sTableCatalogueLists& lists, const std::string& id) {
   if (ListHas(lists.eightDigitTables, id)) return 8;
   if (id.find("retro") != std::string::npos || ListHas(lists.sixDigitTables, id)) return 6;
   if (ListHas(lists.fiveDigitTables, id)) return 5;
   return 7;
 }
 
-void c_pinballtable::DropDisplayPictures() {
+void cPlayHud::DropDisplayPictures() {
   for (const char* name : {"real_dmd_image", "real_lcd_image", "menu_dmd_image"}) {
     if (cDialogImage* image = HudImage(name)) image->SetDirectTexture(nullptr);
   }
@@ -227,7 +228,7 @@ void cPlayHud::UpdateHudBallAndTime(c_pinballtable& s, const sHudFrame& f) {
     HudText("ingame_ball", ball);
     HudText("ingame_ball_alt", ball);
     const bool timed = HudInt(s, "iDMDTimer") >= 0;
-    const std::string text = timed ? c_pinballtable::FormatTimerText(HudFloat(s, "iDMDTimer")) : "--";
+    const std::string text = timed ? cPlayHud::FormatTimerText(HudFloat(s, "iDMDTimer")) : "--";
     ShowControl("ingame_img_coin", false);
     ShowControl("ingame_img_time", timed);
     DrawHudItem(s, kHudGtbItem, text);
@@ -240,7 +241,7 @@ void cPlayHud::UpdateHudBallAndTime(c_pinballtable& s, const sHudFrame& f) {
     HudText("ingame_ball", ball);
     HudText("ingame_ball_alt", ball);
     const float t = HudFloat(s, "iDMDTimer");
-    const std::string text = t <= 0.0f ? "--" : c_pinballtable::FormatTimerText(t);
+    const std::string text = t <= 0.0f ? "--" : cPlayHud::FormatTimerText(t);
     DrawHudItem(s, kHudGtbItem, t <= 0.0f ? "00" : text);
     HudText("ingame_time", text);
     HudText("ingame_time_alt", text);
@@ -265,7 +266,7 @@ void cPlayHud::UpdateClassicBallAndTime(c_pinballtable& s, const sHudFrame& f) {
     text = Printf("%02d", HudInt(s, "dmd_sensor_add") / 3);
     ShowControl("gtb", false);
   } else if (f.e == f.extra && f.gtbTable) {
-    text = c_pinballtable::FormatTimerText(HudFloat(s, "iDMDTimer"));
+    text = cPlayHud::FormatTimerText(HudFloat(s, "iDMDTimer"));
     ShowControl("gtb", true);
   }
   if (!text.empty()) {
@@ -305,7 +306,7 @@ void cPlayHud::ShowExtraBallInfo(c_pinballtable& s) {
 // The score texts: rolling reels for the "score_em" font, else the
 // segment score that blinks after a change, with the high score and credit.
 void cPlayHud::UpdateHudScoreTexts(c_pinballtable& s, const sHudFrame& f) {
-  const int32_t n = c_pinballtable::SegmentDigitCount(*f.lists, s.tableId);
+  const int32_t n = cPlayHud::SegmentDigitCount(*f.lists, s.tableId);
   cDialogBase* scoreControl = FindControl("ingame_score", DIALOG_TYPE_TEXT);
   const std::string font =
       scoreControl != nullptr ? static_cast<cDialogText*>(scoreControl)->GetFontName() : std::string();
@@ -460,8 +461,7 @@ void cPlayHud::UpdateHudCameraLabel(c_pinballtable& s) {
     ShowControl("real_lcd", false);
     HudText("icon_cam_label", Printf("%d", HudInt(s, "options_minigamecam") + 1));
   } else {
-    HudText("icon_cam_label",
-            c_pinballtable::CameraLabel(s.table != nullptr ? s.table->getInfo(TABLE_INFO_CAMERA) : 0));
+    HudText("icon_cam_label", cPlayHud::CameraLabel(s.table != nullptr ? s.table->getInfo(TABLE_INFO_CAMERA) : 0));
   }
 }
 
@@ -530,8 +530,8 @@ void cPlayHud::UpdateNextScoreToBeat(c_pinballtable& s, const sHudFrame& f) {
 void cPlayHud::UpdateHudOpacity(c_pinballtable& s) {
   float panel = 1.0f;
   float hud = 1.0f;
-  c_pinballtable::HudOpacity(HudFloat(s, "options_hud"), s.clock->GetCountdownValue(1), s.clock->GetCountdownLength(1),
-                             &panel, &hud);
+  cPlayHud::HudOpacity(HudFloat(s, "options_hud"), s.clock->GetCountdownValue(1), s.clock->GetCountdownLength(1),
+                       &panel, &hud);
   ShowControl("ingame_dmd", panel > 0.0f);
   HudAlpha("menu_ingame_panel", panel * 255.0f);
   for (const char* name : {"win_ingame_cam", "win_ingame_options", "player", "dialog_tappass"}) {
@@ -581,7 +581,7 @@ void cPlayHud::UpdateCampaignPanel(c_pinballtable& s, const sHudFrame& f) {
   ShowControl("replay_dialog", false);
   HudText("campaign_plunger", FormatInt(std::max(f.e - 1, 0), 0, '0'));
   const float t = HudFloat(s, "iDMDTimer");
-  HudText("campaign_time", t < 0.0f ? "00" : c_pinballtable::FormatTimerText(t));
+  HudText("campaign_time", t < 0.0f ? "00" : cPlayHud::FormatTimerText(t));
   const int32_t second = static_cast<int32_t>(std::floor(t));
   if (second != campaignSecond) {
     campaignSecond = second;
@@ -591,12 +591,12 @@ void cPlayHud::UpdateCampaignPanel(c_pinballtable& s, const sHudFrame& f) {
   }
   // The missions the table lists for the mode still to play; a table that
   // lists none has one task.
-  const std::vector<int32_t>* missions = s.MissionList(f.mode);
+  const std::vector<int32_t>* missions = cGameKinds::MissionList(s, f.mode);
   const int32_t tasks = missions != nullptr ? static_cast<int32_t>(missions->size()) - HudInt(s, "missionSuccess") : 1;
   HudText("campaign_task", FormatInt(tasks, 0, '0'));
   XMLEventLamps* lamps = s.table != nullptr && s.table->script != nullptr ? s.table->script->getLamps() : nullptr;
   if (sLampEntry* lamp = lamps != nullptr ? lamps->getLamp(254) : nullptr) {
-    HudText("campaign_multi", lamp->timer < 0.0f ? "00" : c_pinballtable::FormatTimerText(lamp->timer));
+    HudText("campaign_multi", lamp->timer < 0.0f ? "00" : cPlayHud::FormatTimerText(lamp->timer));
   }
 }
 

@@ -167,7 +167,7 @@ c_pinballtable::~c_pinballtable() {
 
 void c_pinballtable::FreeOwned() {
   if (table != nullptr) table->waitPhysicsIdle();
-  DeleteSegmentDisplays();
+  cPlayHud::DeleteSegmentDisplays(*this);
   // The artwork editor writes its layers back onto the table it holds.
   if (artworkEditor != nullptr) artworkEditor->Release();
   table.reset();
@@ -257,9 +257,9 @@ int c_pinballtable::Leave() {
     if (auto* image = static_cast<cDialogImage*>(FindControl(name, DIALOG_TYPE_IMAGE))) image->SetTexture(nullptr);
   }
   if (table != nullptr) table->unload();
-  DropDisplayPictures();
+  cPlayHud::DropDisplayPictures();
   if (textures != nullptr && textures->Lookup("gamelogo") != nullptr) textures->ClearUpByName("gamelogo");
-  DeleteSegmentDisplays();
+  cPlayHud::DeleteSegmentDisplays(*this);
   DeleteEffectChain(glowEffects);
   ClearUIRefreshQueue();
   if (sound != nullptr && sound->GetMusic() != nullptr) sound->GetMusic()->Stop();

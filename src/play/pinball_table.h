@@ -174,16 +174,6 @@ class c_pinballtable : public iBaseEventEntry {
   // The table's display, else the one set with SetDisplay.
   cDMD* GetTableDmd() const;
 
-  // A timer value: whole seconds ("%02d") at 10 or more and at 0 or less,
-  // else one decimal, truncated.
-  static std::string FormatTimerText(float seconds);
-  // Camera index 0, 1, 2, 3, ... is labelled "1", "1a", "2", "3", ...
-  static std::string CameraLabel(int32_t cameraIndex);
-  // The panel and HUD opacity of an "options_hud" value (truncated).
-  static void HudOpacity(float option, float countdownValue, float countdownLength, float* panel, float* hud);
-  // Score digits of a segment panel for the table id.
-  static int32_t SegmentDigitCount(const sTableCatalogueLists& lists, const std::string& tableId);
-
   // The table's flipper hook: during a running, unpaused game a second call
   // in a frame polls the input and refreshes code 17; then code 15 unless
   // the game is a replay (in a network game only on the local player's
@@ -193,8 +183,6 @@ class c_pinballtable : public iBaseEventEntry {
   // The achievements' unlock callback: records without a store id become
   // pop-ups. Any thread.
   void QueueAchievementPopup(const std::string& storeId, const std::string& displayName);
-  // The store input's action set for the frame.
-  static const char* ChooseActionSet(const std::string& backButton, bool gameRunning, bool paused);
   // The effect particles' motion over one step of dt.
   static void MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt);
 
@@ -207,15 +195,6 @@ class c_pinballtable : public iBaseEventEntry {
   // UI codes queued, the attract events and the kind's start message. The
   // steps that own GPU resources run on the main thread while it waits.
   void LoadTable(const std::string& id);
-  // The achievement names of the table: list 0 all, then one list by the
-  // first marker each name holds (see AchievementList). The lists are
-  // emptied first; extraTable's names are also looked up with "82_".
-  static void SortAchievements(const std::vector<std::string>& names, const std::string& id,
-                               const std::string& extraTable,
-                               std::array<std::vector<std::string>, kAchievementLists>& lists);
-  // The UI code queued after 5: 2 in a minigame game, 1 in any other kind
-  // or with a mission chosen, else 5.
-  int32_t GetLoadModeCode();
 
   // --- room, light and control options ---
   // The option codes the refresher does not take itself: the camera
@@ -244,9 +223,6 @@ class c_pinballtable : public iBaseEventEntry {
   void AddKeyLabel(const char* control, int32_t key);
   void SetGamepadLabel(const char* control, int32_t button);
   void AddGamepadLabel(const char* control, int32_t button);
-  // "NONE" for -1; "CTRL" spelled "CONTROL"; one word a line.
-  static std::string KeyLabelText(int32_t key);
-  static std::string GamepadLabelText(int32_t button);
   // One dust mote at most while fewer than 140 float (with
   // "options_particle" on, the dust then moves); the effect particles
   // always move.
@@ -255,10 +231,6 @@ class c_pinballtable : public iBaseEventEntry {
   // --- kinds of game, missions and results ---
   // The board type of the running kind of game (0..21).
   int32_t GetLeaderboardType();
-  // id + ".mission" + two digits + ".info".
-  static std::string MissionInfoKey(const std::string& id, int32_t mission);
-  // The id of the catalogue's table at that position in date order.
-  static std::string StoryTableId(int32_t position);
   // The score the display keeps for a ball (0: the total).
   virtual int64_t GetResultBallScore(int32_t ball);
   // The leaderboards' side of the results: both bests are 0 and nothing is
@@ -267,9 +239,6 @@ class c_pinballtable : public iBaseEventEntry {
   virtual bool SubmitLocalScore(const std::string& board, int64_t score);
 
   // --- campaign and tuning shop ---
-  static constexpr int32_t kCampaignStages = 168;
-  static constexpr int32_t kCampaignTunings = 8;
-  static constexpr int32_t kCampaignLinkLists = 256;
   // The campaign record of this stage text and the current variables into
   // "stagelockedsave" (memory only; "CampaignSave" writes the settings file).
   void SaveCampaign(const std::string& stages);
@@ -282,7 +251,7 @@ class c_pinballtable : public iBaseEventEntry {
   // Every stage's button, lock and label by its state, the coins, the level
   // and the tuning labels.
   void UpdateCampaignMap(const std::string& stages);
-  // Appends the links of "links_1.xml" to CampaignLinks().
+  // Appends the links of "links_1.xml" to the campaign's links.
   void ReadCampaignLinks();
   // By the stage's character of "stagelocked": '1' locked; state 0 open,
   // 1 locked, 2 completed.
@@ -293,10 +262,6 @@ class c_pinballtable : public iBaseEventEntry {
   // Raises the achievement to 100 %; unknown names (all, until the
   // achievements component exists) are skipped.
   virtual void GrantAchievement(const char* name);
-  // List n: the stages completing stage n opens. Filled by every
-  // "CampaignLoad" and never emptied while the process runs: the kernel
-  // keeps them (an application part), past every screen.
-  static std::array<std::vector<int32_t>, kCampaignLinkLists>& CampaignLinks();
 
   cScreenFade& GetFade() { return fade; }
 
@@ -365,13 +330,8 @@ class c_pinballtable : public iBaseEventEntry {
   // The table scene into the current target: the table's render pass
   // (tests put a scene of their own here).
   virtual void RenderTableScene();
-  // The scene capture's resolution scale by "options_rescale" and its
-  // sample count by "options_MSAA".
-  static float CaptureScale(float rescale);
+  // The scene capture's sample count by "options_MSAA".
   static int32_t CaptureSamples(int32_t msaa);
-  // A board's standing in per cent: ceil(rank / entries x 100), or "--"
-  // without a record (rank 0 or no entries).
-  static std::string BoardStanding(int64_t rank, int64_t entries);
 
   // --- kernel components, copied by the constructor (not owned) ---
   cXWindow* window = nullptr;
@@ -437,29 +397,13 @@ class c_pinballtable : public iBaseEventEntry {
   cEffectChain* menuBlurEffects = nullptr;
 
  private:
-  // The first mission of the mode's list on the table at that position of
-  // the release-date order; with no missions it logs and sets up none.
-  void StartStoryMission(int32_t position);
-  // The refresher's VR codes: 54 recentres, 136 applies the VR page.
-  void RecentreVR();
-  void ApplyVRViewOptions();
   int32_t pauseCameraMode = 0;                                  // the camera mode the pause menu goes back to
   CSteamLeaderboardsBestScore* leaderboardBestScore = nullptr;  // owned, as the other leaderboard objects
 
-  // Steps of other parts of the screen that the load and the messages
-  // call: the minigame's cabinet artwork, the campaign's messages, the
-  // editor coins, the game kinds' messages, the control messages and the
-  // end of a game. The cabinet artwork (main thread) loads "gamelogo" and
-  // reloads "cabinetDiffuse2" for the six minigame ids; another id changes
-  // nothing.
+  // The minigame's cabinet artwork, the campaign's messages (always 1):
+  // steps of other parts that the load and the messages call.
   virtual void LoadMinigameArtwork();
-  // The campaign's own messages and the map's and shop's control messages;
-  // every other text is ignored. Always 1.
   virtual int OnCampaignMessage(const char* text);
-  // Deletes the segment items and forgets the meshes (main thread).
-  void DeleteSegmentDisplays();
-  // The display panel's images drop the display's picture.
-  void DropDisplayPictures();
   // The cabinet head into the current window and target.
   void RenderBackglass();
   // The minigame hand-over, on the main thread (the caller waits): makes
@@ -472,21 +416,6 @@ class c_pinballtable : public iBaseEventEntry {
   // and, when started with "skipmenu", the main window closed.
   void ReturnToMenu();
   void ClearAchievementCallback();
-  // The list (1 to 9) an achievement of the table goes to besides list 0.
-  static int32_t AchievementList(const std::string& name);
-  // Glides the room camera to the view's markers in "env" (not in cabinet
-  // mode); the camera stays without them.
-  void ShowRoomView(const char* view);
-  // Aims the room camera at the markers "cam_" + view + "_eye" and
-  // "_target" of "env" (free mode, field of view 30, follow speed 5); false,
-  // the camera left, in cabinet mode or without them.
-  bool AimRoomCamera(const std::string& view, bool logMissing);
-  // Look 0..4: its atlas in place of the other four, every dialog reloaded;
-  // nothing when it is loaded already.
-  void ChangeSliderLook(int32_t look);
-  // The table's own light settings into the option controls, and back.
-  void RestoreLight();
-  void SaveLight();
   // The tables whose play time can earn a bonus ball.
   bool HasGameTimeBonus() const;
   // Sets up mission n of table id: on the loaded table its game starts at
@@ -501,16 +430,10 @@ class c_pinballtable : public iBaseEventEntry {
   sNetworkTurnState ownNetworkTurn;
   // One in-game message of a lobby member (types 11, 100-105).
   void OnNetworkMessage(uint64_t sender, DataStream& message, bool viaPeerToPeer);
-  // This machine's turn is over: the record filed and sent, 104 to all.
-  void EndLocalNetworkTurn();
-  void SendNetworkMessage(int32_t type, bool toOwner = false);
-  // The chain's scene: clears the current target and draws the table;
-  // while motion blur is on, writes this frame's view x projection.
-  void DrawScene(float* viewProjection);
   // The dialog target's texel at (u, v) in 0..1, 0xAABBGGRR.
   virtual uint32_t ReadDialogTexel(float u, float v);
-  // The motion blur's velocity image: the table's velocity draws through
-  // the shader "velocity".
+  // The chain's scene and the motion blur's velocity image.
+  void DrawScene(float* viewProjection);
   void DrawVelocity();
   cManRenderTarget* renderTargets = nullptr;
   cManFont* fonts = nullptr;
@@ -527,41 +450,25 @@ class c_pinballtable : public iBaseEventEntry {
   friend class cUIRefresher;
   friend class cGameResults;
   friend class cControlMessages;
+  friend class cGameKinds;
+  friend class cCampaign;
+  friend class cScreenComposition;
+  friend class cFrameSteps;
+  friend class cTableLoadSteps;
+  friend class cRoomOptions;
+  friend class cNetworkTurns;
+  friend class cMinigameView;
+  friend class cMessageGroups;
 
   bool HasFrameComponents() const;
   void ClearModeFlags();
   // Deletes what the screen owns for the process' life.
   void FreeOwned();
-  // Frame steps.
-  void SelectActionSets();
-  void NoticeLostControllers();
-  void DeliverFiguresMessage();
-  void SetDisplayOpacity();
-  void BackOutOfMenus();
-  void PlaceListener();
-  // The cabinet's TV: the minigame's frame on its own target with its
-  // reflection, or the plain screen.
-  void RenderCabinetTv(bool vr);
-  void MakeGameScreen();
-  void ReflectGameScreen();
-  void RenderMinigameFrame(bool vr);
-  void ShowPlainTv();
-  // The projection, moved beside the open menu outside the cabinet.
-  void PlaceProjection();
-  // The composition's post-effect chain: built once per table, then the
-  // capture quality, the menu blur, the previews, the focus and the frame.
-  void BuildGlowChain();
-  void RenderThroughChain(float frameTime, bool vr);
   // The local player's position in a network game; -1 without a lobby.
   virtual int32_t GetLocalPlayerIndex();
 
   // The message handler proper, on the thread it must run on.
   int HandleMessage(const char* text);
-  // HandleMessage's groups; each true when the message is its own.
-  bool HandleScoreOrDeviceMessage(const char* text);
-  bool HandleArtworkLifetimeMessage(const char* text);
-  void PassOnEventMessage(const char* text);
-  bool HandleGameFlowMessage(const char* text);
   // True when a message on this thread runs at once: the main thread, the
   // loading thread's "load_" and "changeNextTableT", and whatever the
   // table load sends on its own thread.
@@ -569,47 +476,6 @@ class c_pinballtable : public iBaseEventEntry {
   // A message another thread sent, on the main thread: run now, or held
   // while the physics step is out (and behind messages held before it).
   void RunOrHoldMessage(const std::string& text);
-  // Posts the job to the main thread and waits until it sets the
-  // semaphore's count to 10000.
-  static void RunLoaderJob(const std::function<void(cSemaphore*)>& job);
-  void TearDownLoadedTable();
-  void SetHudFonts(const std::string& id);
-  void ShowGameKindControls();
-  void PadCameraZones();
-  void CycleCameraSelector();
-  void StartAttractMode();
-  void SendStartMessages();
-  void MinigameScore(const char* digits);
-  void PublishTableName();
-  void InitArtwork();
-  void EnterArtworkEditor();
-  void LeaveArtworkEditor();
-  void WriteLabel(const char* control, const std::string& name, bool add);
-  // Kinds of game and missions.
-  const std::vector<int32_t>* MissionList(int32_t mode) const;  // null when empty
-  int32_t FirstMissionOfMode() const;                           // -1 without missions
-  void EndMission();
-  void PrepareMissionEnd();
-  void ChangeNextTable();
-  void StartNetworkGame();
-  // OnGameKindMessage's steps: the kind's "...Start" messages and the
-  // games' "start...Game" messages; each false for a message not its own.
-  bool EnterGameKind(const char* text);
-  void EnterNetworkGame();
-  bool StartGameOfKind(const char* text);
-  void StartTournamentGame();
-  void StartMinigameGame();
-  // Campaign.
-  void BuildCampaignMissions();
-  void ChooseCampaignStage(const std::string& control);
-  void OnTuningShopControl(const std::string& control);
-
-  // Code 16, each frame of minigame play with "ingame" shown: the
-  // minigame takes the keys (the table's menu hidden, no key focus, the
-  // menu key on the minigame's pause button) and the camera frames the
-  // cabinet's screen.
-  void StepMinigamePlay();
-  void AimMinigameView();
 
   // The thread that runs LoadTable while it runs.
   std::atomic<std::thread::id> m_loaderThread{};

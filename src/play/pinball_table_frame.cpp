@@ -20,6 +20,7 @@
 #include "online/leaderboard_store.h"
 #include "play/internal/achievement_popups.h"
 #include "play/internal/backglass.h"
+#include "play/internal/frame_steps.h"
 #include "play/phase_timer.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -52,11 +53,11 @@ int c_pinballtable::Update() {
     device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
     {
       cPhaseTimer phase(clock, "XControll");
-      SelectActionSets();
+      cFrameSteps::SelectActionSets(*this);
       input->Update(0.0);
     }
-    NoticeLostControllers();
-    DeliverFiguresMessage();
+    cFrameSteps::NoticeLostControllers(*this);
+    cFrameSteps::DeliverFiguresMessage(*this);
     {
       cPhaseTimer phase(clock, "ManCamera");
       if (artworkEditor == nullptr || !artworkEditor->active) camera->Update(dt);
@@ -71,7 +72,7 @@ int c_pinballtable::Update() {
       cPhaseTimer phase(clock, "cDialogBase");
       m_popups->Step(dt);
       WaitForResultUpload();
-      SetDisplayOpacity();
+      cFrameSteps::SetDisplayOpacity(*this);
       if (device->GetRenderState(28) != 0) {
         RenderAllDialogsToTarget(dt, dialogTarget);
       } else {
@@ -103,13 +104,13 @@ int c_pinballtable::Update() {
     }
     {
       cPhaseTimer phase(clock, "ManSprite");
-      BackOutOfMenus();
-      SetDisplayOpacity();
+      cFrameSteps::BackOutOfMenus(*this);
+      cFrameSteps::SetDisplayOpacity(*this);
       sprites->Render(true, false);
       fade.Advance(2.0f * dt);  // half a second from end to end
       DrawSelectHighlight(fade);
       device->EndScene();
-      PlaceListener();
+      cFrameSteps::PlaceListener(*this);
     }
   }
   whole.Stop();
@@ -123,32 +124,32 @@ int c_pinballtable::Update() {
   return 1;
 }
 
-const char* c_pinballtable::ChooseActionSet(const std::string& backButton, bool gameRunning, bool paused) {
+const char* cFrameSteps::ChooseActionSet(const std::string& backButton, bool gameRunning, bool paused) {
   if (backButton == "freecam_button_back") return "FlyControls";
   if (gameRunning && !paused) return "InGameControls";
   return "MenuControls";
 }
 
-void c_pinballtable::SelectActionSets() {
-  const bool running = table != nullptr && table->getInfo(TABLE_INFO_GAME_STARTED) != 0;
-  const bool paused = table != nullptr && table->getInfo(TABLE_INFO_RUN_STATE) != 0;
-  const char* set = ChooseActionSet(TextVariable(variables, "MENU_BACK_BUTTON"), running, paused);
-  for (int32_t controller : input->GetControllerIndices()) input->ApplyActionSet(controller, set);
+void cFrameSteps::SelectActionSets(c_pinballtable& s) {
+  const bool running = s.table != nullptr && s.table->getInfo(TABLE_INFO_GAME_STARTED) != 0;
+  const bool paused = s.table != nullptr && s.table->getInfo(TABLE_INFO_RUN_STATE) != 0;
+  const char* set = ChooseActionSet(TextVariable(s.variables, "MENU_BACK_BUTTON"), running, paused);
+  for (int32_t controller : s.input->GetControllerIndices()) s.input->ApplyActionSet(controller, set);
 }
 
-void c_pinballtable::NoticeLostControllers() {
-  const size_t gamepads = input->GetConnectedProfiles().size();
-  const size_t storeControllers = input->GetControllerIndices().size();
-  if (gamepads < m_lastGamepadCount) SendToSelf("controllerDisconnected");
-  if (storeControllers < m_lastStoreControllerCount) SendToSelf("controllerDisconnected");
-  m_lastGamepadCount = gamepads;
-  m_lastStoreControllerCount = storeControllers;
+void cFrameSteps::NoticeLostControllers(c_pinballtable& s) {
+  const size_t gamepads = s.input->GetConnectedProfiles().size();
+  const size_t storeControllers = s.input->GetControllerIndices().size();
+  if (gamepads < s.m_lastGamepadCount) s.SendToSelf("controllerDisconnected");
+  if (storeControllers < s.m_lastStoreControllerCount) s.SendToSelf("controllerDisconnected");
+  s.m_lastGamepadCount = gamepads;
+  s.m_lastStoreControllerCount = storeControllers;
 }
 
-void c_pinballtable::DeliverFiguresMessage() {
-  if (table == nullptr || table->soldierManager == nullptr) return;
+void cFrameSteps::DeliverFiguresMessage(c_pinballtable& s) {
+  if (s.table == nullptr || s.table->soldierManager == nullptr) return;
   std::string message;
-  if (table->soldierManager->TakeMessage(&message)) SendToSelf(message.c_str());
+  if (s.table->soldierManager->TakeMessage(&message)) s.SendToSelf(message.c_str());
 }
 
 int32_t c_pinballtable::GetUploadState() {
@@ -175,45 +176,45 @@ void c_pinballtable::WaitForResultUpload() {
   }
 }
 
-void c_pinballtable::SetDisplayOpacity() {
-  if (table == nullptr || table->dmd == nullptr) return;
-  cShader* shader = table->dmd->GetShader();  // the LCD's or the dot matrix's, by its type
+void cFrameSteps::SetDisplayOpacity(c_pinballtable& s) {
+  if (s.table == nullptr || s.table->dmd == nullptr) return;
+  cShader* shader = s.table->dmd->GetShader();  // the LCD's or the dot matrix's, by its type
   cShaderVariable* opacity = shader != nullptr ? shader->findVariable("Opacity") : nullptr;
   const float one = 1.0f;
   if (opacity != nullptr) opacity->setFloat(&one, 1);
 }
 
-void c_pinballtable::BackOutOfMenus() {
+void cFrameSteps::BackOutOfMenus(c_pinballtable& s) {
   cUserProfiles* profiles = GetUserProfiles();
   // The state says whether the signed-in user changed since the last
   // refresh, which sets it again; so it is read first.
   const int32_t state = profiles->GetState();
   profiles->GetCurrent();
   if (state != 1 && state != 2) return;
-  DrainUIRefreshQueue();
+  s.DrainUIRefreshQueue();
   for (;;) {
-    const std::string back = TextVariable(variables, "MENU_BACK_BUTTON");
+    const std::string back = TextVariable(s.variables, "MENU_BACK_BUTTON");
     const std::string name = back == "button_no_normal" ? "button_yes_normal"
                              : back.empty()             ? "menu_ingame_options"
                                                         : back;
     cDialogBase* button = FindControl(name.c_str(), DIALOG_TYPE_BUTTON);
     if (button == nullptr) break;
     PressControl(button);
-    DrainUIRefreshQueue();
+    s.DrainUIRefreshQueue();
     if (back == "button_no_normal") break;
     // A press that leaves the page unchanged would press it for ever.
-    if (TextVariable(variables, "MENU_BACK_BUTTON") == back) break;
+    if (TextVariable(s.variables, "MENU_BACK_BUTTON") == back) break;
   }
 }
 
-void c_pinballtable::PlaceListener() {
-  if (sound == nullptr) return;
-  if (table != nullptr && table->getInfo(TABLE_INFO_CABINET_MODE) != 0) {
-    const float h = table->playfieldHeight;
-    sound->SetListener(VECTOR3{0.0f, h + 5.0f, 0.0f}, VECTOR3{0.0f, h + 5.0f, 1.0f});
+void cFrameSteps::PlaceListener(c_pinballtable& s) {
+  if (s.sound == nullptr) return;
+  if (s.table != nullptr && s.table->getInfo(TABLE_INFO_CABINET_MODE) != 0) {
+    const float h = s.table->playfieldHeight;
+    s.sound->SetListener(VECTOR3{0.0f, h + 5.0f, 0.0f}, VECTOR3{0.0f, h + 5.0f, 1.0f});
     return;
   }
-  sound->SetListener(camera->GetViewPosition(), camera->GetLookAt());
+  s.sound->SetListener(s.camera->GetViewPosition(), s.camera->GetLookAt());
 }
 
 }  // namespace zqv

@@ -15,6 +15,7 @@
 #include "online/leaderboard_store.h"
 #include "online/play_leaderboards.h"
 #include "online/steam_network.h"
+#include "play/internal/game_kinds.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/table_catalogue.h"
@@ -79,89 +80,96 @@ constexpr const char* kMinigameBoards[] = {
 
 }  // namespace
 
-int32_t c_pinballtable::GetLeaderboardType() {
+// The screen's game-kind operations run the part's.
+int32_t c_pinballtable::GetLeaderboardType() { return cGameKinds::GetLeaderboardType(*this); }
+bool c_pinballtable::HasGameTimeBonus() const { return cGameKinds::HasGameTimeBonus(*this); }
+void c_pinballtable::LoadMissionInfo(const std::string& id, int32_t mission) {
+  cGameKinds::LoadMissionInfo(*this, id, mission);
+}
+
+int32_t cGameKinds::GetLeaderboardType(c_pinballtable& s) {
   int32_t type = 0;
-  if (variables != nullptr) {
-    const int32_t mode = variables->Get("options_gamemod_2")->GetInt();
+  if (s.variables != nullptr) {
+    const int32_t mode = s.variables->Get("options_gamemod_2")->GetInt();
     if (mode == 0) {
-      const int32_t physics = variables->Get("options_simulation")->GetInt();
+      const int32_t physics = s.variables->Get("options_simulation")->GetInt();
       const int32_t group = physics == 1 ? 2 : physics == 2 ? 4 : 0;
-      type = variables->Get("options_ball")->GetInt() + group;
+      type = s.variables->Get("options_ball")->GetInt() + group;
     } else {
       static constexpr int32_t kByMode[] = {7, 8, 9, 10, 11, 14, 15};
       type = mode >= 1 && mode <= 7 ? kByMode[mode - 1] : 0;
     }
   }
-  if (table != nullptr && table->getTableVariant() == "zombie") type = 0;
-  if (minigameMode == 1) {
+  if (s.table != nullptr && s.table->getTableVariant() == "zombie") type = 0;
+  if (s.minigameMode == 1) {
     for (int32_t i = 0; i < 6; ++i) {
-      if (minigameId == kMinigameBoards[i]) return 16 + i;
+      if (s.minigameId == kMinigameBoards[i]) return 16 + i;
     }
     return 16;
   }
   return type;
 }
 
-bool c_pinballtable::HasGameTimeBonus() const {
+bool cGameKinds::HasGameTimeBonus(const c_pinballtable& s) {
   const std::vector<std::string>& ids = GetTableCatalogueLists().gameTimeBonusTables;
-  return std::find(ids.begin(), ids.end(), tableId) != ids.end();
+  return std::find(ids.begin(), ids.end(), s.tableId) != ids.end();
 }
 
-std::string c_pinballtable::MissionInfoKey(const std::string& id, int32_t mission) {
+std::string cGameKinds::MissionInfoKey(const std::string& id, int32_t mission) {
   char digits[16];
   std::snprintf(digits, sizeof(digits), "%02d", mission);
   return id + ".mission" + digits + ".info";
 }
 
-const std::vector<int32_t>* c_pinballtable::MissionList(int32_t mode) const {
-  if (table == nullptr) return nullptr;
-  auto found = table->gameModeMissions.find(mode);
-  if (found == table->gameModeMissions.end() || found->second.empty()) return nullptr;
+const std::vector<int32_t>* cGameKinds::MissionList(const c_pinballtable& s, int32_t mode) {
+  if (s.table == nullptr) return nullptr;
+  auto found = s.table->gameModeMissions.find(mode);
+  if (found == s.table->gameModeMissions.end() || found->second.empty()) return nullptr;
   return &found->second;
 }
 
-void c_pinballtable::LoadMissionInfo(const std::string& id, int32_t mission) {
-  if (table != nullptr) table->onAction(TABLE_ACTION_MISSION, mission);
-  if (variables != nullptr) variables->Get("eNewGameDalay")->SetInt(0);
+void cGameKinds::LoadMissionInfo(c_pinballtable& s, const std::string& id, int32_t mission) {
+  if (s.table != nullptr) s.table->onAction(TABLE_ACTION_MISSION, mission);
+  if (s.variables != nullptr) s.variables->Get("eNewGameDalay")->SetInt(0);
   if (cDialogBase* text = FindControl("mission_info", DIALOG_TYPE_TEXT)) {
-    static_cast<cDialogText*>(text)->SetTextID(MissionInfoKey(id, mission));
+    static_cast<cDialogText*>(text)->SetTextID(cGameKinds::MissionInfoKey(id, mission));
   }
-  if (variables != nullptr) variables->Get("nextTableName")->SetString(id);
-  if (table != nullptr && id == table->getTableId()) {
-    if (variables == nullptr || variables->Get("options_gamemod_2")->GetInt() != 7) {
-      table->onAction(TABLE_ACTION_NEW_GAME, 3);
-      table->onAction(TABLE_ACTION_RUN_STATE, 0);
+  if (s.variables != nullptr) s.variables->Get("nextTableName")->SetString(id);
+  if (s.table != nullptr && id == s.table->getTableId()) {
+    if (s.variables == nullptr || s.variables->Get("options_gamemod_2")->GetInt() != 7) {
+      s.table->onAction(TABLE_ACTION_NEW_GAME, 3);
+      s.table->onAction(TABLE_ACTION_RUN_STATE, 0);
     }
   } else {
     // The loading screen switches to itself and sends "changeNextTableT" back.
-    SendTo("loading", "fromStory");
+    s.SendTo("loading", "fromStory");
   }
-  QueueUIRefresh(UI_REFRESH_RUMBLE);
+  s.QueueUIRefresh(UI_REFRESH_RUMBLE);
 }
 
-std::string c_pinballtable::StoryTableId(int32_t position) {
+std::string cGameKinds::StoryTableId(int32_t position) {
   const std::string& key = GetTableInfo(GetTableIndexByDate(position)).loadKey;
   return key.size() > 5 ? key.substr(5) : std::string();
 }
 
-int32_t c_pinballtable::FirstMissionOfMode() const {
-  const int32_t mode = variables != nullptr ? variables->Get("options_gamemod_2")->GetInt() : 0;
-  const std::vector<int32_t>* list = MissionList(mode);
+int32_t cGameKinds::FirstMissionOfMode(const c_pinballtable& s) {
+  const int32_t mode = s.variables != nullptr ? s.variables->Get("options_gamemod_2")->GetInt() : 0;
+  const std::vector<int32_t>* list = MissionList(s, mode);
   return list != nullptr ? list->front() : -1;
 }
 
-void c_pinballtable::StartStoryMission(int32_t position) {
-  const int32_t mission = FirstMissionOfMode();
+void cGameKinds::StartStoryMission(c_pinballtable& s, int32_t position) {
+  const int32_t mission = FirstMissionOfMode(s);
   if (mission < 0) {
     XLog(LOG_WARNING, "c_pinballtable", "no missions for this game mode, no story mission set up");
     return;
   }
-  LoadMissionInfo(StoryTableId(position), mission);
+  LoadMissionInfo(s, StoryTableId(position), mission);
 }
 
-void c_pinballtable::EndMission() {
-  if (variables == nullptr) return;
-  auto var = [this](const char* name) { return variables->Get(name); };
+void cGameKinds::EndMission(c_pinballtable& s) {
+  if (s.variables == nullptr) return;
+  auto var = [&s](const char* name) { return s.variables->Get(name); };
   const int32_t mode = var("options_gamemod_2")->GetInt();
   if (mode == 7) {
     var("missionSuccess")->Add(1);
@@ -169,10 +177,10 @@ void c_pinballtable::EndMission() {
     var("missionPoint")->Add(var("iDMDTimer")->GetInt());
     var("eBallNew")->SetInt(var("eBall")->GetInt() + 1);
     if (var("missionSuccess")->GetInt() < 41) {
-      QueueUIRefresh(UI_REFRESH_STORY_MISSION);
+      s.QueueUIRefresh(UI_REFRESH_STORY_MISSION);
     } else {
-      SendToSelf("end_game");
-      QueueUIRefresh(UI_REFRESH_RUMBLE);
+      s.SendToSelf("end_game");
+      s.QueueUIRefresh(UI_REFRESH_RUMBLE);
     }
     return;
   }
@@ -181,8 +189,8 @@ void c_pinballtable::EndMission() {
   var("launchBall")->SetInt(-1);
   const int32_t success = var("missionSuccess")->GetInt();
   const int32_t ball = var("eBall")->GetInt();
-  var("eBallNew")->SetInt(std::min(ball, campaignMode == 1 ? 6 : 5));
-  const std::vector<int32_t>* list = MissionList(mode);
+  var("eBallNew")->SetInt(std::min(ball, s.campaignMode == 1 ? 6 : 5));
+  const std::vector<int32_t>* list = MissionList(s, mode);
   const int32_t balls = var("BallCounter")->GetInt();
   const int32_t timer = var("iDMDTimer")->GetInt();
   switch (mode) {
@@ -211,7 +219,7 @@ void c_pinballtable::EndMission() {
     case 5: break;
     case 10:
       if (list != nullptr && success == static_cast<int32_t>(list->size())) {
-        SendToSelf("end_game");
+        s.SendToSelf("end_game");
         return;
       }
       var("GAMEMODE_TIMER")->SetFloat(static_cast<float>(timer + 6) + var("tuning8value")->GetFloat() * 6.0f);
@@ -223,60 +231,61 @@ void c_pinballtable::EndMission() {
     return;
   }
   const int32_t next = (*list)[static_cast<size_t>(success) % list->size()];
-  LoadMissionInfo(table != nullptr ? table->getTableId() : tableId, next);
-  if (mode == 10 && table != nullptr && table->script != nullptr) {
-    table->script->callEvent("mission_sub_end", nullptr, nullptr);
+  LoadMissionInfo(s, s.table != nullptr ? s.table->getTableId() : s.tableId, next);
+  if (mode == 10 && s.table != nullptr && s.table->script != nullptr) {
+    s.table->script->callEvent("mission_sub_end", nullptr, nullptr);
   }
 }
 
-void c_pinballtable::PrepareMissionEnd() {
-  if (variables == nullptr) return;
-  if (variables->Get("options_gamemod_2")->GetInt() != 7 || variables->Get("missionSuccess")->GetInt() >= 37) return;
-  fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);
-  fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);
-  fade.Reset();
-  fade.Start();
-  if (table != nullptr) table->onAction(TABLE_ACTION_RUMBLE, 0);  // no vibration until the rumble refresh
+void cGameKinds::PrepareMissionEnd(c_pinballtable& s) {
+  if (s.variables == nullptr) return;
+  if (s.variables->Get("options_gamemod_2")->GetInt() != 7 || s.variables->Get("missionSuccess")->GetInt() >= 37)
+    return;
+  s.fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);
+  s.fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);
+  s.fade.Reset();
+  s.fade.Start();
+  if (s.table != nullptr) s.table->onAction(TABLE_ACTION_RUMBLE, 0);  // no vibration until the rumble refresh
 }
 
-void c_pinballtable::ChangeNextTable() {
-  if (variables == nullptr) return;
+void cGameKinds::ChangeNextTable(c_pinballtable& s) {
+  if (s.variables == nullptr) return;
   const char* kCarried[] = {"eBall", "eBallNew", "missionSuccess", "missionPoint"};
   int32_t saved[4];
-  for (int32_t i = 0; i < 4; ++i) saved[i] = variables->Get(kCarried[i])->GetInt();
-  tableId = variables->Get("nextTableName")->GetString();
-  LoadTable(std::string(tableId));
-  if (table != nullptr) {
-    table->onAction(TABLE_ACTION_NEW_GAME, 3);
-    table->onAction(TABLE_ACTION_RUN_STATE, 0);
+  for (int32_t i = 0; i < 4; ++i) saved[i] = s.variables->Get(kCarried[i])->GetInt();
+  s.tableId = s.variables->Get("nextTableName")->GetString();
+  s.LoadTable(std::string(s.tableId));
+  if (s.table != nullptr) {
+    s.table->onAction(TABLE_ACTION_NEW_GAME, 3);
+    s.table->onAction(TABLE_ACTION_RUN_STATE, 0);
   }
-  variables->Get("missionSuccess")->SetInt(saved[2]);
-  variables->Get("missionPoint")->SetInt(saved[3]);
-  variables->Get("eBallNew")->SetInt(saved[1]);
-  variables->Get("eBall")->SetInt(saved[0]);
+  s.variables->Get("missionSuccess")->SetInt(saved[2]);
+  s.variables->Get("missionPoint")->SetInt(saved[3]);
+  s.variables->Get("eBallNew")->SetInt(saved[1]);
+  s.variables->Get("eBall")->SetInt(saved[0]);
 }
 
-void c_pinballtable::StartNetworkGame() {
+void cGameKinds::StartNetworkGame(c_pinballtable& s) {
   // Without the network component the lobby has no members and no data.
   int32_t members = 0;
   std::string lobbyBalls, lobbyPhysics;
   bool ownsLobby = false;
-  if (network != nullptr) {
-    cXScopedLock guard(network->GetLock());
-    members = static_cast<int32_t>(network->members.size());
-    lobbyBalls = network->GetLobbyString(network->currentLobby, CSteamNetwork::kKeyBall, false);
-    lobbyPhysics = network->GetLobbyString(network->currentLobby, CSteamNetwork::kKeyPhysics, false);
-    ownsLobby = network->IsLobbyOwner();
+  if (s.network != nullptr) {
+    cXScopedLock guard(s.network->GetLock());
+    members = static_cast<int32_t>(s.network->members.size());
+    lobbyBalls = s.network->GetLobbyString(s.network->currentLobby, CSteamNetwork::kKeyBall, false);
+    lobbyPhysics = s.network->GetLobbyString(s.network->currentLobby, CSteamNetwork::kKeyPhysics, false);
+    ownsLobby = s.network->IsLobbyOwner();
   }
-  cKeptSettings kept(variables, true);
-  if (variables != nullptr) {
+  cKeptSettings kept(s.variables, true);
+  if (s.variables != nullptr) {
     kept.Var("options_gamemod")->SetInt(0);
     kept.Var("players_bar_radio")->SetInt(std::max(members - 1, 0));
     kept.Var("options_ball")->SetInt(lobbyBalls == "3 BALLS" ? 0 : 1);
     kept.Var("options_simulation")->SetInt(lobbyPhysics == "SIMULATION" ? 1 : 0);
   }
-  RefreshUI(UI_REFRESH_NEW_GAME);
-  if (table != nullptr) table->onAction(ownsLobby ? TABLE_ACTION_REPLAY_RECORD : TABLE_ACTION_REPLAY_PLAY, 0);
+  s.RefreshUI(UI_REFRESH_NEW_GAME);
+  if (s.table != nullptr) s.table->onAction(ownsLobby ? TABLE_ACTION_REPLAY_RECORD : TABLE_ACTION_REPLAY_PLAY, 0);
   kept.Restore();
   ShowControl("ingame_button_play", false);
   ShowControl("ingame_button_resume", true);
@@ -284,51 +293,51 @@ void c_pinballtable::StartNetworkGame() {
 
 int c_pinballtable::OnGameKindMessage(const char* text) {
   if (text == nullptr) return 0;
-  if (EnterGameKind(text) || StartGameOfKind(text)) return 0;
+  if (cGameKinds::EnterGameKind(*this, text) || cGameKinds::StartGameOfKind(*this, text)) return 0;
   if (IsMessage(text, "mission_end_prepare")) {
-    PrepareMissionEnd();
+    cGameKinds::PrepareMissionEnd(*this);
   } else if (IsMessage(text, "mission_end")) {
-    EndMission();
+    cGameKinds::EndMission(*this);
   } else if (IsMessage(text, "changeNextTableT")) {
-    ChangeNextTable();
+    cGameKinds::ChangeNextTable(*this);
   }
   // "mission_new_start" does nothing.
   return 0;
 }
 
-bool c_pinballtable::EnterGameKind(const char* text) {
+bool cGameKinds::EnterGameKind(c_pinballtable& s, const char* text) {
   if (IsMessage(text, "replayStart")) {
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
-    replayMode = 1;
-    if (variables != nullptr) variables->Get("disableAchievements")->SetInt(1);
+    s.replayMode = 1;
+    if (s.variables != nullptr) s.variables->Get("disableAchievements")->SetInt(1);
     PressPlay();
   } else if (IsMessage(text, "networkStart")) {
-    EnterNetworkGame();
+    EnterNetworkGame(s);
   } else if (IsMessage(text, "tournamentStart")) {
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
-    tournamentMode = 1;
+    s.tournamentMode = 1;
     PressPlay();
   } else if (IsMessage(text, "storyStart")) {
-    storyMode = 1;
+    s.storyMode = 1;
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
     PressPlay();
   } else if (IsMessage(text, "zombieStart")) {
     FadeIn();
-    zombieMode = 1;
+    s.zombieMode = 1;
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
     PressPlay();
   } else if (IsMessage(text, "miniGameStart")) {
     FadeIn();
-    minigameMode = 1;
-    minigameActive = 0;
+    s.minigameMode = 1;
+    s.minigameActive = 0;
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
   } else if (IsMessage(text, "campaignStart")) {
-    campaignMode = 1;
+    s.campaignMode = 1;
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
     PressPlay();
@@ -338,19 +347,19 @@ bool c_pinballtable::EnterGameKind(const char* text) {
   return true;
 }
 
-void c_pinballtable::EnterNetworkGame() {
+void cGameKinds::EnterNetworkGame(c_pinballtable& s) {
   ShowControl("ingame_menu", false);
   ShowControl("ingame", true);
   ShowControl("ingame_network", true);
-  networkMode = 1;
-  networkTurn->networkStartDelay = 1.0f;
-  if (variables != nullptr) variables->Get("disableAchievements")->SetInt(1);
-  if (network != nullptr) {
-    cXScopedLock guard(network->GetLock());
-    const size_t count = std::min(network->members.size(), playerName.size());
+  s.networkMode = 1;
+  s.networkTurn->networkStartDelay = 1.0f;
+  if (s.variables != nullptr) s.variables->Get("disableAchievements")->SetInt(1);
+  if (s.network != nullptr) {
+    cXScopedLock guard(s.network->GetLock());
+    const size_t count = std::min(s.network->members.size(), s.playerName.size());
     for (size_t i = 0; i < count; ++i) {
-      playerBallScore[i] = 0;
-      playerName[i] = network->GetPersonaName(network->members[i].id);
+      s.playerBallScore[i] = 0;
+      s.playerName[i] = s.network->GetPersonaName(s.network->members[i].id);
     }
   }
   PressPlay();
@@ -358,33 +367,33 @@ void c_pinballtable::EnterNetworkGame() {
   ShowControl("ingame_button_resume", true);
 }
 
-bool c_pinballtable::StartGameOfKind(const char* text) {
+bool cGameKinds::StartGameOfKind(c_pinballtable& s, const char* text) {
   if (IsMessage(text, "startNetworkGame")) {
-    StartNetworkGame();
+    StartNetworkGame(s);
   } else if (IsMessage(text, "startTournementGame")) {
-    StartTournamentGame();
+    StartTournamentGame(s);
   } else if (IsMessage(text, "startStoryGame")) {
-    cKeptSettings kept(variables, false);
-    if (variables != nullptr) kept.Var("options_gamemod")->SetInt(7);
-    RefreshUI(UI_REFRESH_NEW_GAME);
-    StartStoryMission(0);
+    cKeptSettings kept(s.variables, false);
+    if (s.variables != nullptr) kept.Var("options_gamemod")->SetInt(7);
+    s.RefreshUI(UI_REFRESH_NEW_GAME);
+    StartStoryMission(s, 0);
     kept.Restore();
   } else if (IsMessage(text, "startCampaignGame")) {
-    OnMessage("CampaignGameID");
-    cKeptSettings kept(variables, false);
-    if (variables != nullptr) kept.Var("options_gamemod")->SetInt(10);
-    RefreshUI(UI_REFRESH_NEW_GAME);
+    s.OnMessage("CampaignGameID");
+    cKeptSettings kept(s.variables, false);
+    if (s.variables != nullptr) kept.Var("options_gamemod")->SetInt(10);
+    s.RefreshUI(UI_REFRESH_NEW_GAME);
     kept.Restore();
   } else if (IsMessage(text, "startMiniGameGame")) {
-    StartMinigameGame();
+    StartMinigameGame(s);
   } else if (IsMessage(text, "startZombieGame")) {
-    cKeptSettings kept(variables, true);
-    if (variables != nullptr) {
+    cKeptSettings kept(s.variables, true);
+    if (s.variables != nullptr) {
       for (const char* name : {"options_gamemod", "options_simulation", "players_bar_radio", "options_ball"}) {
         kept.Var(name)->SetInt(0);
       }
     }
-    RefreshUI(UI_REFRESH_NEW_GAME);
+    s.RefreshUI(UI_REFRESH_NEW_GAME);
     kept.Restore();
   } else {
     return false;
@@ -392,30 +401,31 @@ bool c_pinballtable::StartGameOfKind(const char* text) {
   return true;
 }
 
-void c_pinballtable::StartTournamentGame() {
-  cKeptSettings kept(variables, true);
-  if (variables != nullptr) {
+void cGameKinds::StartTournamentGame(c_pinballtable& s) {
+  cKeptSettings kept(s.variables, true);
+  if (s.variables != nullptr) {
     kept.Var("options_gamemod")->SetInt(0);
     kept.Var("options_simulation")->SetInt(1);
     kept.Var("players_bar_radio")->SetInt(0);
     kept.Var("options_ball")->SetInt(0);
   }
-  RefreshUI(UI_REFRESH_NEW_GAME);
-  if (table != nullptr) table->onAction(replayMode == 1 ? TABLE_ACTION_REPLAY_PLAY : TABLE_ACTION_REPLAY_RECORD, 0);
+  s.RefreshUI(UI_REFRESH_NEW_GAME);
+  if (s.table != nullptr)
+    s.table->onAction(s.replayMode == 1 ? TABLE_ACTION_REPLAY_PLAY : TABLE_ACTION_REPLAY_RECORD, 0);
   kept.Restore();
 }
 
-void c_pinballtable::StartMinigameGame() {
-  if (minigame == nullptr) XThreadTask::RunOnMainThreadAndWait([this] { startMinigame(); });
+void cGameKinds::StartMinigameGame(c_pinballtable& s) {
+  if (s.minigame == nullptr) XThreadTask::RunOnMainThreadAndWait([&s] { s.startMinigame(); });
   ShowControl("ingame", true);
   ShowControl("ingame_button_play", false);
   ShowControl("ingame_button_resume", true);
-  const std::string board = GetLeaderboardDisplayName(GetLeaderboardType());
+  const std::string board = s.GetLeaderboardDisplayName(GetLeaderboardType(s));
   if (cDialogBase* best = FindControl("ingame_top_score_level_text", DIALOG_TYPE_TEXT)) {
     const int64_t score = GetLocalLeaderboards()->GetBestScore(board);
     best->SetTextUtf8("YOUR BEST SCORE\n" + std::to_string(static_cast<int32_t>(score)));
   }
-  if (leaderboardTop100 != nullptr) leaderboardTop100->Find(board);
+  if (s.leaderboardTop100 != nullptr) s.leaderboardTop100->Find(board);
 }
 
 int64_t c_pinballtable::GetLocalBestScore() {

@@ -10,6 +10,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "kernel/window.h"
+#include "play/internal/minigame_view.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
@@ -71,7 +72,7 @@ void c_pinballtable::startMinigame() {
   minigame->Enter();
   // The room camera frames the cabinet's screen from the first frame on;
   // the play step holds it there and Leave gives the camera back.
-  AimMinigameView();
+  cMinigameView::AimMinigameView(*this);
 }
 
 void c_pinballtable::OnFlipperCallback() {

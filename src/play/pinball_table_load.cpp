@@ -13,6 +13,8 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "online/achievements.h"
+#include "play/internal/hud.h"
+#include "play/internal/table_load_steps.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/table_catalogue.h"
@@ -60,7 +62,7 @@ const std::vector<std::string>& c_pinballtable::SegmentMeshNames() {
   return names;
 }
 
-int32_t c_pinballtable::AchievementList(const std::string& name) {
+int32_t cTableLoadSteps::AchievementList(const std::string& name) {
   static const std::pair<const char*, int32_t> kMarkers[] = {
       {"_CHECKPOINT_", 4}, {"_CHALLENGE_", 5},  {"_SURVIVOR_", 6}, {"_LAMPHUNTER_", 7},       {"_TARGETELIMINATOR_", 8},
       {"_90SEC_", 9},      {"_SIMULATION_", 3}, {"_SCORE_", 3},    {"_STORY_ACHIEVEMENT", 2},
@@ -71,30 +73,30 @@ int32_t c_pinballtable::AchievementList(const std::string& name) {
   return 1;
 }
 
-void c_pinballtable::SortAchievements(const std::vector<std::string>& names, const std::string& id,
-                                      const std::string& extraTable,
-                                      std::array<std::vector<std::string>, kAchievementLists>& lists) {
+void cTableLoadSteps::SortAchievements(const std::vector<std::string>& names, const std::string& id,
+                                       const std::string& extraTable,
+                                       std::array<std::vector<std::string>, c_pinballtable::kAchievementLists>& lists) {
   for (auto& list : lists) list.clear();
   auto pass = [&](const std::string& prefix) {
     for (const std::string& name : names) {
       if (name.find(prefix) == std::string::npos) continue;
       lists[0].push_back(name);
-      lists[static_cast<size_t>(AchievementList(name))].push_back(name);
+      lists[static_cast<size_t>(cTableLoadSteps::AchievementList(name))].push_back(name);
     }
   };
   pass(Upper(id) + "_");
   if (!extraTable.empty() && id == extraTable) pass(Upper(id) + "82_");
 }
 
-int32_t c_pinballtable::GetLoadModeCode() {
-  if (minigameMode != 0) return UI_REFRESH_MINIGAME;
-  const bool kind = campaignMode != 0 || zombieMode != 0 || storyMode != 0 || replayMode != 0 || tournamentMode != 0 ||
-                    networkMode != 0;
-  const bool mission = table != nullptr && table->getInfo(TABLE_INFO_MISSION) != 0;
+int32_t cTableLoadSteps::GetLoadModeCode(c_pinballtable& s) {
+  if (s.minigameMode != 0) return UI_REFRESH_MINIGAME;
+  const bool kind = s.campaignMode != 0 || s.zombieMode != 0 || s.storyMode != 0 || s.replayMode != 0 ||
+                    s.tournamentMode != 0 || s.networkMode != 0;
+  const bool mission = s.table != nullptr && s.table->getInfo(TABLE_INFO_MISSION) != 0;
   return kind || mission ? UI_REFRESH_LOAD_SPECIAL_GAME : UI_REFRESH_LOAD_STANDARD;
 }
 
-void c_pinballtable::RunLoaderJob(const std::function<void(cSemaphore*)>& job) {
+void cTableLoadSteps::RunLoaderJob(const std::function<void(cSemaphore*)>& job) {
   // The semaphore lives on this stack: the job sets it last, and the
   // loader does not return before it has.
   cSemaphore done;
@@ -102,7 +104,7 @@ void c_pinballtable::RunLoaderJob(const std::function<void(cSemaphore*)>& job) {
   done.Wait();
 }
 
-void c_pinballtable::SetHudFonts(const std::string& id) {
+void cTableLoadSteps::SetHudFonts(const std::string& id) {
   bool scoreFont = false;
   for (const std::string& word : GetTableCatalogueLists().scoreFontWords) {
     if (!word.empty() && id.find(word) != std::string::npos) scoreFont = true;
@@ -117,40 +119,40 @@ void c_pinballtable::SetHudFonts(const std::string& id) {
   }
 }
 
-void c_pinballtable::TearDownLoadedTable() {
-  SendToSelf("save_light");
-  if (sound != nullptr) {
-    for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->StopSource(source);
+void cTableLoadSteps::TearDownLoadedTable(c_pinballtable& s) {
+  s.SendToSelf("save_light");
+  if (s.sound != nullptr) {
+    for (int32_t source = 0; source < s.sound->GetEffectSourceCount(); ++source) s.sound->StopSource(source);
   }
   SetPanelTextures(nullptr);
-  RunLoaderJob([this](cSemaphore* done) {
-    if (table != nullptr) table->unload();
+  cTableLoadSteps::RunLoaderJob([&s](cSemaphore* done) {
+    if (s.table != nullptr) s.table->unload();
     done->Modify([](int& count) { count = kJobDone; });
   });
-  RunLoaderJob([this](cSemaphore* done) {
+  cTableLoadSteps::RunLoaderJob([&s](cSemaphore* done) {
     // The panel's images lose the old display's picture, and the segment
     // texts own render targets: both on the main thread.
-    DropDisplayPictures();
-    DeleteSegmentDisplays();
+    cPlayHud::DropDisplayPictures();
+    cPlayHud::DeleteSegmentDisplays(s);
     done->Modify([](int& count) { count = kJobDone; });
   });
 }
 
-void c_pinballtable::ShowGameKindControls() {
-  if (replayMode != 0 || tournamentMode != 0) {
-    if (table != nullptr) {
-      if (table->replayRing != nullptr) table->replayRing->init(300);
-      table->skipBallScore = 1;
+void cTableLoadSteps::ShowGameKindControls(c_pinballtable& s) {
+  if (s.replayMode != 0 || s.tournamentMode != 0) {
+    if (s.table != nullptr) {
+      if (s.table->replayRing != nullptr) s.table->replayRing->init(300);
+      s.table->skipBallScore = 1;
     }
     SetButtonVisible("button_yes_normal", true);
     for (const char* name : {"button_yes_network", "ingame_network", "ingame_next_player"}) {
       SetButtonVisible(name, false);
     }
-  } else if (networkMode != 0) {
-    networkTurn->networkGameStarted = false;
-    if (table != nullptr) {
-      table->skipBallScore = 0;
-      if (table->replayRing != nullptr) table->replayRing->init(15);
+  } else if (s.networkMode != 0) {
+    s.networkTurn->networkGameStarted = false;
+    if (s.table != nullptr) {
+      s.table->skipBallScore = 0;
+      if (s.table->replayRing != nullptr) s.table->replayRing->init(15);
     }
     SetButtonVisible("button_yes_normal", false);
     SetButtonVisible("button_yes_network", true);
@@ -162,60 +164,61 @@ void c_pinballtable::ShowGameKindControls() {
   }
 }
 
-void c_pinballtable::PadCameraZones() {
-  if (table == nullptr || table->camera == nullptr) return;
-  std::vector<cCameraZone>* zones = table->camera->GetZones();
+void cTableLoadSteps::PadCameraZones(c_pinballtable& s) {
+  if (s.table == nullptr || s.table->camera == nullptr) return;
+  std::vector<cCameraZone>* zones = s.table->camera->GetZones();
   if (zones == nullptr) return;
   // Four default cameras after those the descriptions gave.
-  const size_t wanted = static_cast<size_t>(std::max(0, table->camera->GetReadZoneCount())) + 4;
+  const size_t wanted = static_cast<size_t>(std::max(0, s.table->camera->GetReadZoneCount())) + 4;
   while (zones->size() < wanted) zones->push_back(cCameraZone());
 }
 
-void c_pinballtable::CycleCameraSelector() {
+void cTableLoadSteps::CycleCameraSelector(c_pinballtable& s) {
   if (auto* selector = static_cast<cDialogRadioPanel*>(FindControl("slider_camnum", DIALOG_TYPE_RADIOPANEL))) {
     // Through two other entries and back, so the camera page refreshes
     // whatever was chosen.
     const int32_t chosen = selector->GetIndex();
     for (int32_t index : {3, 4, chosen}) selector->SetIndex(index, false, true);
   }
-  if (table != nullptr && variables != nullptr)
-    table->onAction(TABLE_ACTION_CAMERA, variables->Get("camera")->GetInt());
+  if (s.table != nullptr && s.variables != nullptr)
+    s.table->onAction(TABLE_ACTION_CAMERA, s.variables->Get("camera")->GetInt());
 }
 
-void c_pinballtable::StartAttractMode() {
-  if (table == nullptr || table->script == nullptr) return;
-  RefreshUI(UI_REFRESH_VOLUMES);
-  if (sound != nullptr) sound->Update();  // the sound tasks the load queued
-  table->script->setRoot("demo");
-  table->script->callEvent("demo", nullptr, nullptr);
-  table->script->callEvent("demo_backglass", nullptr, nullptr);
+void cTableLoadSteps::StartAttractMode(c_pinballtable& s) {
+  if (s.table == nullptr || s.table->script == nullptr) return;
+  s.RefreshUI(UI_REFRESH_VOLUMES);
+  if (s.sound != nullptr) s.sound->Update();  // the sound tasks the load queued
+  s.table->script->setRoot("demo");
+  s.table->script->callEvent("demo", nullptr, nullptr);
+  s.table->script->callEvent("demo_backglass", nullptr, nullptr);
 }
 
-void c_pinballtable::SendStartMessages() {
+void cTableLoadSteps::SendStartMessages(c_pinballtable& s) {
   // Plain, story and network games start later, by their own messages.
-  if (zombieMode != 0) SendToSelf("startZombieGame");
-  if (minigameMode != 0) SendToSelf("startMiniGameGame");
-  if (campaignMode != 0) SendToSelf("startCampaignGame");
-  if (replayMode != 0 || tournamentMode != 0) SendToSelf("startTournementGame");
+  if (s.zombieMode != 0) s.SendToSelf("startZombieGame");
+  if (s.minigameMode != 0) s.SendToSelf("startMiniGameGame");
+  if (s.campaignMode != 0) s.SendToSelf("startCampaignGame");
+  if (s.replayMode != 0 || s.tournamentMode != 0) s.SendToSelf("startTournementGame");
 }
 
 void c_pinballtable::LoadTable(const std::string& id) {
   // Messages this thread sends the screen during the load run at once.
   const std::thread::id before = m_loaderThread.exchange(std::this_thread::get_id());
 
-  SetHudFonts(id);
+  cTableLoadSteps::SetHudFonts(id);
   if (cDialogBase* bar = FindControl("table_rules_scrollbar", DIALOG_TYPE_SCROLLBAR)) {
     static_cast<cDialogScrollbar*>(bar)->AddScroll(0.0f, 2000.0f);  // the rules start at one end
   }
-  SortAchievements(GetAchievementNames(), id, GetTableCatalogueLists().extraAchievementPrefixTable, modeAchievements);
-  if (table != nullptr && !table->getTableId().empty()) TearDownLoadedTable();
+  cTableLoadSteps::SortAchievements(GetAchievementNames(), id, GetTableCatalogueLists().extraAchievementPrefixTable,
+                                    modeAchievements);
+  if (table != nullptr && !table->getTableId().empty()) cTableLoadSteps::TearDownLoadedTable(*this);
   if (table != nullptr) table->ballCount = 3;  // the description's "counter" replaces it
   SetPanelTextures("panel");
   tableLoaded = 1;
   LoadTableObject(id);
   if (minigameMode != 0) XThreadTask::RunOnMainThreadAndWait([this] { LoadMinigameArtwork(); });
-  ShowGameKindControls();
-  RunLoaderJob([this](cSemaphore* done) { CreateSegmentDisplays(SegmentMeshNames(), done); });
+  cTableLoadSteps::ShowGameKindControls(*this);
+  cTableLoadSteps::RunLoaderJob([this](cSemaphore* done) { CreateSegmentDisplays(SegmentMeshNames(), done); });
 
   if (variables != nullptr) variables->Get("options_background_type_old")->SetInt(-1);
   if (cDialogBase* hud = FindControl("ingame")) hud->ReloadResources();
@@ -226,16 +229,16 @@ void c_pinballtable::LoadTable(const std::string& id) {
   QueueUIRefresh(UI_REFRESH_QUICK_BACKGROUND);
   SendToSelf("restore_light");
   QueueUIRefresh(UI_REFRESH_LOAD_STANDARD);
-  QueueUIRefresh(GetLoadModeCode());
+  QueueUIRefresh(cTableLoadSteps::GetLoadModeCode(*this));
   for (int32_t code :
        {UI_REFRESH_CAMERA_PAGE, UI_REFRESH_DEFAULT_GAMEPAD, UI_REFRESH_DEFAULT_KEYBOARD, UI_REFRESH_BALLS,
         UI_REFRESH_GAME_RESULT, UI_REFRESH_ACHIEVEMENTS, UI_REFRESH_ACHIEVEMENTS_OPENED}) {
     QueueUIRefresh(code);
   }
 
-  PadCameraZones();
-  CycleCameraSelector();
-  StartAttractMode();
+  cTableLoadSteps::PadCameraZones(*this);
+  cTableLoadSteps::CycleCameraSelector(*this);
+  cTableLoadSteps::StartAttractMode(*this);
   RefreshUI(UI_REFRESH_TABLE_STARTED);
   if (storyMode != 0 && variables != nullptr) {
     cVariable* mode = variables->Get("options_gamemod");
@@ -244,10 +247,10 @@ void c_pinballtable::LoadTable(const std::string& id) {
     RefreshUI(UI_REFRESH_NEW_GAME);
     mode->SetInt(saved);
   }
-  SendStartMessages();
+  cTableLoadSteps::SendStartMessages(*this);
 
   if (id == "artwork") {
-    RunLoaderJob([this](cSemaphore* done) {
+    cTableLoadSteps::RunLoaderJob([this](cSemaphore* done) {
       SendToSelf("init_artwork");
       done->Modify([](int& count) { count = kJobDone; });
     });

@@ -71,7 +71,7 @@ bool StoreMenuAction(cXControll* input, int32_t controller, const char* action, 
 
 }  // namespace
 
-std::string c_pinballtable::BoardStanding(int64_t rank, int64_t entries) {
+std::string cInGameMenuStep::BoardStanding(int64_t rank, int64_t entries) {
   if (rank == 0 || entries < 1) return "--";
   const double share = static_cast<double>(rank) / static_cast<double>(entries) * 100.0;
   return std::to_string(static_cast<int32_t>(std::ceil(share)));
@@ -194,7 +194,7 @@ void cInGameMenuStep::ShowBoardStandings(c_pinballtable& s) {
   for (int32_t board = 0; board <= 15; ++board) {
     const std::string name = StringReplaceAll(c_pinballtable::GetLeaderboardNameKey(board), "-", "\n");
     const sLeaderboardEntry record = GetLocalLeaderboards()->GetEntry(s.GetLeaderboardDisplayName(board));
-    const std::string standing = c_pinballtable::BoardStanding(record.rank, record.total);
+    const std::string standing = BoardStanding(record.rank, record.total);
     if (board == saved) SetBothLabels("ingame_button_leaderboards", "LEADERBOARDS\n(TOP " + standing + "%)");
     char control[40];
     std::snprintf(control, sizeof(control), "leaderboards_type_show_%02d", board);

@@ -18,6 +18,8 @@
 #include "kernel/variable_table.h"
 #include "online/leaderboard_store.h"
 #include "online/score_board.h"
+#include "play/internal/message_groups.h"
+#include "play/internal/room_options.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
@@ -128,11 +130,11 @@ void c_pinballtable::RunHeldMessages() {
 
 int c_pinballtable::HandleMessage(const char* text) {
   if (text == nullptr) return 1;
-  if (HandleScoreOrDeviceMessage(text)) return 1;
+  if (cMessageGroups::HandleScoreOrDeviceMessage(*this, text)) return 1;
   OnCampaignMessage(text);
-  if (HandleArtworkLifetimeMessage(text)) return 1;
-  PassOnEventMessage(text);
-  if (HandleGameFlowMessage(text)) return 0;
+  if (cMessageGroups::HandleArtworkLifetimeMessage(*this, text)) return 1;
+  cMessageGroups::PassOnEventMessage(*this, text);
+  if (cMessageGroups::HandleGameFlowMessage(*this, text)) return 0;
   if (Contains(text, "DIALOG")) return OnControlMessage(text);
   if (Contains(text, "load_")) {
     char word[256] = {};
@@ -146,36 +148,36 @@ int c_pinballtable::HandleMessage(const char* text) {
 }
 
 // The score board's replies, a minigame's score and the menu hand.
-bool c_pinballtable::HandleScoreOrDeviceMessage(const char* text) {
-  if (HandleScoreBoardReply(this, text)) return true;
+bool cMessageGroups::HandleScoreOrDeviceMessage(c_pinballtable& s, const char* text) {
+  if (HandleScoreBoardReply(&s, text)) return true;
   if (Contains(text, "minigame_score_")) {
-    MinigameScore(text + std::strlen("minigame_score_"));
+    MinigameScore(s, text + std::strlen("minigame_score_"));
     return true;
   }
   if (IsMessage(text, "menuDevicePrefer")) {
-    if (variables != nullptr) variables->Get("menuDevicePrefer")->SetInt(menuDevicePrefer == 1 ? 1 : 0);
+    if (s.variables != nullptr) s.variables->Get("menuDevicePrefer")->SetInt(s.menuDevicePrefer == 1 ? 1 : 0);
     return true;
   }
   if (IsMessage(text, "setMenuDevicePrefer")) {
-    menuDevicePrefer = variables != nullptr && variables->Get("menuDevicePrefer")->GetInt() != 0 ? 1 : 0;
+    s.menuDevicePrefer = s.variables != nullptr && s.variables->Get("menuDevicePrefer")->GetInt() != 0 ? 1 : 0;
     return true;
   }
   return false;
 }
 
 // The artwork editor made or released.
-bool c_pinballtable::HandleArtworkLifetimeMessage(const char* text) {
+bool cMessageGroups::HandleArtworkLifetimeMessage(c_pinballtable& s, const char* text) {
   if (IsMessage(text, "init_artwork")) {
-    InitArtwork();
+    InitArtwork(s);
     return true;
   }
   if (IsMessage(text, "destroy_artwork")) {
-    if (artworkEditor != nullptr) {
-      SaveEditorCoins();
-      artworkEditor->ResetView();
-      artworkEditor->Release();
-      delete artworkEditor;
-      artworkEditor = nullptr;
+    if (s.artworkEditor != nullptr) {
+      s.SaveEditorCoins();
+      s.artworkEditor->ResetView();
+      s.artworkEditor->Release();
+      delete s.artworkEditor;
+      s.artworkEditor = nullptr;
     }
     return true;
   }
@@ -184,61 +186,61 @@ bool c_pinballtable::HandleArtworkLifetimeMessage(const char* text) {
 
 // Messages that act and let the text go on: the artwork editor's, the
 // table's events, the binding defaults, the slider looks and room views.
-void c_pinballtable::PassOnEventMessage(const char* text) {
-  if (IsMessage(text, "save_securecoin")) SaveEditorCoins();
-  if (artworkEditor != nullptr) artworkEditor->HandleMessage(text);
-  if (Contains(text, "main_button_artwork")) EnterArtworkEditor();
-  if (Contains(text, "artwork_button_back")) LeaveArtworkEditor();
-  if (IsMessage(text, "EVENT_FIREBALL_ON") && table != nullptr) table->onAction(TABLE_ACTION_FIRE_BALL, 1);
-  if (IsMessage(text, "EVENT_FIREBALL_OFF") && table != nullptr) table->onAction(TABLE_ACTION_FIRE_BALL, 0);
-  if (IsMessage(text, "EVENT_SHAKECAM") && table != nullptr) table->onAction(TABLE_ACTION_SHAKE_CAMERA, 0);
-  if (IsMessage(text, "EVENT_BACK_TO_MENU")) BackToMenu();
-  if (IsMessage(text, "EVENT_DEFAULT_CONTROLLER")) QueueUIRefresh(UI_REFRESH_DEFAULT_GAMEPAD);
-  if (IsMessage(text, "EVENT_DEFAULT_KEYBOARD")) QueueUIRefresh(UI_REFRESH_DEFAULT_KEYBOARD);
-  QueueCodeOf(*this, text, kSliderLooks);
-  QueueCodeOf(*this, text, kRoomViews);
-  if (IsMessage(text, "GET_TABLE_NAME")) PublishTableName();
+void cMessageGroups::PassOnEventMessage(c_pinballtable& s, const char* text) {
+  if (IsMessage(text, "save_securecoin")) s.SaveEditorCoins();
+  if (s.artworkEditor != nullptr) s.artworkEditor->HandleMessage(text);
+  if (Contains(text, "main_button_artwork")) EnterArtworkEditor(s);
+  if (Contains(text, "artwork_button_back")) LeaveArtworkEditor(s);
+  if (IsMessage(text, "EVENT_FIREBALL_ON") && s.table != nullptr) s.table->onAction(TABLE_ACTION_FIRE_BALL, 1);
+  if (IsMessage(text, "EVENT_FIREBALL_OFF") && s.table != nullptr) s.table->onAction(TABLE_ACTION_FIRE_BALL, 0);
+  if (IsMessage(text, "EVENT_SHAKECAM") && s.table != nullptr) s.table->onAction(TABLE_ACTION_SHAKE_CAMERA, 0);
+  if (IsMessage(text, "EVENT_BACK_TO_MENU")) s.BackToMenu();
+  if (IsMessage(text, "EVENT_DEFAULT_CONTROLLER")) s.QueueUIRefresh(UI_REFRESH_DEFAULT_GAMEPAD);
+  if (IsMessage(text, "EVENT_DEFAULT_KEYBOARD")) s.QueueUIRefresh(UI_REFRESH_DEFAULT_KEYBOARD);
+  QueueCodeOf(s, text, kSliderLooks);
+  QueueCodeOf(s, text, kRoomViews);
+  if (IsMessage(text, "GET_TABLE_NAME")) PublishTableName(s);
 }
 
 // The kinds of game and their starts, the minigame id, the light settings
 // and the pauses the system asks for (all answered 0).
-bool c_pinballtable::HandleGameFlowMessage(const char* text) {
+bool cMessageGroups::HandleGameFlowMessage(c_pinballtable& s, const char* text) {
   if (IsOneOf(text, kGameKindNames)) {
-    OnGameKindMessage(text);
+    s.OnGameKindMessage(text);
     return true;
   }
   if (Contains(text, "miniGameID_")) {
     const std::string whole = text;
-    minigameId = whole.size() > 11 ? whole.substr(11) : std::string();  // from the twelfth character
+    s.minigameId = whole.size() > 11 ? whole.substr(11) : std::string();  // from the twelfth character
     return true;
   }
   if (IsMessage(text, "restore_light")) {
-    RestoreLight();
+    cRoomOptions::RestoreLight(s);
     return true;
   }
   if (IsMessage(text, "save_light")) {
-    SaveLight();
+    cRoomOptions::SaveLight(s);
     return true;
   }
   if (IsMessage(text, "STEAM_GameOverlayActivated") || IsMessage(text, "applicationDidEnterBackground") ||
       IsMessage(text, "controllerDisconnected")) {
-    QueueUIRefresh(UI_REFRESH_OPTIONS_FROM_GAME);  // pause into the in-game options
+    s.QueueUIRefresh(UI_REFRESH_OPTIONS_FROM_GAME);  // pause into the in-game options
     return true;
   }
   if (IsOneOf(text, kGameStartNames)) {
-    OnGameKindMessage(text);
+    s.OnGameKindMessage(text);
     return true;
   }
   return false;
 }
 
-void c_pinballtable::MinigameScore(const char* digits) {
+void cMessageGroups::MinigameScore(c_pinballtable& s, const char* digits) {
   errno = 0;
   char* end = nullptr;
   const long score = std::strtol(digits, &end, 10);
   // A rest that is no int is ignored.
   if (end == digits || errno == ERANGE || score < INT_MIN || score > INT_MAX) return;
-  const std::string board = GetLeaderboardDisplayName(GetLeaderboardType());
+  const std::string board = s.GetLeaderboardDisplayName(s.GetLeaderboardType());
   GetLocalLeaderboards()->SetBestScore(board, score);
   const int64_t kept = GetLocalLeaderboards()->GetBestScore(board);
   XLog(LOG_INFO, "c_pinballtable", "Minigame score %ld, best %lld on [%s]", score, static_cast<long long>(kept),
@@ -248,32 +250,32 @@ void c_pinballtable::MinigameScore(const char* digits) {
   }
 }
 
-void c_pinballtable::PublishTableName() {
-  if (variables == nullptr) return;
-  const std::string title = GetTableTitle();
-  variables->Get("currentFullTableName")->SetString(title);
+void cMessageGroups::PublishTableName(c_pinballtable& s) {
+  if (s.variables == nullptr) return;
+  const std::string title = s.GetTableTitle();
+  s.variables->Get("currentFullTableName")->SetString(title);
   XLog(LOG_INFO, "c_pinballtable", "Table name [%s]", title.c_str());
-  variables->Get("currentTableType")->SetString(table != nullptr ? table->getTableVariant() : std::string());
+  s.variables->Get("currentTableType")->SetString(s.table != nullptr ? s.table->getTableVariant() : std::string());
 }
 
-void c_pinballtable::InitArtwork() {
-  if (artworkEditor == nullptr) artworkEditor = CreateArtworkEditor();
-  if (artworkEditor == nullptr) return;
-  if (table != nullptr) {
+void cMessageGroups::InitArtwork(c_pinballtable& s) {
+  if (s.artworkEditor == nullptr) s.artworkEditor = CreateArtworkEditor();
+  if (s.artworkEditor == nullptr) return;
+  if (s.table != nullptr) {
     // The hooks pass the frame time, which they do not need.
-    table->preRenderHook = [this](double) { OnArtworkLayersHook(0, 0); };
-    table->postRenderHook = [this](double) { OnArtworkCoverHook(0, 0); };
+    s.table->preRenderHook = [screen = &s](double) { screen->OnArtworkLayersHook(0, 0); };
+    s.table->postRenderHook = [screen = &s](double) { screen->OnArtworkCoverHook(0, 0); };
   }
-  if (table != nullptr) artworkEditor->LoadTableArtwork(table->getTableId(), table.get());
-  artworkEditor->Update(kEditorStep);
-  if (variables != nullptr) {
-    const std::string saved = variables->Get("editorCoinValueSave")->GetString();
-    if (saved.size() > 1) LoadSavedVariables(saved);
+  if (s.table != nullptr) s.artworkEditor->LoadTableArtwork(s.table->getTableId(), s.table.get());
+  s.artworkEditor->Update(kEditorStep);
+  if (s.variables != nullptr) {
+    const std::string saved = s.variables->Get("editorCoinValueSave")->GetString();
+    if (saved.size() > 1) s.LoadSavedVariables(saved);
   }
-  artworkEditor->ResetState();
-  artworkEditor->ResetView();
-  artworkEditor->Close();
-  QueueUIRefresh(UI_REFRESH_GLASS);
+  s.artworkEditor->ResetState();
+  s.artworkEditor->ResetView();
+  s.artworkEditor->Close();
+  s.QueueUIRefresh(UI_REFRESH_GLASS);
 }
 
 void c_pinballtable::OnArtworkLayersHook(int32_t, int32_t) {
@@ -284,28 +286,28 @@ void c_pinballtable::OnArtworkCoverHook(int32_t, int32_t) {
   if (artworkEditor != nullptr && artworkEditor->active) artworkEditor->DrawCover();
 }
 
-void c_pinballtable::EnterArtworkEditor() {
-  if (artworkEditor == nullptr) return;
-  artworkEditor->SetupEditCamera();
-  artworkEditor->active = true;
-  artworkEditor->OpenPanels();
-  artworkEditor->ApplyView();
-  artworkEditor->RefreshCoinLabels();
-  artworkEditor->CleanPendingLayers();
-  artworkEditor->Update(kEditorStep);
-  if (table != nullptr)
-    table->onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);  // materials again, with the playfield's lightmap
-  QueueUIRefresh(UI_REFRESH_GLASS);
+void cMessageGroups::EnterArtworkEditor(c_pinballtable& s) {
+  if (s.artworkEditor == nullptr) return;
+  s.artworkEditor->SetupEditCamera();
+  s.artworkEditor->active = true;
+  s.artworkEditor->OpenPanels();
+  s.artworkEditor->ApplyView();
+  s.artworkEditor->RefreshCoinLabels();
+  s.artworkEditor->CleanPendingLayers();
+  s.artworkEditor->Update(kEditorStep);
+  if (s.table != nullptr)
+    s.table->onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);  // materials again, with the playfield's lightmap
+  s.QueueUIRefresh(UI_REFRESH_GLASS);
   XLog(LOG_INFO, "c_pinballtable", "Artwork editor opened.");
 }
 
-void c_pinballtable::LeaveArtworkEditor() {
-  if (artworkEditor == nullptr) return;
-  artworkEditor->Close();
-  artworkEditor->ResetView();
-  QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
-  artworkEditor->ResetState();
-  QueueUIRefresh(UI_REFRESH_GLASS);
+void cMessageGroups::LeaveArtworkEditor(c_pinballtable& s) {
+  if (s.artworkEditor == nullptr) return;
+  s.artworkEditor->Close();
+  s.artworkEditor->ResetView();
+  s.QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
+  s.artworkEditor->ResetState();
+  s.QueueUIRefresh(UI_REFRESH_GLASS);
   XLog(LOG_INFO, "c_pinballtable", "Artwork editor closed.");
 }
 

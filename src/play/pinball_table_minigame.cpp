@@ -6,6 +6,8 @@
 #include "kernel/debug.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "play/internal/minigame_view.h"
+#include "play/internal/room_options.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "ui/dialog_base.h"
@@ -25,7 +27,7 @@ constexpr const char* kTableControls[] = {"ingame_menu", "win_ingame_options"};
 
 }  // namespace
 
-void c_pinballtable::StepMinigamePlay() {
+void cMinigameView::StepMinigamePlay(c_pinballtable& s) {
   for (const char* name : kTableControls) {
     cDialogBase* control = FindControl(name);
     if (control != nullptr && control->IsVisible()) control->SetVisible(false, true);
@@ -35,21 +37,21 @@ void c_pinballtable::StepMinigamePlay() {
   // Return and the arrows are the minigame's: no table control keeps the
   // key focus to take them.
   if (KeyFocusOwner() != nullptr) SetKeyFocus(nullptr);
-  if (variables != nullptr) variables->Get("MENU_BACK_BUTTON")->SetString(bar != nullptr ? kMinigamePause : "");
-  AimMinigameView();
+  if (s.variables != nullptr) s.variables->Get("MENU_BACK_BUTTON")->SetString(bar != nullptr ? kMinigamePause : "");
+  AimMinigameView(s);
 }
 
-void c_pinballtable::AimMinigameView() {
+void cMinigameView::AimMinigameView(c_pinballtable& s) {
   // The HUD labels the views from 1; a view the room lacks falls back to
   // the first.
-  const int32_t index = variables != nullptr ? variables->Get("options_minigamecam")->GetInt() : 0;
+  const int32_t index = s.variables != nullptr ? s.variables->Get("options_minigamecam")->GetInt() : 0;
   const std::string view = "minigame" + std::to_string(std::max(index, 0) + 1);
-  if (AimRoomCamera(view, false) || AimRoomCamera("minigame1", false)) {
-    minigameViewMissing = 0;
+  if (cRoomOptions::AimRoomCamera(s, view, false) || cRoomOptions::AimRoomCamera(s, "minigame1", false)) {
+    s.minigameViewMissing = 0;
     return;
   }
-  if (minigameViewMissing == 0) XLog(LOG_INFO, "c_pinballtable", "No room view %s", view.c_str());
-  minigameViewMissing = 1;
+  if (s.minigameViewMissing == 0) XLog(LOG_INFO, "c_pinballtable", "No room view %s", view.c_str());
+  s.minigameViewMissing = 1;
 }
 
 }  // namespace zqv

@@ -14,6 +14,7 @@
 #include "kernel/variable_table.h"
 #include "online/lobby_message_types.h"
 #include "online/steam_network.h"
+#include "play/internal/network_turns.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "script/event_base.h"
@@ -66,41 +67,49 @@ void c_pinballtable::AttachNetwork(CSteamNetwork* component) {
 
 int32_t c_pinballtable::GetLocalPlayerIndex() { return network != nullptr ? network->localIndex : -1; }
 
-void c_pinballtable::SendNetworkMessage(int32_t type, bool toOwner) {
-  if (network == nullptr) return;
+void c_pinballtable::NextPlayer() { cNetworkTurns::NextPlayer(*this); }
+
+void c_pinballtable::SendRecordChunks(bool final) { cNetworkTurns::SendRecordChunks(*this, final); }
+
+void c_pinballtable::OnNetworkMessage(uint64_t sender, DataStream& message, bool viaPeerToPeer) {
+  cNetworkTurns::OnNetworkMessage(*this, sender, message, viaPeerToPeer);
+}
+
+void cNetworkTurns::SendNetworkMessage(c_pinballtable& s, int32_t type, bool toOwner) {
+  if (s.network == nullptr) return;
   DataStream message;
   message.writeInt32(static_cast<uint32_t>(type));
   if (toOwner) {
-    network->SendToOwner(message);
+    s.network->SendToOwner(message);
   } else {
-    network->SendToPeers(message);
+    s.network->SendToPeers(message);
   }
 }
 
-void c_pinballtable::NextPlayer() {
-  if (tableLoaded != 0 || networkMode != 1 || network == nullptr || variables == nullptr) return;
-  sNetworkTurnState& turn = *networkTurn;
+void cNetworkTurns::NextPlayer(c_pinballtable& s) {
+  if (s.tableLoaded != 0 || s.networkMode != 1 || s.network == nullptr || s.variables == nullptr) return;
+  sNetworkTurnState& turn = *s.networkTurn;
   if (turn.networkStartDelay > 0.0f) {
-    const float elapsed = clock != nullptr ? clock->GetElapsedTime() : 0.0f;
+    const float elapsed = s.clock != nullptr ? s.clock->GetElapsedTime() : 0.0f;
     turn.networkStartDelay -= std::min(std::max(elapsed, 0.0f), kMaxDelayStep);
     return;
   }
-  cXScopedLock guard(network->GetLock());
+  cXScopedLock guard(s.network->GetLock());
   if (!turn.networkGameStarted) {
     ShowControl("ingame_next_player", false);
-    if (turn.networkReadyCount == 0 && network->IsLobbyOwner()) {
-      SendNetworkMessage(kReady);
+    if (turn.networkReadyCount == 0 && s.network->IsLobbyOwner()) {
+      SendNetworkMessage(s, kReady);
       turn.networkReadyCount = 1;  // the owner counts itself
     }
   } else {
-    const int32_t p = variables->Get("currentPlayer")->GetInt();
-    const int32_t local = GetLocalPlayerIndex();
-    const std::vector<CSteamNetwork::Member>& members = network->members;
-    ShowControl("ingame_next_player", variables->Get("eManualBallOut")->GetInt() != 0);
-    if (p >= 0 && p < static_cast<int32_t>(members.size()) && p < kPlayers) {
-      playerBallScore[static_cast<size_t>(p)] = variables->Get("DMD_BALL_SCORE")->GetInt();
+    const int32_t p = s.variables->Get("currentPlayer")->GetInt();
+    const int32_t local = s.GetLocalPlayerIndex();
+    const std::vector<CSteamNetwork::Member>& members = s.network->members;
+    ShowControl("ingame_next_player", s.variables->Get("eManualBallOut")->GetInt() != 0);
+    if (p >= 0 && p < static_cast<int32_t>(members.size()) && p < c_pinballtable::kPlayers) {
+      s.playerBallScore[static_cast<size_t>(p)] = s.variables->Get("DMD_BALL_SCORE")->GetInt();
       if (p != local) {
-        SetLabel("ingame_next_player_label", playerName[static_cast<size_t>(p)] + "'s turn");
+        SetLabel("ingame_next_player_label", s.playerName[static_cast<size_t>(p)] + "'s turn");
         ShowControl("ingame_button_callhelp", false);
       } else {
         SetLabel("ingame_next_player_label", "Your turn\nPlease launch your ball");
@@ -108,62 +117,62 @@ void c_pinballtable::NextPlayer() {
       }
     }
     if (FindControl("network_info", DIALOG_TYPE_TEXT) != nullptr) {
-      const std::string separator = variables->Get("options_dmd_separator")->GetString();
+      const std::string separator = s.variables->Get("options_dmd_separator")->GetString();
       std::string info;
       for (size_t i = 0; i < members.size(); ++i) {
         if (i > 0) info += "\n";
         info += static_cast<int32_t>(i) == local ? "^4" : "^0";
         if (static_cast<int32_t>(i) == p) info += "^2";
-        const int32_t score = i < playerBallScore.size() ? playerBallScore[i] : 0;
-        info += network->GetPersonaName(members[i].id) + " : " + FormatNumberGrouped(score, 1, separator);
+        const int32_t score = i < s.playerBallScore.size() ? s.playerBallScore[i] : 0;
+        info += s.network->GetPersonaName(members[i].id) + " : " + FormatNumberGrouped(score, 1, separator);
       }
       SetLabel("network_info", info);
     }
 
-    cPhysicsRecord* ring = table != nullptr ? table->replayRing : nullptr;
+    cPhysicsRecord* ring = s.table != nullptr ? s.table->replayRing : nullptr;
     if (p != turn.networkLastPlayer) {
-      if (local == turn.networkLastPlayer) EndLocalNetworkTurn();
+      if (local == turn.networkLastPlayer) EndLocalNetworkTurn(s);
       if (local == p) turn.networkWaitForAcks = true;
-      if (table != nullptr) table->onAction(TABLE_ACTION_REPLAY_PLAY, 0);
+      if (s.table != nullptr) s.table->onAction(TABLE_ACTION_REPLAY_PLAY, 0);
       turn.networkChunksSent = 0;
       turn.networkTurnChanged = true;
       turn.networkLastPlayer = p;
     }
     if (turn.networkWaitForAcks && turn.networkAckCount == static_cast<int32_t>(members.size())) {
       turn.networkWaitForAcks = false;
-      if (table != nullptr) table->onAction(TABLE_ACTION_REPLAY_RECORD, 0);
-      SendNetworkMessage(kTurnStarts);
+      if (s.table != nullptr) s.table->onAction(TABLE_ACTION_REPLAY_RECORD, 0);
+      SendNetworkMessage(s, kTurnStarts);
     }
-    if (table != nullptr && table->networkPlay != 0) {
+    if (s.table != nullptr && s.table->networkPlay != 0) {
       const bool playedOut = ring == nullptr || ring->currentFrame >= RecordedFrames(*ring);
       if (playedOut && !turn.networkAckSent && turn.networkTurnChanged) {
-        SendNetworkMessage(kAcknowledge);
+        SendNetworkMessage(s, kAcknowledge);
         turn.networkAckSent = true;
         turn.networkTurnChanged = false;
       }
     } else if (local == p) {
-      SendRecordChunks(false);
+      SendRecordChunks(s, false);
     }
   }
-  SendTo("menu", "updateNetwork");
+  s.SendTo("menu", "updateNetwork");
 }
 
-void c_pinballtable::EndLocalNetworkTurn() {
-  if (cPhysicsRecord* ring = table != nullptr ? table->replayRing : nullptr) {
+void cNetworkTurns::EndLocalNetworkTurn(c_pinballtable& s) {
+  if (cPhysicsRecord* ring = s.table != nullptr ? s.table->replayRing : nullptr) {
     if (ring->mode == REWIND_RECORD) ring->fileChunk(ring->currentFrame / ring->getFramesPerChunk());
     // Straight to idle: setMode would file the chunk a second time, over
     // the entries the first filing emptied.
     ring->mode = REWIND_IDLE;
   }
-  SendRecordChunks(true);
-  networkTurn->networkChunksSent = 0;
-  SendNetworkMessage(kTurnEnded);
+  SendRecordChunks(s, true);
+  s.networkTurn->networkChunksSent = 0;
+  SendNetworkMessage(s, kTurnEnded);
 }
 
-void c_pinballtable::SendRecordChunks(bool final) {
-  cPhysicsRecord* ring = table != nullptr ? table->replayRing : nullptr;
-  if (ring == nullptr || network == nullptr) return;
-  sNetworkTurnState& turn = *networkTurn;
+void cNetworkTurns::SendRecordChunks(c_pinballtable& s, bool final) {
+  cPhysicsRecord* ring = s.table != nullptr ? s.table->replayRing : nullptr;
+  if (ring == nullptr || s.network == nullptr) return;
+  sNetworkTurnState& turn = *s.networkTurn;
   const int32_t n = ring->getFramesPerChunk();
   const int32_t recorded = RecordedFrames(*ring);
   const int32_t total = recorded / n + (final ? 1 : 0);
@@ -182,47 +191,47 @@ void c_pinballtable::SendRecordChunks(bool final) {
     message.writeInt32(static_cast<uint32_t>(bytes.size()));
     message.writeBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
     message.writeInt32(static_cast<uint32_t>(frames));
-    network->SendToPeers(message);
+    s.network->SendToPeers(message);
   }
   turn.networkChunksSent = total;
 }
 
-void c_pinballtable::OnNetworkMessage(uint64_t senderId, DataStream& message, bool viaPeerToPeer) {
-  if (network == nullptr) return;
-  sNetworkTurnState& turn = *networkTurn;
+void cNetworkTurns::OnNetworkMessage(c_pinballtable& s, uint64_t senderId, DataStream& message, bool viaPeerToPeer) {
+  if (s.network == nullptr) return;
+  sNetworkTurnState& turn = *s.networkTurn;
   const platform::store::CSteamID sender(senderId);
-  const bool fromLocal = sender == network->GetLocalUser();
+  const bool fromLocal = sender == s.network->GetLocalUser();
   int32_t type = -1;
   message.readInt32(type);
   if (type == LOBBY_MESSAGE_MEMBER_LEFT) {
     // Made by this machine's component for a member that has just gone;
     // a member still in the lobby cannot end the game this way.
-    if (viaPeerToPeer || network->IsMember(sender)) return;
-    if (table != nullptr && table->getInfo(TABLE_INFO_GAME_STARTED) != 0) {
-      XMLEventBase* script = table->script;
+    if (viaPeerToPeer || s.network->IsMember(sender)) return;
+    if (s.table != nullptr && s.table->getInfo(TABLE_INFO_GAME_STARTED) != 0) {
+      XMLEventBase* script = s.table->script;
       cScriptRecord* record = script != nullptr ? script->getScriptRecord() : nullptr;
       if (record != nullptr) {
-        if (XMLEventBase_ReWind* entry = record->getCurrentEntry()) entry->capture(script, variables);
+        if (XMLEventBase_ReWind* entry = record->getCurrentEntry()) entry->capture(script, s.variables);
       }
       XLog(LOG_INFO, kTag, "A member left: the game ends.");
-      SendToSelf("instant_end_game");
+      s.SendToSelf("instant_end_game");
     }
     return;
   }
   if (type < kRecordChunk || type > kAcknowledge) return;
   // In-game messages travel peer to peer, from this machine or a member.
-  if (!viaPeerToPeer || (!fromLocal && !network->IsMember(sender))) {
+  if (!viaPeerToPeer || (!fromLocal && !s.network->IsMember(sender))) {
     XLog(LOG_INFO, kTag, "In-game message %d from a non-member refused.", type);
     return;
   }
-  const bool fromOwner = sender == network->GetLobbyOwner();
+  const bool fromOwner = sender == s.network->GetLobbyOwner();
   // The verbose log shows the exchange (the end-to-end test reads it).
   XLog(LOG_INFO, kTag, "In-game message %d from %s.", type, fromLocal ? "this machine" : "a member");
   switch (type) {
     case kRecordChunk: {
-      const int32_t current = variables != nullptr ? variables->Get("currentPlayer")->GetInt() : -1;
-      if (fromLocal || (table != nullptr && table->networkPlay != 0) || GetLocalPlayerIndex() == current) return;
-      cPhysicsRecord* ring = table != nullptr ? table->replayRing : nullptr;
+      const int32_t current = s.variables != nullptr ? s.variables->Get("currentPlayer")->GetInt() : -1;
+      if (fromLocal || (s.table != nullptr && s.table->networkPlay != 0) || s.GetLocalPlayerIndex() == current) return;
+      cPhysicsRecord* ring = s.table != nullptr ? s.table->replayRing : nullptr;
       sRecordChunk chunk;
       std::string why;
       if (!ReadRecordChunk(message, chunk, &why) || (ring != nullptr && !InstallRecordChunk(*ring, chunk, &why))) {
@@ -232,14 +241,14 @@ void c_pinballtable::OnNetworkMessage(uint64_t senderId, DataStream& message, bo
     }
     case kReady:
       if (fromLocal) return;
-      if (network->IsLobbyOwner()) {
+      if (s.network->IsLobbyOwner()) {
         ++turn.networkReadyCount;
-        if (turn.networkReadyCount == static_cast<int32_t>(network->members.size())) {
-          SendNetworkMessage(kGameStarts);
+        if (turn.networkReadyCount == static_cast<int32_t>(s.network->members.size())) {
+          SendNetworkMessage(s, kGameStarts);
           turn.networkReadyCount = 0;
         }
       } else if (fromOwner) {
-        SendNetworkMessage(kReady, true);
+        SendNetworkMessage(s, kReady, true);
       }
       return;
     case kGameStarts:
@@ -247,21 +256,21 @@ void c_pinballtable::OnNetworkMessage(uint64_t senderId, DataStream& message, bo
       turn.networkLastPlayer = -1;
       turn.networkChunksSent = 0;
       ShowControl("ingame_network", false);
-      SendToSelf("startNetworkGame");
+      s.SendToSelf("startNetworkGame");
       turn.networkGameStarted = true;
-      if (table != nullptr) table->networkPlay = 1;
+      if (s.table != nullptr) s.table->networkPlay = 1;
       turn.networkWaitForAcks = false;
       turn.networkTurnChanged = false;
       turn.networkAckSent = false;
       turn.networkAckCount = 0;
       return;
     case kTurnStarts:
-      if (table != nullptr) table->networkPlay = 0;
+      if (s.table != nullptr) s.table->networkPlay = 0;
       turn.networkAckSent = false;
       turn.networkAckCount = 0;
       return;
     case kTurnEnded:
-      if (table != nullptr) table->networkPlay = 1;
+      if (s.table != nullptr) s.table->networkPlay = 1;
       return;
     case kAcknowledge: ++turn.networkAckCount; return;
     default: return;

@@ -18,6 +18,7 @@
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "play/internal/room_options.h"
 #include "play/pinball_table.h"
 #include "play/segment_display.h"
 #include "table/table.h"
@@ -274,11 +275,11 @@ bool c_pinballtable::RefreshOptionCode(int32_t code) {
     return true;
   }
   if (code >= UI_REFRESH_ROOM_VIEW_FIRST && code <= UI_REFRESH_ROOM_VIEW_LAST) {
-    ShowRoomView(kRoomViewNames[code - UI_REFRESH_ROOM_VIEW_FIRST]);
+    cRoomOptions::ShowRoomView(*this, kRoomViewNames[code - UI_REFRESH_ROOM_VIEW_FIRST]);
     return true;
   }
   if (code >= UI_REFRESH_SLIDER_LOOK_FIRST && code <= UI_REFRESH_SLIDER_LOOK_LAST) {
-    ChangeSliderLook(code - UI_REFRESH_SLIDER_LOOK_FIRST);
+    cRoomOptions::ChangeSliderLook(*this, code - UI_REFRESH_SLIDER_LOOK_FIRST);
     return true;
   }
   for (int32_t quiet : kQuietOptionCodes) {
@@ -292,15 +293,15 @@ bool c_pinballtable::RefreshOptionCode(int32_t code) {
   return ApplyOptionCode(code, *variables, target);
 }
 
-void c_pinballtable::ShowRoomView(const char* view) {
-  cameraPreviewActive = 0;
-  if (AimRoomCamera(view, true)) roomViewShown = 1;
+void cRoomOptions::ShowRoomView(c_pinballtable& s, const char* view) {
+  s.cameraPreviewActive = 0;
+  if (AimRoomCamera(s, view, true)) s.roomViewShown = 1;
 }
 
-bool c_pinballtable::AimRoomCamera(const std::string& view, bool logMissing) {
-  if (variables != nullptr && variables->Get("cabinet_mode")->GetInt() != 0) return false;
-  if (objects == nullptr || camera == nullptr) return false;
-  cObjectEntry* env = objects->Search("env");
+bool cRoomOptions::AimRoomCamera(c_pinballtable& s, const std::string& view, bool logMissing) {
+  if (s.variables != nullptr && s.variables->Get("cabinet_mode")->GetInt() != 0) return false;
+  if (s.objects == nullptr || s.camera == nullptr) return false;
+  cObjectEntry* env = s.objects->Search("env");
   if (env == nullptr) return false;
   const std::string name = "cam_" + view;
   cMesh* eye = env->GetMesh(name + "_eye");
@@ -310,20 +311,20 @@ bool c_pinballtable::AimRoomCamera(const std::string& view, bool logMissing) {
     return false;
   }
   // The free mode glides from where the camera is to the new inputs.
-  camera->SetMode(cManCamera::MODE_FREE);
-  camera->SetEyeInput(eye->GetCenter());
-  camera->SetTargetInput(target->GetCenter());
-  camera->SetFov(30.0f);
-  camera->SetFollowSpeed(5.0f, 5.0f);
+  s.camera->SetMode(cManCamera::MODE_FREE);
+  s.camera->SetEyeInput(eye->GetCenter());
+  s.camera->SetTargetInput(target->GetCenter());
+  s.camera->SetFov(30.0f);
+  s.camera->SetFollowSpeed(5.0f, 5.0f);
   return true;
 }
 
-void c_pinballtable::ChangeSliderLook(int32_t look) {
-  if (atlases == nullptr || look < 0 || look >= 5) return;
+void cRoomOptions::ChangeSliderLook(c_pinballtable& s, int32_t look) {
+  if (s.atlases == nullptr || look < 0 || look >= 5) return;
   const std::string chosen = kSliderLookAtlases[look];
   bool loaded = false;
   std::vector<cAtlasMap*> others;
-  atlases->ForEach([&](cAtlasMap* atlas) {
+  s.atlases->ForEach([&](cAtlasMap* atlas) {
     for (const char* name : kSliderLookAtlases) {
       if (atlas->GetName() != name || atlas->IsMarkedForClearUp()) continue;
       if (chosen == name) {
@@ -335,8 +336,8 @@ void c_pinballtable::ChangeSliderLook(int32_t look) {
     return true;
   });
   if (loaded) return;
-  for (cAtlasMap* other : others) atlases->ClearUp(other);
-  if (atlases->Load("texture/menu/", chosen, 0) == nullptr) {
+  for (cAtlasMap* other : others) s.atlases->ClearUp(other);
+  if (s.atlases->Load("texture/menu/", chosen, 0) == nullptr) {
     XLog(LOG_WARNING, "c_pinballtable", "Slider look %s not loaded", chosen.c_str());
   }
   ReloadAllDialogResources();

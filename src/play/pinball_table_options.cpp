@@ -11,6 +11,7 @@
 #include "kernel/text_util.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "play/internal/room_options.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "table/table.h"
@@ -63,49 +64,49 @@ float Spread(int32_t range, float scale) { return (static_cast<float>(NextRandom
 
 }  // namespace
 
-void c_pinballtable::RestoreLight() {
-  if (table == nullptr || variables == nullptr) return;
-  const std::string id = table->getTableId();
+void cRoomOptions::RestoreLight(c_pinballtable& s) {
+  if (s.table == nullptr || s.variables == nullptr) return;
+  const std::string id = s.table->getTableId();
   if (id.empty()) return;
   if (auto* room = static_cast<cDialogRadioPanel*>(FindControl("switch_room", DIALOG_TYPE_RADIOPANEL))) {
     // Its control message changes the room.
-    room->SetIndex(static_cast<int32_t>(variables->Get("switch_room_" + id)->GetFloat()), true, false);
+    room->SetIndex(static_cast<int32_t>(s.variables->Get("switch_room_" + id)->GetFloat()), true, false);
   }
   for (const char* name : kRestoredSliders) {
     if (cDialogSlider* slider = FindSlider(name)) {
-      slider->SetValue(variables->Get(std::string(name) + "_" + id)->GetFloat(), false, false);
+      slider->SetValue(s.variables->Get(std::string(name) + "_" + id)->GetFloat(), false, false);
     }
   }
   // Its script applies the restored settings.
   if (cDialogSlider* ledmod = FindSlider("slider_ledmod")) ledmod->QueueEvent("onValueChanged");
 }
 
-void c_pinballtable::SaveLight() {
-  if (table == nullptr || variables == nullptr || tableLoaded != 0) return;
-  const std::string id = table->getTableId();
+void cRoomOptions::SaveLight(c_pinballtable& s) {
+  if (s.table == nullptr || s.variables == nullptr || s.tableLoaded != 0) return;
+  const std::string id = s.table->getTableId();
   if (id.empty()) return;
   auto* room = static_cast<cDialogRadioPanel*>(FindControl("switch_room", DIALOG_TYPE_RADIOPANEL));
   if (room == nullptr) return;
-  variables->Get("switch_room_" + id)->SetInt(room->GetIndex());
+  s.variables->Get("switch_room_" + id)->SetInt(room->GetIndex());
   for (const char* name : kStoredSliders) {
     if (cDialogSlider* slider = FindSlider(name))
-      variables->Get(std::string(name) + "_" + id)->SetFloat(slider->GetValue());
+      s.variables->Get(std::string(name) + "_" + id)->SetFloat(slider->GetValue());
   }
 }
 
-std::string c_pinballtable::KeyLabelText(int32_t key) {
+std::string cKeyLabels::KeyLabelText(int32_t key) {
   if (key == -1) return "NONE";
   std::string name = cXControll::GetKeyName(key);
   ReplaceAll(name, "CTRL", "CONTROL");
   return OneWordALine(name);
 }
 
-std::string c_pinballtable::GamepadLabelText(int32_t button) {
+std::string cKeyLabels::GamepadLabelText(int32_t button) {
   if (button == -1) return "NONE";
   return OneWordALine(cXControll::GetGamepadButtonName(button));
 }
 
-void c_pinballtable::WriteLabel(const char* control, const std::string& name, bool add) {
+void cKeyLabels::WriteLabel(const char* control, const std::string& name, bool add) {
   cDialogBase* found = FindControl(control);
   if (found == nullptr) return;
   if (found->GetType() == DIALOG_TYPE_BUTTON) {
@@ -122,13 +123,17 @@ void c_pinballtable::WriteLabel(const char* control, const std::string& name, bo
   }
 }
 
-void c_pinballtable::SetKeyLabel(const char* control, int32_t key) { WriteLabel(control, KeyLabelText(key), false); }
-void c_pinballtable::AddKeyLabel(const char* control, int32_t key) { WriteLabel(control, KeyLabelText(key), true); }
+void c_pinballtable::SetKeyLabel(const char* control, int32_t key) {
+  cKeyLabels::WriteLabel(control, cKeyLabels::KeyLabelText(key), false);
+}
+void c_pinballtable::AddKeyLabel(const char* control, int32_t key) {
+  cKeyLabels::WriteLabel(control, cKeyLabels::KeyLabelText(key), true);
+}
 void c_pinballtable::SetGamepadLabel(const char* control, int32_t button) {
-  WriteLabel(control, GamepadLabelText(button), false);
+  cKeyLabels::WriteLabel(control, cKeyLabels::GamepadLabelText(button), false);
 }
 void c_pinballtable::AddGamepadLabel(const char* control, int32_t button) {
-  WriteLabel(control, GamepadLabelText(button), true);
+  cKeyLabels::WriteLabel(control, cKeyLabels::GamepadLabelText(button), true);
 }
 
 void c_pinballtable::UpdateDustParticles() {

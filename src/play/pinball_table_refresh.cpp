@@ -19,7 +19,10 @@
 #include "online/leaderboard_page.h"
 #include "online/play_leaderboards.h"
 #include "play/internal/analog_nudge.h"
+#include "play/internal/game_kinds.h"
+#include "play/internal/minigame_view.h"
 #include "play/internal/ui_refresher.h"
+#include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "sound/sound_effect.h"
@@ -135,7 +138,7 @@ constexpr cUIRefresher::Handlers cUIRefresher::MakeHandlers() {
   on[UI_REFRESH_HUD] = [](c_pinballtable& s, int32_t) { s.UpdateHud(); };
   on[UI_REFRESH_NEW_GAME] = [](c_pinballtable& s, int32_t) { StartNewGame(s); };
   on[UI_REFRESH_PLAYER_INPUT] = [](c_pinballtable& s, int32_t) { SendPlayerInput(s); };
-  on[UI_REFRESH_MINIGAME_PLAY] = [](c_pinballtable& s, int32_t) { s.StepMinigamePlay(); };
+  on[UI_REFRESH_MINIGAME_PLAY] = [](c_pinballtable& s, int32_t) { cMinigameView::StepMinigamePlay(s); };
   on[UI_REFRESH_ANALOG_NUDGE] = [](c_pinballtable& s, int32_t) { s.m_analogNudge->ApplyAll(s); };
   on[UI_REFRESH_BACK_KEY] = [](c_pinballtable& s, int32_t) { StepBackAction(s); };
   on[UI_REFRESH_OPEN_MENU] = [](c_pinballtable& s, int32_t) { OpenInGameMenu(s); };
@@ -147,16 +150,16 @@ constexpr cUIRefresher::Handlers cUIRefresher::MakeHandlers() {
   }
   on[UI_REFRESH_DEFAULT_GAMEPAD] = [](c_pinballtable& s, int32_t) { ApplyDefaultBindings(s, true); };
   on[UI_REFRESH_DEFAULT_KEYBOARD] = [](c_pinballtable& s, int32_t) { ApplyDefaultBindings(s, false); };
-  on[UI_REFRESH_RECENTRE_VR] = [](c_pinballtable& s, int32_t) { s.RecentreVR(); };
+  on[UI_REFRESH_RECENTRE_VR] = [](c_pinballtable& s, int32_t) { cVRMenuPanel::RecentreVR(s); };
   on[UI_REFRESH_STORY_MISSION] = [](c_pinballtable& s, int32_t) {
-    if (s.variables != nullptr) s.StartStoryMission(s.variables->Get("missionSuccess")->GetInt());
+    if (s.variables != nullptr) cGameKinds::StartStoryMission(s, s.variables->Get("missionSuccess")->GetInt());
   };
   on[UI_REFRESH_OPTIONS_FROM_GAME] = [](c_pinballtable& s, int32_t) { OpenOptionsFromGame(s); };
   on[UI_REFRESH_BACKGROUND_OPTIONS] = [](c_pinballtable& s, int32_t) { RefreshBackgroundOptions(s); };
   on[UI_REFRESH_POST_EFFECTS] = [](c_pinballtable& s, int32_t) { RefreshPostEffects(s); };
   on[UI_REFRESH_RUMBLE] = [](c_pinballtable& s, int32_t) { RefreshRumble(s); };
   on[UI_REFRESH_VOLUMES] = [](c_pinballtable& s, int32_t) { RefreshVolumes(s); };
-  on[UI_REFRESH_VR_VIEW] = [](c_pinballtable& s, int32_t) { s.ApplyVRViewOptions(); };
+  on[UI_REFRESH_VR_VIEW] = [](c_pinballtable& s, int32_t) { cVRMenuPanel::ApplyVRViewOptions(s); };
   return on;
 }
 
@@ -224,7 +227,7 @@ void cUIRefresher::StartNewGame(c_pinballtable& s) {
   s.table->onAction(TABLE_ACTION_NEW_GAME, 1);
   const int32_t mode = s.variables != nullptr ? s.variables->Get("options_gamemod_2")->GetInt() : 0;
   const bool missionMode = (mode >= 1 && mode <= 5) || mode == 10;
-  const int32_t mission = missionMode ? s.FirstMissionOfMode() : -1;
+  const int32_t mission = missionMode ? cGameKinds::FirstMissionOfMode(s) : -1;
   if (mission >= 0) {
     // The mission's text is a dialog's: set up on the main thread.
     XThreadTask::RunOnMainThreadAndWait([&s, mission] { s.LoadMissionInfo(s.table->getTableId(), mission); });

@@ -27,6 +27,7 @@
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "model/object_optimization.h"
+#include "play/internal/composition.h"
 #include "play/phase_timer.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -104,55 +105,60 @@ void c_pinballtable::RenderTableScene() {
   if (table != nullptr && !table->getTableId().empty()) table->render(0);
 }
 
-float c_pinballtable::CaptureScale(float rescale) {
+float cScreenComposition::CaptureScale(float rescale) {
   static constexpr float kScales[15] = {0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.55f, 0.6f, 0.65f,
                                         0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 0.95f, 1.0f};
   const int32_t index = std::clamp(static_cast<int32_t>(rescale), 0, 14);
   return kScales[index];
 }
 
+// The screen's composition operations run the part's.
+void c_pinballtable::DrawScene(float* viewProjection) { cScreenComposition::DrawScene(*this, viewProjection); }
+void c_pinballtable::DrawVelocity() { cScreenComposition::DrawVelocity(*this); }
+void c_pinballtable::LoadMinigameArtwork() { cScreenComposition::LoadMinigameArtwork(*this); }
+
 int32_t c_pinballtable::CaptureSamples(int32_t msaa) {
   static constexpr int32_t kSamples[6] = {0, 2, 4, 8, 16, 32};
   return kSamples[std::clamp(msaa, 0, 5)];
 }
 
-void c_pinballtable::BuildGlowChain() {
-  glowEffects = new cEffectChain();
-  cEffectBase* capture = glowEffects->GetFirst();
-  glowEffects->AddEffect("glow_step1", new cEffectGlow(0.5f));
-  glowEffects->AddEffect("glow_step2", new cEffectGlowBlur(0.5f));
-  cEffectBase* add = glowEffects->AddEffect("glow_step3", new cEffectAdd());
+void cScreenComposition::BuildGlowChain(c_pinballtable& s) {
+  s.glowEffects = new cEffectChain();
+  cEffectBase* capture = s.glowEffects->GetFirst();
+  s.glowEffects->AddEffect("glow_step1", new cEffectGlow(0.5f));
+  s.glowEffects->AddEffect("glow_step2", new cEffectGlowBlur(0.5f));
+  cEffectBase* add = s.glowEffects->AddEffect("glow_step3", new cEffectAdd());
   add->m_inputs["color"] = capture;
-  cEffectBase* dofBlur = glowEffects->AddEffect("dof_step1", new cEffectBlur(0.5f));
-  cEffectBase* dof = glowEffects->AddEffect("dof_step2", new cEffectDOF());
+  cEffectBase* dofBlur = s.glowEffects->AddEffect("dof_step1", new cEffectBlur(0.5f));
+  cEffectBase* dof = s.glowEffects->AddEffect("dof_step2", new cEffectDOF());
   dof->m_inputs["depth"] = capture;
   dof->m_inputs["color"] = dofBlur;
-  glowEffects->AddEffect("camera", new cEffectShader("camera"));
-  cEffectBase* motion = glowEffects->AddEffect("motionblur", new cEffectMontionBlur());
+  s.glowEffects->AddEffect("camera", new cEffectShader("camera"));
+  cEffectBase* motion = s.glowEffects->AddEffect("motionblur", new cEffectMontionBlur());
   motion->m_inputs["depth"] = capture;
-  motion->m_prepare = [this] { DrawVelocity(); };
-  cEffectBase* anchor = glowEffects->AddEffect("lastAnchor", new cEffectAnchor());
-  const bool mobile = IsMobile(device);
+  motion->m_prepare = [screen = &s] { DrawVelocity(*screen); };
+  cEffectBase* anchor = s.glowEffects->AddEffect("lastAnchor", new cEffectAnchor());
+  const bool mobile = IsMobile(s.device);
   auto* menuBlur = new cEffectBlur(mobile ? 0.25f : 0.5f);
   if (mobile) {
     menuBlur->SetLevels(2);
     menuBlur->m_spread = 0.5f;
   }
-  glowEffects->AddEffect("menuBlur", menuBlur);
-  cEffectBase* blend = glowEffects->AddEffect("menuBlurBlend", new cEffectBlend());
+  s.glowEffects->AddEffect("menuBlur", menuBlur);
+  cEffectBase* blend = s.glowEffects->AddEffect("menuBlurBlend", new cEffectBlend());
   blend->m_inputs["color"] = anchor;
-  RefreshUI(UI_REFRESH_POST_EFFECTS);
+  s.RefreshUI(UI_REFRESH_POST_EFFECTS);
 }
 
 void c_pinballtable::RenderScreen(float frameTime) {
   if (!HasFrameComponents()) return;
   cPlayPhaseTimer tank(clock, "render[tank]");
   const bool vr = device->GetRenderState(kRenderStateVR) != 0;
-  RenderCabinetTv(vr);
+  cScreenComposition::RenderCabinetTv(*this, vr);
   tank.Stop();
 
   cPlayPhaseTimer full(clock, "render[full]");
-  PlaceProjection();
+  cScreenComposition::PlaceProjection(*this);
   if (artworkEditor != nullptr && artworkEditor->active) artworkEditor->Render(0);
 
   {
@@ -163,8 +169,8 @@ void c_pinballtable::RenderScreen(float frameTime) {
 
   {
     cPlayPhaseTimer object(clock, "render[2.object]");
-    if (glowEffects == nullptr) BuildGlowChain();
-    if (glowEffects != nullptr) RenderThroughChain(frameTime, vr);
+    if (glowEffects == nullptr) cScreenComposition::BuildGlowChain(*this);
+    if (glowEffects != nullptr) cScreenComposition::RenderThroughChain(*this, frameTime, vr);
   }
 
   {
@@ -178,101 +184,102 @@ void c_pinballtable::RenderScreen(float frameTime) {
   }
 }
 
-void c_pinballtable::RenderCabinetTv(bool vr) {
-  if (minigameMode == 1 && IsControlShown("ingame") && minigameActive == 0) {
-    if (gameRenderTarget == nullptr && renderTargets != nullptr) MakeGameScreen();
-    if (menuBlurEffects != nullptr && gameRenderTarget != nullptr) menuBlurEffects->RenderFrom(gameRenderTarget);
-    ReflectGameScreen();
-    if (gameRenderTarget != nullptr) RenderMinigameFrame(vr);
-    RefreshUI(UI_REFRESH_MINIGAME);
-    camera->Snap();
-    vrPanelIndex = -1;
-    vrPanelItem = 0;
-    vrPanelState = 0;
-  } else if (minigameMode != 1) {
-    ShowPlainTv();
+void cScreenComposition::RenderCabinetTv(c_pinballtable& s, bool vr) {
+  if (s.minigameMode == 1 && IsControlShown("ingame") && s.minigameActive == 0) {
+    if (s.gameRenderTarget == nullptr && s.renderTargets != nullptr) MakeGameScreen(s);
+    if (s.menuBlurEffects != nullptr && s.gameRenderTarget != nullptr)
+      s.menuBlurEffects->RenderFrom(s.gameRenderTarget);
+    ReflectGameScreen(s);
+    if (s.gameRenderTarget != nullptr) RenderMinigameFrame(s, vr);
+    s.RefreshUI(UI_REFRESH_MINIGAME);
+    s.camera->Snap();
+    s.vrPanelIndex = -1;
+    s.vrPanelItem = 0;
+    s.vrPanelState = 0;
+  } else if (s.minigameMode != 1) {
+    ShowPlainTv(s);
   }
 }
 
-void c_pinballtable::MakeGameScreen() {
-  gameRenderTarget = renderTargets->Add("rtg_gameRender", 861, 480, 6);
-  menuBlurEffects = new cEffectChain();
+void cScreenComposition::MakeGameScreen(c_pinballtable& s) {
+  s.gameRenderTarget = s.renderTargets->Add("rtg_gameRender", 861, 480, 6);
+  s.menuBlurEffects = new cEffectChain();
   auto* blur = new cEffectBlur(0.25f);
   blur->SetLevels(1);
-  menuBlurEffects->AddEffect("blur", blur);
-  if (cMesh* screen = EnvMesh(objects, "screenbg001")) screen->SetTexture(0, gameRenderTarget->GetColorTexture());
-  if (cMesh* logo = EnvMesh(objects, "cabinet_logo")) {
-    logo->SetTexture(0, textures->Search("gamelogo"));
+  s.menuBlurEffects->AddEffect("blur", blur);
+  if (cMesh* screen = EnvMesh(s.objects, "screenbg001")) screen->SetTexture(0, s.gameRenderTarget->GetColorTexture());
+  if (cMesh* logo = EnvMesh(s.objects, "cabinet_logo")) {
+    logo->SetTexture(0, s.textures->Search("gamelogo"));
     SetMeshVisible(logo, 1);
   }
 }
 
-void c_pinballtable::ReflectGameScreen() {
-  cMesh* reflection = EnvMesh(objects, "cabinet_reflection");
+void cScreenComposition::ReflectGameScreen(c_pinballtable& s) {
+  cMesh* reflection = EnvMesh(s.objects, "cabinet_reflection");
   if (reflection == nullptr) return;
-  cEffectBase* blur = menuBlurEffects != nullptr ? menuBlurEffects->FindEffect("blur") : nullptr;
-  reflection->SetTexture(0, gameRenderTarget != nullptr ? gameRenderTarget->GetColorTexture() : nullptr);
+  cEffectBase* blur = s.menuBlurEffects != nullptr ? s.menuBlurEffects->FindEffect("blur") : nullptr;
+  reflection->SetTexture(0, s.gameRenderTarget != nullptr ? s.gameRenderTarget->GetColorTexture() : nullptr);
   reflection->SetTexture(1, blur != nullptr ? blur->GetOutputColorTexture() : nullptr);
   SetMeshVisible(reflection, 1);
 }
 
-void c_pinballtable::RenderMinigameFrame(bool vr) {
-  iRenderTarget* remembered = device->GetRenderTarget();
-  if (vr) device->UnsetRenderState(kRenderStateVR, 0);
-  device->SetRenderTarget(gameRenderTarget);
-  device->Clear(0x1 | 0x2, 1.0f, 0.0f, 0.0f, 1.0f);
-  sprites->RaiseLayer();
-  camera->Push(cManCamera::PUSH_COPY, 0);
-  if (minigame != nullptr) minigame->Update();
-  camera->Pop();
-  sprites->LowerLayer();
-  device->SetRenderTarget(remembered);
-  if (vr) device->QueueRenderState(kRenderStateVR, 1);
+void cScreenComposition::RenderMinigameFrame(c_pinballtable& s, bool vr) {
+  iRenderTarget* remembered = s.device->GetRenderTarget();
+  if (vr) s.device->UnsetRenderState(kRenderStateVR, 0);
+  s.device->SetRenderTarget(s.gameRenderTarget);
+  s.device->Clear(0x1 | 0x2, 1.0f, 0.0f, 0.0f, 1.0f);
+  s.sprites->RaiseLayer();
+  s.camera->Push(cManCamera::PUSH_COPY, 0);
+  if (s.minigame != nullptr) s.minigame->Update();
+  s.camera->Pop();
+  s.sprites->LowerLayer();
+  s.device->SetRenderTarget(remembered);
+  if (vr) s.device->QueueRenderState(kRenderStateVR, 1);
 }
 
-void c_pinballtable::ShowPlainTv() {
-  if (cMesh* screen = EnvMesh(objects, "screenbg001")) {
-    screen->SetTexture(0, textures->Search("tvscreen"));
-    screen->SetTexture(3, textures->Search("used_texture"));
-    screen->SetShader(shaders->Search("lightmap"));
+void cScreenComposition::ShowPlainTv(c_pinballtable& s) {
+  if (cMesh* screen = EnvMesh(s.objects, "screenbg001")) {
+    screen->SetTexture(0, s.textures->Search("tvscreen"));
+    screen->SetTexture(3, s.textures->Search("used_texture"));
+    screen->SetShader(s.shaders->Search("lightmap"));
   }
-  if (cMesh* reflection = EnvMesh(objects, "cabinet_reflection")) {
+  if (cMesh* reflection = EnvMesh(s.objects, "cabinet_reflection")) {
     reflection->SetTexture(0, nullptr);
     reflection->SetTexture(1, nullptr);
     SetMeshVisible(reflection, 0);
   }
-  SetMeshVisible(EnvMesh(objects, "cabinet_logo"), 0);
+  SetMeshVisible(EnvMesh(s.objects, "cabinet_logo"), 0);
 }
 
-void c_pinballtable::PlaceProjection() {
-  const bool cabinet = table != nullptr && table->getInfo(TABLE_INFO_CABINET_MODE) != 0;
+void cScreenComposition::PlaceProjection(c_pinballtable& s) {
+  const bool cabinet = s.table != nullptr && s.table->getInfo(TABLE_INFO_CABINET_MODE) != 0;
   if (cabinet) {
-    camera->SetNearFar(1500.0f, 2500.0f);
+    s.camera->SetNearFar(1500.0f, 2500.0f);
   } else {
-    camera->SetNearFar(20.0f, 5500.0f);
+    s.camera->SetNearFar(20.0f, 5500.0f);
   }
-  camera->UpdatePerspective();
-  camera->SetAutoPerspective(0);
+  s.camera->UpdatePerspective();
+  s.camera->SetAutoPerspective(0);
   if (cabinet) return;
   MATRIX4 projection;
-  camera->GetMatrix(projection.m, cManCamera::MATRIX_PROJECTION);
+  s.camera->GetMatrix(projection.m, cManCamera::MATRIX_PROJECTION);
   MATRIX4 shift;
   MatrixIdentity(&shift);
-  shift.m[12] = menuOffset[0];
-  shift.m[13] = menuOffset[1];
+  shift.m[12] = s.menuOffset[0];
+  shift.m[13] = s.menuOffset[1];
   const MATRIX4 moved = projection * shift;
-  camera->SetMatrix(cManCamera::MATRIX_PROJECTION, moved.m);
+  s.camera->SetMatrix(cManCamera::MATRIX_PROJECTION, moved.m);
 }
 
-void c_pinballtable::RenderThroughChain(float frameTime, bool vr) {
-  auto* capture = glowEffects->GetFirst();
-  cEffectBase* motion = glowEffects->FindEffect("motionblur");
-  cEffectBase* dof = glowEffects->FindEffect("dof_step2");
+void cScreenComposition::RenderThroughChain(c_pinballtable& s, float frameTime, bool vr) {
+  auto* capture = s.glowEffects->GetFirst();
+  cEffectBase* motion = s.glowEffects->FindEffect("motionblur");
+  cEffectBase* dof = s.glowEffects->FindEffect("dof_step2");
   if (capture != nullptr) {
-    const int32_t id = device->GetDeviceId();
+    const int32_t id = s.device->GetDeviceId();
     const bool console = id == CXD3D_DEVICEID_PS4 || id == CXD3D_DEVICEID_XO || id == CXD3D_DEVICEID_SWITCH;
-    const float scale = console ? capture->m_scale : CaptureScale(variables->Get("options_rescale")->GetFloat());
-    const int32_t samples = console ? 2 : CaptureSamples(variables->Get("options_MSAA")->GetInt());
+    const float scale = console ? capture->m_scale : CaptureScale(s.variables->Get("options_rescale")->GetFloat());
+    const int32_t samples = console ? 2 : c_pinballtable::CaptureSamples(s.variables->Get("options_MSAA")->GetInt());
     if (scale != capture->m_scale || samples != capture->m_samples) {
       capture->m_scale = scale;
       capture->m_samples = samples;
@@ -280,7 +287,7 @@ void c_pinballtable::RenderThroughChain(float frameTime, bool vr) {
     }
     const bool switchDevice = id == CXD3D_DEVICEID_SWITCH;
     int32_t flags = 0x10;
-    if (artworkEditor == nullptr) {
+    if (s.artworkEditor == nullptr) {
       const bool needsDepth = (motion != nullptr && motion->IsEnabled()) || (dof != nullptr && dof->IsEnabled());
       if (needsDepth) {
         flags = switchDevice ? 8 : 4;
@@ -291,19 +298,19 @@ void c_pinballtable::RenderThroughChain(float frameTime, bool vr) {
     if (capture->GetTargetFlags() != flags) capture->SetTargetFlags(flags);
   }
 
-  cEffectBase* menuBlur = glowEffects->FindEffect("menuBlur");
-  auto* blend = static_cast<cEffectBlend*>(glowEffects->FindEffect("menuBlurBlend"));
+  cEffectBase* menuBlur = s.glowEffects->FindEffect("menuBlur");
+  auto* blend = static_cast<cEffectBlend*>(s.glowEffects->FindEffect("menuBlurBlend"));
   if (menuBlur != nullptr && blend != nullptr) {
     const bool panelShown = !vr && AnyShown(kBlurPanels, std::size(kBlurPanels));
-    menuBlurAmount += (panelShown ? 4.0f : -4.0f) * frameTime;
-    menuBlurAmount = std::clamp(menuBlurAmount, 0.0f, 1.0f);
-    if (menuBlurAmount > 0.0f) {
+    s.menuBlurAmount += (panelShown ? 4.0f : -4.0f) * frameTime;
+    s.menuBlurAmount = std::clamp(s.menuBlurAmount, 0.0f, 1.0f);
+    if (s.menuBlurAmount > 0.0f) {
       menuBlur->SetEnabled(true);
       const bool blurredPreview = AnyShown(kBlurredPreviews, std::size(kBlurredPreviews));
-      blend->SetEnabled(menuBlurAmount < 0.99f || blurredPreview);
-      cEffectBase* anchor = glowEffects->FindEffect("lastAnchor");
+      blend->SetEnabled(s.menuBlurAmount < 0.99f || blurredPreview);
+      cEffectBase* anchor = s.glowEffects->FindEffect("lastAnchor");
       cTexture* anchorTexture = anchor != nullptr ? anchor->GetOutputColorTexture() : nullptr;
-      auto* screen = dynamic_cast<cRenderTarget*>(device->GetOriginalRenderTarget());
+      auto* screen = dynamic_cast<cRenderTarget*>(s.device->GetOriginalRenderTarget());
       if (screen != nullptr && anchorTexture == screen->GetColorTexture()) anchorTexture = nullptr;
       for (const char* name : kSharpPreviews) ShowPreview(name, anchorTexture);
       for (const char* name : kBlurredPreviews) ShowPreview(name, menuBlur->GetOutputColorTexture());
@@ -314,7 +321,7 @@ void c_pinballtable::RenderThroughChain(float frameTime, bool vr) {
       for (const char* name : kSharpPreviews) ShowPreview(name, nullptr);
       for (const char* name : kBlurredPreviews) ShowPreview(name, nullptr);
     }
-    blend->m_strength = menuBlurAmount;
+    blend->m_strength = s.menuBlurAmount;
   }
 
   if (auto* focus = dynamic_cast<cEffectDOF*>(dof)) {
@@ -322,50 +329,50 @@ void c_pinballtable::RenderThroughChain(float frameTime, bool vr) {
       focus->m_focusX = 0.25f;
       focus->m_focusY = 0.5f;
     } else {
-      focus->m_focusX = 0.5f + 0.5f * menuOffset[0];
-      focus->m_focusY = 0.5f + 0.5f * menuOffset[1];
+      focus->m_focusX = 0.5f + 0.5f * s.menuOffset[0];
+      focus->m_focusY = 0.5f + 0.5f * s.menuOffset[1];
     }
   }
 
   MATRIX4 viewProjection;
   MatrixIdentity(&viewProjection);
-  glowEffects->RenderToScreen([this, &viewProjection] { DrawScene(viewProjection.m); });
+  s.glowEffects->RenderToScreen([&s, &viewProjection] { DrawScene(s, viewProjection.m); });
   if (motion != nullptr && motion->IsEnabled()) {
-    SetMatrixUniform(shaders->Search("motionblur"), "PrevViewProjection", viewProjection.m);
+    SetMatrixUniform(s.shaders->Search("motionblur"), "PrevViewProjection", viewProjection.m);
   }
 }
 
-void c_pinballtable::DrawScene(float* viewProjection) {
-  device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
-  RenderTableScene();
-  UpdateVRMenuPanel();
-  cEffectBase* motion = glowEffects != nullptr ? glowEffects->FindEffect("motionblur") : nullptr;
+void cScreenComposition::DrawScene(c_pinballtable& s, float* viewProjection) {
+  s.device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
+  s.RenderTableScene();
+  s.UpdateVRMenuPanel();
+  cEffectBase* motion = s.glowEffects != nullptr ? s.glowEffects->FindEffect("motionblur") : nullptr;
   if (motion == nullptr || !motion->IsEnabled()) return;
-  camera->GetMatrix(viewProjection, cManCamera::MATRIX_VIEWPROJECTION);
-  cShader* blur = shaders->Search("motionblur");
+  s.camera->GetMatrix(viewProjection, cManCamera::MATRIX_VIEWPROJECTION);
+  cShader* blur = s.shaders->Search("motionblur");
   float inverse[16];
-  camera->GetMatrix(inverse, cManCamera::MATRIX_VIEWPROJECTION_INVERSE);
+  s.camera->GetMatrix(inverse, cManCamera::MATRIX_VIEWPROJECTION_INVERSE);
   SetMatrixUniform(blur, "CurrViewProjectionInv", inverse);
-  SetFloatUniform(blur, "mblurScale", clock->GetElapsedTime() / 0.0166f);
+  SetFloatUniform(blur, "mblurScale", s.clock->GetElapsedTime() / 0.0166f);
   // Just switched on: no history yet, so the first frame shows no blur.
   if (motion->IsChanged()) SetMatrixUniform(blur, "PrevViewProjection", viewProjection);
 }
 
-void c_pinballtable::DrawVelocity() {
-  device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
-  cShader* velocity = shaders->SetOverrideByName("velocity");
-  if (table != nullptr) {
+void cScreenComposition::DrawVelocity(c_pinballtable& s) {
+  s.device->Clear(0x1 | 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
+  cShader* velocity = s.shaders->SetOverrideByName("velocity");
+  if (s.table != nullptr) {
     SetFloatUniform(velocity, "VelocityForce", 0.25f);
-    table->renderVelocityBox();
+    s.table->renderVelocityBox();
     SetFloatUniform(velocity, "VelocityForce", 0.25f);
-    table->renderVelocityBalls();
+    s.table->renderVelocityBalls();
     SetFloatUniform(velocity, "VelocityForce", 1.0f);
-    table->renderVelocity();
+    s.table->renderVelocity();
   }
-  shaders->SetOverride(nullptr);
+  s.shaders->SetOverride(nullptr);
 }
 
-void c_pinballtable::LoadMinigameArtwork() {
+void cScreenComposition::LoadMinigameArtwork(c_pinballtable& s) {
   struct sArtwork {
     const char* id;
     const char* logo;
@@ -380,11 +387,11 @@ void c_pinballtable::LoadMinigameArtwork() {
       {"minigame_carTrailer", "ct_gamelogo", "texture/minigame/", "cabinetDiffuse_cartrailer"},
       {"minigame_uphillTractor", "uht_gamelogo", "texture/minigame/", "cabinetDiffuse_tractor"},
   };
-  if (textures == nullptr) return;
+  if (s.textures == nullptr) return;
   for (const sArtwork& artwork : kArtwork) {
-    if (minigameId != artwork.id) continue;
-    textures->GetOrLoad("texture/minigame/", artwork.logo, "gamelogo", 0, 1, false);
-    cTexture* cabinet = textures->Search("cabinetDiffuse2");
+    if (s.minigameId != artwork.id) continue;
+    s.textures->GetOrLoad("texture/minigame/", artwork.logo, "gamelogo", 0, 1, false);
+    cTexture* cabinet = s.textures->Search("cabinetDiffuse2");
     if (cabinet != nullptr) cabinet->Reload(artwork.cabinetFolder, artwork.cabinetImage, 0);
     return;
   }

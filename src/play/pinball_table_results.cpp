@@ -13,7 +13,9 @@
 #include "kernel/variable_table.h"
 #include "online/leaderboard_store.h"
 #include "online/play_leaderboards.h"
+#include "play/internal/game_kinds.h"
 #include "play/internal/game_results.h"
+#include "play/internal/network_turns.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
@@ -266,7 +268,7 @@ void cGameResults::ShowResultButtons(c_pinballtable& s, int32_t mode) {
 void cGameResults::ShowCampaignResult(c_pinballtable& s, int32_t mode) {
   ShowControl("campaign_lose", false);
   ShowControl("campaign_win", false);
-  const std::vector<int32_t>* list = s.MissionList(mode);
+  const std::vector<int32_t>* list = cGameKinds::MissionList(s, mode);
   const int32_t missions = list != nullptr ? static_cast<int32_t>(list->size()) : 0;
   const bool won = s.variables != nullptr && s.variables->Get("missionSuccess")->GetInt() == missions;
   XMLEventBase* script = s.table != nullptr ? s.table->script : nullptr;
@@ -296,7 +298,7 @@ void cGameResults::StopGameRecord(c_pinballtable& s) {
   }
   if (s.networkMode != 0 && s.variables != nullptr && s.GetLocalPlayerIndex() >= 0 &&
       s.variables->Get("currentPlayer")->GetInt() == s.GetLocalPlayerIndex()) {
-    s.EndLocalNetworkTurn();
+    cNetworkTurns::EndLocalNetworkTurn(s);
   }
 }
 

@@ -235,18 +235,18 @@ void cVRMenuPanel::CastLaser(c_pinballtable& s, const sVRController& controller,
   SpawnBeamParticles(s.effectParticles, start, end);
 }
 
-void c_pinballtable::RecentreVR() {
-  if (iVRDevice* headset = device != nullptr ? device->GetVRDevice() : nullptr) headset->ResetSeatedPose();
+void cVRMenuPanel::RecentreVR(c_pinballtable& s) {
+  if (iVRDevice* headset = s.device != nullptr ? s.device->GetVRDevice() : nullptr) headset->ResetSeatedPose();
 }
 
-void c_pinballtable::ApplyVRViewOptions() {
-  cXBaseVR* headset = Headset(device);
-  if (headset == nullptr || variables == nullptr) return;
+void cVRMenuPanel::ApplyVRViewOptions(c_pinballtable& s) {
+  cXBaseVR* headset = Headset(s.device);
+  if (headset == nullptr || s.variables == nullptr) return;
   // Settings never made keep the device's own (a table load runs this code
   // before any page has shown).
-  auto option = [this](const char* name, float* value) {
-    if (!variables->Exists(name)) return false;
-    *value = variables->Get(name)->GetFloat();
+  auto option = [&s](const char* name, float* value) {
+    if (!s.variables->Exists(name)) return false;
+    *value = s.variables->Get(name)->GetFloat();
     return true;
   };
   float value = 0.0f;
@@ -260,7 +260,7 @@ void c_pinballtable::ApplyVRViewOptions() {
   headset->SetOrigin(origin);
   MATRIX4 identity;
   MatrixIdentity(&identity);
-  if (cObjectEntry* panel = objects != nullptr ? objects->Search(kPanelName) : nullptr) panel->SetMatrix(identity);
+  if (cObjectEntry* panel = s.objects != nullptr ? s.objects->Search(kPanelName) : nullptr) panel->SetMatrix(identity);
 }
 
 }  // namespace zqv

@@ -16,6 +16,7 @@
 #include "kernel/text_util.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "play/internal/hud.h"
 #include "play/pinball_table.h"
 
 namespace zqv {
@@ -113,13 +114,13 @@ void c_pinballtable::CreateSegmentDisplays(const std::vector<std::string>& meshN
   if (done != nullptr) done->Modify([](int& count) { count = 10000; });
 }
 
-void c_pinballtable::DeleteSegmentDisplays() {
-  for (c7Segment*& item : hudTexts) {
+void cPlayHud::DeleteSegmentDisplays(c_pinballtable& s) {
+  for (c7Segment*& item : s.hudTexts) {
     delete item;
     item = nullptr;
   }
-  segmentMeshes.fill(nullptr);
-  segmentMirrorMeshes.fill(nullptr);
+  s.segmentMeshes.fill(nullptr);
+  s.segmentMirrorMeshes.fill(nullptr);
 }
 
 }  // namespace zqv

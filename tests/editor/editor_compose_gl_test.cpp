@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/editor_ids.h"
+#include "editor/internal/compose.h"
 #include "editor_content_fixture.h"
 #include "gfx/render_target.h"
 #include "gfx/shader.h"
@@ -93,7 +94,7 @@ TEST(ComposePickColour, SevenBitsInEachOddChannel) {
   const std::pair<int32_t, uint32_t> cases[] = {
       {0, 0xFF010101u}, {127, 0xFF0101FFu}, {128, 0xFF010301u}, {16384, 0xFF030101u}, {32767, 0xFF03FFFFu}};
   for (const auto& [id, color] : cases) {
-    EXPECT_EQ(cEditor::polyPickColor(id), color) << id;
+    EXPECT_EQ(cEditorCompose::polyPickColor(id), color) << id;
     const uint32_t r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
     EXPECT_EQ(static_cast<int32_t>((r >> 1) << 14 | (g >> 1) << 7 | (b >> 1)), id);
   }
@@ -110,7 +111,7 @@ TEST_F(ComposeGL, LayersDrawLowestFirstAndEqualLayersInListOrder) {
                                       "poly2_stroke_1_msh"}));
   // The list itself is left in layer order; the pick id of the last drawn.
   EXPECT_EQ((*editor->currentPolys)[1].polyID, a);
-  EXPECT_EQ(recorder->Find("poly0_msh")->pickId, cEditor::polyPickColor(a));
+  EXPECT_EQ(recorder->Find("poly0_msh")->pickId, cEditorCompose::polyPickColor(a));
   EXPECT_EQ(recorder->Find("poly0_msh")->shader, "");
   // Its bounds: the 100-unit square at 0.01, times 10 / 10 and its scale.
   EXPECT_FLOAT_EQ((*editor->currentPolys)[1].bounds[0], -0.5f);

@@ -7,6 +7,7 @@
 
 #include "editor/editor.h"
 #include "editor/editor_ids.h"
+#include "editor/internal/contour.h"
 #include "editor_fixture.h"
 
 namespace zqv {
@@ -98,11 +99,11 @@ TEST(EditorCore, GetEntryOutsideTheEntriesPrintsAndGivesTheFallback) {
 
 TEST(EditorCore, ThePulsedContourRunsFromRedToYellow) {
   auto editor = MakeEditor();
-  EXPECT_EQ(editor->contourColor(false), 0xFFFF0000u);
+  EXPECT_EQ(cEditorContour::contourColor(*editor, false), 0xFFFF0000u);
   const std::pair<float, uint32_t> cases[] = {{0.0f, 0xFFFF7F00u}, {0.35f, 0xFFFFFF00u}, {1.05f, 0xFFFF0000u}};
   for (const auto& [time, color] : cases) {
     editor->runningTime = time;
-    EXPECT_EQ(editor->contourColor(true), color) << time;
+    EXPECT_EQ(cEditorContour::contourColor(*editor, true), color) << time;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "editor/curve_file.h"
 #include "editor/editor.h"
 #include "editor/editor_ids.h"
+#include "editor/internal/files.h"
 #include "editor_fixture.h"
 #include "fs/mem_file.h"
 #include "fs/save_container.h"
@@ -62,7 +63,7 @@ TEST(EditorFiles, SavingAndLoadingReproducesTheData) {
   EXPECT_TRUE(std::filesystem::exists(folder.root + "/editorplaced.dat"));
   EXPECT_TRUE(std::filesystem::exists(folder.root + "/editorpoly.dat.backup"));
   // The text is XML with signed colours and 4 decimals.
-  const std::string text = editor->placedText();
+  const std::string text = cEditorFiles::placedText(*editor);
   EXPECT_NE(text.find("positionx=\"1.2500\""), std::string::npos) << text;
   EXPECT_NE(text.find("value=\"-35072\""), std::string::npos) << text;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/internal/icons.h"
 #include "editor_content_fixture.h"
 #include "grid_cells.h"
 #include "ui/controls/dialog_button.h"
@@ -47,7 +48,7 @@ TEST(IconView, TheCameraFollowsTheBoxAndTheGroupsIconCamera) {
     VECTOR3 eye;
     float fieldOfView = 0;
     std::string text;
-    cEditor::iconView(box, c.iconCamera, eye, fieldOfView, text);
+    cEditorIcons::iconView(box, c.iconCamera, eye, fieldOfView, text);
     EXPECT_NEAR(eye.x, c.eye.x, 1e-4f) << c.text;
     EXPECT_NEAR(eye.y, c.eye.y, 1e-4f) << c.text;
     EXPECT_NEAR(eye.z, c.eye.z, 1e-4f) << c.text;

@@ -13,6 +13,7 @@
 
 #include "../support/held_keys.h"
 #include "editor/editor_screen.h"
+#include "editor/internal/compose.h"
 #include "editor_content_fixture.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
@@ -384,7 +385,7 @@ TEST_F(EditorScreenGL, PolygonPickColoursReadBackAsTheirIds) {
     uint32_t rgb;
   } cases[] = {{1, 0x010103u}, {16643, 0x030507u}, {0, 0xFFFFFFu}};
   for (const auto& c : cases) {
-    const uint32_t colour = c.id != 0 ? cEditor::polyPickColor(c.id) & 0xFFFFFFu : 0xFFFFFFu;
+    const uint32_t colour = c.id != 0 ? cEditorCompose::polyPickColor(c.id) & 0xFFFFFFu : 0xFFFFFFu;
     EXPECT_EQ(colour, c.rgb) << c.id;
     device->SetRenderTarget(index);
     device->Clear(3, static_cast<float>(colour >> 16 & 255) / 255.0f, static_cast<float>(colour >> 8 & 255) / 255.0f,
@@ -393,7 +394,7 @@ TEST_F(EditorScreenGL, PolygonPickColoursReadBackAsTheirIds) {
     uint32_t v = e.readPixel("rtg_indx_tx", 0.5f, 0.5f, false) & 0xFFFFFFu;
     EXPECT_EQ(v, c.rgb) << c.id;
     if (v == 0xFFFFFFu) v = 0;
-    EXPECT_EQ(cEditor::polyIdOfPick(v), c.id);
+    EXPECT_EQ(cEditorCompose::polyIdOfPick(v), c.id);
   }
   EXPECT_EQ(e.readPixel("rtg_indx_tx", 1.0f, 0.5f, false), 0u);
   EXPECT_EQ(e.readPixel("rtg_indx_tx", -0.01f, 0.5f, true), 0u);

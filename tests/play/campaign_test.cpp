@@ -1,6 +1,8 @@
 // The campaign on the play screen: its messages, the saved record in the
 // variables, stage rewards and links, the missions of a stage's game, the
 // stage map and the tuning shop, and the analog nudge.
+#include "play/internal/campaign.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,14 +42,14 @@ class Campaign : public GameScreenFixture {
   void SetUp() override {
     GameScreenFixture::SetUp();
     kernel->m_eventControl->AddEntry(new RecordingScreen("menu", &menuLog));
-    for (auto& list : c_pinballtable::CampaignLinks()) list.clear();
+    for (auto& list : cCampaign::CampaignLinks()) list.clear();
     char pattern[] = "/tmp/zqv_campaign_test_XXXXXX";
     const char* made = mkdtemp(pattern);
     ASSERT_NE(made, nullptr);
     folder = made;
   }
   void TearDown() override {
-    for (auto& list : c_pinballtable::CampaignLinks()) list.clear();
+    for (auto& list : cCampaign::CampaignLinks()) list.clear();
     cFileMan_MemData::Unregister("links_1.xml");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -177,8 +179,8 @@ TEST_F(Campaign, CompletedStagesGrantCoinsOpenLinksAndRewards) {
       "<button name=\"button1_500\"><linkto name=\"button1_001\"/></button>"
       "</map>");
   Send("CampaignLoad");
-  EXPECT_EQ(c_pinballtable::CampaignLinks()[31], (std::vector<int32_t>{32, 33}));
-  EXPECT_TRUE(c_pinballtable::CampaignLinks()[36].empty()) << "links start at the first \"linkto\"";
+  EXPECT_EQ(cCampaign::CampaignLinks()[31], (std::vector<int32_t>{32, 33}));
+  EXPECT_TRUE(cCampaign::CampaignLinks()[36].empty()) << "links start at the first \"linkto\"";
   std::string stages = Text("stagelocked");
   stages[33] = '2';
   Var("stagelocked")->SetString(stages);
@@ -212,8 +214,8 @@ TEST_F(Campaign, LinksFileEntriesFollowTheFirstButtonWhateverTheirName) {
       "<links><note/><button name=\"button1_001\"><linkto name=\"button1_002\"/></button>"
       "<other name=\"button1_002\"><linkto name=\"button1_003\"/><x name=\"nonsense\"/></other></links>");
   screen->ReadCampaignLinks();
-  EXPECT_EQ(c_pinballtable::CampaignLinks()[1], (std::vector<int32_t>{2}));
-  EXPECT_EQ(c_pinballtable::CampaignLinks()[2], (std::vector<int32_t>{3, 0})) << "an unmatched name is stage 0";
+  EXPECT_EQ(cCampaign::CampaignLinks()[1], (std::vector<int32_t>{2}));
+  EXPECT_EQ(cCampaign::CampaignLinks()[2], (std::vector<int32_t>{3, 0})) << "an unmatched name is stage 0";
 }
 
 TEST_F(Campaign, StageGameMissionsAreSeededByTheStage) {

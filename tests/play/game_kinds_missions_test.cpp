@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game_screen_fixture.h"
+#include "play/internal/game_kinds.h"
 #include "support/load_on_worker.h"
 #include "table/internal/replay.h"
 #include "ui/controls/dialog_button.h"
@@ -132,7 +133,7 @@ TEST_F(GameKinds, TheStoryStartsItsFirstMissionOnTheFirstTableByDate) {
   screen->table->gameModeMissions[7] = {4, 9};
   screen->OnMessage("startStoryGame");
   EXPECT_EQ(screen->table->getInfo(54), 4);
-  EXPECT_EQ(Var("nextTableName")->GetString(), c_pinballtable::StoryTableId(0));
+  EXPECT_EQ(Var("nextTableName")->GetString(), cGameKinds::StoryTableId(0));
   EXPECT_EQ(loadingLog, std::vector<std::string>({"loading.msg:fromStory"})) << "another table: loaded through loading";
 
   // Without missions nothing is set up and nothing divides by the list.
@@ -252,8 +253,8 @@ TEST_F(Missions, BeforeAStoryMissionEndsTheRumblePausesUntilThirtySeven) {
 }
 
 TEST_F(Missions, MissionKeysHaveTwoDigits) {
-  EXPECT_EQ(c_pinballtable::MissionInfoKey("t1", 7), "t1.mission07.info");
-  EXPECT_EQ(c_pinballtable::MissionInfoKey("t1", 12), "t1.mission12.info");
+  EXPECT_EQ(cGameKinds::MissionInfoKey("t1", 7), "t1.mission07.info");
+  EXPECT_EQ(cGameKinds::MissionInfoKey("t1", 12), "t1.mission12.info");
 }
 
 TEST_F(Missions, TheNextStoryTableKeepsTheStoryCounters) {

@@ -21,7 +21,7 @@ TEST(HudRules, TimerTextIsWholeSecondsOutsideZeroToTenElseOneTruncatedDecimal) {
     const char* text;
   } cases[] = {{9.96f, "9.9"}, {10.0f, "10"}, {0.0f, "00"}, {-1.5f, "-1"},
                {0.05f, "0.0"}, {3.0f, "3.0"}, {75.9f, "75"}};
-  for (const auto& c : cases) EXPECT_EQ(c_pinballtable::FormatTimerText(c.seconds), c.text) << c.seconds;
+  for (const auto& c : cases) EXPECT_EQ(cPlayHud::FormatTimerText(c.seconds), c.text) << c.seconds;
 }
 
 TEST(HudRules, ReelsStepOnEveryFifthCallTowardTheScore) {
@@ -49,11 +49,11 @@ TEST(HudRules, AReelAtNineRollsToZeroWithoutCarry) {
 }
 
 TEST(HudRules, CamerasAreLabelledOneOneAThenOnward) {
-  EXPECT_EQ(c_pinballtable::CameraLabel(0), "1");
-  EXPECT_EQ(c_pinballtable::CameraLabel(1), "1a");
-  EXPECT_EQ(c_pinballtable::CameraLabel(2), "2");
-  EXPECT_EQ(c_pinballtable::CameraLabel(3), "3");
-  EXPECT_EQ(c_pinballtable::CameraLabel(-1), "0");
+  EXPECT_EQ(cPlayHud::CameraLabel(0), "1");
+  EXPECT_EQ(cPlayHud::CameraLabel(1), "1a");
+  EXPECT_EQ(cPlayHud::CameraLabel(2), "2");
+  EXPECT_EQ(cPlayHud::CameraLabel(3), "3");
+  EXPECT_EQ(cPlayHud::CameraLabel(-1), "0");
 }
 
 TEST(HudRules, OpacityModeIsTheTruncatedOptionAndUnknownModesShowEverything) {
@@ -67,13 +67,13 @@ TEST(HudRules, OpacityModeIsTheTruncatedOptionAndUnknownModesShowEverything) {
     float panel = -1.0f;
     float hud = -1.0f;
     // Mode 2 fades the HUD with the idle countdown: a quarter of it gone.
-    c_pinballtable::HudOpacity(c.option, 1.0f, 4.0f, &panel, &hud);
+    cPlayHud::HudOpacity(c.option, 1.0f, 4.0f, &panel, &hud);
     EXPECT_FLOAT_EQ(panel, c.panel) << c.option;
     EXPECT_FLOAT_EQ(hud, c.hud) << c.option;
   }
   float panel = 0.0f;
   float hud = 0.0f;
-  c_pinballtable::HudOpacity(2.0f, 10.0f, 4.0f, &panel, &hud);
+  cPlayHud::HudOpacity(2.0f, 10.0f, 4.0f, &panel, &hud);
   EXPECT_FLOAT_EQ(hud, 0.1f) << "never below 0.1 in mode 2";
 }
 
@@ -82,12 +82,12 @@ TEST(HudRules, DigitCountsFollowTheCatalogueLists) {
   lists.eightDigitTables = {"eight"};
   lists.sixDigitTables = {"six"};
   lists.fiveDigitTables = {"five"};
-  EXPECT_EQ(c_pinballtable::SegmentDigitCount(lists, "eight"), 8);
-  EXPECT_EQ(c_pinballtable::SegmentDigitCount(lists, "six"), 6);
-  EXPECT_EQ(c_pinballtable::SegmentDigitCount(lists, "some_retro_table"), 6);
-  EXPECT_EQ(c_pinballtable::SegmentDigitCount(lists, "five"), 5);
-  EXPECT_EQ(c_pinballtable::SegmentDigitCount(lists, "fives"), 7) << "ids compare exactly";
-  EXPECT_EQ(c_pinballtable::SegmentDigitCount(GetTableCatalogueLists(), "demo"), 7);
+  EXPECT_EQ(cPlayHud::SegmentDigitCount(lists, "eight"), 8);
+  EXPECT_EQ(cPlayHud::SegmentDigitCount(lists, "six"), 6);
+  EXPECT_EQ(cPlayHud::SegmentDigitCount(lists, "some_retro_table"), 6);
+  EXPECT_EQ(cPlayHud::SegmentDigitCount(lists, "five"), 5);
+  EXPECT_EQ(cPlayHud::SegmentDigitCount(lists, "fives"), 7) << "ids compare exactly";
+  EXPECT_EQ(cPlayHud::SegmentDigitCount(GetTableCatalogueLists(), "demo"), 7);
 }
 
 TEST(HudRules, FilledBackglassTakesTheAspectOfTheGlass) {

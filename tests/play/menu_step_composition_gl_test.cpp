@@ -19,6 +19,7 @@
 #include "model/object_manager.h"
 #include "online/leaderboard_store.h"
 #include "platform/store_hooks.h"
+#include "play/internal/composition.h"
 #include "play/internal/menu_step.h"
 #include "play/pinball_table.h"
 #include "support/held_keys.h"
@@ -66,7 +67,8 @@ TEST(CaptureQuality, RescaleAndSamplesFollowTheirTables) {
     float rescale;
     float scale;
   } scales[] = {{0.0f, 0.3f}, {4.9f, 0.5f}, {14.7f, 1.0f}, {-3.0f, 0.3f}, {40.0f, 1.0f}};
-  for (const auto& row : scales) EXPECT_FLOAT_EQ(c_pinballtable::CaptureScale(row.rescale), row.scale) << row.rescale;
+  for (const auto& row : scales)
+    EXPECT_FLOAT_EQ(cScreenComposition::CaptureScale(row.rescale), row.scale) << row.rescale;
   const struct {
     int32_t msaa;
     int32_t samples;
@@ -75,10 +77,10 @@ TEST(CaptureQuality, RescaleAndSamplesFollowTheirTables) {
 }
 
 TEST(BoardStanding, PerCentFromACeilingOrDashesWithoutARecord) {
-  EXPECT_EQ(c_pinballtable::BoardStanding(3, 200), "2");
-  EXPECT_EQ(c_pinballtable::BoardStanding(1, 3), "34");
-  EXPECT_EQ(c_pinballtable::BoardStanding(0, 200), "--");
-  EXPECT_EQ(c_pinballtable::BoardStanding(5, 0), "--");
+  EXPECT_EQ(cInGameMenuStep::BoardStanding(3, 200), "2");
+  EXPECT_EQ(cInGameMenuStep::BoardStanding(1, 3), "34");
+  EXPECT_EQ(cInGameMenuStep::BoardStanding(0, 200), "--");
+  EXPECT_EQ(cInGameMenuStep::BoardStanding(5, 0), "--");
 }
 
 struct MenuAndComposition : test2d::Draw2DGL {

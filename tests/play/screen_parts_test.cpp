@@ -9,6 +9,7 @@
 #include "kernel/sync_loop.h"
 #include "play/internal/achievement_popups.h"
 #include "play/internal/backglass.h"
+#include "play/internal/frame_steps.h"
 #include "play/pinball_table.h"
 #include "ui/controls/dialog_grid.h"
 #include "ui/controls/dialog_joystick.h"
@@ -86,8 +87,7 @@ TEST(ActionSets, TheFreeCameraFliesEvenInARunningGame) {
       {"menu_ingame_options", false, false, "MenuControls"},
   };
   for (const Case& c : cases) {
-    EXPECT_STREQ(c_pinballtable::ChooseActionSet(c.back, c.running, c.paused), c.set)
-        << c.back << c.running << c.paused;
+    EXPECT_STREQ(cFrameSteps::ChooseActionSet(c.back, c.running, c.paused), c.set) << c.back << c.running << c.paused;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "play/internal/table_load_steps.h"
 #include "play/pinball_table.h"
 #include "play/play_links.h"
 #include "support/load_on_worker.h"
@@ -212,7 +213,7 @@ TEST_F(LoadKernel, TheModeCodeFollowsTheKindAndTheMission) {
     LoadUnderTest fresh;
     if (c.flag != nullptr) fresh.*c.flag = 1;
     fresh.table->onAction(54, c.mission);
-    EXPECT_EQ(fresh.GetLoadModeCode(), c.code) << c.mission;
+    EXPECT_EQ(cTableLoadSteps::GetLoadModeCode(fresh), c.code) << c.mission;
   }
 }
 
@@ -250,7 +251,7 @@ TEST(AchievementLists, TheFirstMarkerInTheNameDecides) {
   };
   std::array<std::vector<std::string>, c_pinballtable::kAchievementLists> lists;
   lists[5].push_back("left over");
-  c_pinballtable::SortAchievements(names, "demo", "", lists);
+  cTableLoadSteps::SortAchievements(names, "demo", "", lists);
   using L = std::vector<std::string>;
   EXPECT_EQ(lists[0], L(names.begin(), names.begin() + 7));
   EXPECT_EQ(lists[4], L({"DEMO_CHECKPOINT_SCORE_1"}));
@@ -261,7 +262,7 @@ TEST(AchievementLists, TheFirstMarkerInTheNameDecides) {
   EXPECT_EQ(lists[1], L({"DEMO_PLAIN_7"}));
   EXPECT_TRUE(lists[5].empty()) << "emptied first";
 
-  c_pinballtable::SortAchievements(names, "demo", "demo", lists);
+  cTableLoadSteps::SortAchievements(names, "demo", "demo", lists);
   EXPECT_EQ(lists[6], L({"DEMO82_SURVIVOR_9"})) << "the second pass with \"82_\"";
   EXPECT_EQ(lists[0].back(), "DEMO82_SURVIVOR_9");
 }

@@ -19,6 +19,7 @@
 #include "kernel/controll.h"
 #include "kernel/text_util.h"
 #include "platform/store_client.h"
+#include "play/internal/room_options.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_music.h"
@@ -237,8 +238,8 @@ TEST_F(UiRefresher, UnsetBindingsTakeTheirDefaultsAndTheLabelsAreRewritten) {
   EXPECT_EQ(Var("KEY_cnt_left_arcade")->GetInt(), 263);
   EXPECT_EQ(Var("KEY_cnt_recenter")->GetInt(), -1) << "no default of ours";
   EXPECT_EQ(Var("KEY_cnt_gamepad_left_flipper")->GetInt(), -2) << "the keyboard's code leaves the pad alone";
-  EXPECT_EQ(Label(flipper), c_pinballtable::KeyLabelText(340) + "\n" + c_pinballtable::KeyLabelText(-1));
-  EXPECT_EQ(Label(plunger), c_pinballtable::KeyLabelText(65) + "\n" + c_pinballtable::KeyLabelText(264));
+  EXPECT_EQ(Label(flipper), cKeyLabels::KeyLabelText(340) + "\n" + cKeyLabels::KeyLabelText(-1));
+  EXPECT_EQ(Label(plunger), cKeyLabels::KeyLabelText(65) + "\n" + cKeyLabels::KeyLabelText(264));
 
   screen->RefreshUI(49);
   EXPECT_EQ(Var("KEY_cnt_gamepad_left_flipper")->GetInt(), 8);
@@ -247,7 +248,7 @@ TEST_F(UiRefresher, UnsetBindingsTakeTheirDefaultsAndTheLabelsAreRewritten) {
   EXPECT_EQ(Var("KEY_cnt_gamepad_menu_alt")->GetInt(), 5);
   EXPECT_EQ(Var("KEY_cnt_gamepad_action1_arcade")->GetInt(), 10);
   EXPECT_EQ(Var("KEY_cnt_plunger")->GetInt(), 65);
-  EXPECT_EQ(Label(padFlipper), c_pinballtable::GamepadLabelText(8) + "\n" + c_pinballtable::GamepadLabelText(10));
+  EXPECT_EQ(Label(padFlipper), cKeyLabels::GamepadLabelText(8) + "\n" + cKeyLabels::GamepadLabelText(10));
 }
 
 TEST_F(UiRefresher, ThePostEffectsFollowTheGraphicsOptions) {

@@ -24,6 +24,19 @@ class cPlayHud {
   // the score turns one step; a 9 rolls to 0 without carry. True when the
   // reels stepped.
   static bool StepReels(sReelState& state, int64_t score, int32_t digits);
+  // A timer value: whole seconds ("%02d") at 10 or more and at 0 or less,
+  // else one decimal, truncated.
+  static std::string FormatTimerText(float seconds);
+  // Camera index 0, 1, 2, 3, ... is labelled "1", "1a", "2", "3", ...
+  static std::string CameraLabel(int32_t cameraIndex);
+  // The panel and HUD opacity of an "options_hud" value (truncated).
+  static void HudOpacity(float option, float countdownValue, float countdownLength, float* panel, float* hud);
+  // Score digits of a segment panel for the table id.
+  static int32_t SegmentDigitCount(const sTableCatalogueLists& lists, const std::string& tableId);
+  // The display panel's images drop the display's picture.
+  static void DropDisplayPictures();
+  // Deletes the segment items and forgets the meshes (main thread).
+  static void DeleteSegmentDisplays(c_pinballtable& s);
 
   // Brings every HUD control of the screen up to date.
   void Update(c_pinballtable& screen);

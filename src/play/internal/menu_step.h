@@ -20,6 +20,10 @@ class cInGameMenuStep {
   // The camera page's orbiting preview angle (radians; 0 without preview).
   float OrbitAngle() const { return orbitAngle; }
 
+  // A board's standing in per cent: ceil(rank / entries x 100), or "--"
+  // without a record (rank 0 or no entries).
+  static std::string BoardStanding(int64_t rank, int64_t entries);
+
  private:
   // The menu's steps, then the table's.
   void StepMenu(c_pinballtable& s, float frameTime);

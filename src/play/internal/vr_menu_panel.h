@@ -19,6 +19,9 @@ class cVRMenuPanel {
   // The panel, the controllers and the laser, after the table in every
   // scene draw while VR renders; nothing otherwise.
   void Update(c_pinballtable& screen);
+  // The refresher's VR codes: 54 recentres, 136 applies the VR page.
+  static void RecentreVR(c_pinballtable& s);
+  static void ApplyVRViewOptions(c_pinballtable& s);
 
  private:
   // Its steps: the panel object (told once when it is missing), the laser
