@@ -259,8 +259,10 @@ def first_top_level(text, chars):
     return -1
 
 
-FORWARD_BODY = re.compile(r"^\s*(?:return\s+)?\*?\s*[A-Za-z_]\w*(?:\(\s*\))?\s*(?:\.|->)\s*[A-Za-z_]\w*"
-                          r"(?:\s*(?:\.|->)\s*[A-Za-z_]\w*)*\s*(?:\((?:[^;{}])*\))?\s*;\s*$", re.S)
+# "part.step(...)", "part()->value", or a part's own static "cPart::step(*this, ...)".
+FORWARD_BODY = re.compile(r"^\s*(?:return\s+)?\*?\s*(?:[A-Za-z_]\w*(?:\(\s*\))?\s*(?:\.|->)\s*[A-Za-z_]\w*"
+                          r"(?:\s*(?:\.|->)\s*[A-Za-z_]\w*)*\s*(?:\((?:[^;{}])*\))?"
+                          r"|[A-Za-z_]\w*::[A-Za-z_]\w*\s*\((?:[^;{}])*\))\s*;\s*$", re.S)
 
 
 def is_forward(statement):
