@@ -13,6 +13,7 @@
 
 #include "editor/curve_file.h"
 #include "editor/editor.h"
+#include "editor/internal/files.h"
 #include "editor/editor_ids.h"
 #include "editor/poly_shape.h"
 #include "fs/file_man.h"
@@ -44,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = size - 1;
   cEditor& editor = SharedEditor();
   switch (data[0] % 6) {
-    case 0: editor.readPlaced(text, length); break;
-    case 1: editor.readPoly(text, length); break;
+    case 0: cEditorFiles::readPlaced(editor, text, length); break;
+    case 1: cEditorFiles::readPoly(editor, text, length); break;
     case 2: {
       qvector<std::string> tokens;
       ReadCurvePoints(tokens, text, length);
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint32_t decodedSize = 0;
       cSaveContainer container(cEditor::kPlacedFile);
       if (SaveContainerDecode(container, text, static_cast<uint32_t>(length), &decoded, &decodedSize)) {
-        editor.readPlaced(decoded, decodedSize);
+        cEditorFiles::readPlaced(editor, decoded, decodedSize);
       }
       delete[] decoded;
       break;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/internal/files.h"
 #include "front_end_save_fields.h"
 #include "fs/data_stream.h"
 #include "fs/mem_file.h"
@@ -140,9 +141,9 @@ void EditorSeeds() {
     poly.name = layer;
     editor.editedTx["p1"].push_back(poly);
   }
-  const std::string placed = editor.placedText();
+  const std::string placed = cEditorFiles::placedText(editor);
   Write("fuzz_editor_readers", "placed", std::string(1, 0) + placed);
-  Write("fuzz_editor_readers", "poly", std::string(1, 1) + editor.polyText());
+  Write("fuzz_editor_readers", "poly", std::string(1, 1) + cEditorFiles::polyText(editor));
   Write("fuzz_editor_readers", "library",
         std::string(1, 3) +
             "<library><group id=\"rivovid\"><entry file=\"t\"><mesh id=\"*playfield*\" "
