@@ -13,8 +13,8 @@
 
 #include "editor/curve_file.h"
 #include "editor/editor.h"
-#include "editor/internal/files.h"
 #include "editor/editor_ids.h"
+#include "editor/internal/files.h"
 #include "editor/poly_shape.h"
 #include "fs/file_man.h"
 #include "fs/mem_file.h"
