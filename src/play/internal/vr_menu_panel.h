@@ -19,6 +19,9 @@ class cVRMenuPanel {
   // The panel, the controllers and the laser, after the table in every
   // scene draw while VR renders; nothing otherwise.
   void Update(c_pinballtable& screen);
+  // The panel's body in the table's world, made when it has none and
+  // placed; at the frame's safe point, where no physics step runs beside it.
+  void PlaceBody(c_pinballtable& screen);
 
  private:
   // Its steps: the panel object (told once when it is missing), the laser
