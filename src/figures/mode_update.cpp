@@ -256,6 +256,11 @@ void cSoldierManager::SeparateFigures(float dt) {
 void cSoldierManager::UpdateBallHits(float dt) {
   (void)dt;
   if (!running || table == nullptr || table->GetPauseState() != 0) return;
+  TakeBallHits();
+  FireQueuedEvents();
+}
+
+void cSoldierManager::TakeBallHits() {
   cXScopedLock guard(lock);
   const float ballDamage = ModeFloat("ballDamage");
 
@@ -297,7 +302,7 @@ void cSoldierManager::UpdateBallHits(float dt) {
 
   {
     cXScopedLock bodies(bodyLock);
-    DeleteRetiredBodies();
+    RetireBodiesAtSafePoint();
     XPhysis* world = pathFinder != nullptr ? pathFinder->world : nullptr;
     if (world != nullptr) {
       while (pendingBodies > 0) {
@@ -307,15 +312,24 @@ void cSoldierManager::UpdateBallHits(float dt) {
       }
     }
   }
+}
 
-  cXScopedLock events(eventLock);
+// The script's lock comes before ours (its commands reach the manager), so
+// the events fire with none of the manager's locks held.
+void cSoldierManager::FireQueuedEvents() {
   // Commands of the fired events may queue more on this thread: the same
   // loop fires them.
-  while (!pendingEventNames.empty()) {
-    const std::string name = pendingEventNames.front();
-    const std::string argument = pendingEventArgs.front();
-    pendingEventNames.pop_front();
-    pendingEventArgs.pop_front();
+  for (;;) {
+    std::string name;
+    std::string argument;
+    {
+      cXScopedLock events(eventLock);
+      if (pendingEventNames.empty()) return;
+      name = std::move(pendingEventNames.front());
+      argument = std::move(pendingEventArgs.front());
+      pendingEventNames.pop_front();
+      pendingEventArgs.pop_front();
+    }
     if (!argument.empty()) {
       if (cVariable* parm = ModeVariable("soldierParm")) parm->SetString(argument);
     }

@@ -131,6 +131,19 @@ void cSoldierManager::DeleteRetiredBodies() {
   retiredBodies.clear();
 }
 
+void cSoldierManager::RetireBodiesAtSafePoint() {
+  std::vector<XPhysis_Ball*> retired;
+  {
+    cXScopedLock bodies(bodyLock);
+    retired.swap(retiredBodies);
+  }
+  if (retired.empty()) return;
+  // The figures' balls are made without a mesh, so no mesh link to clear.
+  table->RunAtSafePoint([retired] {
+    for (XPhysis_Ball* body : retired) delete body;
+  });
+}
+
 void cSoldierManager::QueueEvent(const std::string& name, const std::string& argument) {
   cXScopedLock events(eventLock);
   pendingEventNames.push_back(name);

@@ -233,6 +233,13 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   void QueueEvent(const std::string& name, const std::string& argument);
   // Deletes the retired bodies (physics thread, or with it idle).
   void DeleteRetiredBodies();
+  // Hands the retired bodies to the table's safe point, behind the changes
+  // queued there for them before, and deletes them there.
+  void RetireBodiesAtSafePoint();
+  // The rules step's ball contacts (under the lock), then the queued events
+  // (without it).
+  void TakeBallHits();
+  void FireQueuedEvents();
 
   iFiguresTable* GetTable() const { return table; }
 

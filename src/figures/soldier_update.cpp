@@ -4,6 +4,7 @@
 #include <string>
 
 #include "effects/particle_world.h"
+#include "figures/figures_table.h"
 #include "figures/soldier.h"
 #include "figures/soldier_manager.h"
 #include "kernel/random.h"
@@ -226,12 +227,19 @@ void CountAnimTimeout(cSoldier& s, float dt) {
 }
 
 // The position on the route, and the body with it (parked below the table
-// while the figure has no collision).
+// while the figure has no collision). The physics step may run now: the
+// body moves at the table's safe point.
 void PlaceOnRoute(cSoldier& s, float length) {
   if (length > 0.0f) s.position = s.GetRoutePoint(s.splinePhase);
-  if (s.body != nullptr) {
-    s.body->setPosition(VECTOR3{s.position.x, s.enaCollision != 0 ? s.position.y + 3.0f : -100.0f, s.position.z});
+  if (s.body == nullptr) return;
+  XPhysis_Ball* body = s.body;
+  const VECTOR3 at{s.position.x, s.enaCollision != 0 ? s.position.y + 3.0f : -100.0f, s.position.z};
+  iFiguresTable* table = s.manager != nullptr ? s.manager->GetTable() : nullptr;
+  if (table == nullptr) {
+    body->setPosition(at);
+    return;
   }
+  table->RunAtSafePoint([body, at] { body->setPosition(at); });
 }
 
 void CountTimers(cSoldier& s, float dt) {

@@ -326,6 +326,13 @@ void cXControll::Update(double frameTime) {
   }
   UpdateKeyboardMouse(frameTime);
 
+  // The headset's devices are read before the lock: reading them takes the
+  // render device's lock, which comes first.
+  std::vector<sVRInputDevice> vrDevices;
+  if (m_vrInput) {
+    if (const auto devices = InputHooks().vrDevices) devices(m_kernel, &vrDevices);
+  }
+
   cXScopedLock guard(m_lock);
   DrainTouchQueues();
   LatchKeyEvents();
@@ -336,7 +343,7 @@ void cXControll::Update(double frameTime) {
   PublishTouches();
   AdvanceButtonStates();
 
-  if (m_vrInput) FeedVRControllers();
+  if (m_vrInput) FeedVRControllers(std::move(vrDevices));
 
   for (int32_t slot = 0; slot < kInputProfiles; ++slot) {
     m_active = &m_profiles[slot];
@@ -408,14 +415,13 @@ void cXControll::ListConnected() {
   }
 }
 
-void cXControll::FeedVRControllers() {
+void cXControll::FeedVRControllers(std::vector<sVRInputDevice> devices) {
   sControllerProfile* profile = &m_profiles[kInputVrProfile];
   m_active = profile;
   profile->deviceKind = CONTROLLER_VR;
   profile->deviceId = kInputVrProfile;
   profile->connected = 1;
-  m_vrDevices.clear();
-  if (const auto devices = InputHooks().vrDevices) devices(m_kernel, &m_vrDevices);
+  m_vrDevices = std::move(devices);
   const float haptic = (profile->vibrationLeft + profile->vibrationRight) * 0.5f;
   for (const sVRInputDevice& device : m_vrDevices) {
     if (!device.valid || device.classCode != sVRInputDevice::kController) continue;

@@ -389,8 +389,9 @@ class cXControll {
   void AdvanceButtonStates();
   void ListConnected();
   void ProcessProfile(sControllerProfile* profile);
-  // The VR controllers into profile 16 (under the lock).
-  void FeedVRControllers();
+  // The VR controllers into profile 16 (under the lock), from the devices
+  // read before it.
+  void FeedVRControllers(std::vector<sVRInputDevice> devices);
   void MapJoystick(int32_t joystick, double frameTime);
   // MapJoystick's steps: the device description its name matches, its
   // buttons and axes, the averaged vibration.

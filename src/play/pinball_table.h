@@ -325,6 +325,8 @@ class c_pinballtable : public iBaseEventEntry {
   // controller that holds it (pointer input where it meets an opaque texel
   // of the dialogs) and the menu button.
   void UpdateVRMenuPanel();
+  // Its body in the table's world, at the frame's safe point.
+  void PlaceVRMenuPanel();
   // The laser beams of the VR menu panel, made by its first update.
   std::unique_ptr<cLineBatch> vrLaserBatch;
   // The table scene into the current target: the table's render pass

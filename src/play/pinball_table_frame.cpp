@@ -82,6 +82,7 @@ int c_pinballtable::Update() {
     // No game logic before the physics step of the last frame has ended.
     if (table != nullptr) table->waitPhysicsIdle();
     RunHeldMessages();
+    PlaceVRMenuPanel();
     {
       cPhaseTimer phase(clock, "Network");
       NextPlayer();

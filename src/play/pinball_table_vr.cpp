@@ -90,6 +90,19 @@ uint32_t c_pinballtable::ReadDialogTexel(float u, float v) {
 
 void c_pinballtable::UpdateVRMenuPanel() { m_vrMenuPanel->Update(*this); }
 
+void c_pinballtable::PlaceVRMenuPanel() { m_vrMenuPanel->PlaceBody(*this); }
+
+// The panel's body lives in the table's world, which a table load makes anew.
+void cVRMenuPanel::PlaceBody(c_pinballtable& s) {
+  if (s.device == nullptr || s.device->GetRenderState(kRenderStateVR) == 0) return;
+  cObjectEntry* panel = s.objects != nullptr ? s.objects->Search(kPanelName) : nullptr;
+  cMesh* panelMesh = panel != nullptr ? panel->GetFirstMesh() : nullptr;
+  if (panelMesh != nullptr && panelMesh->GetPhysics() == nullptr && s.table != nullptr && s.table->world != nullptr) {
+    panelMesh->RecreatePhysics(s.table->world);
+  }
+  Place(s, panel, panelMesh);
+}
+
 void cVRMenuPanel::Update(c_pinballtable& s) {
   if (s.device == nullptr || s.device->GetRenderState(kRenderStateVR) == 0) return;
   cXBaseVR* headset = Headset(s.device);
@@ -99,11 +112,7 @@ void cVRMenuPanel::Update(c_pinballtable& s) {
   }
   cObjectEntry* panel = FindPanel(s);
   PrepareLaser(s);
-  // The panel's body lives in the table's world, which a table load makes anew.
-  cMesh* panelMesh = panel != nullptr ? panel->GetFirstMesh() : nullptr;
-  if (panelMesh != nullptr && panelMesh->GetPhysics() == nullptr && s.table != nullptr && s.table->world != nullptr) {
-    panelMesh->RecreatePhysics(s.table->world);
-  }
+  // Its body was made and placed at the frame's safe point (PlaceBody).
   if (headset != nullptr) {
     // A holder that went away is replaced.
     if (s.vrPanelIndex != -1 && headset->FindDevice(s.vrPanelIndex, 0) == nullptr) {
@@ -115,7 +124,6 @@ void cVRMenuPanel::Update(c_pinballtable& s) {
     if (s.vrPanelState != 0) s.vrPanelState = 3;
     StepControllers(s, *headset, devices, panel);
   }
-  Place(s, panel, panelMesh);
   s.vrLaserBatch->Draw(false);
   if (panel != nullptr) panel->Render();
 }
@@ -195,7 +203,7 @@ void cVRMenuPanel::StepControllers(c_pinballtable& s, cXBaseVR& headset, const s
 
 // The panel stands still in front of the table.
 void cVRMenuPanel::Place(const c_pinballtable& s, cObjectEntry* panel, cMesh* panelMesh) {
-  if (panelMesh == nullptr || panelMesh->GetPhysics() == nullptr) return;
+  if (panel == nullptr || panelMesh == nullptr || panelMesh->GetPhysics() == nullptr) return;
   MATRIX4 place;
   MatrixIdentity(&place);
   if (s.minigameMode == 1) {

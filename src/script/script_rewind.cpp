@@ -5,6 +5,7 @@
 
 #include "gfx/camera_manager.h"
 #include "kernel/locks.h"
+#include "kernel/thread_task.h"
 #include "kernel/variable_table.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
@@ -83,8 +84,12 @@ void XMLEventBase_Replay::capture(XMLEventBase* script, cVariableTable* variable
   m_lampGroups = std::make_unique<XMLEventLampGroups>(nullptr);
   m_moves = std::make_unique<XMLEventMeshMoveList>(script);
   if (cManCamera* camera = script->getCameraManager()) {
-    m_camera = std::make_unique<cCameraState>();
-    camera->GetState(m_camera.get());
+    // The camera is the main thread's (the player commands run on the
+    // physics step's thread): it is read there, at once or at its next
+    // queue pass, ahead of any restore queued after this.
+    auto state = std::make_shared<cCameraState>();
+    m_camera = state;
+    XThreadTask::RunOnMainThread([camera, state] { camera->GetState(state.get()); });
   }
 
   m_root = script->getRoot();
@@ -116,8 +121,12 @@ int32_t XMLEventBase_Replay::restore() {
   if (script == nullptr) return 0;
   cXScopedLock lock(script->getLock());
 
+  // The camera moves on the main thread, as it was read there.
   cManCamera* camera = script->getCameraManager();
-  if (camera != nullptr && m_camera) camera->SetState(*m_camera);
+  if (camera != nullptr && m_camera) {
+    std::shared_ptr<const cCameraState> state = m_camera;
+    XThreadTask::RunOnMainThread([camera, state] { camera->SetState(*state); });
+  }
 
   // The script keeps the root: a second restore leaves it as it is then.
   if (m_root) {

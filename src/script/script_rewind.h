@@ -57,7 +57,7 @@ class XMLEventBase_Replay : public ReWindEntryBase {
 
  private:
   XMLEventBase* m_script = nullptr;        // not owned; null while empty
-  std::unique_ptr<cCameraState> m_camera;  // null without a camera manager
+  std::shared_ptr<cCameraState> m_camera;  // null without a camera manager; filled on the main thread
   cVariableTable* m_variables = nullptr;   // the live table, not owned
   std::unique_ptr<cVariableTable> m_variableCopy;
   std::vector<XMLEventMeshEvent> m_waitingEvents;

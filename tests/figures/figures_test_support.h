@@ -79,7 +79,10 @@ class FakeTable : public iFiguresTable {
     auto found = lamps.find(lamp);
     return found != lamps.end() ? found->second : 0;
   }
-  void CallEvent(const std::string& name) override { events.push_back(name); }
+  void CallEvent(const std::string& name) override {
+    events.push_back(name);
+    if (onEvent) onEvent(name);
+  }
   // Held for the test to run, as the game's table holds them for its step's safe point.
   void RunAtSafePoint(const std::function<void()>& job) override {
     if (holdSafePointJobs) {
@@ -108,6 +111,13 @@ class FakeTable : public iFiguresTable {
   std::vector<std::pair<XPhysis_Ball*, XPhysis_Ball*>> touching;  // (figure body, ball) in contact
   bool holdSafePointJobs = false;
   std::vector<std::function<void()>> safePointJobs;
+  // The held jobs, in the order they came, as the table's safe point runs them.
+  void RunSafePointJobs() {
+    std::vector<std::function<void()>> jobs;
+    jobs.swap(safePointJobs);
+    for (const std::function<void()>& job : jobs) job();
+  }
+  std::function<void(const std::string&)> onEvent;  // called by CallEvent, as the script runs an event
   std::function<cObjectEntry*(const std::string&, const std::string&)> loader;
   std::vector<std::string> calls;
   std::vector<std::string> unloaded;

@@ -311,7 +311,7 @@ TEST_F(Update, ASpareBodyChangesForItsFigureAtTheTablesSafePoint) {
   ASSERT_NE(figure.body, nullptr);
   EXPECT_FLOAT_EQ(figure.body->getSize(), sizeBefore) << "changed beside the step";
   ASSERT_EQ(table.safePointJobs.size(), 1u);
-  table.safePointJobs.front()();
+  table.RunSafePointJobs();
   EXPECT_FLOAT_EQ(figure.body->getSize(), 2.4f);
   uint32_t group = 0;
   uint32_t mask = 0;
@@ -321,7 +321,74 @@ TEST_F(Update, ASpareBodyChangesForItsFigureAtTheTablesSafePoint) {
   // The bodies go before the world does.
   manager->Reset();
   manager->UpdateBallHits(0.01f);
+  table.RunSafePointJobs();
   manager.reset();
+}
+
+// The frame moves a figure's body with it while the physics step may run:
+// the move waits for the table's safe point, and a body the figure gives up
+// meanwhile is deleted there only after it.
+TEST_F(Update, AFiguresBodyFollowsItAtTheTablesSafePoint) {
+  XPhysis world;
+  manager->Start();
+  manager->pendingBodies = 1;
+  table.world = &world;
+  manager->PrepareTable();
+  manager->UpdateBallHits(0.01f);
+  cSoldier& figure = Add("walk");
+  manager->UpdateAll(0.01f);
+  ASSERT_NE(figure.body, nullptr);
+  XPhysis_Ball* body = figure.body;
+  const VECTOR3 away{40, 40, 40};
+  body->setPosition(away);
+
+  table.holdSafePointJobs = true;
+  manager->UpdateAll(0.01f);
+  const VECTOR3 expected{figure.position.x, figure.enaCollision != 0 ? figure.position.y + 3.0f : -100.0f,
+                         figure.position.z};
+  VECTOR3 at{0, 0, 0};
+  body->getPosition(at);
+  EXPECT_EQ(at.x, away.x) << "moved beside the step";
+  EXPECT_EQ(at.y, away.y);
+  table.RunSafePointJobs();
+  body->getPosition(at);
+  EXPECT_FLOAT_EQ(at.x, expected.x);
+  EXPECT_FLOAT_EQ(at.y, expected.y);
+  EXPECT_FLOAT_EQ(at.z, expected.z);
+
+  manager->UpdateAll(0.01f);
+  manager->Reset();
+  manager->UpdateBallHits(0.01f);
+  EXPECT_EQ(table.safePointJobs.size(), 2u) << "the body was deleted before its queued move";
+  table.RunSafePointJobs();
+  manager.reset();
+}
+
+// The script's lock comes before the manager's (its "soldier" commands take
+// them), so the rules step fires the queued events with none of them held.
+TEST_F(Update, QueuedEventsFireWithNoneOfTheManagersLocksHeld) {
+  manager->Start();
+  std::vector<std::string> heldAt;
+  table.onEvent = [&](const std::string& name) {
+    bool free = true;
+    std::thread other([&] {
+      for (cXCriticalSection* lock : {&manager->lock, &manager->eventLock, &manager->bodyLock}) {
+        if (!lock->TryLock()) {
+          free = false;
+          continue;
+        }
+        lock->Unlock();
+      }
+    });
+    other.join();
+    if (!free) heldAt.push_back(name);
+  };
+  manager->QueueEvent("first", "");
+  manager->QueueEvent("second", "lamp7");
+  manager->UpdateBallHits(0.01f);
+  EXPECT_EQ(table.events, (std::vector<std::string>{"first", "second"}));
+  EXPECT_TRUE(heldAt.empty()) << "fired under the manager's lock";
+  table.onEvent = nullptr;
 }
 
 TEST_F(Update, BodiesAreMadeOnlyWithAWorldAndNumberedOn) {

@@ -150,7 +150,7 @@ struct VRMenuPanel : GameScreenFixture {
     state.pressed = buttons;
   }
   // The device's next frame, both controllers aiming down -z from x, then
-  // one panel update.
+  // the panel's body at the frame's safe point and one panel update.
   void Frame(float leftX = -20.0f, float rightX = -20.0f) {
     vr->updateDue = true;
     vr->GetDevices(false);
@@ -162,6 +162,7 @@ struct VRMenuPanel : GameScreenFixture {
       record.pointer = {0.0f, 0.0f, -1.0f};
     }
     screen->effectParticles->Clear();
+    screen->PlaceVRMenuPanel();
     screen->UpdateVRMenuPanel();
   }
   int32_t Particles() {
@@ -307,6 +308,21 @@ TEST_F(VRMenuPanel, ThePanelStandsInFrontOfTheTableOrTheCabinetAndNothingHappens
   EXPECT_EQ(screen->vrPanelState, 1);
   EXPECT_EQ(screen->vrPanelIndex, -2);
   EXPECT_EQ(screen->vrLaserBatch->GetVertexCount(), lines) << "nothing queued";
+}
+
+// The scene draw runs beside the physics step: the panel's body, in the
+// table's world, is made and placed only at the frame's safe point.
+TEST_F(VRMenuPanel, TheSceneDrawLeavesThePanelsBodyToTheFramesSafePoint) {
+  MATRIX4 aside;
+  MatrixTranslation(&aside, 7.0f, 8.0f, 9.0f);
+  panelMesh->GetPhysics()->setMatrix(aside);
+  panelMesh->GetPhysics()->storeTransform();
+  panel->SyncWithPhysics(false);
+  screen->UpdateVRMenuPanel();
+  EXPECT_EQ(PanelPlace().x, 7.0f) << "placed beside the step";
+  screen->PlaceVRMenuPanel();
+  EXPECT_EQ(PanelPlace().x, 0.0f);
+  EXPECT_EQ(PanelPlace().z, -100.0f);
 }
 
 TEST_F(VRMenuPanel, TheVRPageSetsTheEyesTheScaleTheOriginAndThePanelsMatrixAndCode54Recentres) {

@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "gfx/camera_manager.h"
+#include "kernel/thread_task.h"
 #include "script_test_support.h"
 
 using namespace zqv;
@@ -112,6 +114,23 @@ TEST_F(CameraCommands, ForceUpdateSnapsThePath) {
       "<forceupdate/>");
   EXPECT_FLOAT_EQ(camera->GetEyeUnzoomed().x, 3.0f) << "the eye jumps to point 0";
   EXPECT_FLOAT_EQ(camera->GetEyeUnzoomed().z, 5.0f);
+}
+
+// The events run on the physics step's thread while the main thread moves
+// the camera: a command's numbers are read when it runs, the camera changes
+// on the main thread.
+TEST_F(CameraCommands, ACommandOffTheMainThreadChangesTheCameraThere) {
+  ASSERT_TRUE(XThreadTask::IsMainThread());
+  Var("h")->SetInt(4);
+  camera->SetMode(0);
+  std::thread step([this] { Camera("<camera type=\"fps\"/><eye id=\"1\" x=\"1\" y=\"2\" z=\"${h}*2\"/>"); });
+  step.join();
+  EXPECT_EQ(camera->GetMode(), 0) << "changed beside the main thread";
+  EXPECT_FLOAT_EQ(State().pathEye[1].z, 0.0f);
+  Var("h")->SetInt(9);
+  XThreadTask::RunQueued(true);
+  EXPECT_EQ(camera->GetMode(), 3);
+  EXPECT_FLOAT_EQ(State().pathEye[1].z, 8.0f) << "read when the command ran";
 }
 
 TEST_F(CameraCommands, ActionView) {

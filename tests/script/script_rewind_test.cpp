@@ -6,9 +6,11 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "fs/data_stream.h"
 #include "gfx/camera_manager.h"
+#include "kernel/thread_task.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "script/lamp_groups.h"
@@ -172,6 +174,44 @@ TEST_F(ScriptSnapshot, LampGroupsAndTheCameraComeBack) {
   EXPECT_EQ(group->getLoops(), 4);
   EXPECT_EQ(kernel->m_manCamera->State().zoom, 3.5f);
   EXPECT_EQ(kernel->m_manCamera->State().eye.z, 3.0f);
+}
+
+// The player commands run on the physics step's thread while the main
+// thread reads and moves the camera: a snapshot taken or put back there
+// reads and sets the camera on the main thread, in the order they came.
+TEST_F(ScriptSnapshot, TheCameraComesBackOnTheMainThreadOnly) {
+  ASSERT_TRUE(XThreadTask::IsMainThread());
+  cManCamera* camera = kernel->m_manCamera;
+  cCameraState state;
+  camera->GetState(&state);
+  state.zoom = 3.5f;
+  camera->SetState(state);
+  snapshot.capture(script.get(), kernel->m_variableTable);
+  state.zoom = 1.0f;
+  camera->SetState(state);
+
+  std::thread step([this] { snapshot.restore(); });
+  step.join();
+  EXPECT_EQ(camera->State().zoom, 1.0f) << "set beside the main thread";
+  XThreadTask::RunQueued(true);
+  EXPECT_EQ(camera->State().zoom, 3.5f);
+
+  // Taken and put back on the step's thread (a turn's save and restore):
+  // the main thread reads it, then sets it.
+  state.zoom = 2.0f;
+  camera->SetState(state);
+  XMLEventBase_Replay turn;
+  std::thread other([&] {
+    turn.capture(script.get(), kernel->m_variableTable);
+    turn.restore();
+  });
+  other.join();
+  XThreadTask::RunQueued(true);
+  EXPECT_EQ(camera->State().zoom, 2.0f);
+  state.zoom = 1.0f;
+  camera->SetState(state);
+  turn.restore();
+  EXPECT_EQ(camera->State().zoom, 2.0f);
 }
 
 TEST_F(ScriptSnapshot, WaitingMeshEventsResumeWhereTheyWere) {

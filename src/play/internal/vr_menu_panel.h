@@ -22,6 +22,9 @@ class cVRMenuPanel {
   // The refresher's VR codes: 54 recentres, 136 applies the VR page.
   static void RecentreVR(c_pinballtable& s);
   static void ApplyVRViewOptions(c_pinballtable& s);
+  // The panel's body in the table's world, made when it has none and
+  // placed; at the frame's safe point, where no physics step runs beside it.
+  void PlaceBody(c_pinballtable& screen);
 
  private:
   // Its steps: the panel object (told once when it is missing), the laser
