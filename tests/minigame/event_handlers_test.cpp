@@ -13,6 +13,7 @@
 #include "minigame/events/minigame_events.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/effects.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {
@@ -30,14 +31,14 @@ struct EventHandlers : WorldFixture {
     level.scene->player.get()->addComponent<Position>(0.0f, 0.0f);
     level.scene->exitPosition[0] = 1000;
     renderer->frameSteps.playSound = [this](const std::string& name) { sounds.push_back(name); };
-    renderer->effectQueue.clear();
+    renderer->effects().queue().clear();
     renderer->values.burstFlag = 0;
     renderer->connectEventHandlers();
   }
   void TearDown() override {
     scope.state->subscriptionList.releaseAll();
     scope.state->watchList.releaseAll();
-    renderer->effectQueue.clear();
+    renderer->effects().queue().clear();
     scope.state->scene = nullptr;
     WorldFixture::TearDown();
   }
@@ -75,8 +76,8 @@ TEST_F(EventHandlers, ARocketKeepsItsFlagAndAnUndiggingOneStillBursts) {
   EXPECT_EQ(sounds.back(), "meteor_impact_metal");
   EXPECT_EQ(renderer->values.burstFlag, 1);
   EXPECT_EQ(renderer->values.lastExplosion.x, 60.0f);
-  ASSERT_EQ(renderer->effectQueue.size(), 1u);
-  EXPECT_EQ(renderer->effectQueue[0].kind, 0) << "on the ground";
+  ASSERT_EQ(renderer->effects().queue().size(), 1u);
+  EXPECT_EQ(renderer->effects().queue()[0].kind, 0) << "on the ground";
 
   rocket.get()->getComponent<extraRocket>()->state = 1;
   renderer->onProjectileDestroyed(rocket.get());
@@ -89,13 +90,13 @@ TEST_F(EventHandlers, BulletABurstsSmallerRightAndUpAfterTheAirDrop) {
   rocket->label1 = "bulletA";
   rocket->value7 = 0;
   renderer->onProjectileDestroyed(bullet.get());
-  ASSERT_EQ(renderer->effectQueue.size(), 1u);
-  const EffectRecord& burst = renderer->effectQueue[0];
+  ASSERT_EQ(renderer->effects().queue().size(), 1u);
+  const EffectRecord& burst = renderer->effects().queue()[0];
   EXPECT_EQ(burst.kind, 1) << "more than 1 above the ground";
   EXPECT_EQ(burst.scale, 0.5f);
   EXPECT_EQ(burst.x, 31.0f);
   EXPECT_FLOAT_EQ(burst.y, 10 - 2.5f + 1.5f - 1.0f);
-  EXPECT_TRUE(renderer->markerPoints.empty());
+  EXPECT_TRUE(renderer->effects().markerPoints.empty());
 }
 
 TEST_F(EventHandlers, MeteorsNeedTheirListEntryAndThePlayersHitDigsNothing) {
@@ -130,12 +131,12 @@ TEST_F(EventHandlers, MinesBlowUpInModeFiveAndDigElsewhere) {
   modeSettings().mode = 5;
   level.scene->emit<EventMineDetonated>(mine.get());
   EXPECT_EQ(sounds, (std::vector<std::string>{"bomb_detonation", "landmine"}));
-  EXPECT_EQ(renderer->effectQueue.size(), 1u);
+  EXPECT_EQ(renderer->effects().queue().size(), 1u);
   EXPECT_FALSE(dug());
 
   modeSettings().mode = 2;
   level.scene->emit<EventMineDetonated>(mine.get());
-  EXPECT_EQ(renderer->effectQueue.size(), 1u);
+  EXPECT_EQ(renderer->effects().queue().size(), 1u);
   // A crater of 10 at x - 2 = 38: samples 76 to 85, deepest at 81.
   EXPECT_EQ(map->heights[76], 0.0f);
   EXPECT_NEAR(map->heights[81], -0.45f, 1e-5f);

@@ -7,6 +7,7 @@
 #include "effects/particle_world.h"
 #include "kernel/random.h"
 #include "minigame/components/vehicle_components.h"
+#include "minigame/world/internal/effects.h"
 #include "object_pass_support.h"
 
 namespace zqv::worldtest {
@@ -76,8 +77,8 @@ TEST_F(ObjectPassPickups, ChestsSpinOnceInSixSecondsAndShrinkAwayOnceTaken) {
     ASSERT_EQ(drawn.Names(), std::vector<std::string>{"lid"}) << "first mesh only";
     ExpectMatrixNear(drawn.draws[0].matrix, rotateY(turn) * S(s) * T(2, 3.5f, 1.25f), 1e-5f);
   }
-  ASSERT_EQ(renderer->puffPoints.size(), 3u);
-  EXPECT_FLOAT_EQ(renderer->puffPoints[2].y, 3.5f);
+  ASSERT_EQ(renderer->effects().puffPoints.size(), 3u);
+  EXPECT_FLOAT_EQ(renderer->effects().puffPoints[2].y, 3.5f);
 
   Collectable* taken = chest->addComponent<Collectable>(uint8_t{1});
   taken->collected = 1;
@@ -89,7 +90,7 @@ TEST_F(ObjectPassPickups, ChestsSpinOnceInSixSecondsAndShrinkAwayOnceTaken) {
   taken->fade = 0;
   Pass(0);
   EXPECT_TRUE(drawn.draws.empty());
-  EXPECT_EQ(renderer->puffPoints.size(), 4u) << "no point for a chest not drawn";
+  EXPECT_EQ(renderer->effects().puffPoints.size(), 4u) << "no point for a chest not drawn";
 }
 
 TEST_F(ObjectPassPickups, WatchesAndAwardsStandInForChestsAndBalloons) {

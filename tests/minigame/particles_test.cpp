@@ -11,6 +11,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/effects.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {
@@ -48,7 +49,7 @@ struct Particles : WorldFixture {
 
 TEST_F(Particles, EachMarkerPointBurstsOnItsOwnFrameNewestFirst) {
   jzvrender& r = *renderer;
-  r.markerPoints = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+  r.effects().markerPoints = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
   for (float expected : {3.0f, 2.0f, 1.0f}) {
     shared.Clear();
     r.emitParticles();
@@ -56,12 +57,12 @@ TEST_F(Particles, EachMarkerPointBurstsOnItsOwnFrameNewestFirst) {
     ASSERT_EQ(live.size(), 10u);
     for (const sParticleDesc& p : live) EXPECT_EQ(p.position.x, expected);
   }
-  EXPECT_TRUE(r.markerPoints.empty());
+  EXPECT_TRUE(r.effects().markerPoints.empty());
 
   level.scene->paused = true;
-  r.markerPoints = {{1, 0, 0}};
+  r.effects().markerPoints = {{1, 0, 0}};
   r.emitParticles();
-  EXPECT_EQ(r.markerPoints.size(), 1u) << "nothing while paused";
+  EXPECT_EQ(r.effects().markerPoints.size(), 1u) << "nothing while paused";
 }
 
 TEST_F(Particles, GroundChangeSparksSpreadOverTheHalfWidth) {

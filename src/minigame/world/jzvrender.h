@@ -59,6 +59,7 @@ class cTexture;
 class cLineBatch;
 class cEffectChain;
 class QuadLineBatch;
+class WorldEffects;
 struct HeightMap2d;
 namespace ecs {
 class Entity;
@@ -574,8 +575,8 @@ class jzvrender {
   void addLabel(float x, float y, float z, const std::string& text, float r, float g, float b, float a);
   // Shows the labels in view on "soldierScore0" to "soldierScore30".
   void drawLabels();
-  // Deletes the line batches and the blur chain (the level reset's part).
-  void releaseSmallEffects();
+  // The effects part: the queue, the line batches, labels, blur and points.
+  WorldEffects& effects() { return *effectsPart; }
 
   // --- members, in their order ---
   cXKernel* kernel = nullptr;
@@ -610,7 +611,6 @@ class jzvrender {
   fixarray<qvector<cMesh*>, kSlots> meshLists;
   qvector<PendingMesh> pendingMeshes;
   qvector<PendingMesh> pendingMeshes2;
-  qvector<WorldLabel> labels;
   // 1 level objects built, 2 shadows and meshes ready, 4 preparation started.
   std::atomic<int32_t> readiness{0};
   float playerAxes[3][4] = {};
@@ -619,9 +619,6 @@ class jzvrender {
   qvector<std::string> loadedFamilies;
   qvector<int32_t> loadedFamilyCounts;
   qvector<std::string> loadedAtlases;
-  qvector<VECTOR3> markerPoints;
-  qvector<VECTOR3> trailPoints;
-  qvector<VECTOR3> puffPoints;
   qvector<int32_t> stageIndices;
   float gameTime = 0;
   float soldierState[7] = {};
@@ -669,12 +666,7 @@ class jzvrender {
   FlyObjectState& flyObjects = shared->flyObjects;
   std::array<float, 32>& shadowmapRoadOffsets = shared->shadowmapRoadOffsets;
   std::array<float, 82>& roadDeformOffsets = shared->roadDeformOffsets;
-  std::vector<EffectRecord>& effectQueue = shared->effectQueue;
-  uint32_t& effectSeedState = shared->effectSeedState;
   int32_t& particleFrame = shared->particleFrame;
-  QuadLineBatch*& miniLineBatch = shared->miniLineBatch;
-  QuadLineBatch*& gunLineBatch = shared->gunLineBatch;
-  cEffectChain*& blurChain = shared->blurChain;
   fixarray<int32_t, 64>& layerCodes = shared->layerCodes;
   std::array<VECTOR3, 32>& backgroundPlacements = shared->backgroundPlacements;
 
@@ -690,6 +682,10 @@ class jzvrender {
   // The simplifier's quality percentage; the mode selection sets it.
   static int32_t worldQuality();
   static int32_t minigameMode();
+
+ private:
+  // The pipeline's parts; made with the renderer, after shared.
+  std::unique_ptr<WorldEffects> effectsPart;
 };
 
 // What the road band generator takes of its renderer: the jitter seed, the

@@ -19,6 +19,7 @@
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/effects.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/level_objects.h"
 #include "model/mesh.h"
@@ -166,16 +167,16 @@ void jzvrender::emitParticles() {
     spawn(sharedParticles, scene()->gunMuzzle, direction, 2.0f, 0.1f, 0.5f, grey(values));
   }
   if (n % 2 == 0) {
-    for (const VECTOR3& point : trailPoints) {
+    for (const VECTOR3& point : effectsPart->trailPoints) {
       const float a = rnd() - 0.5f;
       const float b = rnd() - 0.5f;
       const VECTOR3 direction{rnd() - 0.2f, b * 7.0f, a * 1.1f};
       spawn(sharedParticles, point, direction, 3.0f, 0.5f, 0.5f, grey(values));
     }
   }
-  if (!markerPoints.empty()) {
+  if (!effectsPart->markerPoints.empty()) {
     // One burst a frame, the newest point first.
-    const VECTOR3 point = markerPoints.back();
+    const VECTOR3 point = effectsPart->markerPoints.back();
     const int32_t count = mode == 5 ? 5 : 10;
     for (int32_t i = 0; i < count; ++i) {
       const float a = rnd() - 0.5f;
@@ -183,10 +184,10 @@ void jzvrender::emitParticles() {
       const VECTOR3 direction{(rnd() - 0.5f) * 12.0f, b * 12.0f, a * 12.0f};
       spawn(sharedParticles, point, direction, 3.0f, mode == 5 ? 0.8f : 1.1f, 0.3f, grey(values));
     }
-    markerPoints.pop_back();
+    effectsPart->markerPoints.pop_back();
   }
-  if (n % 3 == 0 && !puffPoints.empty()) {
-    const VECTOR3 point = puffPoints.back();
+  if (n % 3 == 0 && !effectsPart->puffPoints.empty()) {
+    const VECTOR3 point = effectsPart->puffPoints.back();
     for (int32_t i = 0; i < 5; ++i) {
       const float a = rnd() - 0.5f;
       const float b = -0.4f - rnd();
@@ -194,7 +195,7 @@ void jzvrender::emitParticles() {
       const uint32_t g = static_cast<uint32_t>(NextRandom() % 155 + 100);
       spawn(sharedParticles, point, direction, 2.0f, 0.5f, 0.3f, colourOf(values, g / 2, g / 2, g));
     }
-    puffPoints.clear();
+    effectsPart->puffPoints.clear();
   }
   if (n % 8 != 0) return;
 

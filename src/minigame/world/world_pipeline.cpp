@@ -28,6 +28,7 @@
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
 #include "minigame/systems/game_control_system.h"
+#include "minigame/world/internal/effects.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_helpers.h"
 #include "minigame/world/world_jobs.h"
@@ -227,7 +228,7 @@ jzvrender::~jzvrender() {
   releaseEverySlotContents(*this);
   delete rayPhysics;
   delete dustParticles;
-  releaseSmallEffects();
+  effectsPart->releaseSmallEffects();
 }
 
 void jzvrender::setupRayShadows() {

@@ -14,6 +14,7 @@
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
+#include "minigame/world/internal/effects.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_jobs.h"
 #include "model/object_manager.h"
@@ -44,7 +45,7 @@ void lockBuildFromMainThread(cXCriticalSection& buildLock) {
   }
 }
 
-jzvrender::jzvrender() : minigame(currentMinigame()) {
+jzvrender::jzvrender() : minigame(currentMinigame()), effectsPart(std::make_unique<WorldEffects>(*this, *shared)) {
   vehicles.fallback() = InitWorldRecord();
   kernel = GetKernel();
   textures = kernel->m_manTexture;
@@ -97,7 +98,7 @@ void jzvrender::resetLevel(int32_t full) {
     delete dustParticles;
     dustParticles = nullptr;
   }
-  releaseSmallEffects();
+  effectsPart->releaseSmallEffects();
   // The magnet arcs' batch comes with its effect, which deletes it here.
   for (size_t k = 0; k < loadedFamilies.size(); ++k) {
     unloadObjectFamily(loadedFamilies[static_cast<int>(k)].c_str(), loadedFamilyCounts[static_cast<int>(k)]);
