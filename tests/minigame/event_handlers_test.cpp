@@ -14,6 +14,7 @@
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/state/scene.h"
 #include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/events.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {
@@ -104,7 +105,7 @@ TEST_F(EventHandlers, MeteorsNeedTheirListEntryAndThePlayersHitDigsNothing) {
   stray.get()->addComponent<extrameteor>();
   stray.get()->addComponent<extraInfo>()->scale = 1.0f;
   renderer->onProjectileDestroyed(stray.get());
-  EXPECT_TRUE(renderer->impactRecords.empty());
+  EXPECT_TRUE(renderer->events().impactRecords.empty());
   EXPECT_FALSE(dug());
 
   EntityHandle meteor = body(50, 0);
@@ -114,8 +115,8 @@ TEST_F(EventHandlers, MeteorsNeedTheirListEntryAndThePlayersHitDigsNothing) {
   EXPECT_EQ(sounds.back(), "meteor_falling");
   meteor.get()->collector = level.scene->player.get();
   renderer->onProjectileDestroyed(meteor.get());
-  ASSERT_EQ(renderer->impactRecords.size(), 1u);
-  EXPECT_EQ(renderer->impactRecords[0].variant, 1);
+  ASSERT_EQ(renderer->events().impactRecords.size(), 1u);
+  EXPECT_EQ(renderer->events().impactRecords[0].variant, 1);
   EXPECT_EQ(sounds.back(), "meteor_impact_metal");
   EXPECT_FALSE(dug());
 
@@ -147,28 +148,28 @@ TEST_F(EventHandlers, AGroundChangeBeforeTheFirstSampleOnlyPlaysMagic) {
   ecs::Entity* ground = level.scene->getGround(level.scene->currentGround).get();
   level.scene->emit<EventGroundChanged>(ground, 0.2f, 0.1f);
   EXPECT_EQ(sounds, std::vector<std::string>{"magic"});
-  EXPECT_TRUE(renderer->groundChanges.empty());
+  EXPECT_TRUE(renderer->events().groundChanges.empty());
 
   map->heights[40] = 2;
   level.scene->emit<EventGroundChanged>(ground, 22.0f, 2.0f);  // x 20, from sample 39, 9 wide
-  ASSERT_EQ(renderer->groundChanges.size(), 1u);
-  EXPECT_EQ(renderer->groundChanges[0].x, 20.0f);
-  EXPECT_EQ(renderer->groundChanges[0].height, 2.0f);
-  EXPECT_EQ(renderer->groundChanges[0].halfWidth, 4);
+  ASSERT_EQ(renderer->events().groundChanges.size(), 1u);
+  EXPECT_EQ(renderer->events().groundChanges[0].x, 20.0f);
+  EXPECT_EQ(renderer->events().groundChanges[0].height, 2.0f);
+  EXPECT_EQ(renderer->events().groundChanges[0].halfWidth, 4);
 }
 
 TEST_F(EventHandlers, MagnetsAndSmokeFollowTheirEvents) {
   EntityHandle car = body(0, 0);
   level.scene->emit<EventStartMagnet>(car.get());
-  EXPECT_EQ(renderer->magnetActive, 1);
+  EXPECT_EQ(renderer->events().magnetActive, 1);
   EXPECT_NE(car.get()->getComponent<extramagnet>(), nullptr);
   level.scene->emit<EventStopMagnet>(car.get());
-  EXPECT_EQ(renderer->magnetActive, 0);
+  EXPECT_EQ(renderer->events().magnetActive, 0);
   EXPECT_EQ(car.get()->getComponent<extramagnet>(), nullptr);
   level.scene->emit<EventStartSmokeing>(car.get());
-  EXPECT_EQ(renderer->smokingEntity, car.get());
+  EXPECT_EQ(renderer->events().smokingEntity, car.get());
   level.scene->emit<EventStopSmokeing>(car.get());
-  EXPECT_EQ(renderer->smokingEntity, nullptr);
+  EXPECT_EQ(renderer->events().smokingEntity, nullptr);
   level.scene->emit<EventRocketTick>();
   EXPECT_EQ(sounds.back(), "beep");
 }

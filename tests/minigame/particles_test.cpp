@@ -12,6 +12,7 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/state/scene.h"
 #include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/events.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {
@@ -67,7 +68,7 @@ TEST_F(Particles, EachMarkerPointBurstsOnItsOwnFrameNewestFirst) {
 
 TEST_F(Particles, GroundChangeSparksSpreadOverTheHalfWidth) {
   jzvrender& r = *renderer;
-  r.groundChanges.push_back(GroundChangeRecord{100, 5, 2, 40, 0});
+  r.events().groundChanges.push_back(GroundChangeRecord{100, 5, 2, 40, 0});
   renderer->particleFrame = 7;  // the next frame is an eighth one
   r.emitParticles();
   const std::vector<sParticleDesc> sparks = Live(dust);
@@ -80,7 +81,7 @@ TEST_F(Particles, GroundChangeSparksSpreadOverTheHalfWidth) {
     EXPECT_EQ(p.colour & 0xFFFFFFu, 250u | (60u << 8)) << "layer 0 sparks red";
   }
   EXPECT_NEAR(high - low, 28.0f, 4.0f) << "40 x 14 / 20, give or take the jitter";
-  EXPECT_TRUE(r.groundChanges.empty());
+  EXPECT_TRUE(r.events().groundChanges.empty());
 }
 
 // A car "testcar" whose four wheels stand at x 1 to 4 and whose exhaust

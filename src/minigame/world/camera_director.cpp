@@ -27,6 +27,7 @@
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/events.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/vehicle_pose.h"
 
@@ -291,7 +292,7 @@ uint32_t magnetArcColour(float phase) {
 void jzvrender::drawMagnetArcs() {
   if (!magnetLines) magnetLines = std::make_unique<cLineBatch>(kernel);
   if (shaders != nullptr) magnetLines->SetShader(shaders->Lookup("linemini"));
-  if (magnetActive == 0 || scene() == nullptr || scene()->world == nullptr) return;
+  if (eventsPart->magnetActive == 0 || scene() == nullptr || scene()->world == nullptr) return;
   ecs::ComponentRange wheeled(scene()->world->entities, ecs::componentTypeId<DualWheels>());
   for (ecs::Entity* entity : wheeled) {
     extramagnet* magnet = entity->getComponent<extramagnet>();

@@ -59,7 +59,11 @@ class cTexture;
 class cLineBatch;
 class cEffectChain;
 class QuadLineBatch;
+class WorldBackdrop;
 class WorldEffects;
+class WorldEvents;
+class WorldFlyObjects;
+class WorldSegments;
 struct HeightMap2d;
 namespace ecs {
 class Entity;
@@ -268,7 +272,6 @@ struct WorldShared {
   // Effect animations by effect kind; only the full reset empties them.
   std::array<qvector<EffectAtlasRecord>, 16> effectAtlasTable;
   std::vector<std::string> flyObjectModels;
-  FlyObjectState flyObjects;
   // The road shaders' offsets: kept until the next draw that finds a
   // deformation.
   std::array<float, 32> shadowmapRoadOffsets{};
@@ -328,6 +331,8 @@ class jzvrender {
   // --- backdrops (backdrop_layers.cpp) ---
   void assignBackdropLayers();
   void drawBackdropLayers(int32_t group);
+  // The backdrop's part: layer codes, tile placements, the query list.
+  WorldBackdrop& backdrop() { return *backdropPart; }
 
   // --- world preparation (world_pipeline.cpp) ---
   void startLevel();
@@ -441,11 +446,8 @@ class jzvrender {
   void placeSegmentStars(int32_t index);
   void placeSegmentFuel(int32_t index);
   void placeSegmentHazards(int32_t index);
-  // Soldiers, powerups, stars, fuel and hazards for k, k - 1 and k + 1.
-  void populateAround(int32_t k);
-  // Extends every playable ground and returns the new ground position; the
-  // game object's track preparation when empty.
-  std::function<int32_t()> extendGround;
+  // The segments' part: the newest and last entered, the ground extension.
+  WorldSegments& trackSegments() { return *segmentsPart; }
 
   // --- road surfaces (road_surface.cpp) ---
   // The environment's road texture and shader on every projector mesh of
@@ -535,8 +537,8 @@ class jzvrender {
   void onStartMagnet(ecs::Entity* entity);
   void onStopMagnet(ecs::Entity* entity);
   void onExtraCollectable(ecs::Entity* entity);
-  void playWorldSound(const std::string& name);
-  void setLastExplosion(float x, float y, float depth);
+  // The event handlers' part and what they record.
+  WorldEvents& events() { return *eventsPart; }
 
   // --- particle emitters (particles.cpp) ---
   // Advances both particle worlds and feeds them: gun smoke, trails,
@@ -557,10 +559,8 @@ class jzvrender {
   // Spawns, moves and draws the sky's objects, leads the "repcsi" bodies to
   // the drawn planes and draws the two circling planes; advances gameTime.
   void updateFlyObjects();
-  // The run reset's: the list emptied, the spawn timers at 0.
-  void resetFlyObjects();
-  // (steps measured, highest height, 0) of a ground's profile.
-  VECTOR3 measureGroundProfile(int32_t groundIndex) const;
+  // The sky's part: its objects and their timers.
+  WorldFlyObjects& flyObjectPart() { return *flyObjectsPart; }
 
   // --- small world effects (world_effects.cpp) ---
   // The soldier code's lines, colour 0xAARRGGBB.
@@ -583,10 +583,6 @@ class jzvrender {
   cManTexture* textures = nullptr;
   cManShader* shaders = nullptr;
   cManObject* objects = nullptr;
-  // The background's draw query list and the model manager it was made for
-  // (shared: its deleter is taken where the type is complete).
-  std::shared_ptr<cDrawQueryList> backgroundQueries;
-  cManObject* backgroundQueriesOwner = nullptr;
   cManCamera* camera = nullptr;
   cXControll* input = nullptr;
   XPhysis* rayPhysics = nullptr;  // owned; the level reset or the destructor deletes it
@@ -605,8 +601,6 @@ class jzvrender {
   float chunkWidth = 0;
   VECTOR3 worldOffset{0, 0, 0};
   float frameTime = 0;
-  qvector<ImpactRecord> impactRecords;
-  qvector<int32_t> fallingMeteors;
   qvector<WorldObjectDesc> vehicles;
   fixarray<qvector<cMesh*>, kSlots> meshLists;
   qvector<PendingMesh> pendingMeshes;
@@ -628,8 +622,6 @@ class jzvrender {
   qvector<TrackSegment> segments;
   // Written by startWorldBuild under buildLock; the build's jobs read it.
   WorldBuildInput buildInput;
-  int32_t newestSegment = 0;
-  int32_t lastEnteredSegment = 0;
   // Loader jobs posted and not yet finished; the destruction waits for them.
   std::atomic<int32_t> loadsPending{0};
   // Pipeline workers started and not yet finished; likewise.
@@ -648,10 +640,6 @@ class jzvrender {
   int32_t drawVehiclesFlag = 1;
   int32_t levelObjectsInFrame = 1;
   WorldFrameSteps frameSteps;
-  // What the event handlers record.
-  std::vector<GroundChangeRecord> groundChanges;
-  ecs::Entity* smokingEntity = nullptr;  // not owned
-  int32_t magnetActive = 0;
 
   // --- what the background jobs share, by the names the renderer uses ---
   std::shared_ptr<WorldShared> shared = std::make_shared<WorldShared>();
@@ -663,12 +651,9 @@ class jzvrender {
   std::array<std::string, 6>& stageItemNames = shared->stageItemNames;
   std::array<qvector<EffectAtlasRecord>, 16>& effectAtlasTable = shared->effectAtlasTable;
   std::vector<std::string>& flyObjectModels = shared->flyObjectModels;
-  FlyObjectState& flyObjects = shared->flyObjects;
   std::array<float, 32>& shadowmapRoadOffsets = shared->shadowmapRoadOffsets;
   std::array<float, 82>& roadDeformOffsets = shared->roadDeformOffsets;
   int32_t& particleFrame = shared->particleFrame;
-  fixarray<int32_t, 64>& layerCodes = shared->layerCodes;
-  std::array<VECTOR3, 32>& backgroundPlacements = shared->backgroundPlacements;
 
   // The minigame this renderer draws: the current one when it was made. Its
   // scene, game object and front end; null when it has none.
@@ -686,6 +671,10 @@ class jzvrender {
  private:
   // The pipeline's parts; made with the renderer, after shared.
   std::unique_ptr<WorldEffects> effectsPart;
+  std::unique_ptr<WorldEvents> eventsPart;
+  std::unique_ptr<WorldFlyObjects> flyObjectsPart;
+  std::unique_ptr<WorldBackdrop> backdropPart;
+  std::unique_ptr<WorldSegments> segmentsPart;
 };
 
 // What the road band generator takes of its renderer: the jitter seed, the

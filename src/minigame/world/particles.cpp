@@ -20,6 +20,7 @@
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
 #include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/events.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/level_objects.h"
 #include "model/mesh.h"
@@ -203,7 +204,8 @@ void jzvrender::emitParticles() {
     // A vehicle whose entity is gone ends the pass for the ones after it.
     if (!emitVehicleParticles(i, mode)) break;
   }
-  const RigidBody* burning = smokingEntity != nullptr ? smokingEntity->getComponent<RigidBody>() : nullptr;
+  const RigidBody* burning =
+      eventsPart->smokingEntity != nullptr ? eventsPart->smokingEntity->getComponent<RigidBody>() : nullptr;
   if (burning != nullptr && !burning->bodies.empty() && burning->bodies.front() != nullptr) {
     const b2Body* body = burning->bodies.front();
     int32_t layer = scene() != nullptr ? scene()->currentGround : 0;
@@ -215,7 +217,7 @@ void jzvrender::emitParticles() {
       spawn(sharedParticles, at, direction, 3.0f, 2.5f, 1.0f, grey(values));
     }
   }
-  for (const GroundChangeRecord& change : groundChanges) {
+  for (const GroundChangeRecord& change : eventsPart->groundChanges) {
     for (int32_t k = 0; k < 15; ++k) {
       const VECTOR3 at{
           change.x + spread(200, 100, 0.02f) + static_cast<float>(change.halfWidth) * static_cast<float>(k) / 20.0f,
@@ -226,7 +228,7 @@ void jzvrender::emitParticles() {
       spawn(dustParticles, at, direction, 1.5f, 2.5f, 4.0f, colour, spin);
     }
   }
-  groundChanges.clear();
+  eventsPart->groundChanges.clear();
 }
 
 void jzvrender::spawnGroundDust(float x, float, float y, float width) {

@@ -28,6 +28,7 @@
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
 #include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/fly_objects.h"
 #include "minigame/world/jzvrender.h"
 #include "model/atlas_item.h"
 #include "model/mesh.h"
@@ -382,7 +383,7 @@ void jzvrender::resetRun() {
   values.wreckStage = 0;
   values.wreckTimer = 0;
   values.turretRestCapture = 1;
-  resetFlyObjects();
+  flyObjectsPart->resetFlyObjects();
   const ecs::Entity* player = scene() != nullptr ? scene()->player.get() : nullptr;
   const Position* at = player != nullptr ? player->getComponent<Position>() : nullptr;
   if (at != nullptr) {

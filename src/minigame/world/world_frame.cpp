@@ -28,6 +28,7 @@
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
 #include "minigame/ui_helpers/front_end_helpers.h"
+#include "minigame/world/internal/backdrop.h"
 #include "minigame/world/internal/effects.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_effects.h"
@@ -240,7 +241,7 @@ void jzvrender::drawNearScenery(const VECTOR3& eye) {
   if (!extraBatches[shown].empty() && extraBatches[shown].front() != nullptr) {
     cObjectOptimization* batch = extraBatches[shown].front();
     for (size_t k = 0; k < 2; ++k) {
-      const VECTOR3& at = backgroundPlacements[k];
+      const VECTOR3& at = backdropPart->backgroundPlacements()[k];
       if (at.x == -1.0f || !(at.x > eye.x - 400.0f && at.x <= eye.x + 400.0f)) continue;
       MATRIX4 placed;
       MatrixIdentity(&placed);

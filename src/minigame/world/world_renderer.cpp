@@ -14,7 +14,11 @@
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
+#include "minigame/world/internal/backdrop.h"
 #include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/events.h"
+#include "minigame/world/internal/fly_objects.h"
+#include "minigame/world/internal/segments.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_jobs.h"
 #include "model/object_manager.h"
@@ -45,7 +49,13 @@ void lockBuildFromMainThread(cXCriticalSection& buildLock) {
   }
 }
 
-jzvrender::jzvrender() : minigame(currentMinigame()), effectsPart(std::make_unique<WorldEffects>(*this, *shared)) {
+jzvrender::jzvrender()
+    : minigame(currentMinigame()),
+      effectsPart(std::make_unique<WorldEffects>(*this, *shared)),
+      eventsPart(std::make_unique<WorldEvents>(*this)),
+      flyObjectsPart(std::make_unique<WorldFlyObjects>(*this)),
+      backdropPart(std::make_unique<WorldBackdrop>(*this, *shared)),
+      segmentsPart(std::make_unique<WorldSegments>(*this)) {
   vehicles.fallback() = InitWorldRecord();
   kernel = GetKernel();
   textures = kernel->m_manTexture;
