@@ -63,6 +63,7 @@ class WorldBackdrop;
 class WorldEffects;
 class WorldEvents;
 class WorldFlyObjects;
+class WorldLevelBuild;
 class WorldSegments;
 struct HeightMap2d;
 namespace ecs {
@@ -339,8 +340,6 @@ class jzvrender {
   void prepareLevel();
   // Takes the build's input of the scene, then starts the build's first job.
   void startWorldBuild();
-  // The build input of the current scene (main thread).
-  void captureBuildInput();
   void releaseSlot();
   void releaseAllSlots();
   void setupRayShadows();
@@ -349,8 +348,6 @@ class jzvrender {
   // True when every pending entry has been applied.
   bool applyPendingMeshes();
   void onCarIgnite(bool playerCar);
-  // Runs a pipeline closure on a short worker.
-  void startJob(const std::function<void()>& job);
 
   // --- terrain (terrain_height_field.cpp, terrain_mesh_cut.cpp) ---
   // columns x 38 floats over the build input's profile, row-major; the
@@ -620,12 +617,8 @@ class jzvrender {
   std::vector<VECTOR3> trackPath;           // the tank track's, rebuilt per call
   std::unique_ptr<cLineBatch> magnetLines;  // the magnet arcs', made on first use
   qvector<TrackSegment> segments;
-  // Written by startWorldBuild under buildLock; the build's jobs read it.
-  WorldBuildInput buildInput;
   // Loader jobs posted and not yet finished; the destruction waits for them.
   std::atomic<int32_t> loadsPending{0};
-  // Pipeline workers started and not yet finished; likewise.
-  std::atomic<int32_t> jobsRunning{0};
 
   // What the front end and its HUD read.
   int32_t launchScreenShown = 0;  // 1 while "minigame_launchscreen" shows
@@ -675,6 +668,7 @@ class jzvrender {
   std::unique_ptr<WorldFlyObjects> flyObjectsPart;
   std::unique_ptr<WorldBackdrop> backdropPart;
   std::unique_ptr<WorldSegments> segmentsPart;
+  std::unique_ptr<WorldLevelBuild> buildPart;
 };
 
 // What the road band generator takes of its renderer: the jitter seed, the

@@ -24,6 +24,7 @@
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/level_build.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/stage_file.h"
 #include "minigame/world/triangle_order.h"
@@ -257,14 +258,14 @@ void jzvrender::buildStageObjects() {
   stageIndices.clear();
   std::vector<VECTOR3> collisionLists[2];
 
-  for (const std::string& name : buildInput.itemNames) {
+  for (const std::string& name : buildPart->buildInput.itemNames) {
     if (name != "bonus") std::printf("item: %s \n", name.c_str());
   }
   // The exit's ground point, raised by 1.5; (0, 0) for an exit elsewhere.
   VECTOR3 exitPoint{0, 0, 0};
-  if (buildInput.exitInPlayerWorld) {
+  if (buildPart->buildInput.exitInPlayerWorld) {
     VECTOR3 normal;
-    exitPoint = groundHitAt(buildInput.exitPosition.x, buildInput.exitPosition.y, -4.0f, &normal);
+    exitPoint = groundHitAt(buildPart->buildInput.exitPosition.x, buildPart->buildInput.exitPosition.y, -4.0f, &normal);
     exitPoint.y += 1.5f;
   }
 

@@ -18,6 +18,7 @@
 #include "minigame/world/internal/effects.h"
 #include "minigame/world/internal/events.h"
 #include "minigame/world/internal/fly_objects.h"
+#include "minigame/world/internal/level_build.h"
 #include "minigame/world/internal/segments.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_jobs.h"
@@ -55,7 +56,8 @@ jzvrender::jzvrender()
       eventsPart(std::make_unique<WorldEvents>(*this)),
       flyObjectsPart(std::make_unique<WorldFlyObjects>(*this)),
       backdropPart(std::make_unique<WorldBackdrop>(*this, *shared)),
-      segmentsPart(std::make_unique<WorldSegments>(*this)) {
+      segmentsPart(std::make_unique<WorldSegments>(*this)),
+      buildPart(std::make_unique<WorldLevelBuild>(*this)) {
   vehicles.fallback() = InitWorldRecord();
   kernel = GetKernel();
   textures = kernel->m_manTexture;
@@ -74,7 +76,7 @@ antMenu* jzvrender::frontEnd() const { return minigame != nullptr ? minigame->fr
 void jzvrender::waitForBuild() {
   // A posted loader that has not taken the lock yet still holds this
   // renderer: wait for it too.
-  while (loadsPending.load() != 0 || jobsRunning.load() != 0) {
+  while (loadsPending.load() != 0 || buildPart->jobsRunning.load() != 0) {
     if (XThreadTask::IsMainThread()) XThreadTask::RunQueued(true);
     std::this_thread::yield();
   }
