@@ -13,6 +13,7 @@
 #include "minigame/state/scene.h"
 #include "minigame/world/internal/effects.h"
 #include "minigame/world/internal/events.h"
+#include "minigame/world/world_helpers.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {
@@ -236,8 +237,8 @@ TEST_F(VehiclePass, PartMatricesGoToTheMeshesInModelOrder) {
 }
 
 TEST(WheelDust, SkidCapsTheForwardPart) {
-  EXPECT_NEAR(jzvrender::emitterWheelSkid(-20, 5), 13.54f, 1e-4f);
-  EXPECT_NEAR(jzvrender::emitterWheelSkid(-20, 10), 2.92f, 1e-4f);
+  EXPECT_NEAR(emitterWheelSkid(-20, 5), 13.54f, 1e-4f);
+  EXPECT_NEAR(emitterWheelSkid(-20, 10), 2.92f, 1e-4f);
 }
 
 TEST_F(Particles, GroundDustRisesFromTheShownGround) {

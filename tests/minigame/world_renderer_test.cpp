@@ -7,6 +7,7 @@
 
 #include "kernel/thread_task.h"
 #include "minigame/world/internal/backdrop.h"
+#include "minigame/world/internal/shadows.h"
 #include "minigame/world/jzvrender.h"
 #include "model/render_state.h"
 #include "world_test_support.h"
@@ -30,7 +31,7 @@ TEST_F(WorldRenderer, AFreshRendererIsEmptyAndResetsHarmlessly) {
 
   r.resetLevel(0);
   r.resetLevel(0);
-  EXPECT_EQ(r.rayPhysics, nullptr);
+  EXPECT_EQ(r.shadows().physics(), nullptr);
   EXPECT_TRUE(r.loadedFamilies.empty());
 
   renderer->effectAtlasTable[0].push_back({"a", "b"});

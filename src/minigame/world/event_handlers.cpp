@@ -22,6 +22,7 @@
 #include "minigame/state/scene.h"
 #include "minigame/world/internal/events.h"
 #include "minigame/world/jzvrender.h"
+#include "minigame/world/world_helpers.h"
 
 namespace zqv {
 
@@ -221,7 +222,7 @@ void WorldEvents::onGroundChanged(ecs::Entity* ground, float a, float b) {
   if (first + width >= static_cast<int64_t>(map->deformation.size()) || first > INT32_MAX || width > INT32_MAX) return;
   r.scene()->rebuildGroundStrips(static_cast<int32_t>(first), static_cast<int32_t>(width), layer);
   groundChanges.push_back(
-      GroundChangeRecord{x, jzvrender::clampedHeightAt(*map, x), depth, static_cast<int32_t>(width / 2), layer});
+      GroundChangeRecord{x, clampedHeightAt(*map, x), depth, static_cast<int32_t>(width / 2), layer});
 }
 
 void WorldEvents::onStartMagnet(ecs::Entity* entity) {

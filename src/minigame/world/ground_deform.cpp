@@ -9,6 +9,7 @@
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
 #include "minigame/world/jzvrender.h"
+#include "minigame/world/world_helpers.h"
 
 namespace zqv {
 
@@ -50,7 +51,7 @@ void rebuild(Scene* scene, int64_t first, int64_t count) {
 
 }  // namespace
 
-int64_t jzvrender::clampedGroundStart(int64_t start, int64_t count, int64_t samples) {
+int64_t clampedGroundStart(int64_t start, int64_t count, int64_t samples) {
   int64_t s = 2 * start;
   // A run ends at least 10 samples before the end of the profile.
   if (s + count > samples - 10) s = samples - count - 10;
@@ -159,7 +160,7 @@ void jzvrender::smoothGround(int32_t start, int32_t count, float) {
   rebuild(scene(), s, count);
 }
 
-float jzvrender::clampedHeightAt(const HeightMap2d& map, float x) {
+float clampedHeightAt(const HeightMap2d& map, float x) {
   const int64_t last = static_cast<int64_t>(map.heights.size()) - 2;
   int64_t v = static_cast<int64_t>(std::floor(x / map.spacing));
   v = v < 0 ? 0 : (v > last ? last : v);

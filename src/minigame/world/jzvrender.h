@@ -65,6 +65,7 @@ class WorldEvents;
 class WorldFlyObjects;
 class WorldLevelBuild;
 class WorldSegments;
+class WorldShadows;
 struct HeightMap2d;
 namespace ecs {
 class Entity;
@@ -345,6 +346,8 @@ class jzvrender {
   void setupRayShadows();
   void stepPreparation();
   void generateRayShadows();
+  // The ray shadows' part: the ray physics world, the active projector.
+  WorldShadows& shadows() { return *shadowsPart; }
   // True when every pending entry has been applied.
   bool applyPendingMeshes();
   void onCarIgnite(bool playerCar);
@@ -457,16 +460,12 @@ class jzvrender {
 
   // --- ground deformation of the shown ground (ground_deform.cpp) ---
   // Starts are world units (two samples a unit); a run ends at least 10
-  // samples before the end of the profile.
-  static int64_t clampedGroundStart(int64_t start, int64_t count, int64_t samples);
+  // samples before the end of the profile (clampedGroundStart).
   void digCrater(int32_t start, int32_t count, float depth);
   // Mode 5's ten-sample crater of a rocket at x.
   void digSteepCrater(float x);
   void flattenGround(int32_t start, int32_t count, float strength);
   void smoothGround(int32_t start, int32_t count, float strength);
-  // The height at x between its two samples, the sample clamped to the
-  // profile (at least two samples).
-  static float clampedHeightAt(const HeightMap2d& map, float x);
   // Takes every sample's deformation back out of its height.
   void resetGroundDeformation();
 
@@ -542,8 +541,6 @@ class jzvrender {
   // bursts, puffs, wheel dust and exhaust, the burning entity and the
   // ground-change sparks.
   void emitParticles();
-  // The wheel dust's skid of a wheel spinning at w while moving at vx.
-  static float emitterWheelSkid(float w, float vx);
   // Two clouds of 75 particles over a stretch of the shown ground.
   void spawnGroundDust(float x, float spare, float y, float width);
   // One vehicle's part of the eighth-frame pass: its part matrices, wheel
@@ -582,9 +579,7 @@ class jzvrender {
   cManObject* objects = nullptr;
   cManCamera* camera = nullptr;
   cXControll* input = nullptr;
-  XPhysis* rayPhysics = nullptr;  // owned; the level reset or the destructor deletes it
   int32_t levelActive = 0;
-  int32_t activeRayShadow = 0;
   fixarray<qvector<cRayShadow*>, kSlots> rayShadows;
   fixarray<std::list<cObjectOptimization*>, kSlots> nearBatches;
   fixarray<fixarray<std::list<cObjectOptimization*>, 4>, kSlots> layerBatches;
@@ -669,6 +664,7 @@ class jzvrender {
   std::unique_ptr<WorldBackdrop> backdropPart;
   std::unique_ptr<WorldSegments> segmentsPart;
   std::unique_ptr<WorldLevelBuild> buildPart;
+  std::unique_ptr<WorldShadows> shadowsPart;
 };
 
 // What the road band generator takes of its renderer: the jitter seed, the

@@ -23,6 +23,7 @@
 #include "minigame/world/internal/events.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/level_objects.h"
+#include "minigame/world/world_helpers.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
@@ -147,7 +148,7 @@ void jzvrender::applyPartMatrices(int32_t index) {
     mesh->SetMatrix(record.partMatrices[i++]);
 }
 
-float jzvrender::emitterWheelSkid(float w, float vx) {
+float emitterWheelSkid(float w, float vx) {
   const float ahead = 1.292f * vx;
   return ahead > 10.0f ? ahead - 10.0f : -w - ahead;
 }

@@ -25,6 +25,7 @@
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
 #include "minigame/world/internal/level_build.h"
+#include "minigame/world/internal/shadows.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/stage_file.h"
 #include "minigame/world/triangle_order.h"
@@ -85,8 +86,8 @@ VECTOR3 jzvrender::groundHitAt(float x, float y, float z, VECTOR3* normal) {
 
 void jzvrender::addSceneryItem(const char* name, const MATRIX4& matrix) {
   const qvector<cRayShadow*>& list = rayShadows[currentSlot];
-  if (activeRayShadow < 0 || activeRayShadow >= static_cast<int32_t>(list.size())) return;
-  if (cRayShadow* shadow = list[activeRayShadow]) shadow->addCasterObject(name, matrix);
+  if (shadowsPart->activeRayShadow < 0 || shadowsPart->activeRayShadow >= static_cast<int32_t>(list.size())) return;
+  if (cRayShadow* shadow = list[shadowsPart->activeRayShadow]) shadow->addCasterObject(name, matrix);
 }
 
 int32_t jzvrender::placeSceneryObject(const char* name, float x, float y, float z, float ax, float ay, float az,
@@ -327,10 +328,11 @@ void jzvrender::buildStageObjects() {
 void jzvrender::batchScenery() {
   const int32_t slot = currentSlot;
   const qvector<cRayShadow*>& list = rayShadows[slot];
-  if (activeRayShadow < 0 || activeRayShadow >= static_cast<int32_t>(list.size()) || list[activeRayShadow] == nullptr)
+  if (shadowsPart->activeRayShadow < 0 || shadowsPart->activeRayShadow >= static_cast<int32_t>(list.size()) ||
+      list[shadowsPart->activeRayShadow] == nullptr)
     return;
   std::vector<RayShadowCaster*> items;
-  for (const auto& caster : list[activeRayShadow]->getCasters()) items.push_back(caster.get());
+  for (const auto& caster : list[shadowsPart->activeRayShadow]->getCasters()) items.push_back(caster.get());
   std::stable_sort(items.begin(), items.end(), [](const RayShadowCaster* a, const RayShadowCaster* b) {
     return a->matrix.m[14] > b->matrix.m[14];
   });

@@ -1,7 +1,8 @@
 // The world preparation pipeline: the level start, the preparation, the
-// slot release, the ray-shadow set-up, the per-frame state machine with its
-// shadow bakes and the hand-over of new mesh buffers to the main thread.
-// The background steps are closures over the renderer (world_jobs.cpp).
+// slot release, the per-frame state machine and the hand-over of new mesh
+// buffers to the main thread. The background steps are closures over the
+// renderer (world_jobs.cpp); the shadow set-up and bakes are in
+// ray_shadow_setup.cpp.
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "minigame/systems/game_control_system.h"
 #include "minigame/world/internal/effects.h"
 #include "minigame/world/internal/level_build.h"
+#include "minigame/world/internal/shadows.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_helpers.h"
 #include "minigame/world/world_jobs.h"
@@ -89,8 +91,7 @@ void WorldLevelBuild::prepareLevel() {
     r.setupVehicleModels();
     lockBuildFromMainThread(r.buildLock);
     r.releaseSlot();
-    delete r.rayPhysics;
-    r.rayPhysics = new XPhysis();
+    r.shadows().replacePhysics();
     r.buildLock.Unlock();
     startWorldBuild();
     r.resetGroundDeformation();
@@ -227,43 +228,9 @@ void jzvrender::releaseAllSlots() {
 // shared part.
 jzvrender::~jzvrender() {
   releaseEverySlotContents(*this);
-  delete rayPhysics;
+  shadowsPart->releasePhysics();
   delete dustParticles;
   effectsPart->releaseSmallEffects();
-}
-
-void jzvrender::setupRayShadows() {
-  values.terrainJitterSeed = buildPart->buildInput.trackValue;
-  if (rayPhysics != nullptr) rayPhysics->registerMaterial("lap");
-  const int32_t slot = currentSlot;
-  if (buildPart->buildInput.groundCount == 3) {
-    float* field = buildTerrainHeightField();
-    if (field != nullptr) {
-      qvector<cRayShadow*>& list = rayShadows[slot];
-      for (cRayShadow* old : list) delete old;
-      list.assign(1, nullptr);
-      auto* shadow = new cRayShadow(1);
-      list[0] = shadow;
-      shadow->lazyTargets = 1;
-      shadow->spacing = {0.5f, 1.0f, 1.0f};
-      shadow->objectOffset = {0.0f, 0.0f, -0.5f};
-      shadow->originX = values.buildRangeStart;
-      const TerrainBand band{values.terrainJitterSeed, minigameMode(), values.buildRangeStart};
-      shadow->build(field, terrainColumns, terrainRows, static_cast<int32_t>(chunkWidth),
-                    [band](GFXVertexBuffer* vertex, float columns, float rows, const VECTOR3& point,
-                           const VECTOR3& scale) { terrainVertexCallback(vertex, columns, rows, point, scale, band); });
-      delete[] field;
-      activeRayShadow = 0;
-    }
-  }
-  // The bake's light is fixed; the values are kept for the projector.
-  const VECTOR3 light{-0.69f, -0.36f, 0.68f};
-  const float length = std::sqrt(1.0681f);
-  values.shadowLight = {light.x / length, light.y / length, light.z / length};
-  values.shadowFactors[0] = 0.9f;
-  values.shadowFactors[1] = 0.8f;
-  values.shadowFactors[2] = 2.07f;
-  setupRoadVariants();
 }
 
 void WorldLevelBuild::stepPreparation() {
@@ -311,37 +278,6 @@ void WorldLevelBuild::stepPreparation() {
       r.readiness.fetch_or(2);
       break;
     default: break;
-  }
-}
-
-void jzvrender::generateRayShadows() {
-  int32_t& k = values.shadowCursor;
-  int32_t& j = values.shadowStep;
-  if (k < 0) return;
-  qvector<cRayShadow*>& list = rayShadows[currentSlot];
-  // A slot without a projector has nothing to bake.
-  if (list.empty() || k >= static_cast<int32_t>(list.size()) || list[k] == nullptr) {
-    k = -1;
-    buildStage = BUILD_SHADOWS_DONE;
-    return;
-  }
-  if (k == 0) list[0]->clearPending();
-  cRayShadow* shadow = list[k];
-  shadow->requestBake(static_cast<float>(j), 0.0f, static_cast<float>(j + 1), 1.0f);
-  std::printf("rayshadow generate %d  %d \n", k, j);
-  ++j;
-  if (j >= shadow->segmentCount()) {
-    j = 0;
-    ++k;
-    if (k >= static_cast<int32_t>(list.size())) {
-      k = -1;
-      buildStage = BUILD_SHADOWS_DONE;
-    }
-  }
-  if (kernel->m_manRenderTarget != nullptr && kernel->m_d3d != nullptr) {
-    if (cRenderTarget* target = kernel->m_manRenderTarget->Lookup("rtg_gameRender")) {
-      kernel->m_d3d->SetRenderTarget(target);
-    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include "minigame/world/internal/fly_objects.h"
 #include "minigame/world/internal/level_build.h"
 #include "minigame/world/internal/segments.h"
+#include "minigame/world/internal/shadows.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_jobs.h"
 #include "model/object_manager.h"
@@ -57,7 +58,8 @@ jzvrender::jzvrender()
       flyObjectsPart(std::make_unique<WorldFlyObjects>(*this)),
       backdropPart(std::make_unique<WorldBackdrop>(*this, *shared)),
       segmentsPart(std::make_unique<WorldSegments>(*this)),
-      buildPart(std::make_unique<WorldLevelBuild>(*this)) {
+      buildPart(std::make_unique<WorldLevelBuild>(*this)),
+      shadowsPart(std::make_unique<WorldShadows>(*this)) {
   vehicles.fallback() = InitWorldRecord();
   kernel = GetKernel();
   textures = kernel->m_manTexture;
@@ -103,8 +105,7 @@ void jzvrender::resetLevel(int32_t full) {
   } else {
     releaseSlot();
   }
-  delete rayPhysics;
-  rayPhysics = nullptr;
+  shadowsPart->releasePhysics();
   if (dustParticles != nullptr) {
     dustParticles->Clear();
     delete dustParticles;
