@@ -320,7 +320,6 @@ class jzvrender {
   // --- model families (object_families.cpp) ---
   cObjectEntry* loadObjectFamily(const char* folder, const char* name, int32_t count, int32_t remember);
   void unloadObjectFamily(const char* name, int32_t count);
-  void collectMeshes(const char* name, std::vector<cMesh*>& meshes);
   void loadSoldierModel(const char* name, float scale);
   void loadSoldierModelEx(const char* name, float scale, int32_t source, cTexture* texture);
 
@@ -358,13 +357,9 @@ class jzvrender {
   float* buildTerrainHeightField();
   // The same over a given profile (two samples per unit) for the build range.
   float* heightFieldFromProfile(const std::vector<float>& heights);
-  void splitTerrainMeshes(float depth, float spare, int32_t makeCopy, int32_t deferred);
   void splitTerrainMeshesTwice(int32_t deferred);
   cDrawBuffer* cutMesh(cMesh* mesh, float depth, int32_t keepNear);
   void reduceTerrainMeshes(int32_t deferred);
-  void reduceTerrainMeshesNow(int32_t deferred) { reduceTerrainMeshes(deferred); }
-  // The terrain model of the current slot (its first projector's); null when none.
-  cObjectEntry* terrainModel();
 
   // --- ordering (triangle_order.cpp) ---
   void orderModelMeshes(const char* name);
@@ -392,9 +387,6 @@ class jzvrender {
   void poseArmMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, const VECTOR3& mount,
                      const MATRIX4& chassis, int32_t wheelIndex, float springFactor);
   void poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix);
-  void updatePlaneRecord(WorldObjectDesc& record);
-  void posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
-                       float extension, float gearOffset);
   void updatePlaneModel(int32_t index, const std::string& name);
 
   // --- camera director, particles, magnet arcs (camera_director.cpp) ---
@@ -403,7 +395,6 @@ class jzvrender {
   void cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, const VECTOR3& t1, const VECTOR3& e2,
                   const VECTOR3& t2, const VECTOR3& e3, const VECTOR3& t3, float blend);
   void initParticles();
-  void spawnDustPuff();
   // Force 0 leaves a running sequence alone.
   void startWreckSequence(int32_t force);
   void drawMagnetArcs();
@@ -430,7 +421,6 @@ class jzvrender {
   // 1 when the object was fitted to the ground and registered.
   int32_t placeSceneryObject(const char* name, float x, float y, float z, float ax, float ay, float az, float sx,
                              float sy, float sz, int32_t fit);
-  void addSceneryItem(const char* name, const MATRIX4& matrix);
   // (x, ground height, z); the normal stays (1, 1, 1) where there is no ground.
   VECTOR3 groundHitAt(float x, float y, float z, VECTOR3* normal);
   // Merges the placed items into 30-unit batches of the slot's lists.
@@ -476,8 +466,6 @@ class jzvrender {
   void setupRoadVariants() { applyRoadSurface(); }
   // The enemies of the current mode into soldierMeshes.
   void loadSoldierModels();
-  // Every figure model in soldierMeshes released, the table emptied.
-  void unloadSoldierModels();
 
   // --- the game object's and front end's calls ---
   bool isReady() const { return readiness.load() == 7; }
@@ -510,9 +498,6 @@ class jzvrender {
   // The wheels dig into the ground by phase, jolt and skid.
   void digWheels(float dt);
   void blurBackground();
-  void drawNearRoadMeshes(int32_t);
-  void drawNearLayerBatches(int32_t a);
-  void drawNearSlotMeshes();
   // The frame's near scenery of the shown slot: each near batch within
   // (-50 - h, 150 + h] of the eye's x (h: half its first mesh's width), and
   // the first extra batch at the first two placement records within
@@ -543,9 +528,6 @@ class jzvrender {
   void emitParticles();
   // Two clouds of 75 particles over a stretch of the shown ground.
   void spawnGroundDust(float x, float spare, float y, float width);
-  // One vehicle's part of the eighth-frame pass: its part matrices, wheel
-  // dust (mode 2) and exhaust; false when its entity is gone.
-  bool emitVehicleParticles(int32_t index, int32_t mode);
   // The vehicle's part matrices onto its model's meshes, in mesh order.
   void applyPartMatrices(int32_t index);
 
@@ -589,7 +571,6 @@ class jzvrender {
   float terrainColumns = 0;
   float terrainRows = 0;
   float terrainEnd = 0;
-  float terrainRows2 = 0;
   float chunkWidth = 0;
   VECTOR3 worldOffset{0, 0, 0};
   float frameTime = 0;
@@ -599,34 +580,23 @@ class jzvrender {
   qvector<PendingMesh> pendingMeshes2;
   // 1 level objects built, 2 shadows and meshes ready, 4 preparation started.
   std::atomic<int32_t> readiness{0};
-  float playerAxes[3][4] = {};
   float playerPosition[4] = {0, 0, 0, 1};
   std::map<std::string, std::vector<cMesh*>> soldierMeshes;
   qvector<std::string> loadedFamilies;
   qvector<int32_t> loadedFamilyCounts;
   qvector<std::string> loadedAtlases;
-  qvector<int32_t> stageIndices;
   float gameTime = 0;
   float soldierState[7] = {};
   std::vector<uint8_t> trackMatrices = std::vector<uint8_t>(65536, 0);
-  std::vector<VECTOR3> trackPath;           // the tank track's, rebuilt per call
   std::unique_ptr<cLineBatch> magnetLines;  // the magnet arcs', made on first use
   qvector<TrackSegment> segments;
-  // Loader jobs posted and not yet finished; the destruction waits for them.
-  std::atomic<int32_t> loadsPending{0};
 
   // What the front end and its HUD read.
   int32_t launchScreenShown = 0;  // 1 while "minigame_launchscreen" shows
-  float stageStartX = 0;          // the current stage's bounds
-  float stageEndX = 0;
-  float gunAngle = 0;  // degrees
+  float gunAngle = 0;             // degrees
   // Counted by startLevel: the soldier step puts the gun and the tank's
   // angles back to 0 when it changes.
   int32_t levelStarts = 0;
-  // The front end's frame flags: the vehicles drawn, the level objects drawn
-  // in the world frame.
-  int32_t drawVehiclesFlag = 1;
-  int32_t levelObjectsInFrame = 1;
   WorldFrameSteps frameSteps;
 
   // --- what the background jobs share, by the names the renderer uses ---
@@ -657,6 +627,40 @@ class jzvrender {
   static int32_t minigameMode();
 
  private:
+  // Steps only the renderer's own files call.
+  void collectMeshes(const char* name, std::vector<cMesh*>& meshes);
+  void splitTerrainMeshes(float depth, float spare, int32_t makeCopy, int32_t deferred);
+  void reduceTerrainMeshesNow(int32_t deferred) { reduceTerrainMeshes(deferred); }
+  // The terrain model of the current slot (its first projector's); null when none.
+  cObjectEntry* terrainModel();
+  void updatePlaneRecord(WorldObjectDesc& record);
+  void posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
+                       float extension, float gearOffset);
+  void spawnDustPuff();
+  void addSceneryItem(const char* name, const MATRIX4& matrix);
+  // Every figure model in soldierMeshes released, the table emptied.
+  void unloadSoldierModels();
+  void drawNearRoadMeshes(int32_t);
+  void drawNearLayerBatches(int32_t a);
+  void drawNearSlotMeshes();
+  // One vehicle's part of the eighth-frame pass: its part matrices, wheel
+  // dust (mode 2) and exhaust; false when its entity is gone.
+  bool emitVehicleParticles(int32_t index, int32_t mode);
+
+  // State only the renderer's own steps touch.
+  float terrainRows2 = 0;
+  float playerAxes[3][4] = {};
+  qvector<int32_t> stageIndices;
+  std::vector<VECTOR3> trackPath;  // the tank track's, rebuilt per call
+  // Loader jobs posted and not yet finished; the destruction waits for them.
+  std::atomic<int32_t> loadsPending{0};
+  float stageStartX = 0;  // the current stage's bounds
+  float stageEndX = 0;
+  // The frame flags: the vehicles drawn, the level objects drawn in the
+  // world frame.
+  int32_t drawVehiclesFlag = 1;
+  int32_t levelObjectsInFrame = 1;
+
   // The pipeline's parts; made with the renderer, after shared.
   std::unique_ptr<WorldEffects> effectsPart;
   std::unique_ptr<WorldEvents> eventsPart;

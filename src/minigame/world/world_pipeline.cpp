@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "draw2d/line_batch.h"
 #include "effects/particle_world.h"
 #include "gfx/buffer.h"
 #include "gfx/draw_buffer.h"
@@ -29,8 +30,12 @@
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
 #include "minigame/systems/game_control_system.h"
+#include "minigame/world/internal/backdrop.h"
 #include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/events.h"
+#include "minigame/world/internal/fly_objects.h"
 #include "minigame/world/internal/level_build.h"
+#include "minigame/world/internal/segments.h"
 #include "minigame/world/internal/shadows.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_helpers.h"
