@@ -8,7 +8,10 @@ one-line forwards too), static data and nested types (a nested class,
 struct, union or enum, a "using" or "typedef" alias). Access labels, friend
 declarations, static_assert and "using Base::name" are not members. Nested
 classes are counted for their enclosing class as one nested type and are
-listed on their own under "Outer::Inner".
+listed on their own under "Outer::Inner". A member function defined in place
+whose whole body hands the call (or the read) to a member's member, such as
+"int score() const { return hud_.score(); }", is a one-line forward: it is
+counted, and listed apart ("own" is the count without the forwards).
 
 Usage: tools/class_members.py [root] [--top N]
 """
@@ -256,6 +259,57 @@ def first_top_level(text, chars):
     return -1
 
 
+FORWARD_BODY = re.compile(r"^\s*(?:return\s+)?\*?\s*[A-Za-z_]\w*(?:\(\s*\))?\s*(?:\.|->)\s*[A-Za-z_]\w*"
+                          r"(?:\s*(?:\.|->)\s*[A-Za-z_]\w*)*\s*(?:\((?:[^;{}])*\))?\s*;\s*$", re.S)
+
+
+def is_forward(statement):
+    """A member function defined in place whose body only hands on to a part."""
+    if not statement.endswith("}"):
+        return False
+    open_at = statement.find("{")
+    while open_at >= 0 and match_close(statement, open_at) != len(statement) - 1:
+        open_at = statement.find("{", open_at + 1)
+    if open_at < 0 or not re.search(r"\)[^()]*$", statement[:open_at]):
+        return False
+    return FORWARD_BODY.match(statement[open_at + 1:-1]) is not None
+
+
+def out_of_line_forwards(root):
+    """{class name: names of its member functions that a source file defines
+    as one-line forwards} over every .cpp of src/."""
+    found = {}
+    definition = re.compile(r"\b([A-Za-z_]\w*)::(~?[A-Za-z_]\w*)\s*\(")
+    for folder, _dirs, files in os.walk(os.path.join(root, "src")):
+        for file in files:
+            if not file.endswith(".cpp"):
+                continue
+            with open(os.path.join(folder, file), encoding="utf-8", errors="replace") as handle:
+                text = strip_source(handle.read())
+            for m in definition.finditer(text):
+                close = match_close(text, m.end() - 1)
+                rest = re.match(r"[^;{}()]*\{", text[close + 1:])
+                if not rest:
+                    continue
+                body_open = close + 1 + rest.end() - 1
+                body_close = match_close(text, body_open)
+                constructor = m.group(2).lstrip("~") == m.group(1)
+                if not constructor and FORWARD_BODY.match(text[body_open + 1:body_close]):
+                    found.setdefault(m.group(1), set()).add(m.group(2))
+    return found
+
+
+def declared_function_name(statement):
+    s = re.sub(r"^(?:\s*(?:public|private|protected)\s*:)+", "", statement).strip()
+    if s.endswith("}") or not s.endswith(";"):
+        return None
+    paren = first_top_level(s, "(")
+    if paren < 0:
+        return None
+    name = re.search(r"(~?[A-Za-z_]\w*)\s*$", s[:paren])
+    return name.group(1) if name else None
+
+
 def count_statement(statement):
     """How many members one declaration of a class body declares."""
     s = re.sub(r"^(?:\s*(?:public|private|protected)\s*:)+", "", statement).strip()
@@ -284,6 +338,7 @@ def count_statement(statement):
 
 def scan(root):
     classes = []
+    elsewhere = out_of_line_forwards(root)
     src = os.path.join(root, "src")
     for folder, _dirs, files in os.walk(src):
         for file in sorted(files):
@@ -298,9 +353,12 @@ def scan(root):
                 parents.sort(key=lambda d: d[2])
                 qualified = "::".join([p[0] for p in parents] + [name])
                 body = text[open_at + 1:close_at]
-                count = sum(count_statement(s) for s in split_statements(body))
+                statements = split_statements(body)
+                count = sum(count_statement(s) for s in statements)
+                defined = elsewhere.get(name.split("::")[-1], set())
+                forwards = sum(1 for s in statements if is_forward(s) or declared_function_name(s) in defined)
                 line = text.count("\n", 0, head) + 1
-                classes.append((count, qualified, os.path.relpath(path, root), line))
+                classes.append((count, qualified, os.path.relpath(path, root), line, forwards))
     return classes
 
 
@@ -311,8 +369,8 @@ def main(argv):
     args = parser.parse_args(argv)
     classes = scan(os.path.abspath(args.root))
     classes.sort(key=lambda c: (-c[0], c[1]))
-    for count, name, path, line in classes[:args.top]:
-        print(f"{count:5d}  {name}  ({path}:{line})")
+    for count, name, path, line, forwards in classes[:args.top]:
+        print(f"{count:5d}  {name}  ({path}:{line})  own {count - forwards}, one-line forwards {forwards}")
     return 0
 
 

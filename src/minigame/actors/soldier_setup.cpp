@@ -52,72 +52,81 @@ int32_t tierIndex(int32_t tier) { return std::clamp(tier, 0, 7); }
 
 }  // namespace
 
-void antMenu::initSoldiers(int32_t rebuildRecords) {
+void cMenuSoldierSetup::initSoldiers(int32_t rebuildRecords) {
   std::printf("%s / %s / %d\n", kSoldierSourceFile, "antMenu::initSoldiers", 956);
-  soldierDepthCounter = -300.0f;
-  worldUpkeepFrames = 5;
+  menu_.soldierDepthCounter = -300.0f;
+  menu_.worldUpkeepFrames = 5;
   Scene* scene = currentScene();
   if (rebuildRecords != 0) {
-    computeTrackLength();
+    menu_.computeTrackLength();
     if (scene != nullptr) scene->spawnPoints.clear();
   }
-  enemyTotal = 0;
+  enemyTotal_ = 0;
   const bool alongTrack = modeSettings().soldiersAlongTrack != 0 && scene != nullptr;
   if (alongTrack) placeSpawnPoints(*scene);
   if (rebuildRecords != 0) buildSoldierRecords(scene);
   if (alongTrack) placeSpecialSpawnPoints(*scene);
 }
 
-void antMenu::placeSpawnPoints(Scene& scene) {
+void cMenuSoldierSetup::placeSpawnPoints(Scene& scene) {
   const int32_t mode = modeSettings().mode;
-  const int32_t tier = currentTier();
+  const int32_t tier = menu_.currentTier();
   std::vector<SoldierSpawnPoint>& points = scene.spawnPoints;
   const bool cutCounts = mode == 4 && tier >= 6;
   placeEnemyGroups(points, cutCounts);
   if (!cutCounts) tightenSpawning(tier);
   for (SoldierSpawnPoint& point : points) {
-    const float width = static_cast<float>(5 + streamRandom(5) % 5);
+    const float width = static_cast<float>(5 + menu_.streamRandom(5) % 5);
     point.spread = mode == 4 ? width / 1.5f : randomFraction() * width + 2.0f;
   }
   if (mode != 4) {
-    points.push_back({sectionStart + static_cast<float>(trackLength) - 70.0f, 10.0f, 10 * tier + 15, 0});
+    points.push_back({menu_.sectionStart + static_cast<float>(menu_.trackLength) - 70.0f, 10.0f, 10 * tier + 15, 0});
   }
 }
 
-void antMenu::placeEnemyGroups(std::vector<SoldierSpawnPoint>& points, bool cutCounts) {
+void cMenuSoldierSetup::placeEnemyGroups(std::vector<SoldierSpawnPoint>& points, bool cutCounts) {
   float x = modeSettings().mode == 4 ? 90.0f : 70.0f;
-  if (sectionStart > 50.0f) x += 35.0f;
-  while (x < static_cast<float>(trackLength) - 60.0f) {
-    const int32_t r1 = streamRandom(1);
-    int32_t count = static_cast<int32_t>(enemyCountMin + static_cast<float>(randomBelow(r1, enemyCountRange)));
+  if (menu_.sectionStart > 50.0f) x += 35.0f;
+  while (x < static_cast<float>(menu_.trackLength) - 60.0f) {
+    const int32_t r1 = menu_.streamRandom(1);
+    int32_t count =
+        static_cast<int32_t>(spawning_.countMin + static_cast<float>(randomBelow(r1, spawning_.countRange)));
     if (cutCounts) count = count * 60 / 100;
-    points.push_back({sectionStart + x, 0.0f, count, 0});
-    enemyTotal += count;
-    const int32_t r3 = streamRandom(3);
+    points.push_back({menu_.sectionStart + x, 0.0f, count, 0});
+    enemyTotal_ += count;
+    const int32_t r3 = menu_.streamRandom(3);
     // At least 1: a front end the run reset has not prepared has a
     // spacing of 0, which would never leave the loop.
-    x += std::max(1.0f, enemySpacingMin + static_cast<float>(randomBelow(r3, enemySpacingRange)));
+    x += std::max(1.0f, spawning_.spacingMin + static_cast<float>(randomBelow(r3, spawning_.spacingRange)));
   }
-  enemyLastX = x;
+  enemyLastX_ = x;
 }
 
-void antMenu::tightenSpawning(int32_t tier) {
+void cMenuSoldierSetup::resetSpawning(bool flying) {
+  enemyLastX_ = 0;
+  spawning_.spacingRange = flying ? 65.0f : 45.0f;
+  spawning_.spacingMin = flying ? 35.0f : 25.0f;
+  spawning_.countMin = 3.0f;
+  spawning_.countRange = 2.0f;
+}
+
+void cMenuSoldierSetup::tightenSpawning(int32_t tier) {
   const int32_t k = tierIndex(tier);
-  enemySpacingRange = std::max(10.0f, enemySpacingRange - kSpacingRangeDrop[k]);
-  enemySpacingMin = std::max(10.0f, enemySpacingMin - kSpacingMinDrop[k]);
-  enemyCountMin += kCountMinRise[k];
-  enemyCountRange += kCountRangeRise[k];
+  spawning_.spacingRange = std::max(10.0f, spawning_.spacingRange - kSpacingRangeDrop[k]);
+  spawning_.spacingMin = std::max(10.0f, spawning_.spacingMin - kSpacingMinDrop[k]);
+  spawning_.countMin += kCountMinRise[k];
+  spawning_.countRange += kCountRangeRise[k];
 }
 
-void antMenu::buildSoldierRecords(const Scene* scene) {
+void cMenuSoldierSetup::buildSoldierRecords(const Scene* scene) {
   const MinigameModeSettings& settings = modeSettings();
   const int32_t mode = settings.mode;
-  soldiers.clear();
+  menu_.soldiers.clear();
   SoldierRecord working;
   int32_t index = 0;
   auto append = [&] {
     working.index = index++;
-    soldiers.push_back(working);
+    menu_.soldiers.push_back(working);
   };
   const bool rider = settings.tankVehicle != 0 && mode != 5;
   if (rider) {
@@ -160,13 +169,13 @@ void antMenu::buildSoldierRecords(const Scene* scene) {
   }
 }
 
-void antMenu::placeSpecialSpawnPoints(Scene& scene) {
-  const int32_t n = currentTier() + 1;
-  const int32_t length = trackLength - 60;
+void cMenuSoldierSetup::placeSpecialSpawnPoints(Scene& scene) {
+  const int32_t n = menu_.currentTier() + 1;
+  const int32_t length = menu_.trackLength - 60;
   const int32_t step = length / (n + 1);
   int32_t placed = 0;
   for (int32_t p = step; p < length && placed < n; p += step, ++placed) {
-    scene.spawnPoints.push_back({sectionStart + static_cast<float>(p), 2.0f, 1, 1});
+    scene.spawnPoints.push_back({menu_.sectionStart + static_cast<float>(p), 2.0f, 1, 1});
   }
 }
 

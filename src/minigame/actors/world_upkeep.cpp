@@ -163,44 +163,44 @@ void antMenu::finishPowerUp(int32_t type) {
   slot.finish();
 }
 
-void antMenu::updateWorld(float dt) {
+void cMenuWorldUpkeep::updateWorld(float dt) {
   Scene* scene = currentScene();
   if (scene == nullptr) return;
-  if (worldUpkeepFrames > 0) --worldUpkeepFrames;
-  if (scene->isPaused() && worldUpkeepFrames <= 0) return;
+  if (menu_.worldUpkeepFrames > 0) --menu_.worldUpkeepFrames;
+  if (scene->isPaused() && menu_.worldUpkeepFrames <= 0) return;
   if (dt < 0.0001f || dt > 1.0f) dt = 0.0001f;
   const int32_t mode = modeSettings().mode;
-  if (scene->run.running || worldUpkeepFrames > 0 || wreckTimer > 0) runWorldTimers(*scene, dt);
+  if (scene->run.running || menu_.worldUpkeepFrames > 0 || menu_.wreckTimer > 0) runWorldTimers(*scene, dt);
   wreckWithoutEnergy(*scene);
-  applyHits();
-  if (mode == 5 || mode == 7) updateSleepWindow(dt);
+  menu_.applyHits();
+  if (mode == 5 || mode == 7) menu_.updateSleepWindow(dt);
   const b2Body* body = playerBody();
   if (body == nullptr) return;
   const b2Vec2 player = body->GetPosition();
   dropFarGuns(*scene, player.x, player.y);
   driveShootingTargets(*scene, player.x);
-  bobCollectables(*scene, pulseClock);
+  bobCollectables(*scene, menu_.pulseClock);
 }
 
-void antMenu::runWorldTimers(Scene& scene, float dt) {
+void cMenuWorldUpkeep::runWorldTimers(Scene& scene, float dt) {
   const int32_t mode = modeSettings().mode;
-  updateActions(dt);
+  menu_.updateActions(dt);
   if (modeSettings().pickupBoxes != 0) countDownPowerUps(dt);
-  if (mode == 5) pacePlaneLaunches(dt);
+  if (mode == 5) menu_.pacePlaneLaunches(dt);
   if (mode == 6) scene.stepMode6(dt);
-  actorClock -= dt;
+  menu_.actorClock -= dt;
 }
 
-void antMenu::countDownPowerUps(float dt) {
+void cMenuWorldUpkeep::countDownPowerUps(float dt) {
   for (int32_t i = 0; i < kPowerUpTypes; ++i) {
-    PowerUpSlot& slot = powerUpSlots[i];
+    PowerUpSlot& slot = menu_.powerUpSlots[i];
     slot.type = i;
     if (slot.duration > 0) {
       slot.duration -= dt;
       // Also at exactly 0: a slot ending there would never finish.
       if (slot.duration <= 0) {
         slot.duration = 0;
-        finishPowerUp(i);
+        menu_.finishPowerUp(i);
       }
     }
     if (slot.barTime > 0) {
@@ -213,17 +213,17 @@ void antMenu::countDownPowerUps(float dt) {
   }
 }
 
-void antMenu::wreckWithoutEnergy(const Scene& scene) {
+void cMenuWorldUpkeep::wreckWithoutEnergy(const Scene& scene) {
   ecs::Entity* player = scene.player.get();
   extraSoldier* energy = player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
   if (energy != nullptr && energy->health <= 0) {
-    if (jzvrender* renderer = actorRenderer(*this)) renderer->startWreckSequence(0);
+    if (jzvrender* renderer = actorRenderer(menu_)) renderer->startWreckSequence(0);
   }
   if (modeSettings().fuelConsumption != 0 && energy != nullptr) {
     const Fuel* fuel = player->getComponent<Fuel>();
     if (fuel != nullptr && fuel->amount <= 0) {
       energy->applyDamage(-1000.0f);
-      if (jzvrender* renderer = actorRenderer(*this)) renderer->startWreckSequence(0);
+      if (jzvrender* renderer = actorRenderer(menu_)) renderer->startWreckSequence(0);
     }
   }
 }

@@ -94,7 +94,7 @@ void EntityFactory::createRollingObject(EntityHandle& out, EntityHandle physical
   entity->getComponent<extraTrackInfo>()->extra = -1;
   if (variant) entity->addComponent<extraType>()->value = NextRandom() % 8 + 1;
   auto* rigid = entity->addComponent<RigidBody>();
-  const b2Filter filter = scene->filterKind81();
+  const b2Filter filter = scene->filters().filterKind81();
   b2Body* body = createBody(physics, b2_dynamicBody, position.x, position.y, out);
   body->SetAwake(!asleep);
   b2Vec2 corners[6];

@@ -85,7 +85,7 @@ void EntityFactory::createDroppedBonus(EntityHandle& out, EntityHandle physicalW
   addWhenMissing<extraTrackInfo>(*entity, 0, track);
   addWhenMissing<extraCollider>(*entity);
   b2Body* body = createBody(physics, b2_dynamicBody, x, y, out);
-  addFixture(body, centredBox(width, height), kPickupFriction, 0.0f, 1.0f, false, scene->filterKind8());
+  addFixture(body, centredBox(width, height), kPickupFriction, 0.0f, 1.0f, false, scene->filters().filterKind8());
   addBodyComponents(*entity, body, true);
   body->SetLinearVelocity(b2Vec2(velocityX, velocityY));
   entity->addComponent<Size>(width, height);
@@ -108,7 +108,7 @@ void EntityFactory::createSoldierBody(EntityHandle& out, EntityHandle physicalWo
   b2Body* body = createBody(physics, b2_dynamicBody, position.x, position.y, out);
   // The body is half as wide as the drawn soldier.
   addFixture(body, centredBox(width * 0.5f, height), kPickupFriction, 0.0f, 1.0f, false,
-             scene->soldierFilter(variant, slot));
+             scene->filters().soldierFilter(variant, slot));
   addBodyComponents(*entity, body, true);
   entity->addComponent<Size>(width, height);
   entity->addComponent<Collectable>(static_cast<uint8_t>(collectKind))->fade = 1.0f;
@@ -123,7 +123,7 @@ void EntityFactory::createRock(EntityHandle& out, EntityHandle physicalWorld, En
   entity->addComponent<GroundInfo>(ground);
   addWhenMissing<extraCollider>(*entity);
   b2Body* body = createBody(physics, b2_staticBody, position.x, position.y, out);
-  addFixture(body, centredBox(width, height, 1.0f), 1.86f, 0.0f, 100.0f, false, scene->filterKind1());
+  addFixture(body, centredBox(width, height, 1.0f), 1.86f, 0.0f, 100.0f, false, scene->filters().filterKind1());
   addBodyComponents(*entity, body, true);
   entity->addComponent<extraShootable>();
   entity->addComponent<extraDeletable>();

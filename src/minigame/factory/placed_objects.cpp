@@ -68,7 +68,7 @@ ecs::Entity* EntityFactory::createHangingBoard(EntityHandle& out, EntityHandle p
   if (entity == nullptr) return nullptr;
   entity->addComponent<GroundInfo>(ground);
   entity->addComponent<Sound>(kind);
-  const b2Filter filter = scene->filterKind81();
+  const b2Filter filter = scene->filters().filterKind81();
   b2Body* body = createBody(physics, b2_dynamicBody, position.x, position.y, out);
   addFixture(body, centredBox(board.x, board.y), kPlacedFriction, 0.0f, density, false, filter);
   b2Body* pivot = createBody(physics, b2_staticBody, position.x, position.y + rope, out);
@@ -93,7 +93,7 @@ void EntityFactory::createObstacle(EntityHandle& out, EntityHandle physicalWorld
   b2Body* body = createBody(physics, b2_dynamicBody, position.x, position.y, out);
   const float density = value > 0 ? value : kPlacedDensity;
   addFixture(body, centredBox(kObstacleWidth * scale, kObstacleHeight * scale), kPlacedFriction, 0.0f, density, false,
-             scene->filterKind81());
+             scene->filters().filterKind81());
   addBodyComponents(*entity, body, true);
   entity->addComponent<Size>(scale, scale);
   entity->addComponent<Obstackle>(uint8_t{0});
@@ -109,7 +109,7 @@ void EntityFactory::createKidoltfa(EntityHandle& out, EntityHandle physicalWorld
   entity->addComponent<Sound>("kidoltfa");
   b2Body* body = createBody(physics, b2_dynamicBody, position.x, position.y, out);
   addFixture(body, centredBox(kTreeWidth * size, kTreeHeight * size), kPlacedFriction, 0.0f, kPlacedDensity, false,
-             scene->filterKind81());
+             scene->filters().filterKind81());
   addBodyComponents(*entity, body, true);
 }
 
@@ -136,7 +136,7 @@ void EntityFactory::createLevelObject(EntityHandle& out, EntityHandle physicalWo
   entity->addComponent<GroundInfo>(ground);
   b2Body* body = createBody(physics, b2_staticBody, x, y, out);
   addFixture(body, standingBox(kLevelObjectSide, kLevelObjectSide), kPlacedFriction, 0.0f, 0.0f, false,
-             scene->filterKind81());
+             scene->filters().filterKind81());
   addBodyComponents(*entity, body, false);
 }
 

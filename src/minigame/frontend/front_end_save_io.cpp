@@ -73,32 +73,32 @@ std::string writeFrontEndSaveText(const std::vector<SaveField>& fields, const Sa
   return writer.ToString();
 }
 
-std::vector<SaveField> antMenu::saveFields() {
-  FrontEndRunValues& run = runValues();
+std::vector<SaveField> cMenuSaveFile::saveFields() {
+  FrontEndRunValues& run = menu_.runValues();
   using K = SaveFieldKind;
   auto integer = [](const char* name, int32_t& value) { return SaveField{name, K::Int, &value, nullptr, nullptr}; };
   std::vector<SaveField> fields = {
       integer("lastselmesh", run.lastselmesh),
-      integer("n_coin", n_coin),
-      integer("n_star", n_star),
-      integer("n_point", n_point),
-      integer("n_turbo", n_turbo),
-      integer("n_fixturbo", n_fixturbo),
-      integer("lastplayedpage", state().lastplayedpage),
-      integer("mystbonus", mystbonus),
-      integer("n_doublebonus", n_doublebonus),
-      integer("n_bulldozer", n_bulldozer),
-      {"giftboxdist", K::FloatReadAsInt, nullptr, &giftboxdist, nullptr},
-      integer("n_giftbox", n_giftbox),
-      integer("giftbox_reached", giftbox_reached),
-      integer("fulluserlength", fulluserlength),
+      integer("n_coin", menu_.n_coin),
+      integer("n_star", menu_.n_star),
+      integer("n_point", menu_.n_point),
+      integer("n_turbo", menu_.n_turbo),
+      integer("n_fixturbo", menu_.n_fixturbo),
+      integer("lastplayedpage", menu_.state().lastplayedpage),
+      integer("mystbonus", menu_.mystbonus),
+      integer("n_doublebonus", menu_.n_doublebonus),
+      integer("n_bulldozer", menu_.n_bulldozer),
+      {"giftboxdist", K::FloatReadAsInt, nullptr, &menu_.giftboxdist, nullptr},
+      integer("n_giftbox", menu_.n_giftbox),
+      integer("giftbox_reached", menu_.giftbox_reached),
+      integer("fulluserlength", menu_.fulluserlength),
       integer("resetroad_update", run.resetroad_update),
       integer("needroadreset", run.needroadreset),
-      integer("loaded_terrain", loaded_terrain),
-      integer("n_cups", n_cups),
-      integer("n_boss", n_boss),
-      integer("n_boss2", n_boss2),
-      integer("gamecenter_win", gamecenter_win),
+      integer("loaded_terrain", menu_.loaded_terrain),
+      integer("n_cups", menu_.n_cups),
+      integer("n_boss", menu_.n_boss),
+      integer("n_boss2", menu_.n_boss2),
+      integer("gamecenter_win", menu_.gamecenter_win),
   };
   char name[40];
   for (int32_t i = 0; i < 5; ++i) {
@@ -106,11 +106,11 @@ std::vector<SaveField> antMenu::saveFields() {
     fields.push_back({name, K::Float, nullptr, &carHealthSaved[i], nullptr});
   }
   fields.push_back({"repairprice", K::IntReadAsFloat, &run.repairprice, nullptr, nullptr});
-  fields.push_back({"extratime", K::FloatIgnored, nullptr, &extratime, nullptr});
-  fields.push_back(integer("zombieDiedCC", zombieDiedCC));
+  fields.push_back({"extratime", K::FloatIgnored, nullptr, &menu_.extratime, nullptr});
+  fields.push_back(integer("zombieDiedCC", menu_.zombieDiedCC));
   // The first 32 cards are saved, five keys each.
   for (int32_t card = 0; card < 32; ++card) {
-    CardData& data = cardData[card];
+    CardData& data = menu_.cardData[card];
     const struct {
       const char* key;
       int32_t& value;
@@ -124,27 +124,27 @@ std::vector<SaveField> antMenu::saveFields() {
       fields.push_back(integer(name, key.value));
     }
   }
-  fields.push_back(integer("n_skip", n_skip));
+  fields.push_back(integer("n_skip", menu_.n_skip));
   fields.push_back(integer("n_win", run.n_win));
   fields.push_back(integer("game_rated", run.game_rated));
-  fields.push_back(integer("gfxQuality", gfxQuality));
-  fields.push_back(integer("sellevel2", sellevel2));
-  fields.push_back(integer("isnewlevel", isnewlevel));
+  fields.push_back(integer("gfxQuality", menu_.gfxQuality));
+  fields.push_back(integer("sellevel2", menu_.sellevel2));
+  fields.push_back(integer("isnewlevel", menu_.isnewlevel));
   fields.push_back({"version", K::Version, nullptr, nullptr, nullptr});
   fields.push_back({"gametimefull", K::FloatReadAsInt, nullptr, &gametimefull, nullptr});
-  fields.push_back({"lastplayedlevel", K::String, nullptr, nullptr, &lastplayedlevel});
+  fields.push_back({"lastplayedlevel", K::String, nullptr, nullptr, &menu_.lastplayedlevel});
   fields.push_back(integer("laststagepage0", laststagepage0));
   fields.push_back(integer("scrollerindex6", scrollerindex6));
   fields.push_back(integer("scrollerindex7", scrollerindex7));
   return fields;
 }
 
-SavedCars antMenu::savedCars() {
-  FrontEndRunValues& run = runValues();
+SavedCars cMenuSaveFile::savedCars() {
+  FrontEndRunValues& run = menu_.runValues();
   SavedCars cars;
   for (auto& [name, owned] : run.carOwned) {
-    const auto parts = carParts.find(name);
-    cars[name] = {&owned, &run.carScrollerIndex[name], parts != carParts.end() ? &parts->second : nullptr};
+    const auto parts = menu_.carParts.find(name);
+    cars[name] = {&owned, &run.carScrollerIndex[name], parts != menu_.carParts.end() ? &parts->second : nullptr};
   }
   return cars;
 }
@@ -158,8 +158,8 @@ CarPartEntry* antMenu::findCarPart(const std::string& car, const std::string& pa
   return nullptr;
 }
 
-bool antMenu::saveGame() {
-  ++saves;
+bool cMenuSaveFile::saveGame() {
+  ++saveCount;
   const std::string text = writeFrontEndSaveText(saveFields(), savedCars());
   // The garage saves in every frame: an unchanged text is not written again.
   if (text == lastSavedText) return true;
@@ -171,7 +171,7 @@ bool antMenu::saveGame() {
   return true;
 }
 
-bool antMenu::loadGame() {
+bool cMenuSaveFile::loadGame() {
   const cSaveContainer container(kSaveFile);
   std::string text;
   if (std::unique_ptr<tinyxml2::XMLDocument> legacy(loadXMLDoc(kLegacySaveFile, nullptr, false)); legacy) {
@@ -184,8 +184,8 @@ bool antMenu::loadGame() {
   const bool read = readFrontEndSaveText(text.c_str(), text.size(), saveFields(), savedCars());
   std::printf("GAMETIMEFULL: %f sec\n", static_cast<double>(gametimefull));
   if (!read) return false;
-  refreshStatusTexts();
-  FrontEndRunValues& run = runValues();
+  menu_.refreshStatusTexts();
+  FrontEndRunValues& run = menu_.runValues();
   if (run.resetroad_update != 6) {
     run.resetroad_update = 6;
     for (const char* road : kRoadFiles) cFileMan::deleteFile(road);

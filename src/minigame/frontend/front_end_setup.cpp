@@ -47,81 +47,81 @@ void setSharedFloat(const char* name, float value) {
 
 }  // namespace
 
-void antMenu::setUp() {
-  if (firstSetup != 1) return;
-  firstSetup = 0;
-  buildPredefinedRoutes(routes());
+void cMenuSetUp::setUp() {
+  if (menu_.firstSetup != 1) return;
+  menu_.firstSetup = 0;
+  buildPredefinedRoutes(menu_.routes());
   resetFrontEndState();
   resetLevelChoice();
   setUpModeCar();
   restoreSavedCar();
   loadSetUpShaders();
-  loadTerrainExt();
-  loadCar(carName, 0);
-  fillFrontEndCars();
+  menu_.loadTerrainExt();
+  menu_.loadCar(menu_.carName, 0);
+  menu_.fillFrontEndCars();
 }
 
-void antMenu::resetFrontEndState() {
-  delayedCalls.clearAll();
-  restartDelay = 0;
-  selectedCar = 0;
-  stageIndex = 0;
-  shadowMaps[0] = shadowMaps[1] = nullptr;
-  for (int32_t source : {1, 4, 8}) reserveSoundSource(source);
-  for (uint32_t& stream : state().randomStreams) stream = randomWord();
+void cMenuSetUp::resetFrontEndState() {
+  menu_.delayedCalls.clearAll();
+  menu_.restartDelay = 0;
+  menu_.selectedCar = 0;
+  menu_.stageIndex = 0;
+  menu_.shadowMaps[0] = menu_.shadowMaps[1] = nullptr;
+  for (int32_t source : {1, 4, 8}) menu_.reserveSoundSource(source);
+  for (uint32_t& stream : menu_.state().randomStreams) stream = randomWord();
 
-  zombieDiedCC = 0;
-  for (float& timer : cardTimers) timer = 0;
-  touchStarted = touchInCentre = 0;
-  score = 0;
-  stepRunValue = 0;
-  isnewlevel = 1;
-  for (float& factor : runValues().stepFactors) factor = 1.0f;
+  menu_.zombieDiedCC = 0;
+  for (float& timer : menu_.cardTimers) timer = 0;
+  menu_.touchStarted = menu_.touchInCentre = 0;
+  menu_.score = 0;
+  menu_.stepRunValue = 0;
+  menu_.isnewlevel = 1;
+  for (float& factor : menu_.runValues().stepFactors) factor = 1.0f;
   for (int32_t i = 0; i < 7; ++i) {
-    cardData[i].enable = 1;
-    cardData[i].limit = 50;
+    menu_.cardData[i].enable = 1;
+    menu_.cardData[i].limit = 50;
   }
   SetRandomSeed(55);
 }
 
-void antMenu::resetLevelChoice() {
-  FrontEndRunValues& run = runValues();
-  levelActive = 0;
+void cMenuSetUp::resetLevelChoice() {
+  FrontEndRunValues& run = menu_.runValues();
+  menu_.levelActive = 0;
   run.goFrameCountdown = 0;
-  gfxQuality = 3;
-  setupValues[0] = 3;
-  setupValues[1] = 1;
-  trackLength = 200;
-  sceneCounter = currentScene() != nullptr ? currentScene()->levelCounter : 0;
-  loaded_terrain = 0;
+  menu_.gfxQuality = 3;
+  menu_.setupValues[0] = 3;
+  menu_.setupValues[1] = 1;
+  menu_.trackLength = 200;
+  menu_.sceneCounter = currentScene() != nullptr ? currentScene()->levelCounter : 0;
+  menu_.loaded_terrain = 0;
   run.levelGroupName = "campaign";
-  setupValues[2] = setupValues[3] = -1;
-  selectedCar = 0;
-  tierPage = 0;
-  sellevel2 = 1;
-  segmentLevel = 1;
-  gamecenter_win = 0;
-  for (fixarray<int32_t, 264>& counters : cardCounters) {
+  menu_.setupValues[2] = menu_.setupValues[3] = -1;
+  menu_.selectedCar = 0;
+  menu_.tierPage = 0;
+  menu_.sellevel2 = 1;
+  menu_.segmentLevel = 1;
+  menu_.gamecenter_win = 0;
+  for (fixarray<int32_t, 264>& counters : menu_.cardCounters) {
     for (int32_t i = 0; i < 64; ++i) counters[i] = 0;
   }
   SetRandomSeed(55);
 }
 
-void antMenu::setUpModeCar() {
-  FrontEndRunValues& run = runValues();
+void cMenuSetUp::setUpModeCar() {
+  FrontEndRunValues& run = menu_.runValues();
   const int32_t mode = modeSettings().mode;
   const ModeCar& car = kModeCars[mode >= 1 && mode <= 7 ? mode - 1 : 0];
-  carNames.clear();
-  carFolders.clear();
-  carNames.emplace_back(car.name);
-  carKinds.emplace_back(car.kind);
-  carFolders.emplace_back(car.folder);
+  menu_.carNames.clear();
+  menu_.carFolders.clear();
+  menu_.carNames.emplace_back(car.name);
+  menu_.carKinds.emplace_back(car.kind);
+  menu_.carFolders.emplace_back(car.folder);
   run.carPrices[car.name] = CarPrices{};
-  run.carOwned[carNames[0]] = 1;
-  carList = carNames;
-  run.carCount = static_cast<int32_t>(carList.size());
-  setUpShaders();
-  carName = carNames[0];
+  run.carOwned[menu_.carNames[0]] = 1;
+  menu_.carList = menu_.carNames;
+  run.carCount = static_cast<int32_t>(menu_.carList.size());
+  menu_.setUpShaders();
+  menu_.carName = menu_.carNames[0];
 
   loadShader("alpha");
   loadTexture("texture/minigame/", "minigame_cubes");
@@ -130,39 +130,40 @@ void antMenu::setUpModeCar() {
   loadTexture("texture/minigame/", "refmap2");
   loadTexture("texture/minigame/", "refmap3");
   run.setupStages |= 1;
-  for (const std::string& name : carNames) {
+  for (const std::string& name : menu_.carNames) {
     run.carOwned.try_emplace(name, 0);
-    carParts[name] = readCarParts(name);
+    menu_.carParts[name] = menu_.readCarParts(name);
   }
   for (int32_t& index : run.opponentIndex) index = 0;
-  carNameSlots[0] = carList[0];
-  carNameSlots[1] = carList[static_cast<size_t>(run.opponentIndex[2])];
+  menu_.carNameSlots[0] = menu_.carList[0];
+  menu_.carNameSlots[1] = menu_.carList[static_cast<size_t>(run.opponentIndex[2])];
 }
 
-void antMenu::restoreSavedCar() {
-  FrontEndRunValues& run = runValues();
+void cMenuSetUp::restoreSavedCar() {
+  FrontEndRunValues& run = menu_.runValues();
   run.lastselmesh = 0;
-  loadGame();
-  selectedCar = run.lastselmesh;
-  const bool known = selectedCar >= 0 && selectedCar < static_cast<int32_t>(carNames.size());
-  if (!known || run.carOwned[carNames[static_cast<size_t>(selectedCar)]] == 0) selectedCar = run.lastselmesh = 0;
-  run.startCar = selectedCar;
-  carName = carNames[static_cast<size_t>(selectedCar)];
-  switchCarMesh();
-  run.carOwned[carNames[0]] = 1;
-  if (gfxQuality == 3) gfxQuality = 1;
+  menu_.loadGame();
+  menu_.selectedCar = run.lastselmesh;
+  const bool known = menu_.selectedCar >= 0 && menu_.selectedCar < static_cast<int32_t>(menu_.carNames.size());
+  if (!known || run.carOwned[menu_.carNames[static_cast<size_t>(menu_.selectedCar)]] == 0)
+    menu_.selectedCar = run.lastselmesh = 0;
+  run.startCar = menu_.selectedCar;
+  menu_.carName = menu_.carNames[static_cast<size_t>(menu_.selectedCar)];
+  menu_.switchCarMesh();
+  run.carOwned[menu_.carNames[0]] = 1;
+  if (menu_.gfxQuality == 3) menu_.gfxQuality = 1;
 }
 
-void antMenu::loadSetUpShaders() {
+void cMenuSetUp::loadSetUpShaders() {
   setSharedFloat("dcolor", 1.2f);
   setSharedFloat("ambient", 0.1f);
   setSharedFloat("specular", 1.0f);
   setSharedFloat("refmap", 0.4f);
   for (const char* shader : kSetupShaders) loadShader(shader);
-  runValues().setupStages |= 2;
+  menu_.runValues().setupStages |= 2;
   // The shadow map comes with its own part; until then both entries stay
   // empty, as on a device without shadows.
-  shadowMaps[0] = shadowMaps[1] = nullptr;
+  menu_.shadowMaps[0] = menu_.shadowMaps[1] = nullptr;
 }
 
 }  // namespace zqv

@@ -32,73 +32,73 @@ void setFriction(ecs::Entity* player, float value) {
 
 }  // namespace
 
-void antMenu::useFrictionCard() {
+void cMenuInGameActions::useFrictionCard() {
   Scene* scene = currentScene();
-  if (scene == nullptr || cardCounts[3] <= 0 || cardTimers[kCard3Timer] > 0) return;
-  --cardCounts[3];
-  n_star -= runValues().cardCost[3];
+  if (scene == nullptr || menu_.cardCounts[3] <= 0 || menu_.cardTimers[kCard3Timer] > 0) return;
+  --menu_.cardCounts[3];
+  menu_.n_star -= menu_.runValues().cardCost[3];
   setFriction(scene->player.get(), 5.99f);
-  cardTimers[kCard3Timer] = 5.0f;
-  refreshCardButtons();
+  menu_.cardTimers[kCard3Timer] = 5.0f;
+  menu_.refreshCardButtons();
 }
 
-void antMenu::useFuelCard() {
+void cMenuInGameActions::useFuelCard() {
   Scene* scene = currentScene();
-  if (scene == nullptr || cardTimers[kCard0Timer] > 0) return;
-  spendFuel(scene->player.get(), runValues().cardCost[0]);
-  cardTimers[kCard0Timer] = 2.3f;
+  if (scene == nullptr || menu_.cardTimers[kCard0Timer] > 0) return;
+  spendFuel(scene->player.get(), menu_.runValues().cardCost[0]);
+  menu_.cardTimers[kCard0Timer] = 2.3f;
   scene->shootReady[1] = 0;
-  refreshCardButtons();
+  menu_.refreshCardButtons();
 }
 
-void antMenu::useBoostCard() {
+void cMenuInGameActions::useBoostCard() {
   Scene* scene = currentScene();
-  if (scene == nullptr || cardTimers[kBoostTimer] > 0) return;
-  spendFuel(scene->player.get(), runValues().cardCost[3]);
+  if (scene == nullptr || menu_.cardTimers[kBoostTimer] > 0) return;
+  spendFuel(scene->player.get(), menu_.runValues().cardCost[3]);
   // The drive's torque and speed scales.
   scene->controlMultipliers[0] = 5.0f;
   scene->controlMultipliers[1] = 2.0f;
   setFriction(scene->player.get(), 2.2f);
-  cardTimers[kBoostTimer] = 4.0f;
+  menu_.cardTimers[kBoostTimer] = 4.0f;
   scene->shootReady[4] = 0;
-  refreshCardButtons();
+  menu_.refreshCardButtons();
 }
 
-void antMenu::copyTerrainExtension() {
+void cMenuInGameActions::copyTerrainExtension() {
   Scene* scene = currentScene();
   if (scene == nullptr || terrainExtensionCopied != 0) return;
   terrainExtensionCopied = 1;
   scene->terrainExtension.clear();
-  for (const FuelZone& zone : state().fuelZones) {
+  for (const FuelZone& zone : menu_.state().fuelZones) {
     scene->terrainExtension.insert(scene->terrainExtension.end(),
                                    {zone.x, zone.y, zone.width, zone.height, zone.maxValue});
   }
 }
 
-void antMenu::updateShadowExtent(int32_t inGame) {
+void cMenuInGameActions::updateShadowExtent(int32_t inGame) {
   if (inGame == shadowExtentFlag) return;
-  if (runValues().shadowsSupported != 0 && gfxQuality != 0 && shadowMaps[0] != nullptr) {
-    shadowMaps[0]->setOrthoSize(modelUnitScale * 400.0f);
-    shadowMaps[0]->setDepthRange(0.0f, modelUnitScale * 3000.0f);
+  if (menu_.runValues().shadowsSupported != 0 && menu_.gfxQuality != 0 && menu_.shadowMaps[0] != nullptr) {
+    menu_.shadowMaps[0]->setOrthoSize(modelUnitScale * 400.0f);
+    menu_.shadowMaps[0]->setDepthRange(0.0f, modelUnitScale * 3000.0f);
   }
   std::printf("SHADOW RES XCHG\n");
   shadowExtentFlag = inGame;
 }
 
-void antMenu::updateGarageShadow() {
-  if (gfxQuality != lastShadowQuality) {
-    lastShadowQuality = gfxQuality;
-    if (shadowMaps[0] != nullptr) {
-      shadowMaps[0]->release();
-      delete shadowMaps[0];
-      shadowMaps[0] = nullptr;
+void cMenuInGameActions::updateGarageShadow() {
+  if (menu_.gfxQuality != lastShadowQuality) {
+    lastShadowQuality = menu_.gfxQuality;
+    if (menu_.shadowMaps[0] != nullptr) {
+      menu_.shadowMaps[0]->release();
+      delete menu_.shadowMaps[0];
+      menu_.shadowMaps[0] = nullptr;
     }
-    if (gfxQuality != 0) {
-      shadowMaps[0] = new cShadowMap(512, 512, nullptr, 0);
-      applyShadowMapSettings(0);
+    if (menu_.gfxQuality != 0) {
+      menu_.shadowMaps[0] = new cShadowMap(512, 512, nullptr, 0);
+      menu_.applyShadowMapSettings(0);
     }
   }
-  if (shadowMaps[0] != nullptr) setModelTexture(carName.c_str(), 2, shadowMaps[0]->getTexture());
+  if (menu_.shadowMaps[0] != nullptr) setModelTexture(menu_.carName.c_str(), 2, menu_.shadowMaps[0]->getTexture());
 }
 
 }  // namespace zqv

@@ -27,7 +27,7 @@ float playerX(ecs::Entity* player) {
 
 }  // namespace
 
-void antMenu::updateCounters(float dt) {
+void cMenuHudCounters::updateCounters(float dt) {
   Scene* scene = currentScene();
   ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
   const int32_t mode = modeSettings().mode;
@@ -37,15 +37,15 @@ void antMenu::updateCounters(float dt) {
       const int32_t stars = info->stars;
       info->coins = 0;
       info->stars = 0;
-      n_coin += coins * n_doublebonus;
-      n_star += stars * n_doublebonus;
+      menu_.n_coin += coins * menu_.n_doublebonus;
+      menu_.n_star += stars * menu_.n_doublebonus;
       Fuel* fuel = player->getComponent<Fuel>();
       if (mode == 4 && stars != 0 && fuel != nullptr) {
         fuel->amount = std::max(std::min(fuel->amount + 0.08, fuel->capacity), 0.0);
       }
     }
   }
-  if (runValues().inGameLastFrame != 0) {
+  if (menu_.runValues().inGameLastFrame != 0) {
     if (mode == 1 && scene != nullptr && scene->run.running && !scene->isPaused()) {
       // The alarm fires in one frame only: its arming is used up.
       alarmState = 0;
@@ -56,7 +56,7 @@ void antMenu::updateCounters(float dt) {
       if (alarmState != alarmStateBefore && alarmState != 0) {
         alarmCountdown = 2.0f;
         showDialog("100meter_window", true);
-        if (owner != nullptr) owner->playSound("zombie_alarm", -1, 0, 0, 1.0f);
+        if (menu_.owner != nullptr) menu_.owner->playSound("zombie_alarm", -1, 0, 0, 1.0f);
       }
       alarmStateBefore = alarmState;
       if (alarmCountdown > 0) {
@@ -75,13 +75,13 @@ void antMenu::updateCounters(float dt) {
       }
     }
   }
-  if (n_coin != lastCoinShown) {
+  if (menu_.n_coin != lastCoinShown) {
     char text[92];
-    formatGrouped(text, n_coin);
+    formatGrouped(text, menu_.n_coin);
     setLabelText("coin_text", text);
-    lastCoinShown = n_coin;
+    lastCoinShown = menu_.n_coin;
   }
-  lastStarSeen = n_star;
+  lastStarSeen = menu_.n_star;
 }
 
 void antMenu::refreshStatusText() {

@@ -108,17 +108,17 @@ bool anyInput(const ArcadeInput& in) {
 
 }  // namespace
 
-void antMenu::updateInGame(int32_t inGame, float dt) {
+void cMenuFrameStep::updateInGame(int32_t inGame, float dt) {
   Scene* scene = currentScene();
   if (scene == nullptr) return;
-  FrontEndRunValues& run = runValues();
+  FrontEndRunValues& run = menu_.runValues();
   if (!scene->isPaused() && run.runClock > 0) run.runClock += dt;
   countDownRestart(*scene, dt);
   startPendingNewGame();
   prepareReadyLevel();
-  pollArcadeInput();
+  menu_.pollArcadeInput();
   if (countDownGoFrames(*scene)) inGame = 1;
-  if (state().levelStarted == 0) return;
+  if (menu_.state().levelStarted == 0) return;
 
   scene->updatePauseCountdown(dt);
   if (scene->player.get() != nullptr) scene->updateMeteors(dt);
@@ -137,13 +137,13 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
     updateRunningFrame(player, dt);
   }
 
-  const bool pausedOrOver = scene->isPaused() || gameOverShown != 0;
+  const bool pausedOrOver = scene->isPaused() || menu_.gameOverShown != 0;
   if (run.startPromptState == 5) countDownToStart(*scene);
-  updateShadowExtent(inGame);
+  actions_.updateShadowExtent(inGame);
   if (run.inGameLastFrame == 0) pulseLevelButtons();
   // Every frame, in game too: the floating collectables bob by it.
-  pulseClock += dt;
-  if (inGame != 0 && nitroSoundFrames > 0) playNitroFrame();
+  menu_.pulseClock += dt;
+  if (inGame != 0 && menu_.nitroSoundFrames > 0) playNitroFrame();
   logTouchState(inGame != 0 && !pausedOrOver);
   const bool touching = trackTouchToStart(pausedOrOver);
   advanceStartPrompt();
@@ -152,61 +152,61 @@ void antMenu::updateInGame(int32_t inGame, float dt) {
   updateGarage(*scene, touching, dt);
 }
 
-void antMenu::countDownRestart(Scene& scene, float dt) {
-  if (restartDelay > 0) {
-    restartDelay -= dt;
-    if (restartDelay < 0) restartFromFirstLevel(scene);
+void cMenuFrameStep::countDownRestart(Scene& scene, float dt) {
+  if (menu_.restartDelay > 0) {
+    menu_.restartDelay -= dt;
+    if (menu_.restartDelay < 0) restartFromFirstLevel(scene);
   }
 }
 
-void antMenu::restartFromFirstLevel(Scene& scene) {
-  restartDelay = 0;
-  if (owner != nullptr) owner->stopAllSounds();
-  showStartDialogPending = 1;
-  sellevel2 = 1;
-  stageIndex = 0;
-  extratime = baseTime;
-  score = 0;
+void cMenuFrameStep::restartFromFirstLevel(Scene& scene) {
+  menu_.restartDelay = 0;
+  if (menu_.owner != nullptr) menu_.owner->stopAllSounds();
+  menu_.showStartDialogPending = 1;
+  menu_.sellevel2 = 1;
+  menu_.stageIndex = 0;
+  menu_.extratime = menu_.baseTime;
+  menu_.score = 0;
   scene.run.raceTime = 0;
   scene.run.bonusTime = 0;
   scene.levelClockB = 0;
   levelRebuildPending = 1;
 }
 
-void antMenu::startPendingNewGame() {
-  FrontEndRunValues& run = runValues();
-  if (showStartDialogPending != 1 || run.setupStages != 3) return;
-  resetPickupUpgrades();
-  showStartDialogPending = 0;
-  startNewGame(0, "startgamenew", 1);
+void cMenuFrameStep::startPendingNewGame() {
+  FrontEndRunValues& run = menu_.runValues();
+  if (menu_.showStartDialogPending != 1 || run.setupStages != 3) return;
+  menu_.resetPickupUpgrades();
+  menu_.showStartDialogPending = 0;
+  menu_.startNewGame(0, "startgamenew", 1);
   run.inGameLastFrame = 0;
-  startNewGame(0, "", 0);
+  menu_.startNewGame(0, "", 0);
 }
 
-void antMenu::prepareReadyLevel() {
-  jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+void cMenuFrameStep::prepareReadyLevel() {
+  jzvrender* renderer = menu_.owner != nullptr ? menu_.owner->renderer : nullptr;
   if (renderer == nullptr || renderer->readiness != 1) return;
   renderer->readiness = 5;
   renderer->prepareLevel();
 }
 
-bool antMenu::countDownGoFrames(Scene& scene) {
-  FrontEndRunValues& run = runValues();
+bool cMenuFrameStep::countDownGoFrames(Scene& scene) {
+  FrontEndRunValues& run = menu_.runValues();
   if (run.goFrameCountdown <= 0) return false;
   --run.goFrameCountdown;
   if (run.goFrameCountdown != 0) return false;
-  scene.levelGroup = levelGroupName;
+  scene.levelGroup = menu_.levelGroupName;
   char group[92];
   char button[92];
-  std::snprintf(group, sizeof group, "__level_select%d", tierPage);
-  std::snprintf(button, sizeof button, "button%d_%03d", tierPage, sellevel2 - 1);
-  outGameMenu(group, button);
-  state().levelStarted = 1;
+  std::snprintf(group, sizeof group, "__level_select%d", menu_.tierPage);
+  std::snprintf(button, sizeof button, "button%d_%03d", menu_.tierPage, menu_.sellevel2 - 1);
+  menu_.outGameMenu(group, button);
+  menu_.state().levelStarted = 1;
   std::printf("gooooooooo\n");
   return true;
 }
 
-void antMenu::switchInGame(int32_t inGame) {
+void cMenuFrameStep::switchInGame(int32_t inGame) {
   for (int32_t i = 0; i <= 30; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "soldierScore%d", i);
@@ -217,22 +217,22 @@ void antMenu::switchInGame(int32_t inGame) {
       for (int32_t i = 0; i < sound->GetEffectSourceCount(); ++i) sound->StopSource(i);
     }
   }
-  runValues().inGameLastFrame = inGame;
+  menu_.runValues().inGameLastFrame = inGame;
 }
 
-void antMenu::prepareGarageView(Scene& scene) {
+void cMenuFrameStep::prepareGarageView(Scene& scene) {
   scene.garageView[0] = 0.5f;
   scene.garageView[1] = 0.5f;
   scene.garageView[2] = 0.0f;
   scene.garageView[3] = 0.1f;
-  copyTerrainExtension();
+  actions_.copyTerrainExtension();
 }
 
-void antMenu::stepAirplane(const Scene& scene, airplane1& plane, float dt) {
+void cMenuFrameStep::stepAirplane(const Scene& scene, airplane1& plane, float dt) {
   const std::vector<TrackRecord>* tracks = nullptr;
-  if (owner != nullptr) {
-    const auto found = owner->trackTable.find(scene.stagedir);
-    if (found != owner->trackTable.end()) tracks = &found->second;
+  if (menu_.owner != nullptr) {
+    const auto found = menu_.owner->trackTable.find(scene.stagedir);
+    if (found != menu_.owner->trackTable.end()) tracks = &found->second;
   }
   const TrackRecord none;
   const bool known =
@@ -240,29 +240,29 @@ void antMenu::stepAirplane(const Scene& scene, airplane1& plane, float dt) {
   airplaneStep(plane, dt, known ? (*tracks)[static_cast<size_t>(scene.trackIndex)] : none);
 }
 
-void antMenu::stepVehiclesInGame(Scene& scene, ecs::Entity* player, float dt) {
+void cMenuFrameStep::stepVehiclesInGame(Scene& scene, ecs::Entity* player, float dt) {
   const int32_t mode = modeSettings().mode;
   if (airplane1* plane = mode == 4 && player != nullptr ? player->getComponent<airplane1>() : nullptr) {
     stepAirplane(scene, *plane, dt);
   }
-  updateCardTimers();
+  menu_.updateCardTimers();
   const ecs::Entity* ground = scene.getGround(scene.currentGround).get();
   if (const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr) {
     extraSoldier* soldier = mode == 5 && player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
     rescueWheels(player, *map, soldier);
     rescueWheels(scene.secondActor.get(), *map, nullptr);
   }
-  if (!scene.isPaused() && scene.run.running) pullNearbyBodies();
+  if (!scene.isPaused() && scene.run.running) menu_.pullNearbyBodies();
 }
 
-void antMenu::refreshOnFirstFrame() {
+void cMenuFrameStep::refreshOnFirstFrame() {
   if (firstFrameDone) return;
   firstFrameDone = 1;
-  refreshUpgradeShop();
-  refreshStatusTexts();
+  menu_.refreshUpgradeShop();
+  menu_.refreshStatusTexts();
 }
 
-void antMenu::toggleRenderStateKey() {
+void cMenuFrameStep::toggleRenderStateKey() {
   cXKernel* kernel = GetKernel();
   cXControll* controls = kernel->m_controll;
   if (controls != nullptr && controls->GetKeyState(66) == 3 && kernel->m_d3d != nullptr) {
@@ -274,12 +274,12 @@ void antMenu::toggleRenderStateKey() {
   }
 }
 
-void antMenu::updateRunningFrame(ecs::Entity* player, float dt) {
-  const jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+void cMenuFrameStep::updateRunningFrame(ecs::Entity* player, float dt) {
+  const jzvrender* renderer = menu_.owner != nullptr ? menu_.owner->renderer : nullptr;
   cXKernel* kernel = GetKernel();
-  updateWorld(dt);
-  updateCounters(dt);
-  if (currentScene()->run.running && launchScreenShown(renderer) == 0) fireActions(runValues().input);
+  menu_.updateWorld(dt);
+  menu_.updateCounters(dt);
+  if (currentScene()->run.running && launchScreenShown(renderer) == 0) fireActions(menu_.runValues().input);
   if (kernel->m_manCamera != nullptr) kernel->m_manCamera->SetUp(VECTOR3{0, 1, 0});
   setShaderFloat("tree_lomb", "treeampscale", 0.5f);
   setShaderFloat("tree_torzs", "treeampscale", 0.5f);
@@ -287,8 +287,8 @@ void antMenu::updateRunningFrame(ecs::Entity* player, float dt) {
   updateHudTexts(player);
 }
 
-void antMenu::countDownToStart(Scene& scene) {
-  FrontEndRunValues& run = runValues();
+void cMenuFrameStep::countDownToStart(Scene& scene) {
+  FrontEndRunValues& run = menu_.runValues();
   const int32_t step = static_cast<int32_t>(run.runClock * 1.2f);
   bool ended = false;
   if (modeSettings().mode == 5) {
@@ -306,37 +306,37 @@ void antMenu::countDownToStart(Scene& scene) {
   // The count goes on after "GO" so that its next step hides it (also over
   // a game over); the run starts once, and a run ended meanwhile stays over.
   if (!ended || scene.run.running || scene.run.finished) return;
-  startStep = 2;
-  if (modeSettings().startWithMaxUpgrades != 0) maxPickupUpgrades();
+  menu_.startStep = 2;
+  if (modeSettings().startWithMaxUpgrades != 0) menu_.maxPickupUpgrades();
   scene.startFlag = 1;
   scene.run.running = true;
   scene.secondRunning = 1;
   // The race start gives the fuel use its factor.
   scene.driveValue = kRaceDriveValue;
-  menuTime = 0;
+  menu_.menuTime = 0;
 }
 
-void antMenu::pulseLevelButtons() {
-  const float scale = (std::sin(pulseClock * kPulsePi) * 0.04f + 0.96f) * 0.4f;
-  if (!lastplayedlevel.empty()) {
-    if (cDialogBase* button = FindDialogButton(lastplayedlevel.c_str())) button->SetScale(scale);
+void cMenuFrameStep::pulseLevelButtons() {
+  const float scale = (std::sin(menu_.pulseClock * kPulsePi) * 0.04f + 0.96f) * 0.4f;
+  if (!menu_.lastplayedlevel.empty()) {
+    if (cDialogBase* button = FindDialogButton(menu_.lastplayedlevel.c_str())) button->SetScale(scale);
   }
-  if (tierPage != -1 && !tierButtonNames[tierPage].empty()) {
-    if (cDialogBase* button = FindDialogButton(tierButtonNames[tierPage].c_str())) button->SetScale(scale);
+  if (menu_.tierPage != -1 && !menu_.tierButtonNames[menu_.tierPage].empty()) {
+    if (cDialogBase* button = FindDialogButton(menu_.tierButtonNames[menu_.tierPage].c_str())) button->SetScale(scale);
   }
 }
 
-void antMenu::playNitroFrame() {
-  if (owner != nullptr && !nitroSoundOn) owner->playSound("nitro", -1, 1, 0, 1.0f);
+void cMenuFrameStep::playNitroFrame() {
+  if (menu_.owner != nullptr && !nitroSoundOn) menu_.owner->playSound("nitro", -1, 1, 0, 1.0f);
   nitroSoundOn = 1;
-  if (--nitroSoundFrames == 0) {
-    if (owner != nullptr) owner->stopSound("nitro");
+  if (--menu_.nitroSoundFrames == 0) {
+    if (menu_.owner != nullptr) menu_.owner->stopSound("nitro");
     nitroSoundOn = 0;
   }
 }
 
-void antMenu::logTouchState(bool inRunningGame) {
-  const FrontEndRunValues& run = runValues();
+void cMenuFrameStep::logTouchState(bool inRunningGame) {
+  const FrontEndRunValues& run = menu_.runValues();
   if (inRunningGame) {
     if (run.touchStartState != loggedTouchState) std::printf("touchtostart: %d \n", run.touchStartState);
     loggedTouchState = run.touchStartState;
@@ -345,11 +345,11 @@ void antMenu::logTouchState(bool inRunningGame) {
   }
 }
 
-bool antMenu::trackTouchToStart(bool pausedOrOver) {
-  FrontEndRunValues& run = runValues();
+bool cMenuFrameStep::trackTouchToStart(bool pausedOrOver) {
+  FrontEndRunValues& run = menu_.runValues();
   bool captured = false;
   bool touching = false;
-  touchInCentre = 0;
+  menu_.touchInCentre = 0;
   if (cXControll* controls = GetKernel()->m_controll) {
     for (int32_t i = 0; i < 25; ++i) {
       if (IsDialogPointerCaptured(i, true)) captured = true;
@@ -357,7 +357,7 @@ bool antMenu::trackTouchToStart(bool pausedOrOver) {
       float y = 0;
       if ((controls->GetTouchState(i) & 1) == 0 || !controls->GetTouchPosition(i, &x, &y)) continue;
       touching = true;
-      if (!pausedOrOver && x >= 0.1f && x <= 0.9f && y >= 0.2f && y <= 0.7f) touchInCentre = 1;
+      if (!pausedOrOver && x >= 0.1f && x <= 0.9f && y >= 0.2f && y <= 0.7f) menu_.touchInCentre = 1;
     }
   }
   if (!captured) {
@@ -372,9 +372,9 @@ bool antMenu::trackTouchToStart(bool pausedOrOver) {
   return touching;
 }
 
-void antMenu::advanceStartPrompt() {
-  FrontEndRunValues& run = runValues();
-  const jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+void cMenuFrameStep::advanceStartPrompt() {
+  FrontEndRunValues& run = menu_.runValues();
+  const jzvrender* renderer = menu_.owner != nullptr ? menu_.owner->renderer : nullptr;
   if (run.startPromptState == 1 && launchScreenShown(renderer) == 0) {
     run.startPromptState = 2;
   } else if (run.startPromptState == 2) {
@@ -387,11 +387,11 @@ void antMenu::advanceStartPrompt() {
   }
 }
 
-void antMenu::updateStartClock(const Scene& scene, bool pausedOrOver) {
-  FrontEndRunValues& run = runValues();
+void cMenuFrameStep::updateStartClock(const Scene& scene, bool pausedOrOver) {
+  FrontEndRunValues& run = menu_.runValues();
   cXClock* clock = GetKernel()->m_clock;
   if (!pausedOrOver && run.touchStartState == 0) {
-    touchStarted = 1;
+    menu_.touchStarted = 1;
     if (clock != nullptr) clock->SetCountdownState(11, 3);
     if (run.runClock == 0) run.runClock = 0.01f;
   } else if (clock != nullptr) {
@@ -400,29 +400,29 @@ void antMenu::updateStartClock(const Scene& scene, bool pausedOrOver) {
   if (scene.isPaused() && clock != nullptr) clock->SetCountdownState(11, 2);
 }
 
-void antMenu::updateGarage(Scene& scene, bool touching, float dt) {
+void cMenuFrameStep::updateGarage(Scene& scene, bool touching, float dt) {
   if (carChangePending != 0) {
-    if (chosenCar != selectedCar && chosenCar >= 0 && chosenCar < static_cast<int32_t>(carNames.size())) {
-      selectedCar = chosenCar;
-      carName = carNames[static_cast<size_t>(chosenCar)];
-      runValues().lastselmesh = chosenCar;
-      saveGame();
-      onCarChanged();
+    if (chosenCar != menu_.selectedCar && chosenCar >= 0 && chosenCar < static_cast<int32_t>(menu_.carNames.size())) {
+      menu_.selectedCar = chosenCar;
+      menu_.carName = menu_.carNames[static_cast<size_t>(chosenCar)];
+      menu_.runValues().lastselmesh = chosenCar;
+      menu_.saveGame();
+      menu_.onCarChanged();
       scene.currentCar = chosenCar;
     }
     carChangePending = 0;
   }
-  menuTime += dt;
-  if (!touching) saveGame();
-  if (gfxQuality != lastGfxQuality) {
-    lastGfxQuality = gfxQuality;
-    loadShaders();
+  menu_.menuTime += dt;
+  if (!touching) menu_.saveGame();
+  if (menu_.gfxQuality != lastGfxQuality) {
+    lastGfxQuality = menu_.gfxQuality;
+    menu_.loadShaders();
   }
-  updateGarageShadow();
+  actions_.updateGarageShadow();
   spriteManagerValue = 0;
 }
 
-void antMenu::updateCarCondition(ecs::Entity* player) {
+void cMenuFrameStep::updateCarCondition(ecs::Entity* player) {
   if (player == nullptr) return;
   CarInfo* info = player->getComponent<CarInfo>();
   DualWheels* wheels = player->getComponent<DualWheels>();
@@ -431,11 +431,11 @@ void antMenu::updateCarCondition(ecs::Entity* player) {
                       &wheels->sets[1].wheelState[0], &wheels->sets[1].wheelState[1]};
   float lowest = *values[0];
   for (float* value : values) lowest = std::min(lowest, *value);
-  carCondition = std::floor(lowest * 100);
+  menu_.carCondition = std::floor(lowest * 100);
   for (float* value : values) *value = std::max(*value, 0.2f);
 }
 
-void antMenu::updateHudTexts(ecs::Entity* player) {
+void cMenuFrameStep::updateHudTexts(ecs::Entity* player) {
   Scene* scene = currentScene();
   const int32_t mode = modeSettings().mode;
   char text[92];
@@ -450,7 +450,7 @@ void antMenu::updateHudTexts(ecs::Entity* player) {
     }
     setLabelText("ingame_time_level_text", text);
   }
-  const int32_t points = static_cast<int32_t>(score);
+  const int32_t points = static_cast<int32_t>(menu_.score);
   std::snprintf(text, sizeof text, "YOUR SCORE\n%d", points);
   setLabelText("ingame_score_level_text", text);
   if (cVariableTable* variables = GetKernel()->m_variableTable) {
@@ -458,21 +458,21 @@ void antMenu::updateHudTexts(ecs::Entity* player) {
     variables->Get("miniGameID")->SetInt(mode);
   }
   if (mode == 2 || mode == 3) {
-    std::snprintf(text, sizeof text, "YOUR STAR\n%d", n_star);
+    std::snprintf(text, sizeof text, "YOUR STAR\n%d", menu_.n_star);
     setLabelText("ingame_coin_level_text", text);
     if (mode == 3) {
-      std::snprintf(text, sizeof text, "YOUR BOX\n%d", boxCount);
+      std::snprintf(text, sizeof text, "YOUR BOX\n%d", menu_.boxCount);
       setLabelText("ingame_pbox_level_text", text);
     }
     updateCardCounts();
   }
   if (mode == 4) {
-    setLabelNumber("shoot1_text1", boxCount);
+    setLabelNumber("shoot1_text1", menu_.boxCount);
     const extraSoldier* soldier = player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
     std::snprintf(text, sizeof text, "ENERGY\n%d", soldier != nullptr ? static_cast<int32_t>(soldier->health) : 0);
     setLabelText("ingame_time_level_text", text);
   }
-  const jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+  const jzvrender* renderer = menu_.owner != nullptr ? menu_.owner->renderer : nullptr;
   // The stage is the last entered track segment, from its entry to its exit.
   float start = 0.0f;
   float end = 0.0f;
@@ -482,16 +482,16 @@ void antMenu::updateHudTexts(ecs::Entity* player) {
   const RigidBody* body = player != nullptr ? player->getComponent<RigidBody>() : nullptr;
   const float x =
       body != nullptr && !body->bodies.empty() && body->bodies[0] != nullptr ? body->bodies[0]->GetPosition().x : 0;
-  stageProgress = (x - start) / static_cast<float>(length);
+  menu_.stageProgress = (x - start) / static_cast<float>(length);
   // Past the exit (or before the segments know it) the next stage is here,
   // not a negative distance away.
-  std::snprintf(text, sizeof text, "STAGE: %d | NEXT STAGE: %d M", stageIndex + 1,
+  std::snprintf(text, sizeof text, "STAGE: %d | NEXT STAGE: %d M", menu_.stageIndex + 1,
                 std::max(0, length - static_cast<int32_t>(x - start)));
   setLabelText("chkpnt_txt", text);
 }
 
-void antMenu::updateCardCounts() {
-  const int32_t s = stageIndex;
+void cMenuFrameStep::updateCardCounts() {
+  const int32_t s = menu_.stageIndex;
   int32_t costs[6];
   if (modeSettings().mode == 2) {
     costs[0] = 50 * s + 500;
@@ -507,22 +507,22 @@ void antMenu::updateCardCounts() {
   }
   bool changed = false;
   for (int32_t k = 0; k < 6; ++k) {
-    runValues().cardCost[k] = costs[k];
-    if (costs[k] != 0) cardCounts[k] = n_star / costs[k];
-    if (cardCounts[k] != lastCardCounts[k]) changed = true;
-    lastCardCounts[k] = cardCounts[k];
+    menu_.runValues().cardCost[k] = costs[k];
+    if (costs[k] != 0) menu_.cardCounts[k] = menu_.n_star / costs[k];
+    if (menu_.cardCounts[k] != lastCardCounts[k]) changed = true;
+    lastCardCounts[k] = menu_.cardCounts[k];
   }
-  if (changed) refreshCardButtons();
+  if (changed) menu_.refreshCardButtons();
 }
 
-void antMenu::fireActions(const ArcadeInput& input) {
+void cMenuFrameStep::fireActions(const ArcadeInput& input) {
   Scene* scene = currentScene();
   switch (modeSettings().mode) {
     case 1:
-      if (input.inputAction1 && scene->shootReady[4]) fireShootButton("shoot4_button");
-      if (input.inputAction2 && scene->shootReady[1]) fireShootButton("shoot1_button");
-      if (input.inputAction3 && scene->shootReady[3]) fireShootButton("shoot3_button");
-      if (input.inputAction4 && scene->shootReady[2]) fireShootButton("shoot2_button");
+      if (input.inputAction1 && scene->shootReady[4]) menu_.fireShootButton("shoot4_button");
+      if (input.inputAction2 && scene->shootReady[1]) menu_.fireShootButton("shoot1_button");
+      if (input.inputAction3 && scene->shootReady[3]) menu_.fireShootButton("shoot3_button");
+      if (input.inputAction4 && scene->shootReady[2]) menu_.fireShootButton("shoot2_button");
       break;
     case 2:
     case 3:
@@ -533,32 +533,32 @@ void antMenu::fireActions(const ArcadeInput& input) {
       const int32_t mode = modeSettings().mode;
       if (input.inputAction1) {
         if (mode == 7) {
-          useFuelCard();
+          actions_.useFuelCard();
         } else {
-          useCard(0);
+          menu_.useCard(0);
         }
       }
-      if (input.inputAction2 && mode == 2) useFrictionCard();
-      if (input.inputAction2 && mode == 7) useBoostCard();
-      if (input.inputAction3) useCard(1);
-      if (input.inputAction4) useCard(5);
+      if (input.inputAction2 && mode == 2) actions_.useFrictionCard();
+      if (input.inputAction2 && mode == 7) actions_.useBoostCard();
+      if (input.inputAction3) menu_.useCard(1);
+      if (input.inputAction4) menu_.useCard(5);
       break;
     }
     case 4:
-      if (input.inputAction1 && boxCount > 0) {
-        startBombRun(0);
+      if (input.inputAction1 && menu_.boxCount > 0) {
+        menu_.startBombRun(0);
         scene->shootCooldown[2] = 0.2f;
         scene->shootReady[1] = 0;
-        refreshCardButtons();
-        --boxCount;
+        menu_.refreshCardButtons();
+        --menu_.boxCount;
       }
       break;
     case 5:
-      if (input.inputAction1) fireDoubleBullet(0);
-      if (input.inputAction2 && cardTimers[1] <= 0) {
-        cardTimers[1] = 1.0f;
+      if (input.inputAction1) menu_.fireDoubleBullet(0);
+      if (input.inputAction2 && menu_.cardTimers[1] <= 0) {
+        menu_.cardTimers[1] = 1.0f;
         scene->shootReady[2] = 0;
-        refreshCardButtons();
+        menu_.refreshCardButtons();
       }
       break;
     default: break;

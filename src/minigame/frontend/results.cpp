@@ -54,12 +54,12 @@ void antMenu::gameOver(int32_t result, int32_t reason) {
   ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
   gameOverShown = 1;
   const CarInfo* info = player != nullptr ? player->getComponent<CarInfo>() : nullptr;
-  if (info != nullptr) carHealthSaved[0] = info->condition;
+  if (info != nullptr) saveFile_.keepCarHealth(0, info->condition);
   if (const DualWheels* wheels = player != nullptr ? player->getComponent<DualWheels>() : nullptr) {
-    carHealthSaved[1] = wheels->sets[0].wheelState[0];
-    carHealthSaved[2] = wheels->sets[0].wheelState[1];
-    carHealthSaved[3] = wheels->sets[1].wheelState[0];
-    carHealthSaved[4] = wheels->sets[1].wheelState[1];
+    saveFile_.keepCarHealth(1, wheels->sets[0].wheelState[0]);
+    saveFile_.keepCarHealth(2, wheels->sets[0].wheelState[1]);
+    saveFile_.keepCarHealth(3, wheels->sets[1].wheelState[0]);
+    saveFile_.keepCarHealth(4, wheels->sets[1].wheelState[1]);
   }
   const char* shown = gameOverText(reason);
   for (const char* name : kGameOverTexts) showDialog(name, name == shown);

@@ -25,15 +25,16 @@ constexpr const char* kSourceFile = "src/minigame/frontend/run_reset.cpp";
 
 }  // namespace
 
-void antMenu::resetgame(int32_t startArg) {
+void cMenuRunReset::resetgame(int32_t startArg) {
   std::printf("%s / %s / %d\n", kSourceFile, "antMenu::resetgame", __LINE__);
   Scene* scene = currentScene();
   ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
   if (scene != nullptr) scene->runStartArg = startArg;
   // A new run repeats its powerups.
-  if (owner != nullptr && owner->editorControl) owner->editorControl->powerupStream = kPowerupStreamStart;
-  runValues().arcadeSource.shootLabelState = -1;
-  for (float& value : runValues().weaponValueCache) value = -1.0f;
+  if (menu_.owner != nullptr && menu_.owner->editorControl)
+    menu_.owner->editorControl->powerupStream = kPowerupStreamStart;
+  menu_.runValues().arcadeSource.shootLabelState = -1;
+  for (float& value : menu_.runValues().weaponValueCache) value = -1.0f;
   resetModeScene(scene);
   resetRunSteps(scene);
   resetTimeLimit(scene);
@@ -46,7 +47,7 @@ void antMenu::resetgame(int32_t startArg) {
   finishRunReset(scene);
 }
 
-void antMenu::resetModeScene(Scene* scene) {
+void cMenuRunReset::resetModeScene(Scene* scene) {
   const MinigameModeSettings& settings = modeSettings();
   const int32_t mode = settings.mode;
   if (scene != nullptr) {
@@ -79,11 +80,11 @@ void antMenu::resetModeScene(Scene* scene) {
   }
 }
 
-void antMenu::resetRunSteps(Scene* scene) {
-  runValues().mode7Relaunch = 0;
+void cMenuRunReset::resetRunSteps(Scene* scene) {
+  menu_.runValues().mode7Relaunch = 0;
   stepHundred = 100;
-  renderResetValue = 0;
-  renderResetFlag = 1;
+  menu_.renderResetValue = 0;
+  menu_.renderResetFlag = 1;
   if (scene != nullptr) {
     scene->runTable.clear();
     scene->clearMeteors();
@@ -93,24 +94,24 @@ void antMenu::resetRunSteps(Scene* scene) {
   for (int32_t(&record)[2] : stepRecords) record[0] = record[1] = -1;
 }
 
-void antMenu::resetTimeLimit(Scene* scene) {
+void cMenuRunReset::resetTimeLimit(Scene* scene) {
   const int32_t mode = modeSettings().mode;
-  baseTime = mode == 2 ? 45.0f : mode == 5 ? 0.0f : 150.0f;
-  extratime = baseTime;
+  menu_.baseTime = mode == 2 ? 45.0f : mode == 5 ? 0.0f : 150.0f;
+  menu_.extratime = menu_.baseTime;
   if (modeSettings().timeLimitRule == 0) {
-    extratime = 0;
-    renderResetValue = 0;
+    menu_.extratime = 0;
+    menu_.renderResetValue = 0;
   }
-  runValues().touchStartState = 1;
-  SetRandomSeed(static_cast<uint32_t>(sellevel2) * 23457u);
+  menu_.runValues().touchStartState = 1;
+  SetRandomSeed(static_cast<uint32_t>(menu_.sellevel2) * 23457u);
   if (scene != nullptr) {
     for (std::vector<Scene::EntityHandle>& cell : scene->cellEntities) cell.clear();
   }
 }
 
-void antMenu::resetPlayerSoldier(Scene* scene, ecs::Entity* player) {
+void cMenuRunReset::resetPlayerSoldier(Scene* scene, ecs::Entity* player) {
   if (extraSoldier* soldier = player != nullptr ? player->getComponent<extraSoldier>() : nullptr) {
-    soldier->maxHealth = weaponValue(1);
+    soldier->maxHealth = menu_.weaponValue(1);
     soldier->health = soldier->maxHealth;
     soldier->flagA = 0;
     soldier->mode = 0;
@@ -119,49 +120,45 @@ void antMenu::resetPlayerSoldier(Scene* scene, ecs::Entity* player) {
     soldier->factor = 1.0f;
   }
   if (scene != nullptr) scene->runFlag = 1;
-  runValues().placementRandomState = 0x34164472;
+  menu_.runValues().placementRandomState = 0x34164472;
 }
 
-void antMenu::resetWorldUpkeep(Scene* scene) {
+void cMenuRunReset::resetWorldUpkeep(Scene* scene) {
   const int32_t mode = modeSettings().mode;
-  worldUpkeepFrames = 5;
+  menu_.worldUpkeepFrames = 5;
   // The last run's end timer would keep the upkeep going before this run
   // starts.
-  wreckTimer = 0;
-  enemyLastX = 0;
-  enemySpacingRange = mode == 4 ? 65.0f : 45.0f;
-  enemySpacingMin = mode == 4 ? 35.0f : 25.0f;
-  enemyCountMin = 3.0f;
-  enemyCountRange = 2.0f;
-  n_star = 0;
-  n_coin = 0;
-  boxCount = mode == 4 ? 10 : 0;
+  menu_.wreckTimer = 0;
+  menu_.soldierSetup().resetSpawning(mode == 4);
+  menu_.n_star = 0;
+  menu_.n_coin = 0;
+  menu_.boxCount = mode == 4 ? 10 : 0;
   if (scene != nullptr) {
     scene->runValue = 180.0f;
     scene->runCounter = 0;
     scene->runList.clear();
   }
-  runValues().hundredMetreTimer = 0;
+  menu_.runValues().hundredMetreTimer = 0;
 }
 
-void antMenu::resetCardsAndPowerUps(Scene* scene, ecs::Entity* player) {
+void cMenuRunReset::resetCardsAndPowerUps(Scene* scene, ecs::Entity* player) {
   const MinigameModeSettings& settings = modeSettings();
-  initCards();
-  initCardSlots();
-  for (int32_t i = 0; i < 8; ++i) cardTimers[i] = 0;
+  menu_.initCards();
+  menu_.initCardSlots();
+  for (int32_t i = 0; i < 8; ++i) menu_.cardTimers[i] = 0;
   if (scene != nullptr && settings.sceneHold == 0) scene->holdFlag = 0;
   if (carFriction* friction = player != nullptr ? player->getComponent<carFriction>() : nullptr) {
     friction->current = friction->base;
   }
   if (scene != nullptr && settings.sceneHold == 0) scene->holdFlag = 0;
-  for (int32_t i = 0; i < powerUpSlots.size(); ++i) {
-    powerUpSlots[i].duration = 0;
-    powerUpSlots[i].barTime = 0;
-    powerUpSlots[i].doubled = 0;
+  for (int32_t i = 0; i < menu_.powerUpSlots.size(); ++i) {
+    menu_.powerUpSlots[i].duration = 0;
+    menu_.powerUpSlots[i].barTime = 0;
+    menu_.powerUpSlots[i].doubled = 0;
   }
 }
 
-void antMenu::resetShootButtons(Scene* scene) {
+void cMenuRunReset::resetShootButtons(Scene* scene) {
   const int32_t mode = modeSettings().mode;
   if (scene != nullptr) {
     for (int32_t i = 0; i < 8; ++i) scene->shootCooldown[i] = 0;
@@ -173,20 +170,20 @@ void antMenu::resetShootButtons(Scene* scene) {
       scene->shootReady[1] = scene->shootReady[2] = scene->shootReady[3] = 1;
       scene->shootReady[4] = 0;
     }
-    for (const char* name : {"alphacut1", "alphacut3", "alphacut2"}) setAlphaCut(name, 1.0f, true);
-    setAlphaCut("alphacut4", 0.0f, true);
+    for (const char* name : {"alphacut1", "alphacut3", "alphacut2"}) menu_.setAlphaCut(name, 1.0f, true);
+    menu_.setAlphaCut("alphacut4", 0.0f, true);
   } else {
     if (scene != nullptr) {
       for (int32_t slot = 1; slot <= 6; ++slot) scene->shootReady[slot] = 1;
     }
     for (const char* name : {"alphacut1", "alphacut3", "alphacut2", "alphacut4", "alphacut5", "alphacut6"}) {
-      setAlphaCut(name, 1.0f, true);
+      menu_.setAlphaCut(name, 1.0f, true);
     }
   }
 }
 
-void antMenu::resetRunDialogs(Scene* scene) {
-  jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+void cMenuRunReset::resetRunDialogs(Scene* scene) {
+  jzvrender* renderer = menu_.owner != nullptr ? menu_.owner->renderer : nullptr;
   showDialog("100meter_window", false);
   showDialog("ingame_powerapp_bar", false);
   showDialog("gameover_window", false);
@@ -194,42 +191,42 @@ void antMenu::resetRunDialogs(Scene* scene) {
   showDialog("levelcompleted_doublescore_button", true);
   showDialog("levelcompleted_doublescore_box", true);
   if (renderer != nullptr) renderer->clearButterflyStates();
-  gameOverShown = 0;
-  carCondition = 0;
+  menu_.gameOverShown = 0;
+  menu_.carCondition = 0;
   if (scene != nullptr) {
     scene->endValue = 0;
-    scene->turboCharges = n_turbo + n_fixturbo;
+    scene->turboCharges = menu_.n_turbo + menu_.n_fixturbo;
   }
   char text[92];
   formatGrouped(text, 0);
   setLabelText("levelcompleted_time_text", text);
-  if (isnewlevel != 0) isnewlevel = 0;
-  if (giftbox_reached == 2) {
-    giftboxdist = giftBoxDistance(n_giftbox);
-    giftbox_reached = 0;
+  if (menu_.isnewlevel != 0) menu_.isnewlevel = 0;
+  if (menu_.giftbox_reached == 2) {
+    menu_.giftboxdist = giftBoxDistance(menu_.n_giftbox);
+    menu_.giftbox_reached = 0;
   }
 }
 
-void antMenu::startRunActors() {
+void cMenuRunReset::startRunActors() {
   const MinigameModeSettings& settings = modeSettings();
-  if (settings.cardsEnabled != 0) initPlayerDeck();
-  if (settings.soldiersEnabled != 0) initSoldiers(1);
-  if (owner != nullptr) owner->playSound("tyre", -1, 1, 1, 0.0f);
+  if (settings.cardsEnabled != 0) menu_.initPlayerDeck();
+  if (settings.soldiersEnabled != 0) menu_.initSoldiers(1);
+  if (menu_.owner != nullptr) menu_.owner->playSound("tyre", -1, 1, 1, 0.0f);
 }
 
-void antMenu::finishRunReset(Scene* scene) {
-  FrontEndRunValues& run = runValues();
+void cMenuRunReset::finishRunReset(Scene* scene) {
+  FrontEndRunValues& run = menu_.runValues();
   const MinigameModeSettings& settings = modeSettings();
-  jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+  jzvrender* renderer = menu_.owner != nullptr ? menu_.owner->renderer : nullptr;
   stepRunByte = 0;
-  touchStarted = 0;
+  menu_.touchStarted = 0;
   NextRandom();
-  renderResetPending = 1;
-  if (scene != nullptr) sceneCounter = scene->levelCounter;
-  std::printf("tracknumber %d,gamemmode %d,tracklength %d,playertrack %d\n", setupValues[0], setupValues[1],
-              trackLength, sceneCounter);
-  std::printf("selstage,selgamemode ,stagedir :  %d %s %s\n", tierPage, settings.minigameTypeName.c_str(),
-              levelGroupName.c_str());
+  menu_.renderResetPending = 1;
+  if (scene != nullptr) menu_.sceneCounter = scene->levelCounter;
+  std::printf("tracknumber %d,gamemmode %d,tracklength %d,playertrack %d\n", menu_.setupValues[0], menu_.setupValues[1],
+              menu_.trackLength, menu_.sceneCounter);
+  std::printf("selstage,selgamemode ,stagedir :  %d %s %s\n", menu_.tierPage, settings.minigameTypeName.c_str(),
+              menu_.levelGroupName.c_str());
   if (cXClock* clock = GetKernel()->m_clock) {
     clock->SetCountdownValue(16, 0.0f);
     clock->SetCountdownState(16, 2);
@@ -237,15 +234,15 @@ void antMenu::finishRunReset(Scene* scene) {
   spareNamePair[0] = spareNamePair[1] = "--";
   run.touchStartState = 0;
   run.startPromptState = 1;
-  if (settings.mode == 3) mode3TrackLength();
+  if (settings.mode == 3) menu_.mode3TrackLength();
   if (renderer != nullptr) renderer->resetRun();
-  if (settings.startWithMaxUpgrades != 0) maxPickupUpgrades();
+  if (settings.startWithMaxUpgrades != 0) menu_.maxPickupUpgrades();
   if (settings.mode == 7) {
     run.cardCost[0] = 2;
     run.cardCost[3] = 3;
     run.cardCost[5] = 4;
     run.cardCost[1] = 4;
-    refreshCardButtons();
+    menu_.refreshCardButtons();
   }
 }
 

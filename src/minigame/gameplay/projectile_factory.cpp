@@ -78,7 +78,7 @@ void EntityFactory::createProjectile(EntityHandle& out, EntityHandle physicalWor
   const b2Vec2 corners[4] = {
       {-halfSize, -halfSize}, {-halfSize, halfSize}, {halfSize, halfSize}, {halfSize, -halfSize}};
   box.Set(corners, 4);
-  const b2Filter filter = side == 1 ? scene->filterKind81() : scene->filterKind8();
+  const b2Filter filter = side == 1 ? scene->filters().filterKind81() : scene->filters().filterKind8();
   buildTrackBullet(*entity, physics, out, ground, position, track,
                    {box, filter, 50.0f, velocity, angularVelocity, collectKind, collectKind != 0 ? 0.5f : 0.0f});
 }
@@ -97,7 +97,8 @@ void EntityFactory::createGolfBall(EntityHandle& out, EntityHandle physicalWorld
   b2Body* body = createBody(physics, b2_dynamicBody, position.x, position.y, out);
   b2CircleShape ball;
   ball.m_radius = radius;
-  addFixture(body, ball, 0.95f, 0.17f, 1.0f, false, side == 1 ? scene->filterKind81() : scene->filterKind8());
+  addFixture(body, ball, 0.95f, 0.17f, 1.0f, false,
+             side == 1 ? scene->filters().filterKind81() : scene->filters().filterKind8());
   setBodyMass(body, 2.0f);
   body->SetLinearDamping(0.02f);
   addBodyComponents(*entity, body, true);
@@ -113,7 +114,7 @@ void EntityFactory::createGunBullet(EntityHandle& out, EntityHandle physicalWorl
   // The edge spans the firing distance from the body origin.
   b2EdgeShape edge;
   edge.SetTwoSided(b2Vec2(0.0f, 0.0f), b2Vec2(target.x - start.x, target.y - start.y));
-  const b2Filter filter = track != 0 ? scene->filterKind81() : scene->filterKind8();
+  const b2Filter filter = track != 0 ? scene->filters().filterKind81() : scene->filters().filterKind8();
   buildTrackBullet(*entity, physics, out, ground, start, track,
                    {edge, filter, 20.0f, velocity, 0.0f, collectKind, 0.0f});
   entity->addComponent<extraGun>();

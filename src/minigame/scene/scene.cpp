@@ -77,7 +77,7 @@ void Scene::init(ecs::World* entityWorld) {
     grounds.push_back(ground);
     if (w >= 1 && w <= 3) playableGroundIndices.push_back(w);
     EntityHandle decor;
-    factory.createGround(decor, worlds.back(), noCollisionFilter(), 0.0f, 2.0f, 0.0f, true);
+    factory.createGround(decor, worlds.back(), filters().noCollisionFilter(), 0.0f, 2.0f, 0.0f, true);
     decorGrounds.push_back(decor);
   }
   for (const EntityHandle& dynamics : worlds) setStepping(dynamics, false);

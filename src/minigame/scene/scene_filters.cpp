@@ -1,4 +1,6 @@
 // The collision filter kinds of the minigame's fixtures.
+#include "minigame/state/internal/scene_filters.h"
+
 #include <box2d/b2_fixture.h>
 
 #include "minigame/state/ant_menu.h"
@@ -18,7 +20,7 @@ b2Filter makeFilter(uint16_t category, uint16_t mask, int16_t group) {
 
 }  // namespace
 
-b2Filter Scene::collisionFilter(int32_t kind, int32_t shift) const {
+b2Filter cSceneFilters::collisionFilter(int32_t kind, int32_t shift) const {
   switch (kind) {
     case 1: return makeFilter(0x0001, 0x001F, 0);
     case 2: return makeFilter(0x0002, 0x008F, -1);
@@ -35,30 +37,35 @@ b2Filter Scene::collisionFilter(int32_t kind, int32_t shift) const {
   }
 }
 
-b2Filter Scene::groundFilterAt(int32_t index) const {
-  const auto count = static_cast<int64_t>(grounds.size());
+b2Filter cSceneFilters::groundFilterAt(int32_t index) const {
+  const auto count = static_cast<int64_t>(scene_.grounds.size());
   return index > 0 && index < count - 1 ? filterKind1() : noCollisionFilter();
 }
 
-b2Filter Scene::groundFilter(const EntityHandle& ground) const {
+b2Filter cSceneFilters::groundFilter(const Scene::EntityHandle& ground) const {
   const ecs::Entity* entity = ground.get();
   if (entity == nullptr) return noCollisionFilter();
-  for (size_t i = 0; i < grounds.size(); ++i) {
-    if (grounds[i].get() == entity) return groundFilterAt(static_cast<int32_t>(i));
+  for (size_t i = 0; i < scene_.grounds.size(); ++i) {
+    if (scene_.grounds[i].get() == entity) return groundFilterAt(static_cast<int32_t>(i));
   }
   return noCollisionFilter();
 }
 
-b2Filter Scene::noCollisionFilter() const { return makeFilter(0, 0, 0); }
-b2Filter Scene::filterKind1() const { return collisionFilter(1, 0); }
-b2Filter Scene::filterKind2() const { return collisionFilter(2, 0); }
-b2Filter Scene::filterKind4() const { return collisionFilter(4, 0); }
-b2Filter Scene::filterKind8() const { return collisionFilter(8, 0); }
-b2Filter Scene::filterKind41() const { return collisionFilter(41, 0); }
-b2Filter Scene::filterKind81() const { return collisionFilter(81, 0); }
+b2Filter cSceneFilters::noCollisionFilter() const { return makeFilter(0, 0, 0); }
+b2Filter cSceneFilters::filterKind1() const { return collisionFilter(1, 0); }
+b2Filter cSceneFilters::filterKind2() const { return collisionFilter(2, 0); }
+b2Filter cSceneFilters::filterKind4() const { return collisionFilter(4, 0); }
+b2Filter cSceneFilters::filterKind8() const { return collisionFilter(8, 0); }
+b2Filter cSceneFilters::filterKind41() const { return collisionFilter(41, 0); }
+b2Filter cSceneFilters::filterKind81() const { return collisionFilter(81, 0); }
 
-b2Filter Scene::soldierFilter(int32_t variant, int32_t shift) const {
+b2Filter cSceneFilters::soldierFilter(int32_t variant, int32_t shift) const {
   return variant == 1 ? collisionFilter(16, 0) : collisionFilter(32, shift);
 }
+
+cSceneFilters Scene::filters() const { return cSceneFilters(*this); }
+b2Filter Scene::collisionFilter(int32_t kind, int32_t shift) const { return filters().collisionFilter(kind, shift); }
+b2Filter Scene::groundFilter(const EntityHandle& ground) const { return filters().groundFilter(ground); }
+b2Filter Scene::groundFilterAt(int32_t index) const { return filters().groundFilterAt(index); }
 
 }  // namespace zqv

@@ -21,6 +21,13 @@
 #include "minigame/state/actor_globals.h"
 #include "minigame/state/actor_run_values.h"
 #include "minigame/state/delayed_calls.h"
+#include "minigame/state/internal/frame_step.h"
+#include "minigame/state/internal/front_end_setup.h"
+#include "minigame/state/internal/hud_counters.h"
+#include "minigame/state/internal/run_reset.h"
+#include "minigame/state/internal/save_file.h"
+#include "minigame/state/internal/soldier_setup.h"
+#include "minigame/state/internal/world_upkeep.h"
 #include "minigame/state/played_card.h"
 #include "util/guarded_arrays.h"
 
@@ -153,7 +160,7 @@ class antMenu : public iXShaderCallback {
   // Runs once per front end (while firstSetup is 1): the routes, the
   // delayed calls, the random streams, the counters, the mode's car table,
   // textures and shaders, the saved car, the terrain extension.
-  void setUp();
+  void setUp() { setUp_.setUp(); }
 
   // --- tiers and levels ---
   int32_t currentTier() const { return (sellevel2 - 1) / 9; }
@@ -174,26 +181,19 @@ class antMenu : public iXShaderCallback {
   // Mode 3: trackStart and trackLength of the current tier; nothing while
   // no tier start was read.
   void mode3TrackLength();
-  int32_t tierLength(int32_t tier);
   // The mode-3 terrain extension: tier starts and ends and the fuel zones;
   // a missing file leaves them as they were.
   void loadTerrainExt();
   // The level start; acts only on "startgamenew".
   void startNewGame(int32_t, const char* text, int32_t);
   // Puts front end, scene and player back into a fresh run.
-  void resetgame(int32_t startArg);
+  void resetgame(int32_t startArg) { runReset_.resetgame(startArg); }
 
   // --- the frame ---
   // This frame's arcade controls into the run values' input.
   void pollArcadeInput();
   // One frame of the run (inGame 1) or of the garage (0).
-  void updateInGame(int32_t inGame, float dt);
-  // The weakest of body and wheels in percent; each raised to 0.2.
-  void updateCarCondition(ecs::Entity* player);
-  void updateHudTexts(ecs::Entity* player);
-  // Modes 2 and 3: the card costs by stage, each slot's count of stars.
-  void updateCardCounts();
-  void fireActions(const ArcadeInput& input);
+  void updateInGame(int32_t inGame, float dt) { frameStep_.updateInGame(inGame, dt); }
 
   // --- the later parts' operations (seams) ---
   // The tank weapons' values (types 1-5) from the player car's part
@@ -203,7 +203,6 @@ class antMenu : public iXShaderCallback {
   // "alpha_clip" (value + 1/256) and "enabled" of the named alpha-cut
   // shader; the value is also recorded by name while enabled.
   void setAlphaCut(const char* name, float value, bool enabled);
-  void setUpShaders() { loadShaders(0); }
   // --- car models (world/car_models.cpp) ---
   // Loads the car once by name from "object/<folder>/car/<name>/": the
   // model, its properties, the scale, the engine loops, the reflection
@@ -214,42 +213,29 @@ class antMenu : public iXShaderCallback {
   void unloadCar(const std::string& name);
   static void fillDefaultCarParts(std::vector<CarPartEntry>& parts);
   void logCarMeshStats(const std::string& name);
-  void buildTankChainLinks(const std::string& name);
   // --- the shader set and the shadow light (world/minigame_shaders.cpp) ---
   // The set once per front end; a non-zero flag releases first.
   void loadShaders(int32_t releaseFirst = 0);
-  void releaseShaders();
   void applyShadowMapSettings(int32_t slot);
   void updateShadowLight(int32_t carIndex, const char* carNameUnused);
-  void releaseTextures();
-  void switchCarMesh() {}
-  // A car's part list: the default rows.
-  std::vector<CarPartEntry> readCarParts(const std::string&) {
-    std::vector<CarPartEntry> parts;
-    fillDefaultCarParts(parts);
-    return parts;
-  }
   // Hands the dialog and control names to the game object's out-of-game
   // menu.
   void outGameMenu(const char* dialog, const char* control);
   void resetPickupUpgrades();
   void refreshUpgradeShop();
-  void updateCounters(float dt);
+  void updateCounters(float dt) { hudCounters_.updateCounters(dt); }
   void onCarChanged(int32_t unused = 0);
   // --- shoot buttons and card uses (gameplay/card_actions.cpp) ---
   // Mode 1's weapon of the named button, when its slot is ready.
   void fireShootButton(const char* name);
   // Mode 5's gun: "doubleBullet2" now, "doubleBullet1" 0.5 s later.
   void fireDoubleBullet(int32_t which);
-  void fireSecondDoubleBullet();
   // Shoot slot ready again: "card_up", its cooldown 0.
   void onCardReady(int32_t slot);
   void clearShootReady(int32_t slot);
   // Card slots 0 nitro, 1 jump, 3 friction, 5 road; refused without a card
   // or while the slot's timer runs.
   void useCard(int32_t slot);
-  // The road card's dust, then five flattenings (mode 7: smoothings) ahead.
-  void flattenRoadAhead();
   // The card effects' timers, once an in-game frame (modes 2, 3, 5, 7).
   void updateCardTimers();
   // The cost labels and each card button grown, normal or shrunk.
@@ -277,18 +263,8 @@ class antMenu : public iXShaderCallback {
   // messages (those go to the menu state's level selection).
   void onMessage(const char* text) { onVideoReward(text); }
   // --- the save file (frontend/front_end_save_io.cpp) ---
-  // Writes "carmenusavenew.dat" through the save container; counted in
-  // saves. A text equal to the last one written is not written again.
-  bool saveGame();
-  // Reads it (an older plain "@carmenusave.dat" is taken over first); false
-  // when no document element could be read, the fields keeping their
-  // values. Removes the four old road files once.
-  bool loadGame();
-  // The "cars" attributes in file order, bound to the members they keep.
-  std::vector<SaveField> saveFields();
-  // The car registry (the owned flags) with each car's scroller place and
-  // part list.
-  SavedCars savedCars();
+  bool saveGame() { return saveFile_.saveGame(); }
+  bool loadGame() { return saveFile_.loadGame(); }
   // The first entry of the car's part list with the name; null when none.
   CarPartEntry* findCarPart(const std::string& car, const std::string& part);
   void refreshStatusTexts() { refreshStatusText(); }
@@ -301,19 +277,6 @@ class antMenu : public iXShaderCallback {
   void showTimeBonus(float amount);
   // The upgrade's picture; its name goes to pickupUpgradeText.
   const char* pickupUpgradeName(int32_t type);
-  // One row of the garage's upgrade display; nothing for a part the car
-  // lacks.
-  void refreshUpgradeItem(const char* part, const char* priceLabel, const char* levelLabel, const char* icon);
-  // The price table's first non-zero of four, 0 when none.
-  int32_t upgradePrice(const std::string& key);
-  // The player car built again in place from the current part levels
-  // (carRebuildHook instead when set).
-  void rebuildPlayerCar();
-  // The scene's car list (MinigameState::frontEndCars) from carNames, their
-  // kinds, folders and carParts, in order.
-  void fillFrontEndCars();
-  static void hideBonusTimeWindow();
-  static void hidePowerUpBar();
 
   // --- the end of a run (frontend/results.cpp) ---
   // The game-over text, the score to the table screen, the level-completed
@@ -322,22 +285,10 @@ class antMenu : public iXShaderCallback {
   // "VIDEO REWARD" only: the level's reward paid twice and tripled.
   void onVideoReward(const char* text);
 
-  // --- the rest of the in-game step (frontend/hud_actions.cpp) ---
-  // Mode 2's friction card and mode 7's fuel and boost cards.
-  void useFrictionCard();
-  void useFuelCard();
-  void useBoostCard();
-  // Once per front end: the terrain extension's fuel zones into the scene.
-  void copyTerrainExtension();
-  // The in-game change of the world shadow map's extent.
-  void updateShadowExtent(int32_t inGame);
-  // The garage's shadow map after a quality change, its texture on the car.
-  void updateGarageShadow();
-
   // --- enemies (actors/) ---
   // The spawn points of the current section and, with a non-zero
   // argument, every enemy record anew.
-  void initSoldiers(int32_t rebuildRecords);
+  void initSoldiers(int32_t rebuildRecords) { soldierSetup_.initSoldiers(rebuildRecords); }
   // A zombie died: the count, mode 4's score, the milestones, a death sound.
   void onZombieKilled();
   // The soldier step: release, the actor updates, the gun, the groans.
@@ -366,9 +317,7 @@ class antMenu : public iXShaderCallback {
   void pacePlaneLaunches(float dt);
   // The in-game world upkeep: timers, mode steps, run end, hits, far guns,
   // shooting targets, floating collectables.
-  void updateWorld(float dt);
-  // A power-up's duration ran out.
-  void finishPowerUp(int32_t type);
+  void updateWorld(float dt) { worldUpkeep_.updateWorld(dt); }
   // A picked-up box raises one in-game upgrade.
   void onBoxPickup(ecs::Entity* box);
   // Raises in-game upgrade k by a level, with the power-up bar.
@@ -384,13 +333,8 @@ class antMenu : public iXShaderCallback {
   // --- helpers of the front end itself ---
   // Shows "ingame_warning_window" and hides it 1.5 s later (delayed slot 4).
   void showWarning();
-  static void hideWarningWindow();
   // The source's play state is playing; false without one.
   bool isSoundPlaying(int32_t source) const;
-  // Reserved sources are left alone by the sound manager's free-source
-  // search; released ones are public again.
-  void reserveSoundSource(int32_t source);
-  void releaseSoundSource(int32_t source);
   // Returns renderResetPending and clears it.
   int32_t takeRenderResetPending();
   // The next state of the stream (0..15; another number asserts and uses
@@ -413,10 +357,12 @@ class antMenu : public iXShaderCallback {
   // that plays through the owner.
   ActorSoundPort& actorSounds() { return soundPort != nullptr ? *soundPort : defaultSounds; }
 
+  cMenuFrameStep& frameStep() { return frameStep_; }
+  cMenuSoldierSetup& soldierSetup() { return soldierSetup_; }
+  cMenuSaveFile& saveFile() { return saveFile_; }
+
   Kocsi3D* owner = nullptr;
-  ActorSoundPort* soundPort = nullptr;  // not owned; null for the default
-  ActorSoundPort defaultSounds;
-  ArcadeDevices* arcadeDevices = nullptr;        // the kernel's input when null
+  ActorSoundPort* soundPort = nullptr;           // not owned; null for the default
   std::unique_ptr<ArcadeDevices> kernelDevices;  // made by the first poll without arcadeDevices
   std::unique_ptr<MinigameState> ownState;       // only without an owner
   std::unique_ptr<cParticleWorld> dustParticles;
@@ -425,26 +371,14 @@ class antMenu : public iXShaderCallback {
   std::vector<float> tierStarts;
   std::vector<float> tierEnds;
   std::string carName;
-  std::string carNameSlots[2];
-  std::string spareNames[3];
-  float menuTime = 0;
   fixarray<cShadowMap*, 2> shadowMaps;
   int32_t n_coin = 0;
   int32_t n_star = 0;
-  int32_t n_point = 0;
-  int32_t n_boss = 0;
-  int32_t n_boss2 = 0;
-  int32_t fulluserlength = 0;
   float extratime = 150;
   float baseTime = 150;
-  int32_t mystbonus = 25000;
-  int32_t boxCount = 0;
   int32_t n_skip = 3;
   int32_t n_turbo = 1;
-  int32_t n_fixturbo = 0;
   int32_t n_doublebonus = 1;
-  int32_t n_cups = 0;
-  int32_t n_bulldozer = 0;
   float giftboxdist = 1000;
   int32_t n_giftbox = 0;
   int32_t giftbox_reached = 0;
@@ -459,15 +393,9 @@ class antMenu : public iXShaderCallback {
   int32_t trackStart = 0;  // 2300 when the previous minigame was mode 3
   int32_t trackBase = 300;
   int32_t showStartDialogPending = 0;
-  int32_t gamecenter_win = 0;
-  int32_t touchStarted = 0;
-  int32_t touchInCentre = 0;
   int32_t gameOverShown = 0;
   float carCondition = 0;
-  int32_t loaded_terrain = 0;
-  int32_t loadedTerrainShown = -1;
   int32_t selectedCar = 0;
-  int32_t tierPage = 0;
   int32_t sellevel2 = 0;
   int32_t segmentLevel = 0;
   int32_t stageIndex = 0;
@@ -486,53 +414,24 @@ class antMenu : public iXShaderCallback {
   fixarray<CardData, 64> cardData;
   fixarray<PowerUpSlot, 32> powerUpSlots;
   int32_t zombieDiedCC = 0;
-  fixarray<int32_t, 264> cardCounters[2];
   float restartDelay = 0;
   DelayedCallTable delayedCalls;
 
   // Handed to the world renderer by the run reset.
   int32_t renderResetPending = 0;
-  int32_t renderResetFlag = 0;
-  int32_t renderResetValue = 0;
 
-  // Working values of the set-up, the level start and the step.
-  int32_t levelStartState = 0;  // 3 after a level start
-  int32_t setupValues[4] = {0, 0, 0, 0};
-  int32_t stepRunValue = 0;
-  int32_t stepRunByte = 0;
-  int32_t stepHundred = 0;  // 100 at a run reset
-  int32_t stepRecords[6][2] = {};
-  int32_t upkeepValue = 0;
-  int32_t hudSegmentCounter = 0;
-  // The frame step's own.
-  int32_t levelRebuildPending = 0;
+  // The frame step's and the menu state's.
   int32_t restartMarker = 0;
   int32_t jumpPressed = 0;
   int32_t groupSeeds[2] = {0, 0};
-  int32_t firstFrameDone = 0;
   int32_t startStep = 0;  // 2 once the countdown has ended
-  int32_t shadowExtentFlag = -1;
   float pulseClock = 0;
-  int32_t nitroSoundFrames = 0;
-  int32_t nitroSoundOn = 0;
-  int32_t loggedTouchState = -1;
-  int32_t carChangePending = 0;  // raised by the garage's car buttons
-  int32_t chosenCar = 0;
-  int32_t lastGfxQuality = -1;
-  int32_t spriteManagerValue = 0;
   float stageProgress = 0;
   int32_t cardCounts[6] = {};  // the card slots' uses left
+  // "nitro", "jump", "brakes", "friction", "stabilizer", "road"
   std::vector<std::string> cardSlotNames;
-  CardGroundPort* cardGround = nullptr;  // the renderer's ground operations; null: the road card skips them  //
-                                         // "nitro", "jump", "brakes", "friction", "stabilizer", "road"
-  int32_t lastCardCounts[6] = {};        // the running action sequences, when they come
-  float enemyLastX = 0;
-  float enemySpacingRange = 0;
-  float enemySpacingMin = 0;
-  float enemyCountMin = 0;
-  float enemyCountRange = 0;
+  CardGroundPort* cardGround = nullptr;    // the renderer's ground operations; null: the road card skips them
   std::map<std::string, float> alphaCuts;  // what setAlphaCut recorded
-  std::string spareNamePair[2];
 
   // The enemies and the spawn parameters of the next set-up.
   std::vector<SoldierRecord> soldiers;
@@ -545,7 +444,6 @@ class antMenu : public iXShaderCallback {
   // The drawing order counter: the set-up starts it at -300, the actor update
   // advances it by 2 per enemy.
   float soldierDepthCounter = 0;
-  int32_t enemyTotal = 0;
   int32_t killMilestones[5] = {0, 0, 0, 0, 0};  // 100, 200, 300, 500, 1000 kills
   float actorClock = 0;                         // counted down by the upkeep for the actors
 
@@ -554,8 +452,7 @@ class antMenu : public iXShaderCallback {
   int32_t bonusCounter = 0;
   float effectTimers[3] = {};  // A, B, C: running while above 0
   float wreckTimer = 0;        // the run-end step's 20 s after a run has ended
-  int32_t cameraResetFlag = 0;
-  float tankDamage = 0;  // above 0: the tank blinks and shows its damage
+  float tankDamage = 0;        // above 0: the tank blinks and shows its damage
   // What the track segments write and read.
   int32_t segmentNumber = 0;
   int32_t trackValue = 0;  // the second track value of a segment being made
@@ -570,116 +467,96 @@ class antMenu : public iXShaderCallback {
   // The player's level choices the scene reads.
   int32_t terrainVariant = 0;  // which base terrain and road files are read
   int32_t fuelLevel = 0;
-  int32_t saves = 0;          // save requests
-  std::string lastSavedText;  // the text the last save wrote
-  // Kept only by the save file.
-  float carHealthSaved[5] = {1, 1, 1, 1, 1};  // body and wheels at the last game over
-  float gametimefull = 0;                     // seconds of play
-  int32_t laststagepage0 = 0;
-  int32_t scrollerindex6 = 0;  // the garage's chosen car
-  int32_t scrollerindex7 = 0;
   int32_t lastResult = -1;  // the last report's result and type
   int32_t lastType = -1;
 
-  // The HUD counters' memories (frontend/hud_counters.h).
-  int32_t lastCoinShown = -1;
-  int32_t lastStarSeen = -1;
-  int32_t lastNitroShown = -2;  // the first frame always writes
-  int32_t alarmState = 0;
-  int32_t alarmStateBefore = 0;
-  float alarmCountdown = 0;
+  // The upgrades' and HUD actions' memories.
   std::string pickupUpgradeText;         // the last pickupUpgradeName's upgrade
   std::function<void()> carRebuildHook;  // replaces the factory rebuild (tests)
-  int32_t terrainExtensionCopied = 0;
-  int32_t lastShadowQuality = -1;
 
  private:
-  // --- the steps of updateInGame (frontend/in_game_step.cpp) ---
-  void countDownRestart(Scene& scene, float dt);
-  // The restart delay ran out: back to the first level with a new game.
-  void restartFromFirstLevel(Scene& scene);
-  // Once the set-up has both stages: the pending start dialog's new game.
-  void startPendingNewGame();
-  // A renderer ready for its level prepares it.
-  void prepareReadyLevel();
-  // True on the frame the go countdown reaches zero (the level starts).
-  bool countDownGoFrames(Scene& scene);
-  // Into or out of the game: the soldier scores hidden; out, every effect
-  // source stopped.
-  void switchInGame(int32_t inGame);
-  void prepareGarageView(Scene& scene);
-  void stepAirplane(const Scene& scene, airplane1& plane, float dt);
-  // The airplane, the card timers, wheels back on the ground, loose bodies.
-  void stepVehiclesInGame(Scene& scene, ecs::Entity* player, float dt);
-  void refreshOnFirstFrame();
-  void toggleRenderStateKey();
-  // World, counters, actions, camera, trees, car condition and HUD.
-  void updateRunningFrame(ecs::Entity* player, float dt);
-  // The 3-2-1 prompt after a press; at its end the run starts.
-  void countDownToStart(Scene& scene);
-  void pulseLevelButtons();
-  void playNitroFrame();
-  void logTouchState(bool inRunningGame);
-  // The touch-to-start states by this frame's touches; true while touched.
-  bool trackTouchToStart(bool pausedOrOver);
-  void advanceStartPrompt();
-  void updateStartClock(const Scene& scene, bool pausedOrOver);
-  // The chosen car, the save, a quality change, the garage shadow.
-  void updateGarage(Scene& scene, bool touching, float dt);
+  friend class cMenuFrameStep;
+  friend class cMenuInGameActions;
+  friend class cMenuRunReset;
+  friend class cMenuSetUp;
+  friend class cMenuSoldierSetup;
+  friend class cMenuWorldUpkeep;
+  friend class cMenuHudCounters;
+  friend class cMenuSaveFile;
+  // What only the front end's own files and its parts use.
+  int32_t tierLength(int32_t tier);
+  void setUpShaders() { loadShaders(0); }
+  void buildTankChainLinks(const std::string& name);
+  void releaseShaders();
+  void releaseTextures();
+  void switchCarMesh() {}
+  // A car's part list: the default rows.
+  std::vector<CarPartEntry> readCarParts(const std::string&) {
+    std::vector<CarPartEntry> parts;
+    fillDefaultCarParts(parts);
+    return parts;
+  }
+  void fireSecondDoubleBullet();
+  // The road card's dust, then five flattenings (mode 7: smoothings) ahead.
+  void flattenRoadAhead();
+  // One row of the garage's upgrade display; nothing for a part the car
+  // lacks.
+  void refreshUpgradeItem(const char* part, const char* priceLabel, const char* levelLabel, const char* icon);
+  // The price table's first non-zero of four, 0 when none.
+  int32_t upgradePrice(const std::string& key);
+  // The player car built again in place from the current part levels
+  // (carRebuildHook instead when set).
+  void rebuildPlayerCar();
+  // The scene's car list (MinigameState::frontEndCars) from carNames, their
+  // kinds, folders and carParts, in order.
+  void fillFrontEndCars();
+  static void hideBonusTimeWindow();
+  static void hidePowerUpBar();
+  // A power-up's duration ran out.
+  void finishPowerUp(int32_t type);
+  static void hideWarningWindow();
+  // Reserved sources are left alone by the sound manager's free-source
+  // search; released ones are public again.
+  void reserveSoundSource(int32_t source);
+  void releaseSoundSource(int32_t source);
+  ActorSoundPort defaultSounds;
+  ArcadeDevices* arcadeDevices = nullptr;  // the kernel's input when null
+  std::string carNameSlots[2];
+  std::string spareNames[3];
+  float menuTime = 0;
+  int32_t n_point = 0;
+  int32_t n_boss = 0;
+  int32_t n_boss2 = 0;
+  int32_t fulluserlength = 0;
+  int32_t mystbonus = 25000;
+  int32_t boxCount = 0;
+  int32_t n_fixturbo = 0;
+  int32_t n_cups = 0;
+  int32_t n_bulldozer = 0;
+  int32_t gamecenter_win = 0;
+  int32_t touchStarted = 0;
+  int32_t touchInCentre = 0;
+  int32_t loaded_terrain = 0;
+  int32_t loadedTerrainShown = -1;
+  int32_t tierPage = 0;
+  fixarray<int32_t, 264> cardCounters[2];
+  int32_t renderResetFlag = 0;
+  int32_t renderResetValue = 0;
+  // Working values of the set-up, the level start and the step.
+  int32_t levelStartState = 0;  // 3 after a level start
+  int32_t setupValues[4] = {0, 0, 0, 0};
+  int32_t stepRunValue = 0;
+  int32_t hudSegmentCounter = 0;
+  int32_t nitroSoundFrames = 0;
+  int32_t cameraResetFlag = 0;
 
-  // --- the steps of resetgame (frontend/run_reset.cpp); each takes a null
-  // scene ---
-  // The scene's mode-5, 6 and 7 values, the trailer, boost and speed.
-  void resetModeScene(Scene* scene);
-  void resetRunSteps(Scene* scene);
-  // The run's time, the random seed of the level, the empty cells.
-  void resetTimeLimit(Scene* scene);
-  void resetPlayerSoldier(Scene* scene, ecs::Entity* player);
-  // The upkeep's frames, the enemy spacing, the collected counts.
-  void resetWorldUpkeep(Scene* scene);
-  void resetCardsAndPowerUps(Scene* scene, ecs::Entity* player);
-  void resetShootButtons(Scene* scene);
-  // The end-of-run windows and values, the gift box distance.
-  void resetRunDialogs(Scene* scene);
-  // The player's deck, the enemies, the tyre loop.
-  void startRunActors();
-  // The countdown, the start prompt, the renderer's run, mode 7's costs.
-  void finishRunReset(Scene* scene);
-
-  // --- the steps of setUp (frontend/front_end_setup.cpp) ---
-  // Delayed calls, sound sources, random streams, counters and card data.
-  void resetFrontEndState();
-  // The first tier and level, the quality, the card counters.
-  void resetLevelChoice();
-  // The mode's car as the only one, its textures and part list.
-  void setUpModeCar();
-  // The saved car, when the player still owns it.
-  void restoreSavedCar();
-  // The shared shader values and the set-up shaders.
-  void loadSetUpShaders();
-
-  // --- the steps of initSoldiers (actors/soldier_setup.cpp) ---
-  // The enemy groups along the track, the spawning tightened for the next
-  // set-up, each point's spread, the closing crowd (not in mode 4).
-  void placeSpawnPoints(Scene& scene);
-  // Groups of enemyCountMin plus a random part, spaced by enemySpacingMin
-  // plus a random part, up to 60 before the track's end (mode 4 from tier
-  // 6 on: 60 % of each).
-  void placeEnemyGroups(std::vector<SoldierSpawnPoint>& points, bool cutCounts);
-  void tightenSpawning(int32_t tier);
-  // The rider, the planes, the ground enemies in their runs, the extra
-  // rider and the special three.
-  void buildSoldierRecords(const Scene* scene);
-  // tier + 1 special points spread evenly along the track.
-  void placeSpecialSpawnPoints(Scene& scene);
-
-  // --- the steps of updateWorld (actors/world_upkeep.cpp) ---
-  // Actions, power-up timers, mode 5's planes, mode 6's step, the actor
-  // clock.
-  void runWorldTimers(Scene& scene, float dt);
-  void countDownPowerUps(float dt);
-  // No energy, or no fuel where it is used up: the wreck sequence.
-  void wreckWithoutEnergy(const Scene& scene);
+  cMenuFrameStep frameStep_{*this};
+  cMenuRunReset runReset_{*this};
+  cMenuSetUp setUp_{*this};
+  cMenuSoldierSetup soldierSetup_{*this};
+  cMenuWorldUpkeep worldUpkeep_{*this};
+  cMenuHudCounters hudCounters_{*this};
+  cMenuSaveFile saveFile_{*this};
 };
 
 }  // namespace zqv

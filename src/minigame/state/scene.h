@@ -22,6 +22,7 @@
 #include "minigame/framework/util/signal.h"
 #include "minigame/state/car_definition.h"
 #include "minigame/state/cards.h"
+#include "minigame/state/internal/scene_filters.h"
 #include "minigame/state/rule_front_end.h"
 #include "util/handle.h"
 #include "util/ref_count.h"
@@ -230,25 +231,12 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // The front end's variant picks "terrain_base<N>.txt" and "@road<N>.txt".
   void loadBaseTerrain();
 
-  // --- collision filters ---
-  // The filter of a collision kind (1, 2, 4, 8, 16, 32 shifted, 41, 81;
-  // any other collides with nothing). The wheels' kind 4 meets kind 8 only
-  // in mode 7.
+  // --- collision filters (scene/scene_filters.cpp) ---
+  // The filter kinds and the creators' fixed kinds over this scene.
+  cSceneFilters filters() const;
   b2Filter collisionFilter(int32_t kind, int32_t shift) const;
-  // Kind 1 for a ground of `grounds` other than the first and the last;
-  // anything else collides with nothing.
   b2Filter groundFilter(const EntityHandle& ground) const;
   b2Filter groundFilterAt(int32_t index) const;
-  // The creators' fixed kinds.
-  b2Filter noCollisionFilter() const;
-  b2Filter filterKind1() const;
-  b2Filter filterKind2() const;
-  b2Filter filterKind4() const;
-  b2Filter filterKind8() const;
-  b2Filter filterKind41() const;
-  b2Filter filterKind81() const;
-  // Kind 16 for the soldier variant 1, else kind 32 shifted by the slot.
-  b2Filter soldierFilter(int32_t variant, int32_t shift) const;
 
   bool autoOrientation = false;
   ecs::World* world = nullptr;

@@ -1,0 +1,30 @@
+// The HUD's counters (frontend/hud_counters.cpp): the collected coins and
+// stars counted in, the zombie alarm and the coin label, with the values
+// shown last.
+#pragma once
+
+#include <cstdint>
+
+namespace zqv {
+
+class antMenu;
+
+class cMenuHudCounters {
+ public:
+  explicit cMenuHudCounters(antMenu& menu) : menu_(menu) {}
+  cMenuHudCounters(const cMenuHudCounters&) = delete;
+  cMenuHudCounters& operator=(const cMenuHudCounters&) = delete;
+
+  void updateCounters(float dt);
+
+ private:
+  antMenu& menu_;
+  int32_t lastCoinShown = -1;
+  int32_t lastStarSeen = -1;
+  int32_t lastNitroShown = -2;  // the first frame always writes
+  int32_t alarmState = 0;
+  int32_t alarmStateBefore = 0;
+  float alarmCountdown = 0;
+};
+
+}  // namespace zqv

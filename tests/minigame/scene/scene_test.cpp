@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../factory_support.h"
+#include "../minigame_scope.h"
+#include "fs/fs_test_support.h"
+#include "fs/mem_file.h"
+#include "kernel/random.h"
+#include "minigame/components/object_components.h"
+#include "minigame/components/spatial_components.h"
+#include "minigame/components/view_components.h"
+#include "minigame/framework/util/binder.h"
+#include "minigame/scene/number_reader.h"
+#include "minigame/scene/scene_events.h"
+#include "minigame/state/game_rule.h"
+#include "minigame/state/kocsi3d.h"
+
+using namespace zqv;
+using factory_support::ModeScope;
+
+namespace {
+
+// A scene made by init in a fresh entity world and the given mode; Box2D
+// worlds deleted last.
+struct InitScene {
+  explicit InitScene(const char* type = "minigame_TankvsZombie")
+      : mode(type), world(new ecs::World()), scene(std::make_unique<Scene>()) {
+    scene->init(world.get());
+  }
+  ~InitScene() { world->releaseManagers(); }
+  InitScene(const InitScene&) = delete;
+  InitScene& operator=(const InitScene&) = delete;
+
+  bool stepping(int index) const {
+    return scene->worlds[static_cast<size_t>(index)].get()->getComponent<PhysicalWorld>()->stepping != 0;
+  }
+
+  ModeScope mode;
+  util::smartPtr<ecs::World> world;
+  std::unique_ptr<Scene> scene;
+};
+
+struct CountingRule : GameRule {
+  CountingRule(Scene* scene, std::string label) : GameRule(scene), label(std::move(label)) {}
+  std::string name() const override { return label; }
+  void start() override { ++starts; }
+  void finish() override { ++finishes; }
+  bool isWon() const override { return true; }
+  std::string label;
+  int starts = 0;
+  int finishes = 0;
+};
+
+GameRule* makeRaceRule(Scene* scene) { return new CountingRule(scene, "race"); }
+
+// Counts the scene's pause and finish events.
+struct EventLog {
+  explicit EventLog(Scene& scene) {
+    EventScenePaused::Handler paused;
+    util::bindFirst(&EventLog::onPaused, this, paused);
+    connections.push_back(scene.connect<EventScenePaused>(paused));
+    EventSceneFinished::Handler finished;
+    util::bindFirst(&EventLog::onFinished, this, finished);
+    connections.push_back(scene.connect<EventSceneFinished>(finished));
+  }
+  void onPaused(bool value) { pauses.push_back(value); }
+  void onFinished() { ++finishes; }
+  std::vector<bool> pauses;
+  int finishes = 0;
+  std::vector<util::smartPtr<util::Connection>> connections;
+};
+
+TEST(SceneInit, BuildsFiveWorldsWithTheirGroundsAndStandsStill) {
+  InitScene s;
+  const Scene& scene = *s.scene;
+  EXPECT_EQ(scene.worlds.size(), 5u);
+  EXPECT_EQ(scene.grounds.size(), 5u);
+  EXPECT_EQ(scene.decorGrounds.size(), 5u);
+  EXPECT_EQ(scene.playableGroundIndices, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(scene.playableGround(scene.currentPlayable).get(), scene.getGround(scene.currentGround).get());
+  EXPECT_NE(scene.getGround(3).get(), nullptr);
+  EXPECT_EQ(scene.mainGround.get(), scene.grounds[1].get());
+  // The normal rule's start switches the played ground's world on.
+  for (int w = 0; w < 5; ++w) EXPECT_EQ(s.stepping(w), w == 3) << w;
+  EXPECT_TRUE(scene.isPaused());
+  EXPECT_EQ(scene.levelGroup, "0");
+  EXPECT_EQ(scene.timeLimit, 100.0);
+  EXPECT_EQ(scene.fuelPickup, 1.5);
+  EXPECT_EQ(scene.pan.dragScaleX, 200.0f);
+  EXPECT_EQ(scene.pan.dragScaleY, 100.0f);
+  EXPECT_EQ(scene.run.owner, &scene);
+  EXPECT_EQ(scene.camera.get()->getComponent<EntityInfo>()->name, "camera");
+  for (int i = 0; i < 5; ++i) {
+    const b2Filter filter = scene.groundFilterAt(i);
+    const bool end = i == 0 || i == 4;
+    EXPECT_EQ(filter.categoryBits, end ? 0 : 1) << i;
+    EXPECT_EQ(filter.maskBits, end ? 0 : 0x1F) << i;
+    EXPECT_EQ(scene.groundFilter(scene.grounds[static_cast<size_t>(i)]).maskBits, filter.maskBits) << i;
+    const auto* decor = scene.decorGrounds[static_cast<size_t>(i)].get()->getComponent<FixtureList>();
+    EXPECT_EQ(decor->segments[0]->GetFilterData().maskBits, 0) << "decor grounds collide with nothing";
+  }
+}
+
+TEST(ScenePause, ChangesAloneFlipThePlayedWorldAndSendTheEvent) {
+  InitScene s;
+  Scene& scene = *s.scene;
+  EventLog log(scene);
+  scene.setPaused(true);
+  EXPECT_TRUE(log.pauses.empty());
+  scene.setPaused(false);
+  EXPECT_TRUE(s.stepping(2));
+  EXPECT_FALSE(s.stepping(1));
+  scene.setPaused(true);
+  EXPECT_FALSE(s.stepping(2));
+  EXPECT_EQ(log.pauses, (std::vector<bool>{false, true}));
+}
+
+TEST(ScenePause, FinishOnceThenTheCountdownPauses) {
+  struct Case {
+    const char* mode;
+    bool pausedBefore;
+    float countdown;
+  };
+  for (const Case& c : {Case{"minigame_TankvsZombie", false, 3.0f}, Case{"minigame_TankvsZombie", true, 3.0f},
+                        Case{"minigame_FlyRacer", false, 7.0f}}) {
+    InitScene s(c.mode);
+    Scene& scene = *s.scene;
+    scene.setPaused(c.pausedBefore);
+    EventLog log(scene);
+    scene.run.running = true;
+    scene.finishGame();
+    scene.updatePauseCountdown(0.5f);
+    scene.finishGame();
+    EXPECT_EQ(log.finishes, 1) << c.mode;
+    EXPECT_FALSE(scene.run.running);
+    EXPECT_FLOAT_EQ(scene.pauseCountdown, c.countdown - 0.5f) << "no second countdown";
+    scene.updatePauseCountdown(c.countdown - 0.75f);
+    EXPECT_EQ(scene.isPaused(), c.pausedBefore) << "not yet";
+    scene.updatePauseCountdown(0.25f);
+    EXPECT_TRUE(scene.isPaused());
+    EXPECT_FALSE(s.stepping(2));
+    EXPECT_EQ(scene.pauseCountdown, 0.0f);
+    EXPECT_EQ(log.pauses, c.pausedBefore ? std::vector<bool>{} : std::vector<bool>{true});
+    scene.setPaused(false);
+    scene.updatePauseCountdown(10.0f);
+    EXPECT_FALSE(scene.isPaused()) << "a countdown of 0 does nothing";
+  }
+}
+
+TEST(SceneRules, LevelGroupsInstallTheirRuleAndKeepItWithoutAFactory) {
+  Kocsi3D game("minigame");
+  game.registerFallbackGroups();
+  game.registerLevelGroup("race", 2,
+                          RuleFactory(new util::FunctorHandler<RuleFactory, GameRule* (*)(Scene*)>(&makeRaceRule)));
+  InitScene s;
+  Scene& scene = *s.scene;
+  EXPECT_EQ(scene.ruleName("0", 0), "normal");
+  EXPECT_FALSE(scene.isWin());
+
+  game.levelGroups["race"][1].ghost.resize(4);
+  scene.setLevelGroup("race");
+  auto* rule = static_cast<CountingRule*>(scene.gameRule);
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(scene.ruleName("race", 0), "race");
+  EXPECT_TRUE(scene.isWin());
+  scene.setLevelGroup("empty");
+  EXPECT_EQ(scene.gameRule, rule) << "the fallback has no factory";
+  EXPECT_EQ(scene.levelGroup, "empty");
+
+  scene.run.exitReached = true;
+  scene.run.raceTime = 12;
+  scene.restartLevel();
+  EXPECT_EQ(rule->starts, 1);
+  EXPECT_FALSE(scene.run.exitReached);
+  EXPECT_EQ(scene.run.raceTime, 0.0);
+  scene.finishGame();
+  EXPECT_EQ(rule->finishes, 1);
+  EXPECT_TRUE(game.levelGroups["race"][1].ghost.empty());
+  EXPECT_EQ(game.levelGroups["race"][1].ghost.capacity(), 0u);
+}
+
+TEST(SceneCamera, ScreenAndWorldInvertEachOther) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int i = 0; i < 200; ++i) {
+    CameraView view;
+    view.focus = {unit(random) * 200 - 100, unit(random) * 50};
+    view.fov = 20 + unit(random) * 70;
+    view.eyeZ = -10 - unit(random) * 100;
+    view.targetZ = unit(random) * 5;
+    view.aspect = 0.5f + unit(random) * 2;
+    const VECTOR2 centre = screenToWorldIn(view, 0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(centre.x, view.focus.x);
+    EXPECT_FLOAT_EQ(centre.y, view.focus.y);
+    const VECTOR2 point{view.focus.x + unit(random) * 60 - 30, view.focus.y + unit(random) * 40 - 20};
+    const VECTOR2 screen = worldToScreenIn(view, point.x, point.y);
+    const VECTOR2 back = screenToWorldIn(view, screen.x, screen.y);
+    EXPECT_NEAR(back.x, point.x, 1e-3f);
+    EXPECT_NEAR(back.y, point.y, 1e-3f);
+  }
+  CameraView flat;
+  EXPECT_EQ(worldToScreenIn(flat, 3, 4).x, 0.5f) << "a view of no height";
+
+  InitScene s;
+  const VECTOR2 focus = s.scene->screenToWorld(0.5f, 0.5f);
+  EXPECT_EQ(focus.x, s.scene->getCameraFocusPosition().x);
+}
+
+TEST(SceneCamera, TouchPanAndWheelZoom) {
+  Kocsi3D game("minigame");
+  Scene scene;
+  scene.pan.dragScaleX = 200;
+  scene.pan.dragScaleY = 100;
+  scene.panPress(0.5f, 0.5f);
+  scene.panMove(0.5f, 0.5f);
+  scene.panMove(0.505f, 0.495f);
+  scene.panMove(0.5f, 0.5f);
+  scene.panRelease(0.5f, 0.5f);
+  EXPECT_EQ(scene.panOffset().x, 0.0f) << "a touch that stays put";
+  EXPECT_EQ(scene.panOffset().y, 0.0f);
+
+  scene.panPress(0.1f, 0.1f);
+  scene.panMove(0.3f, 0.2f);
+  EXPECT_NEAR(scene.panOffset().x, -40.0f, 1e-3f);
+  EXPECT_NEAR(scene.panOffset().y, 10.0f, 1e-3f);
+  scene.panRelease(0.3f, 0.2f);
+  scene.panRelease(0.3f, 0.2f);
+  EXPECT_NEAR(scene.pan.panX, 40.0f, 1e-3f) << "moved once, on release";
+  EXPECT_EQ(scene.pan.dragX, 0.0f);
+  scene.setPan(1, 2);
+  EXPECT_EQ(scene.panOffset().x, -1.0f);
+
+  scene.zoomBy(1000);
+  EXPECT_EQ(scene.pan.zoom, 1.0f);
+  EXPECT_FLOAT_EQ(game.cameraZoom, 0.8f);
+  scene.zoomBy(-1000);
+  EXPECT_EQ(scene.pan.zoom, 0.0f);
+  EXPECT_FLOAT_EQ(game.cameraZoom, 0.05f);
+  scene.zoomBy(10);
+  EXPECT_FLOAT_EQ(scene.pan.zoom, 0.1f);
+}
+
+TEST(SceneLookups, WorldsGroundsAndMarkers) {
+  InitScene s;
+  Scene& scene = *s.scene;
+  EntityFactory factory(&scene, s.world.get());
+  EntityHandle fuel;
+  factory.createFuel(fuel, scene.worlds[3], scene.grounds[3], 5, 1, 1, 1, 2);
+  EXPECT_EQ(scene.worldOf(fuel).get(), scene.worlds[3].get());
+  EXPECT_EQ(scene.worldOf(scene.camera).get(), nullptr) << "no body";
+  EXPECT_EQ(scene.getGroundOf(fuel).get(), scene.grounds[3].get());
+  EXPECT_EQ(scene.getGroundOf(scene.camera).get(), scene.mainGround.get());
+  EXPECT_EQ(scene.groundIndexOf(scene.grounds[3]), 3);
+  EXPECT_EQ(scene.groundIndexOf(fuel), -1);
+  std::vector<EntityHandle> picked;
+  scene.entitiesAtPoint(picked, scene.grounds[3], {5.0f, 1.5f});
+  scene.entitiesAtPoint(picked, scene.grounds[2], {5.0f, 1.5f});
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_EQ(picked[0].get(), fuel.get());
+  EXPECT_EQ(scene.fuelPickupAmount(nullptr), 1.5);
+  EXPECT_EQ(scene.fuelCanAmount(), 3.0f);
+  EXPECT_EQ(scene.rendererScalar, 20.0f);
+
+  scene.clearTransientEntities();
+  EXPECT_FALSE(fuel.isAlive());
+  EXPECT_EQ(scene.getGroundOf(fuel).get(), scene.mainGround.get()) << "destroyed";
+  EXPECT_EQ(scene.worldOf(fuel).get(), nullptr);
+
+  scene.markers = {{10.0f, 1}, {20.0f, 1}, {30.0f, 1}};
+  struct Case {
+    float x, lo, hi;
+    bool near;
+  };
+  for (const Case& c : {Case{15, -1, 6, true}, Case{15, 6, 9, false}, Case{25, -6, -2, true}, Case{31, -2, 2, false},
+                        Case{19, -2, 2, true}, Case{12, 1, 3, true}}) {
+    EXPECT_EQ(scene.markerNear(c.x, c.lo, c.hi), c.near) << c.x << " " << c.lo << " " << c.hi;
+  }
+}
+
+TEST(SceneGrounds, HeightsFollowAndExtendTheSamples) {
+  factory_support::Level level;
+  Scene& scene = *level.scene;
+  auto* map = scene.grounds[2].get()->getComponent<HeightMap2d>();
+  map->spacing = 5;
+  map->heights = {0, 10, 20};
+  map->deformation = {0, 4, 4};
+  scene.mainGround = scene.grounds[2];
+  scene.currentGround = 2;
+  const EntityHandle none;
+  for (const auto& [x, height] : std::vector<std::pair<float, float>>{{2.5f, 5}, {10, 20}, {12.5f, 25}, {-5, -10}}) {
+    EXPECT_FLOAT_EQ(scene.groundHeightAt(none, x), height) << x;
+    EXPECT_FLOAT_EQ(scene.groundHeightOfCurrent(x), height) << x;
+  }
+  EXPECT_FLOAT_EQ(scene.groundDepthAt(none, 7.5f), 15.0f - 4.0f);
+}
+
+TEST(SceneGrounds, RebuildingStripsRebuildsTheCoveredChunksOnly) {
+  factory_support::Level level;
+  Scene& scene = *level.scene;
+  auto* map = scene.grounds[2].get()->getComponent<HeightMap2d>();
+  map->heights[5] = 1;
+  map->heights[25] = 1;
+  scene.rebuildGroundStrips(0, 15, 2);
+  const auto* fixtures = scene.grounds[2].get()->getComponent<FixtureList>();
+  const auto* chunk0 = static_cast<const b2ChainShape*>(fixtures->segments[0]->GetShape());
+  const auto* chunk1 = static_cast<const b2ChainShape*>(fixtures->segments[1]->GetShape());
+  EXPECT_EQ(chunk0->m_vertices[15].y, 1.0f) << "sample 5, counted from the right end";
+  EXPECT_EQ(chunk1->m_vertices[15].y, 0.0f) << "sample 25 is not covered";
+  EXPECT_EQ(fixtures->segments[1]->GetFilterData().maskBits, 0x1F);
+}
+
+TEST(TrackTables, CellsAndTheirEdges) {
+  Scene scene;
+  scene.trackFlags[9999] = 7;
+  scene.trackFlags[0] = 3;
+  struct Case {
+    float x;
+    int32_t flags;
+    bool error;
+  };
+  for (const Case& c :
+       {Case{99999.9f, 7, false}, Case{100000.0f, 3, true}, Case{-10.0f, 3, true}, Case{-5.0f, 3, false}}) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(scene.trackFlagsAt(c.x), c.flags) << c.x;
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, c.error ? "ERROR fixarray[index] \n" : "") << c.x;
+  }
+  scene.setTrackRange(95, 101, 5, 6);
+  EXPECT_EQ(scene.trackFlags[9], 5);
+  EXPECT_EQ(scene.trackValues[9], 6);
+  EXPECT_EQ(scene.trackFlags[10], 0);
+  EXPECT_EQ(scene.trackFlags[8], 0);
+  scene.setTrackRange(99990, 100100, 1, 1);  // cells past the table are skipped
+  EXPECT_EQ(scene.trackFlags[9999], 1);
+}
+
+// The segments of the track in order: (first cell, last cell, flags, value).
+struct Segment {
+  int32_t first, last, flags, value;
+};
+std::vector<Segment> segmentsOf(const Scene& scene) {
+  std::vector<Segment> segments;
+  for (int32_t c = 0; c < Scene::kTrackCells; ++c) {
+    if (scene.trackFlags[c] == 0) continue;
+    if (!segments.empty() && segments.back().last == c - 1 && segments.back().flags == scene.trackFlags[c]) {
+      segments.back().last = c;
+    } else {
+      segments.push_back({c, c, scene.trackFlags[c], scene.trackValues[c]});
+    }
+  }
+  return segments;
+}
+
+TEST(TrackTables, GeneratorsNumberEachKindsSegments) {
+  for (uint32_t seed : {1u, 99u, 12345u}) {
+    SetRandomSeed(seed);
+    auto scene = std::make_unique<Scene>();
+    scene->generateTrack();
+    EXPECT_EQ(scene->trackFlags[0], 2) << seed;
+    EXPECT_EQ(scene->trackValues[0], 1) << seed;
+    const auto segments = segmentsOf(*scene);
+    ASSERT_GT(segments.size(), 6u);
+    std::map<int32_t, int32_t> next;  // by counter: bit 1 kinds share one
+    for (size_t i = 0; i < segments.size(); ++i) {
+      const Segment& s = segments[i];
+      const int32_t kind = s.flags & ~4;
+      const int32_t expectedKind = i % 3 == 0 ? 2 : i % 3 == 1 ? ((i / 3) % 2 == 0 ? 1 : 17) : 16;
+      EXPECT_EQ(kind, expectedKind) << seed << " segment " << i;
+      const int32_t counter = (kind & 1) != 0 ? 0 : kind;
+      EXPECT_EQ(s.value, ++next[counter]) << seed << " segment " << i;
+      if (i + 1 < segments.size()) {
+        EXPECT_GE(segments[i + 1].first - s.last - 1, 1) << "a gap";
+        EXPECT_LE(segments[i + 1].first - s.last - 1, 2) << "of 15 units";
+      }
+    }
+    scene->generateTrackMode7();
+    for (int32_t c = 0; c < 12; ++c) EXPECT_EQ(scene->trackFlags[c], 0) << c;
+    EXPECT_EQ(scene->trackFlags[12], 128);
+    EXPECT_EQ(scene->trackValues[12], 1);
+    const auto seven = segmentsOf(*scene);
+    EXPECT_EQ(seven[1].flags, 256);
+    EXPECT_EQ(seven[3].value, 2);
+  }
+}
+
+TEST(TerrainFiles, NumbersAndTheRoadFallback) {
+  struct Case {
+    const char* text;
+    std::vector<float> values;
+  };
+  for (const Case& c :
+       {Case{"1 2e1 -0.5", {1, 20, -0.5f}}, Case{"", {0}}, Case{"x 1.5e2, -3\n", {150, -3}}, Case{"7 ", {7}}}) {
+    std::vector<float> values;
+    readNumbers(c.text, values);
+    EXPECT_EQ(values, c.values) << c.text;
+  }
+
+  fstest::TempHome home;
+  cFileMan_MemData::RegisterCopy("script/minigame/level/terrain_base.txt", std::string("1 2 3"));
+  cFileMan_MemData::RegisterCopy("script/minigame/level/terrain_base2.txt", std::string("4 5"));
+  std::ofstream(home.Save("road2.txt")) << "6";
+  ModeScope mode("minigame_TankvsZombie");
+  const testsupport::MinigameScope current(nullptr, &mode.menu);
+  Scene scene;
+  scene.loadBaseTerrain();
+  EXPECT_EQ(scene.baseHeights, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(scene.roadHeights, scene.baseHeights) << "no road file";
+  mode.menu.terrainVariant = 1;
+  scene.loadBaseTerrain();
+  EXPECT_EQ(scene.baseHeights, (std::vector<float>{4, 5}));
+  EXPECT_EQ(scene.roadHeights, std::vector<float>{6});
+  cFileMan_MemData::Unregister("script/minigame/level/terrain_base.txt");
+  cFileMan_MemData::Unregister("script/minigame/level/terrain_base2.txt");
+}
+
+}  // namespace
