@@ -66,6 +66,9 @@ class WorldFlyObjects;
 class WorldLevelBuild;
 class WorldSegments;
 class WorldShadows;
+class WorldVehicles;
+class WorldTankTracks;
+class WorldGroundDeform;
 struct HeightMap2d;
 namespace ecs {
 class Entity;
@@ -627,6 +630,9 @@ class jzvrender {
   static int32_t minigameMode();
 
  private:
+  friend class WorldGroundDeform;
+  friend class WorldTankTracks;
+  friend class WorldVehicles;
   // Steps only the renderer's own files call.
   void collectMeshes(const char* name, std::vector<cMesh*>& meshes);
   void splitTerrainMeshes(float depth, float spare, int32_t makeCopy, int32_t deferred);
@@ -669,6 +675,9 @@ class jzvrender {
   std::unique_ptr<WorldSegments> segmentsPart;
   std::unique_ptr<WorldLevelBuild> buildPart;
   std::unique_ptr<WorldShadows> shadowsPart;
+  std::unique_ptr<WorldVehicles> vehiclesPart;
+  std::unique_ptr<WorldTankTracks> tankTracksPart;
+  std::unique_ptr<WorldGroundDeform> groundDeformPart;
 };
 
 // What the road band generator takes of its renderer: the jitter seed, the

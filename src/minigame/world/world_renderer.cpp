@@ -18,9 +18,12 @@
 #include "minigame/world/internal/effects.h"
 #include "minigame/world/internal/events.h"
 #include "minigame/world/internal/fly_objects.h"
+#include "minigame/world/internal/ground_deform.h"
 #include "minigame/world/internal/level_build.h"
 #include "minigame/world/internal/segments.h"
 #include "minigame/world/internal/shadows.h"
+#include "minigame/world/internal/tank_tracks.h"
+#include "minigame/world/internal/vehicles.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_jobs.h"
 #include "model/object_manager.h"
@@ -59,7 +62,10 @@ jzvrender::jzvrender()
       backdropPart(std::make_unique<WorldBackdrop>(*this, *shared)),
       segmentsPart(std::make_unique<WorldSegments>(*this)),
       buildPart(std::make_unique<WorldLevelBuild>(*this)),
-      shadowsPart(std::make_unique<WorldShadows>(*this)) {
+      shadowsPart(std::make_unique<WorldShadows>(*this)),
+      vehiclesPart(std::make_unique<WorldVehicles>(*this)),
+      tankTracksPart(std::make_unique<WorldTankTracks>(*this)),
+      groundDeformPart(std::make_unique<WorldGroundDeform>(*this)) {
   vehicles.fallback() = InitWorldRecord();
   kernel = GetKernel();
   textures = kernel->m_manTexture;
