@@ -66,6 +66,8 @@ class WorldFlyObjects;
 class WorldLevelBuild;
 class WorldSegments;
 class WorldShadows;
+class WorldCameraDirector;
+class WorldParticles;
 class WorldVehicles;
 class WorldTankTracks;
 class WorldGroundDeform;
@@ -630,7 +632,9 @@ class jzvrender {
   static int32_t minigameMode();
 
  private:
+  friend class WorldCameraDirector;
   friend class WorldGroundDeform;
+  friend class WorldParticles;
   friend class WorldTankTracks;
   friend class WorldVehicles;
   // Steps only the renderer's own files call.
@@ -675,6 +679,8 @@ class jzvrender {
   std::unique_ptr<WorldSegments> segmentsPart;
   std::unique_ptr<WorldLevelBuild> buildPart;
   std::unique_ptr<WorldShadows> shadowsPart;
+  std::unique_ptr<WorldCameraDirector> cameraPart;
+  std::unique_ptr<WorldParticles> particlesPart;
   std::unique_ptr<WorldVehicles> vehiclesPart;
   std::unique_ptr<WorldTankTracks> tankTracksPart;
   std::unique_ptr<WorldGroundDeform> groundDeformPart;

@@ -15,11 +15,13 @@
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/world/internal/backdrop.h"
+#include "minigame/world/internal/camera_director.h"
 #include "minigame/world/internal/effects.h"
 #include "minigame/world/internal/events.h"
 #include "minigame/world/internal/fly_objects.h"
 #include "minigame/world/internal/ground_deform.h"
 #include "minigame/world/internal/level_build.h"
+#include "minigame/world/internal/particles.h"
 #include "minigame/world/internal/segments.h"
 #include "minigame/world/internal/shadows.h"
 #include "minigame/world/internal/tank_tracks.h"
@@ -63,6 +65,8 @@ jzvrender::jzvrender()
       segmentsPart(std::make_unique<WorldSegments>(*this)),
       buildPart(std::make_unique<WorldLevelBuild>(*this)),
       shadowsPart(std::make_unique<WorldShadows>(*this)),
+      cameraPart(std::make_unique<WorldCameraDirector>(*this)),
+      particlesPart(std::make_unique<WorldParticles>(*this)),
       vehiclesPart(std::make_unique<WorldVehicles>(*this)),
       tankTracksPart(std::make_unique<WorldTankTracks>(*this)),
       groundDeformPart(std::make_unique<WorldGroundDeform>(*this)) {
