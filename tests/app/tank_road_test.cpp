@@ -253,7 +253,7 @@ void SeeTheHit(TankRoad& road, const jzvrender& world, const HeightMap2d* map, c
                const CabinetImage& before, const float (&viewProjection)[16], const b2Vec2& hit) {
   const VECTOR3 burst = world.values.lastExplosion;
   g_tank.burstWhereItHit = std::fabs(burst.x - hit.x) < 2.0f;
-  for (const EffectRecord& effect : world.effectQueue) {
+  for (const EffectRecord& effect : world.shared->effectQueue) {
     if ((effect.kind == 0 || effect.kind == 1) && std::fabs(effect.x - hit.x) < 2.0f) g_tank.burstQueued = true;
   }
   if (map != nullptr) g_tank.craterDepth = DeepestNewDent(*map, dentsBefore, hit.x);

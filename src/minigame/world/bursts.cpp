@@ -11,6 +11,7 @@
 #include "minigame/components/object_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/events.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/level_objects.h"
 #include "model/mesh.h"
@@ -116,7 +117,7 @@ void drawLavaBursts(ObjectPass& pass) {
   if (pass.scene.levelName.find("special") == std::string::npos) return;
   cObjectEntry* model = findModel(pass, "lavako");
   if (model == nullptr) return;
-  qvector<ImpactRecord>& records = pass.renderer.impactRecords;
+  qvector<ImpactRecord>& records = pass.renderer.events().impactRecords;
   const float meteorDepth = pass.renderer.levelObjects.meteorDepth;
   for (size_t i = 0; i < records.size(); ++i) {
     ImpactRecord& record = records[static_cast<int>(i)];

@@ -1,6 +1,8 @@
 // The frame's preparation, the camera director's blended fixed shots, the
 // particle worlds' set-up, the dust puff, the wreck start and the magnet
 // arcs.
+#include "minigame/world/internal/camera_director.h"
+
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/events.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/vehicle_pose.h"
 
@@ -79,25 +82,26 @@ void screenSize(float& width, float& height) {
 
 }  // namespace
 
-void jzvrender::prepareFrame() {
-  cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
-  frameTime = clock != nullptr ? clock->GetElapsedTime() : 0.0f;
-  updateVehicleRecords();
-  emitParticles();
-  updateCamera();
-  const bool mode5 = minigameMode() == 5;
-  if (cShader* shader = shaders != nullptr ? shaders->Lookup("pointspritemini") : nullptr) {
+void WorldCameraDirector::prepareFrame() {
+  cXClock* clock = r.kernel != nullptr ? r.kernel->m_clock : nullptr;
+  r.frameTime = clock != nullptr ? clock->GetElapsedTime() : 0.0f;
+  r.updateVehicleRecords();
+  r.emitParticles();
+  r.updateCamera();
+  const bool mode5 = r.minigameMode() == 5;
+  if (cShader* shader = r.shaders != nullptr ? r.shaders->Lookup("pointspritemini") : nullptr) {
     if (cShaderVariable* variable = shader->findVariable("usecoloralpha")) variable->setInt(mode5 ? 1 : 0);
   }
-  if (mode5) values.vehicle.particleAlpha = 100;
+  if (mode5) r.values.vehicle.particleAlpha = 100;
 }
 
-void jzvrender::cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, const VECTOR3& t1, const VECTOR3& e2,
-                           const VECTOR3& t2, const VECTOR3& e3, const VECTOR3& t3, float blend) {
-  const float length = groundLength(scene());
-  const WorldObjectDesc& player = vehicles[0];
+void WorldCameraDirector::cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, const VECTOR3& t1,
+                                     const VECTOR3& e2, const VECTOR3& t2, const VECTOR3& e3, const VECTOR3& t3,
+                                     float blend) {
+  const float length = groundLength(r.scene());
+  const WorldObjectDesc& player = r.vehicles[0];
   float x = player.position[0];
-  if (minigameMode() == 4) x -= 4.0f;
+  if (r.minigameMode() == 4) x -= 4.0f;
   x = std::min(x, length - 20.0f);
   const float y = player.position[1] + 1.0f;
   VECTOR3 eyeOffset, targetOffset;
@@ -113,15 +117,15 @@ void jzvrender::cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, con
   eye = {eyeOffset.x + x, eyeOffset.y + y, eyeOffset.z + 1.5f};
   target = {targetOffset.x + x, targetOffset.y + y, targetOffset.z + 1.5f};
   const float end = (x - (length - 60.0f)) / 60.0f;
-  cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
+  cXClock* clock = r.kernel != nullptr ? r.kernel->m_clock : nullptr;
   if (end >= 0.0f && end <= 1.0f && clock != nullptr && clock->GetCountdownState(16) == 2) {
     clock->SetCountdownValue(16, 0);
     clock->SetCountdownLength(16, 3.0f);
     clock->SetCountdownUserData(16, 0);
     clock->SetCountdownState(16, 3);
   }
-  eye = {eye.x + worldOffset.x, eye.y + worldOffset.y, eye.z + worldOffset.z};
-  target = {target.x + worldOffset.x, target.y + worldOffset.y, target.z + worldOffset.z};
+  eye = {eye.x + r.worldOffset.x, eye.y + r.worldOffset.y, eye.z + r.worldOffset.z};
+  target = {target.x + r.worldOffset.x, target.y + r.worldOffset.y, target.z + r.worldOffset.z};
 }
 
 namespace {
@@ -228,56 +232,57 @@ void followShots(jzvrender& r, antMenu* front, float width, float height) {
 
 }  // namespace
 
-void jzvrender::updateCamera() {
-  antMenu* front = this->frontEnd();
+void WorldCameraDirector::updateCamera() {
+  antMenu* front = r.frontEnd();
   float width = 0, height = 0;
   screenSize(width, height);
-  if (camera != nullptr && camera->GetMode() == 2) camera->SetMode(0);
-  if (camera != nullptr && camera->GetMode() == 3) {
-    orbitCamera(*this);
-  } else if (!vehicles.empty()) {
-    followShots(*this, front, width, height);
+  if (r.camera != nullptr && r.camera->GetMode() == 2) r.camera->SetMode(0);
+  if (r.camera != nullptr && r.camera->GetMode() == 3) {
+    orbitCamera(r);
+  } else if (!r.vehicles.empty()) {
+    followShots(r, front, width, height);
   } else {
     return;
   }
   if (front != nullptr) front->takeRenderResetPending();
-  if (camera == nullptr) return;
-  camera->SetFov(width > 0 ? 50.0f * (height / width) * 1.6f : 50.0f * 1.6f);
-  camera->SetNearFar(1.0f, 8000.0f);
-  camera->UpdatePerspective();
-  camera->Update(frameTime);
-  camera->Snap();
+  if (r.camera == nullptr) return;
+  r.camera->SetFov(width > 0 ? 50.0f * (height / width) * 1.6f : 50.0f * 1.6f);
+  r.camera->SetNearFar(1.0f, 8000.0f);
+  r.camera->UpdatePerspective();
+  r.camera->Update(r.frameTime);
+  r.camera->Snap();
 }
 
-void jzvrender::initParticles() {
-  chunkWidth = 30.0f;
-  worldOffset = {0, 0, 0};
-  if (shaders != nullptr) shaders->GetShader("shader/minigame/", "alpha", 0);
-  if (frontEnd() != nullptr) sharedParticles = frontEnd()->dustParticles.get();
-  if (dustParticles == nullptr) {
-    dustParticles = new cParticleWorld();
-    dustParticles->Init(100);
-    if (textures != nullptr)
-      dustParticles->m_textures[0] = textures->Get("texture/minigame/", "particle_dust", 0, 1, false);
-    if (shaders != nullptr) dustParticles->m_shader = shaders->GetShader("shader/minigame/", "pointspritemini", 0);
+void WorldCameraDirector::initParticles() {
+  r.chunkWidth = 30.0f;
+  r.worldOffset = {0, 0, 0};
+  if (r.shaders != nullptr) r.shaders->GetShader("shader/r.minigame/", "alpha", 0);
+  if (r.frontEnd() != nullptr) r.sharedParticles = r.frontEnd()->dustParticles.get();
+  if (r.dustParticles == nullptr) {
+    r.dustParticles = new cParticleWorld();
+    r.dustParticles->Init(100);
+    if (r.textures != nullptr)
+      r.dustParticles->m_textures[0] = r.textures->Get("texture/r.minigame/", "particle_dust", 0, 1, false);
+    if (r.shaders != nullptr)
+      r.dustParticles->m_shader = r.shaders->GetShader("shader/r.minigame/", "pointspritemini", 0);
   }
 }
 
-void jzvrender::spawnDustPuff() {
-  if (scene() == nullptr) return;
-  ecs::Entity* player = scene()->player.get();
+void WorldCameraDirector::spawnDustPuff() {
+  if (r.scene() == nullptr) return;
+  ecs::Entity* player = r.scene()->player.get();
   const Position* position = player != nullptr ? player->getComponent<Position>() : nullptr;
   if (position == nullptr) return;
   const float x = std::floor(position->x) - 0.5f + static_cast<float>(NextRandom() % 10000) / 10000.0f * 3.0f;
-  spawnEffect(x, std::floor(position->y), 1.5f);
+  r.spawnEffect(x, std::floor(position->y), 1.5f);
 }
 
-void jzvrender::startWreckSequence(int32_t force) {
-  if (values.wreckStage != 0 && force == 0) return;
-  values.wreckTimer = 1.4f;
-  values.wreckStage = 1;
-  spawnDustPuff();
-  if (frontEnd() != nullptr) frontEnd()->wreckTimer = 20.0f;
+void WorldCameraDirector::startWreckSequence(int32_t force) {
+  if (r.values.wreckStage != 0 && force == 0) return;
+  r.values.wreckTimer = 1.4f;
+  r.values.wreckStage = 1;
+  r.spawnDustPuff();
+  if (r.frontEnd() != nullptr) r.frontEnd()->wreckTimer = 20.0f;
 }
 
 uint32_t magnetArcColour(float phase) {
@@ -288,20 +293,20 @@ uint32_t magnetArcColour(float phase) {
   return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
 }
 
-void jzvrender::drawMagnetArcs() {
-  if (!magnetLines) magnetLines = std::make_unique<cLineBatch>(kernel);
-  if (shaders != nullptr) magnetLines->SetShader(shaders->Lookup("linemini"));
-  if (magnetActive == 0 || scene() == nullptr || scene()->world == nullptr) return;
-  ecs::ComponentRange wheeled(scene()->world->entities, ecs::componentTypeId<DualWheels>());
+void WorldCameraDirector::drawMagnetArcs() {
+  if (!r.magnetLines) r.magnetLines = std::make_unique<cLineBatch>(r.kernel);
+  if (r.shaders != nullptr) r.magnetLines->SetShader(r.shaders->Lookup("linemini"));
+  if (r.eventsPart->magnetActive == 0 || r.scene() == nullptr || r.scene()->world == nullptr) return;
+  ecs::ComponentRange wheeled(r.scene()->world->entities, ecs::componentTypeId<DualWheels>());
   for (ecs::Entity* entity : wheeled) {
     extramagnet* magnet = entity->getComponent<extramagnet>();
     b2Body* body = pose::mainBody(entity);
     if (magnet == nullptr || body == nullptr) continue;
     int32_t layer = 0;
-    const float depth = worldLayerDepth(body->GetWorld(), &layer);
+    const float depth = r.worldLayerDepth(body->GetWorld(), &layer);
     const float x = body->GetPosition().x, y = body->GetPosition().y;
-    magnet->update(frameTime);
-    magnetLines->Clear();
+    magnet->update(r.frameTime);
+    r.magnetLines->Clear();
     for (int32_t k = 0; k < 5; ++k) {
       const qvector<VECTOR3>& points = magnet->bolts[k];
       float& phase = magnet->phases[k];
@@ -309,13 +314,26 @@ void jzvrender::drawMagnetArcs() {
       for (size_t j = 0; j + 1 < points.size(); ++j) {
         const float a[3] = {points[j].x + x, points[j].y + y, points[j].z + depth};
         const float b[3] = {points[j + 1].x + x, points[j + 1].y + y, points[j + 1].z + depth};
-        magnetLines->AddLine(a, b, colour);
+        r.magnetLines->AddLine(a, b, colour);
       }
-      phase -= frameTime * 4.0f;
+      phase -= r.frameTime * 4.0f;
       if (phase < 0) phase = 1.0f;
     }
-    magnetLines->Draw(false);
+    r.magnetLines->Draw(false);
   }
 }
+
+// --- the renderer's entries ---
+
+void jzvrender::prepareFrame() { cameraPart->prepareFrame(); }
+void jzvrender::updateCamera() { cameraPart->updateCamera(); }
+void jzvrender::cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, const VECTOR3& t1, const VECTOR3& e2,
+                           const VECTOR3& t2, const VECTOR3& e3, const VECTOR3& t3, float blend) {
+  cameraPart->cameraShot(eye, target, e1, t1, e2, t2, e3, t3, blend);
+}
+void jzvrender::initParticles() { cameraPart->initParticles(); }
+void jzvrender::spawnDustPuff() { cameraPart->spawnDustPuff(); }
+void jzvrender::startWreckSequence(int32_t force) { cameraPart->startWreckSequence(force); }
+void jzvrender::drawMagnetArcs() { cameraPart->drawMagnetArcs(); }
 
 }  // namespace zqv

@@ -2,6 +2,8 @@
 // their motion, bob and wing beats, the "repcsi" bodies led to the drawn
 // planes so that shots hit them where they are seen, and the two planes
 // circling above the scene.
+#include "minigame/world/internal/fly_objects.h"
+
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -55,14 +57,15 @@ bool slotTaken(const std::vector<FlyObject>& objects, int32_t slot) {
   return false;
 }
 
-float highestCurrentGround(const jzvrender& r) {
+float highestCurrentGround(const WorldFlyObjects& sky, const jzvrender& r) {
   const Scene* scene = r.scene();
-  return r.measureGroundProfile(scene != nullptr ? scene->currentGround : 0).y;
+  return sky.measureGroundProfile(scene != nullptr ? scene->currentGround : 0).y;
 }
 
 // One spawn channel's frame: counts its timer down while it is 0 or more,
 // else draws an object and appends it unless its slot is taken.
-void spawnFromChannel(const jzvrender& r, FlyObjectState& state, int32_t channel, float dt) {
+void spawnFromChannel(const WorldFlyObjects& sky, const jzvrender& r, FlyObjectState& state, int32_t channel,
+                      float dt) {
   cManCamera* camera = r.camera;
   float& timer = state.spawnTimers[channel];
   if (timer >= 0) {
@@ -95,7 +98,7 @@ void spawnFromChannel(const jzvrender& r, FlyObjectState& state, int32_t channel
   o.kind = kind;
   o.slot = slot;
   o.model = model;
-  const float height = highestCurrentGround(r);
+  const float height = highestCurrentGround(sky, r);
   const VECTOR3 target = camera != nullptr ? camera->GetTarget() : VECTOR3{0, 0, 0};
   o.position.x = target.x + 160.0f;
   o.position.z = flyDraw(10000) * 40.0f / 10000.0f + 25.0f;
@@ -198,8 +201,8 @@ float highestProfileHeight(const HeightMap2d& map, int32_t* steps) {
   return highest;
 }
 
-VECTOR3 jzvrender::measureGroundProfile(int32_t groundIndex) const {
-  const Scene* scene = this->scene();
+VECTOR3 WorldFlyObjects::measureGroundProfile(int32_t groundIndex) const {
+  const Scene* scene = r.scene();
   const ecs::Entity* ground = scene != nullptr ? scene->getGround(groundIndex).get() : nullptr;
   const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   if (map == nullptr) return VECTOR3{0, -1000000.0f, 0};
@@ -208,25 +211,25 @@ VECTOR3 jzvrender::measureGroundProfile(int32_t groundIndex) const {
   return VECTOR3{static_cast<float>(steps), highest, 0};
 }
 
-void jzvrender::resetFlyObjects() {
+void WorldFlyObjects::resetFlyObjects() {
   flyObjects.objects.clear();
   flyObjects.spawnTimers[0] = 0;
   flyObjects.spawnTimers[1] = 0;
 }
 
-void jzvrender::updateFlyObjects() {
-  if (flyObjectModels.empty()) return;
+void WorldFlyObjects::updateFlyObjects() {
+  if (r.flyObjectModels.empty()) return;
   FlyObjectState& state = flyObjects;
-  const bool paused = scene() != nullptr && scene()->isPaused();
-  const float dt = frameTime;
+  const bool paused = r.scene() != nullptr && r.scene()->isPaused();
+  const float dt = r.frameTime;
   // The count is read once: one frame may bring the list from 6 to 8.
   if (!paused && state.objects.size() <= 6) {
-    for (int32_t channel = 0; channel < 2; ++channel) spawnFromChannel(*this, state, channel, dt);
+    for (int32_t channel = 0; channel < 2; ++channel) spawnFromChannel(*this, r, state, channel, dt);
   }
-  if (!paused) gameTime += dt;
-  const float t = gameTime;
+  if (!paused) r.gameTime += dt;
+  const float t = r.gameTime;
   const auto lookup = [this](int32_t index) {
-    return objects != nullptr ? objects->Search(flyModelName(flyObjectModels, index)) : nullptr;
+    return r.objects != nullptr ? r.objects->Search(flyModelName(r.flyObjectModels, index)) : nullptr;
   };
 
   std::vector<VECTOR3> planes;
@@ -259,7 +262,7 @@ void jzvrender::updateFlyObjects() {
   }
   std::erase_if(state.objects, [](const FlyObject& o) { return o.position.x < o.removalX; });
 
-  leadPlaneBodies(scene(), planes, paused, dt);
+  leadPlaneBodies(r.scene(), planes, paused, dt);
 
   // Two planes circle above the scene, one lap per 40 s of game time.
   const float a = t * 2.0f * kFlyPi / 40.0f;
@@ -280,5 +283,7 @@ void jzvrender::updateFlyObjects() {
     drawPlaneMeshes(model, placement, t);
   }
 }
+
+void jzvrender::updateFlyObjects() { flyObjectsPart->updateFlyObjects(); }
 
 }  // namespace zqv

@@ -1,6 +1,8 @@
 // Ground deformation: craters, flattening, smoothing and their undo. Every
 // change to a height sample is added to the same sample's deformation, so
 // the level start can take the whole deformation back out.
+#include "minigame/world/internal/ground_deform.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
 #include "minigame/world/jzvrender.h"
+#include "minigame/world/world_helpers.h"
 
 namespace zqv {
 
@@ -50,27 +53,27 @@ void rebuild(Scene* scene, int64_t first, int64_t count) {
 
 }  // namespace
 
-int64_t jzvrender::clampedGroundStart(int64_t start, int64_t count, int64_t samples) {
+int64_t clampedGroundStart(int64_t start, int64_t count, int64_t samples) {
   int64_t s = 2 * start;
   // A run ends at least 10 samples before the end of the profile.
   if (s + count > samples - 10) s = samples - count - 10;
   return s;
 }
 
-void jzvrender::digCrater(int32_t start, int32_t count, float depth) {
-  HeightMap2d* map = shownHeightMap(scene());
+void WorldGroundDeform::digCrater(int32_t start, int32_t count, float depth) {
+  HeightMap2d* map = shownHeightMap(r.scene());
   if (map == nullptr || count <= 0) return;
   const int64_t s = clampedGroundStart(start, count, static_cast<int64_t>(map->heights.size()));
-  const float d = minigameMode() == 3 ? depth : depth * 0.5f;
+  const float d = r.minigameMode() == 3 ? depth : depth * 0.5f;
   for (int32_t i = 0; i < count; ++i) {
     const float bowl = 0.5f - 0.5f * std::cos(static_cast<float>(i) * 6.2831855f / static_cast<float>(count));
     moveSample(*map, s + i, -bowl * d);
   }
-  rebuild(scene(), s, count);
+  rebuild(r.scene(), s, count);
 }
 
-void jzvrender::digSteepCrater(float x) {
-  HeightMap2d* map = shownHeightMap(scene());
+void WorldGroundDeform::digSteepCrater(float x) {
+  HeightMap2d* map = shownHeightMap(r.scene());
   if (map == nullptr) return;
   const int64_t samples = static_cast<int64_t>(map->heights.size());
   int64_t start = 2 * static_cast<int64_t>(static_cast<int32_t>(x)) - 2;
@@ -78,12 +81,12 @@ void jzvrender::digSteepCrater(float x) {
   for (int32_t i = 0; i < 10; ++i) {
     moveSample(*map, start + i, -std::pow(std::sin(static_cast<float>(i) * 0.31415927f), 0.4f) * 0.8f * 1.125f);
   }
-  rebuild(scene(), start, 10);
+  rebuild(r.scene(), start, 10);
 }
 
-void jzvrender::flattenGround(int32_t start, int32_t count, float strength) {
+void WorldGroundDeform::flattenGround(int32_t start, int32_t count, float strength) {
   if (start <= 10 || count <= 0) return;
-  HeightMap2d* map = shownHeightMap(scene());
+  HeightMap2d* map = shownHeightMap(r.scene());
   if (map == nullptr) return;
   HeightMap2d& m = *map;
   const int64_t s = clampedGroundStart(start, count, static_cast<int64_t>(m.heights.size()));
@@ -132,16 +135,16 @@ void jzvrender::flattenGround(int32_t start, int32_t count, float strength) {
       moveSample(m, right + j, f + (g - f) * static_cast<float>(j) / 10.0f - heightOf(m, right + j));
     }
   }
-  rebuild(scene(), s - 3, int64_t{count} + 7);
+  rebuild(r.scene(), s - 3, int64_t{count} + 7);
 }
 
-void jzvrender::smoothGround(int32_t start, int32_t count, float) {
-  if (scene() == nullptr || scene()->smoothingLock != 0 || count <= 0) return;
-  HeightMap2d* map = shownHeightMap(scene());
+void WorldGroundDeform::smoothGround(int32_t start, int32_t count, float) {
+  if (r.scene() == nullptr || r.scene()->smoothingLock != 0 || count <= 0) return;
+  HeightMap2d* map = shownHeightMap(r.scene());
   if (map == nullptr) return;
   HeightMap2d& m = *map;
   const int64_t s = clampedGroundStart(start, count, static_cast<int64_t>(m.heights.size()));
-  const int32_t passes = minigameMode() == 3 ? 5 : 15;
+  const int32_t passes = r.minigameMode() == 3 ? 5 : 15;
   for (int32_t pass = 0; pass < passes; ++pass) {
     for (int32_t j = 0; j < count; ++j) {
       const int64_t i = s + j;
@@ -156,10 +159,10 @@ void jzvrender::smoothGround(int32_t start, int32_t count, float) {
     const float back = -m.deformation[static_cast<size_t>(s + i)];
     moveSample(m, s + i, std::sin(static_cast<float>(i) * 3.1415927f / static_cast<float>(count)) * 0.2f * back);
   }
-  rebuild(scene(), s, count);
+  rebuild(r.scene(), s, count);
 }
 
-float jzvrender::clampedHeightAt(const HeightMap2d& map, float x) {
+float clampedHeightAt(const HeightMap2d& map, float x) {
   const int64_t last = static_cast<int64_t>(map.heights.size()) - 2;
   int64_t v = static_cast<int64_t>(std::floor(x / map.spacing));
   v = v < 0 ? 0 : (v > last ? last : v);
@@ -168,14 +171,28 @@ float jzvrender::clampedHeightAt(const HeightMap2d& map, float x) {
   return h0 + (map.heights[static_cast<size_t>(v + 1)] - h0) * f;
 }
 
-void jzvrender::resetGroundDeformation() {
-  HeightMap2d* map = shownHeightMap(scene());
+void WorldGroundDeform::resetGroundDeformation() {
+  HeightMap2d* map = shownHeightMap(r.scene());
   if (map == nullptr) return;
   for (size_t i = 0; i < map->heights.size(); ++i) {
     map->heights[i] -= map->deformation[i];
     map->deformation[i] = 0;
   }
-  rebuild(scene(), 0, static_cast<int64_t>(map->heights.size()));
+  rebuild(r.scene(), 0, static_cast<int64_t>(map->heights.size()));
 }
+
+// --- the renderer's entries ---
+
+void jzvrender::digCrater(int32_t start, int32_t count, float depth) {
+  groundDeformPart->digCrater(start, count, depth);
+}
+void jzvrender::digSteepCrater(float x) { groundDeformPart->digSteepCrater(x); }
+void jzvrender::flattenGround(int32_t start, int32_t count, float strength) {
+  groundDeformPart->flattenGround(start, count, strength);
+}
+void jzvrender::smoothGround(int32_t start, int32_t count, float strength) {
+  groundDeformPart->smoothGround(start, count, strength);
+}
+void jzvrender::resetGroundDeformation() { groundDeformPart->resetGroundDeformation(); }
 
 }  // namespace zqv

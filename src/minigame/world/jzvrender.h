@@ -59,6 +59,18 @@ class cTexture;
 class cLineBatch;
 class cEffectChain;
 class QuadLineBatch;
+class WorldBackdrop;
+class WorldEffects;
+class WorldEvents;
+class WorldFlyObjects;
+class WorldLevelBuild;
+class WorldSegments;
+class WorldShadows;
+class WorldCameraDirector;
+class WorldParticles;
+class WorldVehicles;
+class WorldTankTracks;
+class WorldGroundDeform;
 struct HeightMap2d;
 namespace ecs {
 class Entity;
@@ -267,7 +279,6 @@ struct WorldShared {
   // Effect animations by effect kind; only the full reset empties them.
   std::array<qvector<EffectAtlasRecord>, 16> effectAtlasTable;
   std::vector<std::string> flyObjectModels;
-  FlyObjectState flyObjects;
   // The road shaders' offsets: kept until the next draw that finds a
   // deformation.
   std::array<float, 32> shadowmapRoadOffsets{};
@@ -314,7 +325,6 @@ class jzvrender {
   // --- model families (object_families.cpp) ---
   cObjectEntry* loadObjectFamily(const char* folder, const char* name, int32_t count, int32_t remember);
   void unloadObjectFamily(const char* name, int32_t count);
-  void collectMeshes(const char* name, std::vector<cMesh*>& meshes);
   void loadSoldierModel(const char* name, float scale);
   void loadSoldierModelEx(const char* name, float scale, int32_t source, cTexture* texture);
 
@@ -327,24 +337,24 @@ class jzvrender {
   // --- backdrops (backdrop_layers.cpp) ---
   void assignBackdropLayers();
   void drawBackdropLayers(int32_t group);
+  // The backdrop's part: layer codes, tile placements, the query list.
+  WorldBackdrop& backdrop() { return *backdropPart; }
 
   // --- world preparation (world_pipeline.cpp) ---
   void startLevel();
   void prepareLevel();
   // Takes the build's input of the scene, then starts the build's first job.
   void startWorldBuild();
-  // The build input of the current scene (main thread).
-  void captureBuildInput();
   void releaseSlot();
   void releaseAllSlots();
   void setupRayShadows();
   void stepPreparation();
   void generateRayShadows();
+  // The ray shadows' part: the ray physics world, the active projector.
+  WorldShadows& shadows() { return *shadowsPart; }
   // True when every pending entry has been applied.
   bool applyPendingMeshes();
   void onCarIgnite(bool playerCar);
-  // Runs a pipeline closure on a short worker.
-  void startJob(const std::function<void()>& job);
 
   // --- terrain (terrain_height_field.cpp, terrain_mesh_cut.cpp) ---
   // columns x 38 floats over the build input's profile, row-major; the
@@ -352,13 +362,9 @@ class jzvrender {
   float* buildTerrainHeightField();
   // The same over a given profile (two samples per unit) for the build range.
   float* heightFieldFromProfile(const std::vector<float>& heights);
-  void splitTerrainMeshes(float depth, float spare, int32_t makeCopy, int32_t deferred);
   void splitTerrainMeshesTwice(int32_t deferred);
   cDrawBuffer* cutMesh(cMesh* mesh, float depth, int32_t keepNear);
   void reduceTerrainMeshes(int32_t deferred);
-  void reduceTerrainMeshesNow(int32_t deferred) { reduceTerrainMeshes(deferred); }
-  // The terrain model of the current slot (its first projector's); null when none.
-  cObjectEntry* terrainModel();
 
   // --- ordering (triangle_order.cpp) ---
   void orderModelMeshes(const char* name);
@@ -386,9 +392,6 @@ class jzvrender {
   void poseArmMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, const VECTOR3& mount,
                      const MATRIX4& chassis, int32_t wheelIndex, float springFactor);
   void poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix);
-  void updatePlaneRecord(WorldObjectDesc& record);
-  void posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
-                       float extension, float gearOffset);
   void updatePlaneModel(int32_t index, const std::string& name);
 
   // --- camera director, particles, magnet arcs (camera_director.cpp) ---
@@ -397,7 +400,6 @@ class jzvrender {
   void cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, const VECTOR3& t1, const VECTOR3& e2,
                   const VECTOR3& t2, const VECTOR3& e3, const VECTOR3& t3, float blend);
   void initParticles();
-  void spawnDustPuff();
   // Force 0 leaves a running sequence alone.
   void startWreckSequence(int32_t force);
   void drawMagnetArcs();
@@ -424,7 +426,6 @@ class jzvrender {
   // 1 when the object was fitted to the ground and registered.
   int32_t placeSceneryObject(const char* name, float x, float y, float z, float ax, float ay, float az, float sx,
                              float sy, float sz, int32_t fit);
-  void addSceneryItem(const char* name, const MATRIX4& matrix);
   // (x, ground height, z); the normal stays (1, 1, 1) where there is no ground.
   VECTOR3 groundHitAt(float x, float y, float z, VECTOR3* normal);
   // Merges the placed items into 30-unit batches of the slot's lists.
@@ -440,11 +441,8 @@ class jzvrender {
   void placeSegmentStars(int32_t index);
   void placeSegmentFuel(int32_t index);
   void placeSegmentHazards(int32_t index);
-  // Soldiers, powerups, stars, fuel and hazards for k, k - 1 and k + 1.
-  void populateAround(int32_t k);
-  // Extends every playable ground and returns the new ground position; the
-  // game object's track preparation when empty.
-  std::function<int32_t()> extendGround;
+  // The segments' part: the newest and last entered, the ground extension.
+  WorldSegments& trackSegments() { return *segmentsPart; }
 
   // --- road surfaces (road_surface.cpp) ---
   // The environment's road texture and shader on every projector mesh of
@@ -457,16 +455,12 @@ class jzvrender {
 
   // --- ground deformation of the shown ground (ground_deform.cpp) ---
   // Starts are world units (two samples a unit); a run ends at least 10
-  // samples before the end of the profile.
-  static int64_t clampedGroundStart(int64_t start, int64_t count, int64_t samples);
+  // samples before the end of the profile (clampedGroundStart).
   void digCrater(int32_t start, int32_t count, float depth);
   // Mode 5's ten-sample crater of a rocket at x.
   void digSteepCrater(float x);
   void flattenGround(int32_t start, int32_t count, float strength);
   void smoothGround(int32_t start, int32_t count, float strength);
-  // The height at x between its two samples, the sample clamped to the
-  // profile (at least two samples).
-  static float clampedHeightAt(const HeightMap2d& map, float x);
   // Takes every sample's deformation back out of its height.
   void resetGroundDeformation();
 
@@ -477,8 +471,6 @@ class jzvrender {
   void setupRoadVariants() { applyRoadSurface(); }
   // The enemies of the current mode into soldierMeshes.
   void loadSoldierModels();
-  // Every figure model in soldierMeshes released, the table emptied.
-  void unloadSoldierModels();
 
   // --- the game object's and front end's calls ---
   bool isReady() const { return readiness.load() == 7; }
@@ -511,9 +503,6 @@ class jzvrender {
   // The wheels dig into the ground by phase, jolt and skid.
   void digWheels(float dt);
   void blurBackground();
-  void drawNearRoadMeshes(int32_t);
-  void drawNearLayerBatches(int32_t a);
-  void drawNearSlotMeshes();
   // The frame's near scenery of the shown slot: each near batch within
   // (-50 - h, 150 + h] of the eye's x (h: half its first mesh's width), and
   // the first extra batch at the first two placement records within
@@ -534,21 +523,16 @@ class jzvrender {
   void onStartMagnet(ecs::Entity* entity);
   void onStopMagnet(ecs::Entity* entity);
   void onExtraCollectable(ecs::Entity* entity);
-  void playWorldSound(const std::string& name);
-  void setLastExplosion(float x, float y, float depth);
+  // The event handlers' part and what they record.
+  WorldEvents& events() { return *eventsPart; }
 
   // --- particle emitters (particles.cpp) ---
   // Advances both particle worlds and feeds them: gun smoke, trails,
   // bursts, puffs, wheel dust and exhaust, the burning entity and the
   // ground-change sparks.
   void emitParticles();
-  // The wheel dust's skid of a wheel spinning at w while moving at vx.
-  static float emitterWheelSkid(float w, float vx);
   // Two clouds of 75 particles over a stretch of the shown ground.
   void spawnGroundDust(float x, float spare, float y, float width);
-  // One vehicle's part of the eighth-frame pass: its part matrices, wheel
-  // dust (mode 2) and exhaust; false when its entity is gone.
-  bool emitVehicleParticles(int32_t index, int32_t mode);
   // The vehicle's part matrices onto its model's meshes, in mesh order.
   void applyPartMatrices(int32_t index);
 
@@ -556,10 +540,8 @@ class jzvrender {
   // Spawns, moves and draws the sky's objects, leads the "repcsi" bodies to
   // the drawn planes and draws the two circling planes; advances gameTime.
   void updateFlyObjects();
-  // The run reset's: the list emptied, the spawn timers at 0.
-  void resetFlyObjects();
-  // (steps measured, highest height, 0) of a ground's profile.
-  VECTOR3 measureGroundProfile(int32_t groundIndex) const;
+  // The sky's part: its objects and their timers.
+  WorldFlyObjects& flyObjectPart() { return *flyObjectsPart; }
 
   // --- small world effects (world_effects.cpp) ---
   // The soldier code's lines, colour 0xAARRGGBB.
@@ -574,23 +556,17 @@ class jzvrender {
   void addLabel(float x, float y, float z, const std::string& text, float r, float g, float b, float a);
   // Shows the labels in view on "soldierScore0" to "soldierScore30".
   void drawLabels();
-  // Deletes the line batches and the blur chain (the level reset's part).
-  void releaseSmallEffects();
+  // The effects part: the queue, the line batches, labels, blur and points.
+  WorldEffects& effects() { return *effectsPart; }
 
   // --- members, in their order ---
   cXKernel* kernel = nullptr;
   cManTexture* textures = nullptr;
   cManShader* shaders = nullptr;
   cManObject* objects = nullptr;
-  // The background's draw query list and the model manager it was made for
-  // (shared: its deleter is taken where the type is complete).
-  std::shared_ptr<cDrawQueryList> backgroundQueries;
-  cManObject* backgroundQueriesOwner = nullptr;
   cManCamera* camera = nullptr;
   cXControll* input = nullptr;
-  XPhysis* rayPhysics = nullptr;  // owned; the level reset or the destructor deletes it
   int32_t levelActive = 0;
-  int32_t activeRayShadow = 0;
   fixarray<qvector<cRayShadow*>, kSlots> rayShadows;
   fixarray<std::list<cObjectOptimization*>, kSlots> nearBatches;
   fixarray<fixarray<std::list<cObjectOptimization*>, 4>, kSlots> layerBatches;
@@ -600,61 +576,33 @@ class jzvrender {
   float terrainColumns = 0;
   float terrainRows = 0;
   float terrainEnd = 0;
-  float terrainRows2 = 0;
   float chunkWidth = 0;
   VECTOR3 worldOffset{0, 0, 0};
   float frameTime = 0;
-  qvector<ImpactRecord> impactRecords;
-  qvector<int32_t> fallingMeteors;
   qvector<WorldObjectDesc> vehicles;
   fixarray<qvector<cMesh*>, kSlots> meshLists;
   qvector<PendingMesh> pendingMeshes;
   qvector<PendingMesh> pendingMeshes2;
-  qvector<WorldLabel> labels;
   // 1 level objects built, 2 shadows and meshes ready, 4 preparation started.
   std::atomic<int32_t> readiness{0};
-  float playerAxes[3][4] = {};
   float playerPosition[4] = {0, 0, 0, 1};
   std::map<std::string, std::vector<cMesh*>> soldierMeshes;
   qvector<std::string> loadedFamilies;
   qvector<int32_t> loadedFamilyCounts;
   qvector<std::string> loadedAtlases;
-  qvector<VECTOR3> markerPoints;
-  qvector<VECTOR3> trailPoints;
-  qvector<VECTOR3> puffPoints;
-  qvector<int32_t> stageIndices;
   float gameTime = 0;
   float soldierState[7] = {};
   std::vector<uint8_t> trackMatrices = std::vector<uint8_t>(65536, 0);
-  std::vector<VECTOR3> trackPath;           // the tank track's, rebuilt per call
   std::unique_ptr<cLineBatch> magnetLines;  // the magnet arcs', made on first use
   qvector<TrackSegment> segments;
-  // Written by startWorldBuild under buildLock; the build's jobs read it.
-  WorldBuildInput buildInput;
-  int32_t newestSegment = 0;
-  int32_t lastEnteredSegment = 0;
-  // Loader jobs posted and not yet finished; the destruction waits for them.
-  std::atomic<int32_t> loadsPending{0};
-  // Pipeline workers started and not yet finished; likewise.
-  std::atomic<int32_t> jobsRunning{0};
 
   // What the front end and its HUD read.
   int32_t launchScreenShown = 0;  // 1 while "minigame_launchscreen" shows
-  float stageStartX = 0;          // the current stage's bounds
-  float stageEndX = 0;
-  float gunAngle = 0;  // degrees
+  float gunAngle = 0;             // degrees
   // Counted by startLevel: the soldier step puts the gun and the tank's
   // angles back to 0 when it changes.
   int32_t levelStarts = 0;
-  // The front end's frame flags: the vehicles drawn, the level objects drawn
-  // in the world frame.
-  int32_t drawVehiclesFlag = 1;
-  int32_t levelObjectsInFrame = 1;
   WorldFrameSteps frameSteps;
-  // What the event handlers record.
-  std::vector<GroundChangeRecord> groundChanges;
-  ecs::Entity* smokingEntity = nullptr;  // not owned
-  int32_t magnetActive = 0;
 
   // --- what the background jobs share, by the names the renderer uses ---
   std::shared_ptr<WorldShared> shared = std::make_shared<WorldShared>();
@@ -666,17 +614,9 @@ class jzvrender {
   std::array<std::string, 6>& stageItemNames = shared->stageItemNames;
   std::array<qvector<EffectAtlasRecord>, 16>& effectAtlasTable = shared->effectAtlasTable;
   std::vector<std::string>& flyObjectModels = shared->flyObjectModels;
-  FlyObjectState& flyObjects = shared->flyObjects;
   std::array<float, 32>& shadowmapRoadOffsets = shared->shadowmapRoadOffsets;
   std::array<float, 82>& roadDeformOffsets = shared->roadDeformOffsets;
-  std::vector<EffectRecord>& effectQueue = shared->effectQueue;
-  uint32_t& effectSeedState = shared->effectSeedState;
   int32_t& particleFrame = shared->particleFrame;
-  QuadLineBatch*& miniLineBatch = shared->miniLineBatch;
-  QuadLineBatch*& gunLineBatch = shared->gunLineBatch;
-  cEffectChain*& blurChain = shared->blurChain;
-  fixarray<int32_t, 64>& layerCodes = shared->layerCodes;
-  std::array<VECTOR3, 32>& backgroundPlacements = shared->backgroundPlacements;
 
   // The minigame this renderer draws: the current one when it was made. Its
   // scene, game object and front end; null when it has none.
@@ -690,6 +630,60 @@ class jzvrender {
   // The simplifier's quality percentage; the mode selection sets it.
   static int32_t worldQuality();
   static int32_t minigameMode();
+
+ private:
+  friend class WorldCameraDirector;
+  friend class WorldGroundDeform;
+  friend class WorldParticles;
+  friend class WorldTankTracks;
+  friend class WorldVehicles;
+  // Steps only the renderer's own files call.
+  void collectMeshes(const char* name, std::vector<cMesh*>& meshes);
+  void splitTerrainMeshes(float depth, float spare, int32_t makeCopy, int32_t deferred);
+  void reduceTerrainMeshesNow(int32_t deferred) { reduceTerrainMeshes(deferred); }
+  // The terrain model of the current slot (its first projector's); null when none.
+  cObjectEntry* terrainModel();
+  void updatePlaneRecord(WorldObjectDesc& record);
+  void posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
+                       float extension, float gearOffset);
+  void spawnDustPuff();
+  void addSceneryItem(const char* name, const MATRIX4& matrix);
+  // Every figure model in soldierMeshes released, the table emptied.
+  void unloadSoldierModels();
+  void drawNearRoadMeshes(int32_t);
+  void drawNearLayerBatches(int32_t a);
+  void drawNearSlotMeshes();
+  // One vehicle's part of the eighth-frame pass: its part matrices, wheel
+  // dust (mode 2) and exhaust; false when its entity is gone.
+  bool emitVehicleParticles(int32_t index, int32_t mode);
+
+  // State only the renderer's own steps touch.
+  float terrainRows2 = 0;
+  float playerAxes[3][4] = {};
+  qvector<int32_t> stageIndices;
+  std::vector<VECTOR3> trackPath;  // the tank track's, rebuilt per call
+  // Loader jobs posted and not yet finished; the destruction waits for them.
+  std::atomic<int32_t> loadsPending{0};
+  float stageStartX = 0;  // the current stage's bounds
+  float stageEndX = 0;
+  // The frame flags: the vehicles drawn, the level objects drawn in the
+  // world frame.
+  int32_t drawVehiclesFlag = 1;
+  int32_t levelObjectsInFrame = 1;
+
+  // The pipeline's parts; made with the renderer, after shared.
+  std::unique_ptr<WorldEffects> effectsPart;
+  std::unique_ptr<WorldEvents> eventsPart;
+  std::unique_ptr<WorldFlyObjects> flyObjectsPart;
+  std::unique_ptr<WorldBackdrop> backdropPart;
+  std::unique_ptr<WorldSegments> segmentsPart;
+  std::unique_ptr<WorldLevelBuild> buildPart;
+  std::unique_ptr<WorldShadows> shadowsPart;
+  std::unique_ptr<WorldCameraDirector> cameraPart;
+  std::unique_ptr<WorldParticles> particlesPart;
+  std::unique_ptr<WorldVehicles> vehiclesPart;
+  std::unique_ptr<WorldTankTracks> tankTracksPart;
+  std::unique_ptr<WorldGroundDeform> groundDeformPart;
 };
 
 // What the road band generator takes of its renderer: the jitter seed, the

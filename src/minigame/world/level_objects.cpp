@@ -16,6 +16,7 @@
 #include "minigame/components/object_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/events.h"
 #include "minigame/world/jzvrender.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
@@ -184,9 +185,9 @@ void drawRocketProjectile(ObjectPass& pass, b2Body* body, extraRocket& rocket) {
 
 // The meteor's place in the renderer's list of falling meteors; -1 when it
 // is not listed.
-int32_t meteorListIndex(const jzvrender& renderer, const ecs::Entity* entity) {
-  for (size_t i = 0; i < renderer.fallingMeteors.size(); ++i) {
-    if (renderer.fallingMeteors[static_cast<int>(i)] == entity->id) return static_cast<int32_t>(i);
+int32_t meteorListIndex(jzvrender& renderer, const ecs::Entity* entity) {
+  for (size_t i = 0; i < renderer.events().fallingMeteors.size(); ++i) {
+    if (renderer.events().fallingMeteors[static_cast<int>(i)] == entity->id) return static_cast<int32_t>(i);
   }
   return -1;
 }

@@ -2,6 +2,8 @@
 // points, puffs, the vehicles' wheel dust and exhaust, the burning entity,
 // the ground-change sparks and the dust clouds of the ground tools. The particle words: position, direction, the
 // three shape values (life, size, growth), start angle, spin and colour.
+#include "minigame/world/internal/particles.h"
+
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -19,8 +21,11 @@
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/events.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/level_objects.h"
+#include "minigame/world/world_helpers.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
@@ -58,15 +63,15 @@ float spread(int32_t range, int32_t offset, float scale) {
 
 }  // namespace
 
-bool jzvrender::emitVehicleParticles(int32_t index, int32_t mode) {
-  WorldObjectDesc& record = vehicles[index];
+bool WorldParticles::emitVehicleParticles(int32_t index, int32_t mode) {
+  WorldObjectDesc& record = r.vehicles[index];
   ecs::Entity* entity = record.entity.get();
   if (entity == nullptr) return false;
-  applyPartMatrices(index);
-  cObjectEntry* model = objects != nullptr ? objects->Search(record.modelName) : nullptr;
+  r.applyPartMatrices(index);
+  cObjectEntry* model = r.objects != nullptr ? r.objects->Search(record.modelName) : nullptr;
   if (model == nullptr) return true;
   const float s = std::clamp(record.speedFactor, 0.0f, 1.0f);
-  const antMenu* front = game() != nullptr ? game()->frontEnd : nullptr;
+  const antMenu* front = r.game() != nullptr ? r.game()->frontEnd : nullptr;
   const auto running = [front](int32_t timer) { return front != nullptr && front->effectTimers[timer] > 0; };
   const DualWheels* wheels = entity->getComponent<DualWheels>();
   if (mode == 2 && wheels != nullptr) {
@@ -86,22 +91,22 @@ bool jzvrender::emitVehicleParticles(int32_t index, int32_t mode) {
       if (!running(0) && set.contacts[w % 2] > 0 && s > 0.02f && std::fabs(skid) > 0.03f) {
         y = t.y - 0.5f;
         const VECTOR3 direction{(2.0f * s + 1.5f) * 0.5f, -0.5f, rnd1() - 0.5f};
-        spawn(sharedParticles, VECTOR3{t.x, y, t.z - 0.2f}, direction, (0.2f * s + 0.05f) * 3.0f,
+        spawn(r.sharedParticles, VECTOR3{t.x, y, t.z - 0.2f}, direction, (0.2f * s + 0.05f) * 3.0f,
               (0.5f * s + 0.2f) * 0.3f * 2.0f, (static_cast<float>(NextRandom() % 500) / 1000.0f + 2.0f) * s,
-              colourOf(values, 131, 131, 131));
+              colourOf(r.values, 131, 131, 131));
       }
       if (running(1)) {
         const VECTOR3 direction{2.0f * s + 1.5f, -0.5f, rnd1() - 0.5f};
         const float load = std::clamp(2.0f * record.speedFactor, 0.0f, 1.0f);
-        spawn(sharedParticles, VECTOR3{t.x, y, t.z - 0.2f}, direction, (0.2f * s + 0.05f) * 3.0f,
+        spawn(r.sharedParticles, VECTOR3{t.x, y, t.z - 0.2f}, direction, (0.2f * s + 0.05f) * 3.0f,
               (0.5f * load + 0.2f) * 0.3f * 2.0f, (static_cast<float>(NextRandom() % 500) / 1000.0f + 2.0f) * s,
-              colourOf(values, 0, 0, 0));
+              colourOf(r.values, 0, 0, 0));
       }
       if (running(2)) {
         const VECTOR3 direction{rnd1() * 0.2f - 0.1f, -5.5f, rnd1() * 0.2f - 0.1f};
-        spawn(sharedParticles, VECTOR3{t.x, y, t.z + 0.8f}, direction, (0.2f * s + 0.05f) * 3.0f,
+        spawn(r.sharedParticles, VECTOR3{t.x, y, t.z + 0.8f}, direction, (0.2f * s + 0.05f) * 3.0f,
               (0.5f * s + 0.2f) * 2.0f, (static_cast<float>(NextRandom() % 500) / 1000.0f + 1.0f) * s,
-              colourOf(values, 250, 0, 0));
+              colourOf(r.values, 250, 0, 0));
       }
     }
   }
@@ -114,7 +119,7 @@ bool jzvrender::emitVehicleParticles(int32_t index, int32_t mode) {
       pipe->GetLocalMatrix(&local);
       pipe->GetMatrix(&placed);
       const MATRIX4 m = local * placed;
-      const VECTOR3 at{m.m[12] + worldOffset.x, m.m[13] + worldOffset.y, m.m[14] + worldOffset.z};
+      const VECTOR3 at{m.m[12] + r.worldOffset.x, m.m[13] + r.worldOffset.y, m.m[14] + r.worldOffset.z};
       for (int32_t k = 0; k < (record.wheelState != 0 ? 2 : 1); ++k) {
         const float a = rnd1() - 0.5f;
         const float b = rnd1() - 0.5f;
@@ -124,150 +129,162 @@ bool jzvrender::emitVehicleParticles(int32_t index, int32_t mode) {
         const uint32_t g = static_cast<uint32_t>(NextRandom() % 155 + 100);
         // Blue smoke on nitro.
         const uint32_t colour = record.wheelState != 0
-                                    ? colourOf(values, static_cast<uint32_t>(static_cast<float>(g) * 0.4f),
+                                    ? colourOf(r.values, static_cast<uint32_t>(static_cast<float>(g) * 0.4f),
                                                static_cast<uint32_t>(static_cast<float>(g) * 0.4f), g)
-                                    : colourOf(values, g, g, g);
-        spawn(sharedParticles, at, VECTOR3{-0.5f, b, a}, p1, p2, p3, colour);
+                                    : colourOf(r.values, g, g, g);
+        spawn(r.sharedParticles, at, VECTOR3{-0.5f, b, a}, p1, p2, p3, colour);
       }
     }
   }
   return true;
 }
 
-void jzvrender::applyPartMatrices(int32_t index) {
-  if (index < 0 || index >= static_cast<int32_t>(vehicles.size())) return;
-  WorldObjectDesc& record = vehicles[index];
-  if (record.partMatrices.empty() || objects == nullptr) return;
-  cObjectEntry* model = objects->Search(record.modelName);
+void WorldParticles::applyPartMatrices(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(r.vehicles.size())) return;
+  WorldObjectDesc& record = r.vehicles[index];
+  if (record.partMatrices.empty() || r.objects == nullptr) return;
+  cObjectEntry* model = r.objects->Search(record.modelName);
   if (model == nullptr) return;
   int32_t i = 0;
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next)
     mesh->SetMatrix(record.partMatrices[i++]);
 }
 
-float jzvrender::emitterWheelSkid(float w, float vx) {
+float emitterWheelSkid(float w, float vx) {
   const float ahead = 1.292f * vx;
   return ahead > 10.0f ? ahead - 10.0f : -w - ahead;
 }
 
-void jzvrender::emitParticles() {
-  if (sharedParticles == nullptr || (scene() != nullptr && scene()->isPaused())) return;
-  cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
+void WorldParticles::emitParticles() {
+  if (r.sharedParticles == nullptr || (r.scene() != nullptr && r.scene()->isPaused())) return;
+  cXClock* clock = r.kernel != nullptr ? r.kernel->m_clock : nullptr;
   const float dt = clock != nullptr ? clock->GetElapsedTime() : 0.0f;
-  sharedParticles->Update(dt);
-  if (dustParticles != nullptr) dustParticles->Update(dt);
-  const int32_t n = ++particleFrame;
-  const int32_t mode = minigameMode();
+  r.sharedParticles->Update(dt);
+  if (r.dustParticles != nullptr) r.dustParticles->Update(dt);
+  const int32_t n = ++r.particleFrame;
+  const int32_t mode = r.minigameMode();
 
-  if (n % 4 == 0 && scene() != nullptr && scene()->gunSmokeTime > 0) {
+  if (n % 4 == 0 && r.scene() != nullptr && r.scene()->gunSmokeTime > 0) {
     const float a = rnd() - 0.5f;
     const float b = rnd() - 0.5f;
     const VECTOR3 direction{(rnd() + 0.2f) * 3.0f, b, a * 0.1f};
-    spawn(sharedParticles, scene()->gunMuzzle, direction, 2.0f, 0.1f, 0.5f, grey(values));
+    spawn(r.sharedParticles, r.scene()->gunMuzzle, direction, 2.0f, 0.1f, 0.5f, grey(r.values));
   }
   if (n % 2 == 0) {
-    for (const VECTOR3& point : trailPoints) {
+    for (const VECTOR3& point : r.effectsPart->trailPoints) {
       const float a = rnd() - 0.5f;
       const float b = rnd() - 0.5f;
       const VECTOR3 direction{rnd() - 0.2f, b * 7.0f, a * 1.1f};
-      spawn(sharedParticles, point, direction, 3.0f, 0.5f, 0.5f, grey(values));
+      spawn(r.sharedParticles, point, direction, 3.0f, 0.5f, 0.5f, grey(r.values));
     }
   }
-  if (!markerPoints.empty()) {
+  if (!r.effectsPart->markerPoints.empty()) {
     // One burst a frame, the newest point first.
-    const VECTOR3 point = markerPoints.back();
+    const VECTOR3 point = r.effectsPart->markerPoints.back();
     const int32_t count = mode == 5 ? 5 : 10;
     for (int32_t i = 0; i < count; ++i) {
       const float a = rnd() - 0.5f;
       const float b = rnd() - 0.5f;
       const VECTOR3 direction{(rnd() - 0.5f) * 12.0f, b * 12.0f, a * 12.0f};
-      spawn(sharedParticles, point, direction, 3.0f, mode == 5 ? 0.8f : 1.1f, 0.3f, grey(values));
+      spawn(r.sharedParticles, point, direction, 3.0f, mode == 5 ? 0.8f : 1.1f, 0.3f, grey(r.values));
     }
-    markerPoints.pop_back();
+    r.effectsPart->markerPoints.pop_back();
   }
-  if (n % 3 == 0 && !puffPoints.empty()) {
-    const VECTOR3 point = puffPoints.back();
+  if (n % 3 == 0 && !r.effectsPart->puffPoints.empty()) {
+    const VECTOR3 point = r.effectsPart->puffPoints.back();
     for (int32_t i = 0; i < 5; ++i) {
       const float a = rnd() - 0.5f;
       const float b = -0.4f - rnd();
       const VECTOR3 direction{(rnd() - 0.5f) * 2.0f, b * 7.0f, a * 2.0f};
       const uint32_t g = static_cast<uint32_t>(NextRandom() % 155 + 100);
-      spawn(sharedParticles, point, direction, 2.0f, 0.5f, 0.3f, colourOf(values, g / 2, g / 2, g));
+      spawn(r.sharedParticles, point, direction, 2.0f, 0.5f, 0.3f, colourOf(r.values, g / 2, g / 2, g));
     }
-    puffPoints.clear();
+    r.effectsPart->puffPoints.clear();
   }
   if (n % 8 != 0) return;
 
-  for (int32_t i = 0; i < static_cast<int32_t>(vehicles.size()); ++i) {
+  for (int32_t i = 0; i < static_cast<int32_t>(r.vehicles.size()); ++i) {
     // A vehicle whose entity is gone ends the pass for the ones after it.
-    if (!emitVehicleParticles(i, mode)) break;
+    if (!r.emitVehicleParticles(i, mode)) break;
   }
-  const RigidBody* burning = smokingEntity != nullptr ? smokingEntity->getComponent<RigidBody>() : nullptr;
+  const RigidBody* burning =
+      r.eventsPart->smokingEntity != nullptr ? r.eventsPart->smokingEntity->getComponent<RigidBody>() : nullptr;
   if (burning != nullptr && !burning->bodies.empty() && burning->bodies.front() != nullptr) {
     const b2Body* body = burning->bodies.front();
-    int32_t layer = scene() != nullptr ? scene()->currentGround : 0;
-    const float bz = frameSteps.worldLayerDepth ? frameSteps.worldLayerDepth(body->GetWorld(), layer) : 0.0f;
+    int32_t layer = r.scene() != nullptr ? r.scene()->currentGround : 0;
+    const float bz = r.frameSteps.worldLayerDepth ? r.frameSteps.worldLayerDepth(body->GetWorld(), layer) : 0.0f;
     for (int32_t i = 0; i < 3; ++i) {
       const VECTOR3 at{body->GetPosition().x + spread(200, 100, 0.02f), body->GetPosition().y + spread(100, 0, 0.02f),
                        bz + spread(200, 100, 0.02f)};
       const VECTOR3 direction{spread(400, 200, 3.0f / 200), spread(200, 50, 3.0f / 200), spread(400, 200, 3.0f / 200)};
-      spawn(sharedParticles, at, direction, 3.0f, 2.5f, 1.0f, grey(values));
+      spawn(r.sharedParticles, at, direction, 3.0f, 2.5f, 1.0f, grey(r.values));
     }
   }
-  for (const GroundChangeRecord& change : groundChanges) {
+  for (const GroundChangeRecord& change : r.eventsPart->groundChanges) {
     for (int32_t k = 0; k < 15; ++k) {
       const VECTOR3 at{
           change.x + spread(200, 100, 0.02f) + static_cast<float>(change.halfWidth) * static_cast<float>(k) / 20.0f,
           change.height + spread(100, 0, 0.02f), change.depth + spread(200, 100, 0.02f)};
       const VECTOR3 direction{spread(40, 20, 3.0f / 20), spread(20, 5, 3.0f / 20), spread(40, 20, 3.0f / 20)};
       const float spin = static_cast<float>(NextRandom() % 100) / 10000.0f;
-      const uint32_t colour = change.layer != 0 ? colourOf(values, 0, 120, 250) : colourOf(values, 250, 60, 0);
-      spawn(dustParticles, at, direction, 1.5f, 2.5f, 4.0f, colour, spin);
+      const uint32_t colour = change.layer != 0 ? colourOf(r.values, 0, 120, 250) : colourOf(r.values, 250, 60, 0);
+      spawn(r.dustParticles, at, direction, 1.5f, 2.5f, 4.0f, colour, spin);
     }
   }
-  groundChanges.clear();
+  r.eventsPart->groundChanges.clear();
 }
 
-void jzvrender::spawnGroundDust(float x, float, float y, float width) {
-  const ecs::Entity* ground = scene() != nullptr ? scene()->getGround(scene()->currentGround).get() : nullptr;
+void WorldParticles::spawnGroundDust(float x, float, float y, float width) {
+  const ecs::Entity* ground = r.scene() != nullptr ? r.scene()->getGround(r.scene()->currentGround).get() : nullptr;
   const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   if (map == nullptr || map->heights.size() < 2 || map->spacing <= 0) return;
   const auto heightAt = [map](float p) { return clampedHeightAt(*map, p); };
-  const auto r = [](int32_t m) { return static_cast<float>(NextRandom() % m); };
+  const auto draw = [](int32_t m) { return static_cast<float>(NextRandom() % m); };
   // Words in order: position, then 0.5 in the first direction word, and
   // each value drawn in the order the words come.
   for (int32_t i = 0; i < 75; ++i) {
-    const float px = x + r(50) * width / 50.0f;
+    const float px = x + draw(50) * width / 50.0f;
     sParticleDesc d;
     d.position = VECTOR3{px, heightAt(px), y + 1.0f};
     d.velocity.x = 0.5f;
-    d.velocity.y = r(300) / 1000.0f + 0.2f;
-    d.velocity.z = r(1000) / 1000.0f + 0.5f;
-    d.life = r(1000) * 1.8f / 1000.0f + 0.8f;
-    d.size = r(1000) * 0.6f / 1000.0f + 0.1f;
-    d.growth = r(500) / 1000.0f + 0.2f;
+    d.velocity.y = draw(300) / 1000.0f + 0.2f;
+    d.velocity.z = draw(1000) / 1000.0f + 0.5f;
+    d.life = draw(1000) * 1.8f / 1000.0f + 0.8f;
+    d.size = draw(1000) * 0.6f / 1000.0f + 0.1f;
+    d.growth = draw(500) / 1000.0f + 0.2f;
     d.lifeFraction = 1.0f;
-    d.rotation = r(3140) / 1000.0f;
-    d.spin = r(10) / 10000.0f;
-    d.colour = (static_cast<uint32_t>(values.vehicle.particleAlpha & 0xFF) << 24) | 0xa2846u;
-    if (sharedParticles != nullptr) sharedParticles->Spawn(d);
+    d.rotation = draw(3140) / 1000.0f;
+    d.spin = draw(10) / 10000.0f;
+    d.colour = (static_cast<uint32_t>(r.values.vehicle.particleAlpha & 0xFF) << 24) | 0xa2846u;
+    if (r.sharedParticles != nullptr) r.sharedParticles->Spawn(d);
   }
   for (int32_t i = 0; i < 75; ++i) {
-    const float px = x + r(50) * width / 50.0f;
+    const float px = x + draw(50) * width / 50.0f;
     sParticleDesc d;
     d.position = VECTOR3{px, heightAt(px), y};
     d.velocity.x = 0.5f;
-    d.velocity.y = r(1000) / 1000.0f + 0.7f;
-    d.velocity.z = r(1000) / 1000.0f - 0.5f;
-    d.life = r(1000) * 1.5f / 1000.0f + 0.2f;
-    d.size = r(1000) * 0.5f / 1000.0f + 2.5f;
-    d.growth = (r(500) / 1000.0f + 1.5f) * 0.5f;
+    d.velocity.y = draw(1000) / 1000.0f + 0.7f;
+    d.velocity.z = draw(1000) / 1000.0f - 0.5f;
+    d.life = draw(1000) * 1.5f / 1000.0f + 0.2f;
+    d.size = draw(1000) * 0.5f / 1000.0f + 2.5f;
+    d.growth = (draw(500) / 1000.0f + 1.5f) * 0.5f;
     d.lifeFraction = 1.0f;
-    d.rotation = r(3140) / 1000.0f;
-    d.spin = r(10) / 10000.0f;
-    d.colour = (static_cast<uint32_t>(values.vehicle.particleAlpha & 0xFF) << 24) | 0x838383u;
-    if (dustParticles != nullptr) dustParticles->Spawn(d);
+    d.rotation = draw(3140) / 1000.0f;
+    d.spin = draw(10) / 10000.0f;
+    d.colour = (static_cast<uint32_t>(r.values.vehicle.particleAlpha & 0xFF) << 24) | 0x838383u;
+    if (r.dustParticles != nullptr) r.dustParticles->Spawn(d);
   }
 }
+
+// --- the renderer's entries ---
+
+void jzvrender::emitParticles() { particlesPart->emitParticles(); }
+void jzvrender::spawnGroundDust(float x, float spare, float y, float width) {
+  particlesPart->spawnGroundDust(x, spare, y, width);
+}
+bool jzvrender::emitVehicleParticles(int32_t index, int32_t mode) {
+  return particlesPart->emitVehicleParticles(index, mode);
+}
+void jzvrender::applyPartMatrices(int32_t index) { particlesPart->applyPartMatrices(index); }
 
 }  // namespace zqv

@@ -10,6 +10,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/effects.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/level_objects.h"
 #include "model/mesh.h"
@@ -46,7 +47,7 @@ void drawChest(ObjectPass& pass, const PassEntity& item) {
   if (mesh == nullptr || !visible) return;
   const float x = position->x;
   const float y = position->y + 0.5f;
-  pass.renderer.puffPoints.push_back(VECTOR3{x, y, 1.25f});
+  pass.renderer.effects().puffPoints.push_back(VECTOR3{x, y, 1.25f});
   drawMesh(mesh, rotateY(spin) * scaleMatrix(s) * translateMatrix(x, y, 1.25f));
 }
 

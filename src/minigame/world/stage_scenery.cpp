@@ -24,6 +24,8 @@
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/level_build.h"
+#include "minigame/world/internal/shadows.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/stage_file.h"
 #include "minigame/world/triangle_order.h"
@@ -84,8 +86,8 @@ VECTOR3 jzvrender::groundHitAt(float x, float y, float z, VECTOR3* normal) {
 
 void jzvrender::addSceneryItem(const char* name, const MATRIX4& matrix) {
   const qvector<cRayShadow*>& list = rayShadows[currentSlot];
-  if (activeRayShadow < 0 || activeRayShadow >= static_cast<int32_t>(list.size())) return;
-  if (cRayShadow* shadow = list[activeRayShadow]) shadow->addCasterObject(name, matrix);
+  if (shadowsPart->activeRayShadow < 0 || shadowsPart->activeRayShadow >= static_cast<int32_t>(list.size())) return;
+  if (cRayShadow* shadow = list[shadowsPart->activeRayShadow]) shadow->addCasterObject(name, matrix);
 }
 
 int32_t jzvrender::placeSceneryObject(const char* name, float x, float y, float z, float ax, float ay, float az,
@@ -257,14 +259,14 @@ void jzvrender::buildStageObjects() {
   stageIndices.clear();
   std::vector<VECTOR3> collisionLists[2];
 
-  for (const std::string& name : buildInput.itemNames) {
+  for (const std::string& name : buildPart->buildInput.itemNames) {
     if (name != "bonus") std::printf("item: %s \n", name.c_str());
   }
   // The exit's ground point, raised by 1.5; (0, 0) for an exit elsewhere.
   VECTOR3 exitPoint{0, 0, 0};
-  if (buildInput.exitInPlayerWorld) {
+  if (buildPart->buildInput.exitInPlayerWorld) {
     VECTOR3 normal;
-    exitPoint = groundHitAt(buildInput.exitPosition.x, buildInput.exitPosition.y, -4.0f, &normal);
+    exitPoint = groundHitAt(buildPart->buildInput.exitPosition.x, buildPart->buildInput.exitPosition.y, -4.0f, &normal);
     exitPoint.y += 1.5f;
   }
 
@@ -326,10 +328,11 @@ void jzvrender::buildStageObjects() {
 void jzvrender::batchScenery() {
   const int32_t slot = currentSlot;
   const qvector<cRayShadow*>& list = rayShadows[slot];
-  if (activeRayShadow < 0 || activeRayShadow >= static_cast<int32_t>(list.size()) || list[activeRayShadow] == nullptr)
+  if (shadowsPart->activeRayShadow < 0 || shadowsPart->activeRayShadow >= static_cast<int32_t>(list.size()) ||
+      list[shadowsPart->activeRayShadow] == nullptr)
     return;
   std::vector<RayShadowCaster*> items;
-  for (const auto& caster : list[activeRayShadow]->getCasters()) items.push_back(caster.get());
+  for (const auto& caster : list[shadowsPart->activeRayShadow]->getCasters()) items.push_back(caster.get());
   std::stable_sort(items.begin(), items.end(), [](const RayShadowCaster* a, const RayShadowCaster* b) {
     return a->matrix.m[14] > b->matrix.m[14];
   });

@@ -11,6 +11,7 @@
 #include "gfx/shader_manager.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/world/car_models.h"
+#include "minigame/world/internal/tank_tracks.h"
 #include "minigame/world/jzvrender.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
@@ -131,8 +132,8 @@ void trackLinkMatrices(MATRIX4 out[20], const std::vector<VECTOR3>& path, float 
   }
 }
 
-VECTOR3 jzvrender::updateTankChain(int32_t carIndex) {
-  const WorldObjectDesc& record = vehicles[carIndex];
+VECTOR3 WorldTankTracks::updateTankChain(int32_t carIndex) {
+  const WorldObjectDesc& record = r.vehicles[carIndex];
   ecs::Entity* entity = record.entity.get();
   const DualWheels* wheels = entity != nullptr ? entity->getComponent<DualWheels>() : nullptr;
   // The four wheels in the component's order: both sets' wheels in use.
@@ -160,41 +161,46 @@ VECTOR3 jzvrender::updateTankChain(int32_t carIndex) {
   }
   const VECTOR3 centre{static_cast<float>(sumX * 0.25), static_cast<float>(sumY * 0.25), 1.5f};
   for (float& y : wy) y = static_cast<float>(static_cast<double>(y) - 0.1);
-  buildTrackPath(trackPath, wx, wy);
+  buildTrackPath(r.trackPath, wx, wy);
   MATRIX4 links[kTrackLinkCount];
-  trackLinkMatrices(links, trackPath, bodies[0]->GetAngle(), carIndex, centre);
+  trackLinkMatrices(links, r.trackPath, bodies[0]->GetAngle(), carIndex, centre);
   // Car indices 0 to 7 own a block of the store; another index draws no track.
   if (carIndex < 0 || carIndex >= 8) return centre;
-  auto* block = reinterpret_cast<MATRIX4*>(trackMatrices.data()) + static_cast<size_t>(carIndex) * kBlockMatrices;
+  auto* block = reinterpret_cast<MATRIX4*>(r.trackMatrices.data()) + static_cast<size_t>(carIndex) * kBlockMatrices;
   std::memcpy(block, links, sizeof links);
   const char* shaderName = carIndex == 0 ? "light_texshinewhl" : "light_texshinewhl2";
-  if (cShader* shader = shaders != nullptr ? shaders->Lookup(shaderName) : nullptr) {
+  if (cShader* shader = r.shaders != nullptr ? r.shaders->Lookup(shaderName) : nullptr) {
     if (cShaderVariable* variable = shader->findVariable("tankchainmats")) variable->setMatrix(block, kTrackLinkCount);
   }
   return centre;
 }
 
-void jzvrender::placeTankChain(int32_t carIndex) {
-  const VECTOR3 c = updateTankChain(carIndex);
+void WorldTankTracks::placeTankChain(int32_t carIndex) {
+  const VECTOR3 c = r.updateTankChain(carIndex);
   if (carIndex < 0 || carIndex >= 8) return;
-  cObjectEntry* model = objects != nullptr ? objects->Lookup(carIndex == 0 ? "tankchain" : "tankchain2") : nullptr;
+  cObjectEntry* model = r.objects != nullptr ? r.objects->Lookup(carIndex == 0 ? "tankchain" : "tankchain2") : nullptr;
   if (model == nullptr || model->GetFirstMesh() == nullptr) return;
-  MATRIX4 r;
-  MatrixIdentity(&r);
-  const VehicleValues& v = values.vehicle;
+  MATRIX4 turn;
+  MatrixIdentity(&turn);
+  const VehicleValues& v = r.values.vehicle;
   if (v.viewRotationOn != 0) {
     const float angle = v.viewRotationAngle * 0.0174532924f;
     const float cs = static_cast<float>(std::cos(static_cast<double>(angle)));
     const float sn = static_cast<float>(std::sin(static_cast<double>(angle)));
-    r = MATRIX4{{cs, 0, -sn, 0, 0, 1, 0, 0, sn, 0, cs, 0, 0, 0, 0, 1}};
+    turn = MATRIX4{{cs, 0, -sn, 0, 0, 1, 0, 0, sn, 0, cs, 0, 0, 0, 0, 1}};
   }
   const double zc = static_cast<double>(c.z + 2.04f);
   for (double side : {-1.0199999809265137, 1.0199999809265137}) {
     MATRIX4 t;
     MatrixTranslation(&t, c.x, c.y + 0.1f, static_cast<float>(zc + side));
-    model->GetFirstMesh()->SetMatrix(r * t);
+    model->GetFirstMesh()->SetMatrix(turn * t);
     model->Render();
   }
 }
+
+// --- the renderer's entries ---
+
+VECTOR3 jzvrender::updateTankChain(int32_t carIndex) { return tankTracksPart->updateTankChain(carIndex); }
+void jzvrender::placeTankChain(int32_t carIndex) { tankTracksPart->placeTankChain(carIndex); }
 
 }  // namespace zqv

@@ -11,6 +11,7 @@
 #include "gfx/vertex_buffer.h"
 #include "kernel/kernel.h"
 #include "minigame/render/ray_shadow.h"
+#include "minigame/world/internal/level_build.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_helpers.h"
 #include "model/mesh.h"
@@ -30,8 +31,8 @@ uint32_t packColour(const GFXVertexBuffer& v) {
 }  // namespace
 
 float* jzvrender::buildTerrainHeightField() {
-  std::printf("pscene->playableGroundCount()  %d \n", buildInput.groundCount);
-  return heightFieldFromProfile(buildInput.heights);
+  std::printf("pscene->playableGroundCount()  %d \n", buildPart->buildInput.groundCount);
+  return heightFieldFromProfile(buildPart->buildInput.heights);
 }
 
 float* jzvrender::heightFieldFromProfile(const std::vector<float>& heights) {

@@ -13,6 +13,7 @@
 #include "minigame/state/scene.h"
 #include "minigame/systems/editor_control_system.h"
 #include "minigame/ui_helpers/front_end_helpers.h"
+#include "minigame/world/internal/segments.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_jobs.h"
 
@@ -85,31 +86,31 @@ void carryDeformation(const jzvrender& r, const TrackSegment& previous, const Tr
 
 }  // namespace
 
-void jzvrender::resetSegments() {
-  antMenu* front = segmentFrontEnd(*this);
-  if (values.worldKept != 0) {
-    for (size_t k = 0; k < segments.size(); ++k) {
-      TrackSegment& s = segments[static_cast<int>(k)];
+void WorldSegments::resetSegments() {
+  antMenu* front = segmentFrontEnd(r);
+  if (r.values.worldKept != 0) {
+    for (size_t k = 0; k < r.segments.size(); ++k) {
+      TrackSegment& s = r.segments[static_cast<int>(k)];
       if (k > 0) s.entered = 0;
       s.soldiersPlaced = s.powerupsPlaced = s.starsPlaced = s.fuelPlaced = s.hazardsPlaced = 0;
     }
-    if (!segments.empty()) segments[0].soldiersPlaced = 1;
-    values.currentSegment = -1;
-    values.lastProcessedSegment = -1;
-    values.lastProgressX = 0;
-    values.highestY = 0;
+    if (!r.segments.empty()) r.segments[0].soldiersPlaced = 1;
+    r.values.currentSegment = -1;
+    r.values.lastProcessedSegment = -1;
+    r.values.lastProgressX = 0;
+    r.values.highestY = 0;
     lastEnteredSegment = 0;
-    values.shownSlot = -1;
-    values.preparationBusy = 1;
+    r.values.shownSlot = -1;
+    r.values.preparationBusy = 1;
     return;
   }
-  currentSlot = 0;
-  values.lastProcessedSegment = -1;
-  values.currentSegment = -1;
-  const int32_t samples = playableSamples(*this, scene() != nullptr ? scene()->currentPlayable : 0);
-  values.buildRangeStart = 0;
-  values.buildRangeEnd = static_cast<float>(samples - 1) * 0.5f;
-  for (int32_t& held : values.slotSegments) held = -111;
+  r.currentSlot = 0;
+  r.values.lastProcessedSegment = -1;
+  r.values.currentSegment = -1;
+  const int32_t samples = playableSamples(r, r.scene() != nullptr ? r.scene()->currentPlayable : 0);
+  r.values.buildRangeStart = 0;
+  r.values.buildRangeEnd = static_cast<float>(samples - 1) * 0.5f;
+  for (int32_t& held : r.values.slotSegments) held = -111;
   int32_t trackLength = 0;
   int32_t trackValue = 0;
   int32_t level = 0;
@@ -121,32 +122,32 @@ void jzvrender::resetSegments() {
     level = front->segmentLevel;
     environment = front->environmentForLevel(level);
   }
-  segments.clear();
-  segments.reserve(16);
-  TrackSegment first(0, 0, trackLength, trackValue, values.buildRangeStart, values.buildRangeEnd, level, environment,
-                     currentSlot, 0, samples);
+  r.segments.clear();
+  r.segments.reserve(16);
+  TrackSegment first(0, 0, trackLength, trackValue, r.values.buildRangeStart, r.values.buildRangeEnd, level,
+                     environment, r.currentSlot, 0, samples);
   first.entered = 1;
   first.hasWorld = 1;
   first.soldiersPlaced = 1;
-  segments.push_back(first);
+  r.segments.push_back(first);
   newestSegment = 0;
   lastEnteredSegment = 0;
-  values.slotSegments[currentSlot] = 0;
+  r.values.slotSegments[r.currentSlot] = 0;
   if (front != nullptr) front->shownLevelNumber = level;
 }
 
-void jzvrender::segmentEntryExit(float* entryX, float* exitX) const {
-  if (lastEnteredSegment < 0 || lastEnteredSegment >= static_cast<int32_t>(segments.size())) {
+void WorldSegments::segmentEntryExit(float* entryX, float* exitX) const {
+  if (lastEnteredSegment < 0 || lastEnteredSegment >= static_cast<int32_t>(r.segments.size())) {
     *entryX = 0;
     *exitX = 0;
     return;
   }
-  const TrackSegment& s = segments[lastEnteredSegment];
+  const TrackSegment& s = r.segments[lastEnteredSegment];
   *entryX = s.entryX;
   *exitX = s.exitX;
 }
 
-float jzvrender::segmentSpan() const {
+float WorldSegments::segmentSpan() const {
   float entry = 0;
   float exit = 0;
   segmentEntryExit(&entry, &exit);
@@ -185,15 +186,15 @@ void scoreProgress(jzvrender& r, const SegmentFrame& f) {
 
 // The next segment once the player nears the newest one's end.
 void growTrack(jzvrender& r, const SegmentFrame& f) {
-  const int32_t n = r.newestSegment;
+  const int32_t n = r.trackSegments().newestSegment;
   TrackSegment& newest = r.segments[n];
   if (!(f.x > newest.triggerX - leadQuarter(r) - 10.0f && newest.nextAdded == 0)) return;
   newest.nextAdded = 1;
   antMenu* front = f.front;
   if (front != nullptr) front->advanceSegmentLevel();
   int32_t u = 0;
-  if (r.extendGround) {
-    u = r.extendGround();
+  if (r.trackSegments().extendGround) {
+    u = r.trackSegments().extendGround();
   } else if (r.game() != nullptr) {
     u = r.game()->prepareTrack();
   }
@@ -210,13 +211,13 @@ void growTrack(jzvrender& r, const SegmentFrame& f) {
     r.segments[0].exitX = trigger - leadQuarter(r);
     if (f.mode == 5 && front != nullptr) front->levelTimeLimit(0, 0);
   }
-  ++r.newestSegment;
+  ++r.trackSegments().newestSegment;
 }
 
 // The segment the player is in, walking back from the newest; -1 for none.
-int32_t segmentAt(const jzvrender& r, float x) {
+int32_t segmentAt(jzvrender& r, float x) {
   const int32_t count = static_cast<int32_t>(r.segments.size());
-  for (int32_t i = r.newestSegment; i >= 0; --i) {
+  for (int32_t i = r.trackSegments().newestSegment; i >= 0; --i) {
     if (x >= r.segments[i].triggerX - leadQuarter(r) && (i + 1 >= count || x < r.segments[i + 1].triggerX)) return i;
   }
   return -1;
@@ -286,7 +287,7 @@ void enterSegmentInRun(jzvrender& r, const SegmentFrame& f, int32_t k) {
     r.scene()->levelClockB = 0;
   }
   if (f.front != nullptr) grantEntryBonus(r, f.front, f.mode, timeLeft);
-  r.lastEnteredSegment = k;
+  r.trackSegments().lastEnteredSegment = k;
 }
 
 // Segment k became the one the player is in.
@@ -316,7 +317,7 @@ void planBuild(jzvrender& r, int32_t k) {
       r.values.pendingBuild = k + 1;
     }
   }
-  r.populateAround(k);
+  r.trackSegments().populateAround(k);
   if (r.values.pendingBuild != -1) {
     for (int32_t slot = 0; slot < jzvrender::kSlots; ++slot) {
       const int32_t held = r.values.slotSegments[slot];
@@ -350,51 +351,52 @@ void startPendingBuild(jzvrender& r, antMenu* front) {
 
 }  // namespace
 
-void jzvrender::updateSegments() {
-  antMenu* front = segmentFrontEnd(*this);
-  if (front != nullptr) front->delayedCalls.tick(frameTime);
-  if (readiness.load() != 7 || scene() == nullptr || scene()->isPaused() || segments.empty()) return;
-  ecs::Entity* player = scene()->player.get();
+void WorldSegments::updateSegments() {
+  antMenu* front = segmentFrontEnd(r);
+  if (front != nullptr) front->delayedCalls.tick(r.frameTime);
+  if (r.readiness.load() != 7 || r.scene() == nullptr || r.scene()->isPaused() || r.segments.empty()) return;
+  ecs::Entity* player = r.scene()->player.get();
   const Position* position = player != nullptr ? player->getComponent<Position>() : nullptr;
   if (position == nullptr) return;
-  const SegmentFrame f{front, std::floor(position->x), std::floor(position->y), minigameMode(), scene()->run.running};
-  scoreProgress(*this, f);
-  growTrack(*this, f);
-  const int32_t k = segmentAt(*this, f.x);
+  const SegmentFrame f{front, std::floor(position->x), std::floor(position->y), jzvrender::minigameMode(),
+                       r.scene()->run.running};
+  scoreProgress(r, f);
+  growTrack(r, f);
+  const int32_t k = segmentAt(r, f.x);
   if (k >= 0) {
-    if (k != values.lastProcessedSegment) processSegment(*this, f, k);
-    const TrackSegment& s = segments[k];
-    if (k != values.currentSegment && s.hasWorld == 1) {
-      values.currentSegment = k;
-      values.shownSlot = s.slot;
+    if (k != r.values.lastProcessedSegment) processSegment(r, f, k);
+    const TrackSegment& s = r.segments[k];
+    if (k != r.values.currentSegment && s.hasWorld == 1) {
+      r.values.currentSegment = k;
+      r.values.shownSlot = s.slot;
     }
-    if (buildStage.load() == BUILD_IDLE) planBuild(*this, k);
+    if (r.buildStage.load() == BUILD_IDLE) planBuild(r, k);
   }
-  if (values.pendingBuild != -1) startPendingBuild(*this, front);
+  if (r.values.pendingBuild != -1) startPendingBuild(r, front);
 }
 
-void jzvrender::populateAround(int32_t k) {
-  const int32_t count = static_cast<int32_t>(segments.size());
-  antMenu* front = segmentFrontEnd(*this);
+void WorldSegments::populateAround(int32_t k) {
+  const int32_t count = static_cast<int32_t>(r.segments.size());
+  antMenu* front = segmentFrontEnd(r);
   const MinigameModeSettings& mode = modeSettings();
-  using Placement = void (jzvrender::*)(int32_t);
+  using Placement = void (WorldSegments::*)(int32_t);
   struct Kind {
     bool enabled;
     int32_t TrackSegment::*flag;
     Placement place;
   };
   const Kind kinds[] = {
-      {true, &TrackSegment::soldiersPlaced, &jzvrender::placeSegmentSoldiers},
+      {true, &TrackSegment::soldiersPlaced, &WorldSegments::placeSegmentSoldiers},
       {front != nullptr && front->populatePowerups != 0, &TrackSegment::powerupsPlaced,
-       &jzvrender::placeSegmentPowerups},
-      {front != nullptr && front->populateStars != 0, &TrackSegment::starsPlaced, &jzvrender::placeSegmentStars},
-      {mode.fuelStations != 0, &TrackSegment::fuelPlaced, &jzvrender::placeSegmentFuel},
-      {true, &TrackSegment::hazardsPlaced, &jzvrender::placeSegmentHazards},
+       &WorldSegments::placeSegmentPowerups},
+      {front != nullptr && front->populateStars != 0, &TrackSegment::starsPlaced, &WorldSegments::placeSegmentStars},
+      {mode.fuelStations != 0, &TrackSegment::fuelPlaced, &WorldSegments::placeSegmentFuel},
+      {true, &TrackSegment::hazardsPlaced, &WorldSegments::placeSegmentHazards},
   };
   for (const Kind& kind : kinds) {
     if (!kind.enabled) continue;
     for (int32_t i : {k, k - 1, k + 1}) {
-      if (i < 0 || i >= count || segments[i].*kind.flag != 0) continue;
+      if (i < 0 || i >= count || r.segments[i].*kind.flag != 0) continue;
       (this->*kind.place)(i);
     }
   }
@@ -430,9 +432,9 @@ EditorControlSystem* segmentEditorSystem(const jzvrender& r) {
 
 }  // namespace
 
-void jzvrender::placeSegmentSoldiers(int32_t index) {
-  TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(*this, s);
+void WorldSegments::placeSegmentSoldiers(int32_t index) {
+  TrackSegment& s = r.segments[index];
+  antMenu* front = beginPopulation(r, s);
   if (modeSettings().soldiersEnabled != 0 && front != nullptr) {
     front->trackLength = static_cast<int32_t>(s.worldEndX - s.worldStartX);
     front->initSoldiers(0);
@@ -440,45 +442,45 @@ void jzvrender::placeSegmentSoldiers(int32_t index) {
   s.soldiersPlaced = 1;
 }
 
-void jzvrender::placeSegmentPowerups(int32_t index) {
-  TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(*this, s);
-  EditorControlSystem* editor = segmentEditorSystem(*this);
-  if (editor != nullptr) editor->powerupStream = streamStart(segments, index, &TrackSegment::powerupStreamState);
-  if (scene() != nullptr && front != nullptr) {
-    scene()->placePowerups(front->levelSeed, populationStart(*this), populationStart(*this) + front->trackLength);
+void WorldSegments::placeSegmentPowerups(int32_t index) {
+  TrackSegment& s = r.segments[index];
+  antMenu* front = beginPopulation(r, s);
+  EditorControlSystem* editor = segmentEditorSystem(r);
+  if (editor != nullptr) editor->powerupStream = streamStart(r.segments, index, &TrackSegment::powerupStreamState);
+  if (r.scene() != nullptr && front != nullptr) {
+    r.scene()->placePowerups(front->levelSeed, populationStart(r), populationStart(r) + front->trackLength);
   }
   if (editor != nullptr) s.powerupStreamState = static_cast<int32_t>(editor->powerupStream);
   s.powerupsPlaced = 1;
 }
 
-void jzvrender::placeSegmentStars(int32_t index) {
-  TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(*this, s);
-  if (scene() != nullptr && front != nullptr) {
-    scene()->placeStars(front->levelSeed, populationStart(*this), populationStart(*this) + front->trackLength);
+void WorldSegments::placeSegmentStars(int32_t index) {
+  TrackSegment& s = r.segments[index];
+  antMenu* front = beginPopulation(r, s);
+  if (r.scene() != nullptr && front != nullptr) {
+    r.scene()->placeStars(front->levelSeed, populationStart(r), populationStart(r) + front->trackLength);
   }
   s.starsPlaced = 1;
 }
 
-void jzvrender::placeSegmentFuel(int32_t index) {
-  TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(*this, s);
-  EditorControlSystem* editor = segmentEditorSystem(*this);
-  if (editor != nullptr) editor->fuelStream = streamStart(segments, index, &TrackSegment::fuelStreamState);
-  if (scene() != nullptr && front != nullptr) {
-    scene()->placeFuel(front->levelSeed, populationStart(*this), populationStart(*this) + front->trackLength);
+void WorldSegments::placeSegmentFuel(int32_t index) {
+  TrackSegment& s = r.segments[index];
+  antMenu* front = beginPopulation(r, s);
+  EditorControlSystem* editor = segmentEditorSystem(r);
+  if (editor != nullptr) editor->fuelStream = streamStart(r.segments, index, &TrackSegment::fuelStreamState);
+  if (r.scene() != nullptr && front != nullptr) {
+    r.scene()->placeFuel(front->levelSeed, populationStart(r), populationStart(r) + front->trackLength);
   }
   if (editor != nullptr) s.fuelStreamState = static_cast<int32_t>(editor->fuelStream);
   s.fuelPlaced = 1;
 }
 
-void jzvrender::placeSegmentHazards(int32_t index) {
-  TrackSegment& s = segments[index];
-  antMenu* front = beginPopulation(*this, s);
+void WorldSegments::placeSegmentHazards(int32_t index) {
+  TrackSegment& s = r.segments[index];
+  antMenu* front = beginPopulation(r, s);
   const MinigameModeSettings& mode = modeSettings();
-  if (scene() != nullptr && front != nullptr) {
-    const int32_t x0 = populationStart(*this);
+  if (r.scene() != nullptr && front != nullptr) {
+    const int32_t x0 = populationStart(r);
     const int32_t x1 = x0 + front->trackLength;
     const struct {
       int32_t enabled;
@@ -489,10 +491,22 @@ void jzvrender::placeSegmentHazards(int32_t index) {
                 {mode.segmentObjects16, 16},
                 {mode.mode == 7 ? 1 : 0, 896}};
     for (const auto& set : sets) {
-      if (set.enabled != 0) scene()->placeHazards(front->levelSeed, x0, x1, set.kinds);
+      if (set.enabled != 0) r.scene()->placeHazards(front->levelSeed, x0, x1, set.kinds);
     }
   }
   s.hazardsPlaced = 1;
 }
+
+// --- the renderer's entries ---
+
+void jzvrender::resetSegments() { segmentsPart->resetSegments(); }
+void jzvrender::updateSegments() { segmentsPart->updateSegments(); }
+void jzvrender::segmentEntryExit(float* entryX, float* exitX) const { segmentsPart->segmentEntryExit(entryX, exitX); }
+float jzvrender::segmentSpan() const { return segmentsPart->segmentSpan(); }
+void jzvrender::placeSegmentSoldiers(int32_t index) { segmentsPart->placeSegmentSoldiers(index); }
+void jzvrender::placeSegmentPowerups(int32_t index) { segmentsPart->placeSegmentPowerups(index); }
+void jzvrender::placeSegmentStars(int32_t index) { segmentsPart->placeSegmentStars(index); }
+void jzvrender::placeSegmentFuel(int32_t index) { segmentsPart->placeSegmentFuel(index); }
+void jzvrender::placeSegmentHazards(int32_t index) { segmentsPart->placeSegmentHazards(index); }
 
 }  // namespace zqv

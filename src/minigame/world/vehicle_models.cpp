@@ -17,6 +17,7 @@
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/vehicles.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/vehicle_pose.h"
 #include "model/mesh.h"
@@ -90,32 +91,32 @@ VECTOR3 setCentre(const WheelSet& set, int32_t parts) {
 
 }  // namespace
 
-void jzvrender::setupVehicleModels() {
-  values.vehicle.layerWorldsSet = 0;
-  buildVehicleRecords();
+void WorldVehicles::setupVehicleModels() {
+  r.values.vehicle.layerWorldsSet = 0;
+  r.buildVehicleRecords();
 }
 
-float jzvrender::worldLayerDepth(b2World* world, int32_t* layer) {
-  VehicleValues& v = values.vehicle;
+float WorldVehicles::worldLayerDepth(b2World* world, int32_t* layer) {
+  VehicleValues& v = r.values.vehicle;
   if (v.layerWorldsSet == 0) {
-    for (int32_t i = 0; i < 3; ++i) v.layerWorlds[i] = groundLayerWorld(i);
+    for (int32_t i = 0; i < 3; ++i) v.layerWorlds[i] = r.groundLayerWorld(i);
     v.layerWorldsSet = 1;
   }
   for (int32_t i = 0; i < 3; ++i) {
     if (world != nullptr && v.layerWorlds[i] == world) {
       if (layer != nullptr) *layer = i;
-      return layerDepth(i + 1);
+      return r.layerDepth(i + 1);
     }
   }
-  return layerDepth(layer != nullptr ? *layer + 1 : 0);
+  return r.layerDepth(layer != nullptr ? *layer + 1 : 0);
 }
 
-void jzvrender::buildVehicleRecords() {
-  vehicles.clear();
-  vehicles.push_back(InitWorldRecord());
-  Scene* scene = this->scene();
+void WorldVehicles::buildVehicleRecords() {
+  r.vehicles.clear();
+  r.vehicles.push_back(InitWorldRecord());
+  Scene* scene = r.scene();
   if (scene != nullptr) {
-    WorldObjectDesc& player = vehicles[0];
+    WorldObjectDesc& player = r.vehicles[0];
     player.entity = scene->player;
     const int32_t car = scene->currentCar;
     if (car >= 0 && car < static_cast<int32_t>(scene->carDefinitions.size())) {
@@ -127,14 +128,14 @@ void jzvrender::buildVehicleRecords() {
       golf.kind = 1;
       golf.modelName = "golfcar";
       golf.entity = scene->findVehicleByName("golfcar");
-      vehicles.push_back(golf);
+      r.vehicles.push_back(golf);
     }
   }
-  for (size_t i = 0; i < vehicles.size(); ++i) {
-    WorldObjectDesc& record = vehicles[i];
+  for (size_t i = 0; i < r.vehicles.size(); ++i) {
+    WorldObjectDesc& record = r.vehicles[i];
     record.exhaustNames.clear();
     record.wingTipNames.clear();
-    cObjectEntry* model = findModel(objects, record.modelName);
+    cObjectEntry* model = findModel(r.objects, record.modelName);
     if (model == nullptr) continue;
     for (cMesh* mesh = model->FindMesh("kipuf*", nullptr); mesh != nullptr; mesh = model->FindMesh("kipuf*", mesh)) {
       record.exhaustNames.push_back(mesh->Name);
@@ -146,15 +147,15 @@ void jzvrender::buildVehicleRecords() {
   }
 }
 
-void jzvrender::updateVehicleRecords() {
-  for (size_t i = 0; i < vehicles.size(); ++i) {
-    WorldObjectDesc& record = vehicles[i];
+void WorldVehicles::updateVehicleRecords() {
+  for (size_t i = 0; i < r.vehicles.size(); ++i) {
+    WorldObjectDesc& record = r.vehicles[i];
     ecs::Entity* entity = record.entity.get();
     if (entity == nullptr) {
-      buildVehicleRecords();
+      r.buildVehicleRecords();
       // A rebuilt record whose entity is still dead is skipped, not rebuilt
       // for ever.
-      if (vehicles.empty() || !vehicles[0].entity.isAlive()) return;
+      if (r.vehicles.empty() || !r.vehicles[0].entity.isAlive()) return;
       i = static_cast<size_t>(-1);
       continue;
     }
@@ -163,23 +164,23 @@ void jzvrender::updateVehicleRecords() {
     const float v = body->GetLinearVelocity().Length();
     const float target = v * 3.6f / 45.0f;
     float z = 0;
-    if (scene() != nullptr) {
-      const Scene::EntityHandle ground = scene()->getGroundOf(record.entity);
-      z = layerDepth(scene()->groundIndexOf(ground) + 1);
+    if (r.scene() != nullptr) {
+      const Scene::EntityHandle ground = r.scene()->getGroundOf(record.entity);
+      z = r.layerDepth(r.scene()->groundIndexOf(ground) + 1);
     }
     const float x = body->GetPosition().x, y = body->GetPosition().y;
     record.slope = ((y - 0.5f) - record.position[1]) / (x - record.position[0]);
     record.position[0] = x;
     record.position[1] = y - 0.5f;
     record.position[2] = z;
-    record.speedFactor += frameTime * 5.0f * (target - record.speedFactor);
+    record.speedFactor += r.frameTime * 5.0f * (target - record.speedFactor);
     const DualWheels* wheels = entity->getComponent<DualWheels>();
     record.wheelState = wheels != nullptr && wheels->exitTimerStarted == 4 ? 1 : 0;
   }
 }
 
-void jzvrender::updateWreckSequence(float dt) {
-  WorldValues& w = values;
+void WorldVehicles::updateWreckSequence(float dt) {
+  WorldValues& w = r.values;
   VehicleValues& v = w.vehicle;
   if (w.wreckStage == 0) return;
   w.wreckTimer -= dt;
@@ -187,18 +188,18 @@ void jzvrender::updateWreckSequence(float dt) {
     if (w.wreckStage > 5) {
       w.wreckTimer = 0;
       w.wreckStage = 10;
-      antMenu* front = this->frontEnd();
+      antMenu* front = r.frontEnd();
       if (livesMode() && front != nullptr) front->lives -= 1;
       if (front != nullptr && front->lives <= 0 && livesMode()) {
         // The last life is gone: the run ends as a renderer end.
-        if (Scene* s = scene()) {
+        if (Scene* s = r.scene()) {
           s->gameState = 4;
           s->run.finishReason = 4;
           s->finishGame();
         }
       } else {
-        if (scene() != nullptr) {
-          ecs::Entity* player = scene()->player.get();
+        if (r.scene() != nullptr) {
+          ecs::Entity* player = r.scene()->player.get();
           if (extraSoldier* soldier = player != nullptr ? player->getComponent<extraSoldier>() : nullptr) {
             soldier->health = 100;
           }
@@ -206,13 +207,13 @@ void jzvrender::updateWreckSequence(float dt) {
         w.wreckStage = 0;
       }
     } else if (w.wreckStage == 1) {
-      spawnDustPuff();
+      r.spawnDustPuff();
       for (float& t : v.wreckTargets) t = static_cast<float>(NextRandom() % 10000) / 10000.0f * 360.0f;
       v.wreckTargets[39] = static_cast<float>(NextRandom() % 10000) / 10000.0f * 30.0f + 10.0f;
       w.wreckTimer = 0.5f;
       w.wreckStage = 2;
     } else {
-      spawnDustPuff();
+      r.spawnDustPuff();
       w.wreckStage += 1;
       w.wreckTimer = static_cast<float>(NextRandom() % 10000) / 10000.0f * 0.4f + 0.4f;
     }
@@ -220,15 +221,15 @@ void jzvrender::updateWreckSequence(float dt) {
   for (int32_t k = 0; k < 41; ++k) v.wreckAngles[k] += (v.wreckTargets[k] - v.wreckAngles[k]) * 1.5f * dt;
 }
 
-void jzvrender::poseWheelMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, float spin,
-                                bool hasSpin, float compression, const VECTOR3& chassis, int32_t side) {
+void WorldVehicles::poseWheelMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, float spin,
+                                    bool hasSpin, float compression, const VECTOR3& chassis, int32_t side) {
   if (model == nullptr) return;
-  const VehicleValues& v = values.vehicle;
+  const VehicleValues& v = r.values.vehicle;
   const float roll = v.viewRotationOn != 0 ? v.viewRotationAngle : 0.0f;
   MATRIX4 w = rotateY((1.0f - compression) * 10.0f * kDegrees);
   if (side == 1) w = w * rotateY(-90.0f * kDegrees);
   if (hasSpin) w = w * rotateZ(spin);
-  if (values.wreckStage != 0) w = w * rotateY(v.wreckAngles[39] * kDegrees);
+  if (r.values.wreckStage != 0) w = w * rotateY(v.wreckAngles[39] * kDegrees);
   if (roll == 0) {
     w = w * translation(wheel.x, wheel.y, wheel.z);
   } else {
@@ -252,8 +253,8 @@ float mountDistance(const VECTOR3& wheel, const VECTOR3& mount, const MATRIX4& c
 
 }  // namespace
 
-void jzvrender::poseSpringMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, const VECTOR3& mount,
-                                 const MATRIX4& chassis) {
+void WorldVehicles::poseSpringMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel,
+                                     const VECTOR3& mount, const MATRIX4& chassis) {
   if (model == nullptr) return;
   const float d = mountDistance(wheel, mount, chassis);
   for (cMesh* mesh = model->FindMesh(pattern, nullptr); mesh != nullptr; mesh = model->FindMesh(pattern, mesh)) {
@@ -264,8 +265,8 @@ void jzvrender::poseSpringMeshes(cObjectEntry* model, const char* pattern, const
   }
 }
 
-void jzvrender::poseArmMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, const VECTOR3& mount,
-                              const MATRIX4& chassis, int32_t wheelIndex, float springFactor) {
+void WorldVehicles::poseArmMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, const VECTOR3& mount,
+                                  const MATRIX4& chassis, int32_t wheelIndex, float springFactor) {
   if (model == nullptr) return;
   const float d = mountDistance(wheel, mount, chassis);
   float t = std::atan2(d, springFactor);
@@ -393,39 +394,73 @@ void poseWheels(jzvrender& r, cObjectEntry* model, const DualWheels& wheels, con
 
 }  // namespace
 
-void jzvrender::updateVehicleModel(int32_t index, const std::string& name) {
-  if (minigameMode() == 4) {
-    updatePlaneModel(index, name);
+void WorldVehicles::updateVehicleModel(int32_t index, const std::string& name) {
+  if (r.minigameMode() == 4) {
+    r.updatePlaneModel(index, name);
     return;
   }
-  WorldObjectDesc& record = vehicles[index];
+  WorldObjectDesc& record = r.vehicles[index];
   ecs::Entity* entity = record.entity.get();
   if (entity == nullptr) return;
-  cObjectEntry* model = findModel(objects, name);
+  cObjectEntry* model = findModel(r.objects, name);
   DualWheels* wheels = entity->getComponent<DualWheels>();
   const float pitch = wheelPitch(wheels);
-  swayWobble(*this, record);
-  const VehicleMatrixInput in = matrixInputOf(*this, record, entity, index, name == "golfcar", pitch);
+  swayWobble(r, record);
+  const VehicleMatrixInput in = matrixInputOf(r, record, entity, index, name == "golfcar", pitch);
   if (model != nullptr) model->SetMatrix(identity());
   const MATRIX4 matrix = vehicleModelMatrix(in);
   if (index == 0) {
-    std::memcpy(playerAxes, matrix.m, sizeof playerAxes);
-    std::memcpy(playerPosition, matrix.m + 12, sizeof playerPosition);
+    std::memcpy(r.playerAxes, matrix.m, sizeof r.playerAxes);
+    std::memcpy(r.playerPosition, matrix.m + 12, sizeof r.playerPosition);
   }
-  const bool damaged = frontEnd() != nullptr && frontEnd()->tankDamage > 0;
-  if (in.tankMode) setTankOpacity(*this, damaged);
+  const bool damaged = r.frontEnd() != nullptr && r.frontEnd()->tankDamage > 0;
+  if (in.tankMode) setTankOpacity(r, damaged);
   if (model == nullptr) return;
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     mesh->SetMatrix(matrix);
     if (in.tankMode) sMeshRenderState::Write(mesh->RenderState->Blend, damaged ? 1 : 0);
   }
   if (wreckMode()) {
-    cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr;
-    updateWreckSequence(clock != nullptr ? clock->GetElapsedTime() : 0.0f);
+    cXClock* clock = r.kernel != nullptr ? r.kernel->m_clock : nullptr;
+    r.updateWreckSequence(clock != nullptr ? clock->GetElapsedTime() : 0.0f);
   }
-  if (in.tankMode) poseTankTurret(model, matrix);
-  if (wheels != nullptr) poseWheels(*this, model, *wheels, record, matrix, name, in.tankMode);
+  if (in.tankMode) r.poseTankTurret(model, matrix);
+  if (wheels != nullptr) poseWheels(r, model, *wheels, record, matrix, name, in.tankMode);
   refillPartMatrices(record, model);
+}
+
+// --- the renderer's entries ---
+
+void jzvrender::setupVehicleModels() { vehiclesPart->setupVehicleModels(); }
+void jzvrender::buildVehicleRecords() { vehiclesPart->buildVehicleRecords(); }
+void jzvrender::updateVehicleRecords() { vehiclesPart->updateVehicleRecords(); }
+void jzvrender::updateVehicleModel(int32_t index, const std::string& name) {
+  vehiclesPart->updateVehicleModel(index, name);
+}
+float jzvrender::worldLayerDepth(b2World* world, int32_t* layer) { return vehiclesPart->worldLayerDepth(world, layer); }
+void jzvrender::updateWreckSequence(float dt) { vehiclesPart->updateWreckSequence(dt); }
+void jzvrender::poseWheelMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, float spin,
+                                bool hasSpin, float compression, const VECTOR3& chassis, int32_t side) {
+  vehiclesPart->poseWheelMeshes(model, pattern, wheel, spin, hasSpin, compression, chassis, side);
+}
+void jzvrender::poseSpringMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, const VECTOR3& mount,
+                                 const MATRIX4& chassis) {
+  vehiclesPart->poseSpringMeshes(model, pattern, wheel, mount, chassis);
+}
+void jzvrender::poseArmMeshes(cObjectEntry* model, const char* pattern, const VECTOR3& wheel, const VECTOR3& mount,
+                              const MATRIX4& chassis, int32_t wheelIndex, float springFactor) {
+  vehiclesPart->poseArmMeshes(model, pattern, wheel, mount, chassis, wheelIndex, springFactor);
+}
+void jzvrender::poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix) {
+  vehiclesPart->poseTankTurret(model, modelMatrix);
+}
+void jzvrender::updatePlaneRecord(WorldObjectDesc& record) { vehiclesPart->updatePlaneRecord(record); }
+void jzvrender::posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
+                                float extension, float gearOffset) {
+  vehiclesPart->posePlaneWheels(index, first, second, point, angle, extension, gearOffset);
+}
+void jzvrender::updatePlaneModel(int32_t index, const std::string& name) {
+  vehiclesPart->updatePlaneModel(index, name);
 }
 
 }  // namespace zqv

@@ -10,6 +10,7 @@
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/vehicles.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/vehicle_pose.h"
 #include "minigame/world/world_helpers.h"
@@ -72,15 +73,15 @@ void publishPoint(Scene* scene, int32_t point, const MATRIX4& m) {
 
 }  // namespace
 
-void jzvrender::poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix) {
+void WorldVehicles::poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix) {
   if (model == nullptr) return;
-  VehicleValues& v = values.vehicle;
-  const float a = soldierState[2] * kDegrees;
-  const float aGun = a + (minigameMode() == 5 ? kTurretPi / 2 : 0.0f);
-  const float spin = scene() != nullptr && scene()->gunSmokeTime > 0 ? gameTime * 5.0f : 0.0f;
+  VehicleValues& v = r.values.vehicle;
+  const float a = r.soldierState[2] * kDegrees;
+  const float aGun = a + (r.minigameMode() == 5 ? kTurretPi / 2 : 0.0f);
+  const float spin = r.scene() != nullptr && r.scene()->gunSmokeTime > 0 ? r.gameTime * 5.0f : 0.0f;
   cMesh* cabin = model->GetMesh("Cabin");
   cMesh* gun = model->GetMesh("MachineGun");
-  const bool capture = values.turretRestCapture != 0;
+  const bool capture = r.values.turretRestCapture != 0;
 
   int32_t meshCount = 0;
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) ++meshCount;
@@ -123,7 +124,7 @@ void jzvrender::poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix) 
     const float dy = isCabin ? 0.0f : rest.local.m[13] - rest.cabinLocal.m[13];
     const float dz = isCabin ? 0.0f : rest.local.m[14] - rest.cabinLocal.m[14];
     MATRIX4 turret = rest.cabinBaseInverseRotation * rotateX(a);
-    if (values.wreckStage != 0) turret = turret * rotateY(v.wreckAngles[k < 41 ? k : 40] * kDegrees);
+    if (r.values.wreckStage != 0) turret = turret * rotateY(v.wreckAngles[k < 41 ? k : 40] * kDegrees);
     turret = turret * rest.cabinBaseRotation;
     m = m * translation(dx, dy, dz) * turret * translation(-dx, -dy, -dz) * rest.local * modelMatrix;
     if (entry->role == SHOT1 && gun != nullptr) {
@@ -133,17 +134,17 @@ void jzvrender::poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatrix) 
     }
     sMeshRenderState::Write(mesh->RenderState->TransformMode, -1);
     mesh->SetMatrix(m);
-    publishPoint(scene(), entry->point, m);
+    publishPoint(r.scene(), entry->point, m);
   }
-  if (capture) values.turretRestCapture = 0;
+  if (capture) r.values.turretRestCapture = 0;
 }
 
-void jzvrender::updatePlaneRecord(WorldObjectDesc& record) {
+void WorldVehicles::updatePlaneRecord(WorldObjectDesc& record) {
   ecs::Entity* entity = record.entity.get();
   b2Body* body = mainBody(entity);
   if (body == nullptr) return;
   const float v = body->GetLinearVelocity().Length();
-  record.speedFactor += frameTime * 5.0f * (v * 3.6f / 45.0f - record.speedFactor);
+  record.speedFactor += r.frameTime * 5.0f * (v * 3.6f / 45.0f - record.speedFactor);
   record.planePosition[0] = body->GetPosition().x;
   record.planePosition[1] = body->GetPosition().y;
   record.planePosition[2] = 0.5f;
@@ -166,12 +167,12 @@ void jzvrender::updatePlaneRecord(WorldObjectDesc& record) {
   if (const Fuel* fuel = entity->getComponent<Fuel>()) record.engineValue = static_cast<float>(fuel->amount);
 }
 
-void jzvrender::posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
-                                float extension, float gearOffset) {
-  if (scene() != nullptr && scene()->heightAboveGround() > 1.0f) angle = 0;
+void WorldVehicles::posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3],
+                                    float angle, float extension, float gearOffset) {
+  if (r.scene() != nullptr && r.scene()->heightAboveGround() > 1.0f) angle = 0;
   const MATRIX4 w = rotateX((1.0f - extension) * 5.0f * kDegrees) * rotateZ(angle) *
                     translation(point[0], point[1] - gearOffset, point[2]);
-  cObjectEntry* model = objects != nullptr ? objects->Lookup(vehicles[index].modelName) : nullptr;
+  cObjectEntry* model = r.objects != nullptr ? r.objects->Lookup(r.vehicles[index].modelName) : nullptr;
   if (model == nullptr) return;
   for (const char* name : {first, second}) {
     if (name == nullptr) continue;
@@ -183,41 +184,41 @@ void jzvrender::posePlaneWheels(int32_t index, const char* first, const char* se
   }
 }
 
-void jzvrender::updatePlaneModel(int32_t index, const std::string& name) {
-  WorldObjectDesc& record = vehicles[index];
+void WorldVehicles::updatePlaneModel(int32_t index, const std::string& name) {
+  WorldObjectDesc& record = r.vehicles[index];
   ecs::Entity* entity = record.entity.get();
   if (entity == nullptr) return;
-  updatePlaneRecord(record);
-  cObjectEntry* model = objects != nullptr ? objects->Lookup(name) : nullptr;
-  if (model != nullptr) model->SetMatrix(translation(worldOffset.x, worldOffset.y, worldOffset.z));
+  r.updatePlaneRecord(record);
+  cObjectEntry* model = r.objects != nullptr ? r.objects->Lookup(name) : nullptr;
+  if (model != nullptr) model->SetMatrix(translation(r.worldOffset.x, r.worldOffset.y, r.worldOffset.z));
   if (name == "repcsi3") {
-    posePlaneWheels(index, "kerek01", nullptr, record.gearPointB, record.gearAngleB, record.gearExtensionB, 0.34f);
-    posePlaneWheels(index, "kerek02", "kerek03", record.gearPointA, record.gearAngleA, record.gearExtensionA, 0.34f);
+    r.posePlaneWheels(index, "kerek01", nullptr, record.gearPointB, record.gearAngleB, record.gearExtensionB, 0.34f);
+    r.posePlaneWheels(index, "kerek02", "kerek03", record.gearPointA, record.gearAngleA, record.gearExtensionA, 0.34f);
   } else {
-    posePlaneWheels(index, "kerek_bal", "kerek_jobb", record.gearPointB, record.gearAngleB, record.gearExtensionB, 0);
+    r.posePlaneWheels(index, "kerek_bal", "kerek_jobb", record.gearPointB, record.gearAngleB, record.gearExtensionB, 0);
   }
-  VehicleValues& v = values.vehicle;
+  VehicleValues& v = r.values.vehicle;
   float target = 0;
   if (record.engineValue > 0) {
-    v.bankPhase += frameTime;
-    const float h = scene() != nullptr ? scene()->heightAboveGround() : 0.0f;
+    v.bankPhase += r.frameTime;
+    const float h = r.scene() != nullptr ? r.scene()->heightAboveGround() : 0.0f;
     target = 10.0f * std::sin(v.bankPhase * kTurretPi / 6.0f) * std::fmin(1.0f, h / 5.0f);
   }
-  if (scene() == nullptr || !scene()->isPaused()) record.wobble += (target - record.wobble) * frameTime * 2.0f;
+  if (r.scene() == nullptr || !r.scene()->isPaused()) record.wobble += (target - record.wobble) * r.frameTime * 2.0f;
 
   const MATRIX4 p = rotateX(record.wobble * kDegrees) * translation(-4.1f, 2.0f, 0) * rotateZ(record.bodyAngle) *
                     translation(record.planePosition[0], record.planePosition[1], record.planePosition[2]);
   if (index == 0) {
-    std::memcpy(playerAxes, p.m, sizeof playerAxes);
-    std::memcpy(playerPosition, p.m + 12, sizeof playerPosition);
-    if (scene() != nullptr) {
+    std::memcpy(r.playerAxes, p.m, sizeof r.playerAxes);
+    std::memcpy(r.playerPosition, p.m + 12, sizeof r.playerPosition);
+    if (r.scene() != nullptr) {
       const VECTOR3 at{record.planePosition[0], record.planePosition[1], record.planePosition[2]};
-      for (int32_t i = 0; i < 4; ++i) scene()->effectPoints[i] = at;
-      scene()->effectPoints[4] = {at.x - p.m[0], at.y - p.m[1], at.z - p.m[2]};
-      scene()->effectPoints[5] = {at.x + 1.8f * p.m[0] - 0.6f * p.m[4], at.y + 1.8f * p.m[1] - 0.6f * p.m[5],
-                                  at.z + 1.8f * p.m[2] - 0.6f * p.m[6]};
+      for (int32_t i = 0; i < 4; ++i) r.scene()->effectPoints[i] = at;
+      r.scene()->effectPoints[4] = {at.x - p.m[0], at.y - p.m[1], at.z - p.m[2]};
+      r.scene()->effectPoints[5] = {at.x + 1.8f * p.m[0] - 0.6f * p.m[4], at.y + 1.8f * p.m[1] - 0.6f * p.m[5],
+                                    at.z + 1.8f * p.m[2] - 0.6f * p.m[6]};
       // The plane's bombs leave from under it.
-      scene()->launcherShared.shotPoints.bomb = VECTOR2{scene()->effectPoints[5].x, scene()->effectPoints[5].y};
+      r.scene()->launcherShared.shotPoints.bomb = VECTOR2{r.scene()->effectPoints[5].x, r.scene()->effectPoints[5].y};
     }
   }
   if (index != 0 && index != 2) return;

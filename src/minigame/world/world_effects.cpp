@@ -27,6 +27,8 @@
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/fly_objects.h"
 #include "minigame/world/jzvrender.h"
 #include "model/atlas_item.h"
 #include "model/mesh.h"
@@ -139,10 +141,10 @@ void QuadLineBatch::drawIdentity(int32_t keep) {
   camera->Pop();
 }
 
-// --- the renderer's entries ---
+// --- the effects part ---
 
-void jzvrender::spawnEffect(float x, float y, float z, int32_t kind, int32_t tag, float scale, float weight,
-                            int32_t marker) {
+void WorldEffects::spawnEffect(float x, float y, float z, int32_t kind, int32_t tag, float scale, float weight,
+                               int32_t marker) {
   EffectRecord record;
   record.x = x;
   record.y = y - 1.0f;
@@ -152,89 +154,90 @@ void jzvrender::spawnEffect(float x, float y, float z, int32_t kind, int32_t tag
   record.scale = scale;
   record.weight = weight;
   record.kind = kind;
-  record.seed = static_cast<int32_t>(advanceEffectSeed(effectSeedState) >> 4);
+  record.seed = static_cast<int32_t>(advanceEffectSeed(shared.effectSeedState) >> 4);
   record.lifetime = 100;
-  effectQueue.push_back(record);
+  shared.effectQueue.push_back(record);
   if (marker != 0 && kind != 4) markerPoints.push_back(VECTOR3{x, y, z - 1.0f});
 }
 
-void jzvrender::addMiniLine(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour,
-                            float thickness) {
-  if (miniLineBatch == nullptr) {
-    miniLineBatch = new QuadLineBatch(GetKernel());
-    if (shaders != nullptr) miniLineBatch->setShader(shaders->Search("linemini"));
-    if (minigameMode() == 5 && textures != nullptr) {
-      textures->Get("texture/minigame/", "dust2b");
-      miniLineBatch->setTexture(textures->Search("dust2b"));
+void WorldEffects::addMiniLine(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour,
+                               float thickness) {
+  if (shared.miniLineBatch == nullptr) {
+    shared.miniLineBatch = new QuadLineBatch(GetKernel());
+    if (r.shaders != nullptr) shared.miniLineBatch->setShader(r.shaders->Search("linemini"));
+    if (jzvrender::minigameMode() == 5 && r.textures != nullptr) {
+      r.textures->Get("texture/minigame/", "dust2b");
+      shared.miniLineBatch->setTexture(r.textures->Search("dust2b"));
     }
   }
-  miniLineBatch->addSegment(x0, y0, z0, x1, y1, z1, swapRedBlue(colour), thickness);
+  shared.miniLineBatch->addSegment(x0, y0, z0, x1, y1, z1, swapRedBlue(colour), thickness);
 }
 
-void jzvrender::addGunLine(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour) {
-  if (gunLineBatch == nullptr) {
-    gunLineBatch = new QuadLineBatch(GetKernel());
-    if (shaders != nullptr) gunLineBatch->setShader(shaders->Search("lineGun"));
-    gunLineBatch->blendMode = 4;
+void WorldEffects::addGunLine(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour) {
+  if (shared.gunLineBatch == nullptr) {
+    shared.gunLineBatch = new QuadLineBatch(GetKernel());
+    if (r.shaders != nullptr) shared.gunLineBatch->setShader(r.shaders->Search("lineGun"));
+    shared.gunLineBatch->blendMode = 4;
   }
-  gunLineBatch->addSegment(x0, y0, z0, x1, y1, z1, swapRedBlue(colour), 0.2f);
+  shared.gunLineBatch->addSegment(x0, y0, z0, x1, y1, z1, swapRedBlue(colour), 0.2f);
 }
 
-void jzvrender::flushLineBatches() {
-  for (QuadLineBatch* batch : {miniLineBatch, gunLineBatch}) {
+void WorldEffects::flushLineBatches() {
+  for (QuadLineBatch* batch : {shared.miniLineBatch, shared.gunLineBatch}) {
     if (batch == nullptr) continue;
     batch->drawIdentity(0);
     batch->clear();
   }
 }
 
-void jzvrender::releaseSmallEffects() {
-  delete miniLineBatch;
-  miniLineBatch = nullptr;
-  delete gunLineBatch;
-  gunLineBatch = nullptr;
-  delete blurChain;
-  blurChain = nullptr;
+void WorldEffects::releaseSmallEffects() {
+  delete shared.miniLineBatch;
+  shared.miniLineBatch = nullptr;
+  delete shared.gunLineBatch;
+  shared.gunLineBatch = nullptr;
+  delete shared.blurChain;
+  shared.blurChain = nullptr;
 }
 
-void jzvrender::drawEffects(float dt) {
-  for (size_t i = 0; i < effectQueue.size(); ++i) {
-    if (effectQueue[i].age == -1.0f) continue;
-    const EffectRecord r = effectQueue[i];
-    if (r.kind < 0 || static_cast<size_t>(r.kind) >= effectAtlasTable.size()) continue;
-    const qvector<EffectAtlasRecord>& list = effectAtlasTable[static_cast<size_t>(r.kind)];
+void WorldEffects::drawEffects(float dt) {
+  std::vector<EffectRecord>& records = shared.effectQueue;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].age == -1.0f) continue;
+    const EffectRecord e = records[i];
+    if (e.kind < 0 || static_cast<size_t>(e.kind) >= shared.effectAtlasTable.size()) continue;
+    const qvector<EffectAtlasRecord>& list = shared.effectAtlasTable[static_cast<size_t>(e.kind)];
     if (list.empty()) continue;
-    const EffectAtlasRecord& atlas = list[static_cast<int>(static_cast<size_t>(r.seed) % list.size())];
-    drawEffectSprite(static_cast<int32_t>(i), r.kind, r.x, r.y, r.z, static_cast<int32_t>(r.age), r.tag, r.scale,
-                     r.weight, atlas.atlasName, atlas.frameFormat);
-    EffectRecord& live = effectQueue[i];
+    const EffectAtlasRecord& atlas = list[static_cast<int>(static_cast<size_t>(e.seed) % list.size())];
+    drawEffectSprite(static_cast<int32_t>(i), e.kind, e.x, e.y, e.z, static_cast<int32_t>(e.age), e.tag, e.scale,
+                     e.weight, atlas.atlasName, atlas.frameFormat);
+    EffectRecord& live = records[i];
     if (live.age == -1.0f) continue;
     live.age += dt * 20.0f;
     if (live.age > static_cast<float>(live.lifetime)) live.age = -1.0f;
   }
-  for (auto it = effectQueue.begin(); it != effectQueue.end(); ++it) {
+  for (auto it = records.begin(); it != records.end(); ++it) {
     if (it->age == -1.0f) {
-      effectQueue.erase(it);
+      records.erase(it);
       break;
     }
   }
 }
 
-void jzvrender::drawEffectSprite(int32_t index, int32_t kind, float x, float y, float z, int32_t frame, int32_t tag,
-                                 float scale, float weight, const std::string& atlasName,
-                                 const std::string& frameFormat) {
-  if (modeSettings().weaponEffects == 0 || frame < 0 || objects == nullptr) return;
-  cObjectEntry* model = objects->Lookup(kind == 3 ? "torkolat" : "exp");
+void WorldEffects::drawEffectSprite(int32_t index, int32_t kind, float x, float y, float z, int32_t frame, int32_t tag,
+                                    float scale, float weight, const std::string& atlasName,
+                                    const std::string& frameFormat) {
+  if (modeSettings().weaponEffects == 0 || frame < 0 || r.objects == nullptr) return;
+  cObjectEntry* model = r.objects->Lookup(kind == 3 ? "torkolat" : "exp");
   cMesh* mesh = model != nullptr ? model->GetFirstMesh() : nullptr;
   // A model without meshes has nothing to draw the frame on.
   if (mesh == nullptr) return;
-  cManAtlasMap* atlases = game() != nullptr ? game()->services.atlas : nullptr;
+  cManAtlasMap* atlases = r.game() != nullptr ? r.game()->services.atlas : nullptr;
   cAtlasMap* atlas = atlases != nullptr ? atlases->Search(atlasName) : nullptr;
   if (atlas == nullptr) return;
   const int32_t n = atlas->GetItemCount();
   if (n <= 0) return;
-  if (index != -1 && index >= 0 && static_cast<size_t>(index) < effectQueue.size()) {
-    effectQueue[static_cast<size_t>(index)].lifetime = n;
+  if (index != -1 && index >= 0 && static_cast<size_t>(index) < shared.effectQueue.size()) {
+    shared.effectQueue[static_cast<size_t>(index)].lifetime = n;
   }
   const sAtlasItem* item = atlas->FindItem(effectFrameName(frameFormat, frame % n).c_str());
   if (item == nullptr) return;
@@ -261,21 +264,22 @@ void jzvrender::drawEffectSprite(int32_t index, int32_t kind, float x, float y, 
   model->Render();
 }
 
-void jzvrender::addLabel(float x, float y, float z, const std::string& text, float r, float g, float b, float a) {
+void WorldEffects::addLabel(float x, float y, float z, const std::string& text, float red, float green, float blue,
+                            float alpha) {
   WorldLabel label;
   label.text = text;
   label.position = VECTOR3{x, y, z};
-  label.colour[0] = r;
-  label.colour[1] = g;
-  label.colour[2] = b;
-  label.colour[3] = a;
+  label.colour[0] = red;
+  label.colour[1] = green;
+  label.colour[2] = blue;
+  label.colour[3] = alpha;
   labels.push_back(label);
 }
 
-void jzvrender::drawLabels() {
+void WorldEffects::drawLabels() {
   MATRIX4 p;
   MatrixIdentity(&p);
-  if (camera != nullptr) camera->GetMatrix(p.m, 8);
+  if (r.camera != nullptr) r.camera->GetMatrix(p.m, 8);
   auto at = [&p](int32_t row, int32_t col) { return p.m[row * 4 + col]; };
   int32_t k = 0;
   char name[32];
@@ -315,15 +319,71 @@ void jzvrender::drawLabels() {
     cDialogBase* control = FindDialog(name);
     if (control != nullptr && control->GetType() == DIALOG_TYPE_TEXT) control->SetVisible(false, true);
   }
-  if (kernel != nullptr && kernel->m_manSprite != nullptr) kernel->m_manSprite->Render(true, false);
+  if (r.kernel != nullptr && r.kernel->m_manSprite != nullptr) r.kernel->m_manSprite->Render(true, false);
 }
+
+void WorldEffects::blurBackground() {
+  if (r.readiness.load() < 7) return;
+  cEffectChain*& blurChain = shared.blurChain;
+  if (blurChain == nullptr) {
+    blurChain = new cEffectChain();
+    if (cEffectResize* first = blurChain->GetFirst()) {
+      first->m_scale = 0.5f;
+      first->m_dirty = true;
+      first->SetTargetFlags(4);
+    }
+    blurChain->AddEffect("blur", new cEffectBlur(1.0f))->SetLevels(1);
+  }
+  cManSprite* sprites = r.kernel != nullptr ? r.kernel->m_manSprite : nullptr;
+  if (sprites != nullptr) sprites->RaiseLayer();
+  if (r.camera != nullptr) r.camera->Push(2, 1);
+  blurChain->Render([this] { r.drawBackgroundWorld(); });
+  if (r.camera != nullptr) r.camera->Pop();
+  if (sprites != nullptr && sprites->GetLayer() > 0) sprites->LowerLayer();
+}
+
+void WorldEffects::drawBlurResult() {
+  if (shared.blurChain != nullptr) shared.blurChain->DrawResult();
+}
+
+void WorldEffects::clearPoints() {
+  trailPoints.clear();
+  markerPoints.clear();
+  puffPoints.clear();
+}
+
+// --- the renderer's entries ---
+
+void jzvrender::spawnEffect(float x, float y, float z, int32_t kind, int32_t tag, float scale, float weight,
+                            int32_t marker) {
+  effectsPart->spawnEffect(x, y, z, kind, tag, scale, weight, marker);
+}
+void jzvrender::addMiniLine(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour,
+                            float thickness) {
+  effectsPart->addMiniLine(x0, y0, z0, x1, y1, z1, colour, thickness);
+}
+void jzvrender::addGunLine(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t colour) {
+  effectsPart->addGunLine(x0, y0, z0, x1, y1, z1, colour);
+}
+void jzvrender::flushLineBatches() { effectsPart->flushLineBatches(); }
+void jzvrender::drawEffects(float dt) { effectsPart->drawEffects(dt); }
+void jzvrender::drawEffectSprite(int32_t index, int32_t kind, float x, float y, float z, int32_t frame, int32_t tag,
+                                 float scale, float weight, const std::string& atlasName,
+                                 const std::string& frameFormat) {
+  effectsPart->drawEffectSprite(index, kind, x, y, z, frame, tag, scale, weight, atlasName, frameFormat);
+}
+void jzvrender::addLabel(float x, float y, float z, const std::string& text, float r, float g, float b, float a) {
+  effectsPart->addLabel(x, y, z, text, r, g, b, a);
+}
+void jzvrender::drawLabels() { effectsPart->drawLabels(); }
+void jzvrender::blurBackground() { effectsPart->blurBackground(); }
 
 void jzvrender::resetRun() {
   if (MinigameState* minigame = currentMinigame()) minigame->watchList.releaseAll();
   values.wreckStage = 0;
   values.wreckTimer = 0;
   values.turretRestCapture = 1;
-  resetFlyObjects();
+  flyObjectsPart->resetFlyObjects();
   const ecs::Entity* player = scene() != nullptr ? scene()->player.get() : nullptr;
   const Position* at = player != nullptr ? player->getComponent<Position>() : nullptr;
   if (at != nullptr) {
@@ -335,9 +395,7 @@ void jzvrender::resetRun() {
   cSoundMusic* music = sound != nullptr ? sound->GetMusic() : nullptr;
   if (music != nullptr) music->SetPlayPosition(0);
   if (scene() != nullptr) scene()->gunSmokeTime = 0;
-  trailPoints.clear();
-  markerPoints.clear();
-  puffPoints.clear();
+  effectsPart->clearPoints();
 }
 
 }  // namespace zqv

@@ -28,6 +28,8 @@
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
 #include "minigame/ui_helpers/front_end_helpers.h"
+#include "minigame/world/internal/backdrop.h"
+#include "minigame/world/internal/effects.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_effects.h"
 #include "model/mesh.h"
@@ -174,25 +176,6 @@ void jzvrender::digWheels(float dt) {
   }
 }
 
-void jzvrender::blurBackground() {
-  if (readiness.load() < 7) return;
-  if (blurChain == nullptr) {
-    blurChain = new cEffectChain();
-    if (cEffectResize* first = blurChain->GetFirst()) {
-      first->m_scale = 0.5f;
-      first->m_dirty = true;
-      first->SetTargetFlags(4);
-    }
-    blurChain->AddEffect("blur", new cEffectBlur(1.0f))->SetLevels(1);
-  }
-  cManSprite* sprites = kernel != nullptr ? kernel->m_manSprite : nullptr;
-  if (sprites != nullptr) sprites->RaiseLayer();
-  if (camera != nullptr) camera->Push(2, 1);
-  blurChain->Render([this] { drawBackgroundWorld(); });
-  if (camera != nullptr) camera->Pop();
-  if (sprites != nullptr && sprites->GetLayer() > 0) sprites->LowerLayer();
-}
-
 void jzvrender::drawNearRoadMeshes(int32_t) {
   if (!shownSlotValid(values) || camera == nullptr) return;
   const VECTOR3 eye = camera->GetEye();
@@ -258,7 +241,7 @@ void jzvrender::drawNearScenery(const VECTOR3& eye) {
   if (!extraBatches[shown].empty() && extraBatches[shown].front() != nullptr) {
     cObjectOptimization* batch = extraBatches[shown].front();
     for (size_t k = 0; k < 2; ++k) {
-      const VECTOR3& at = backgroundPlacements[k];
+      const VECTOR3& at = backdropPart->backgroundPlacements()[k];
       if (at.x == -1.0f || !(at.x > eye.x - 400.0f && at.x <= eye.x + 400.0f)) continue;
       MATRIX4 placed;
       MatrixIdentity(&placed);
@@ -291,7 +274,7 @@ void prepareVehicleModel(cObjectEntry* model, cManTexture* textures) {
 void jzvrender::drawWorld() {
   updateLaunchScreen();
   if (readiness.load() == 0) return;
-  labels.clear();
+  effectsPart->clearLabels();
   if (frameSteps.updateSegments) frameSteps.updateSegments();
   if (readiness.load() >= 7) {
     blurBackground();
@@ -323,7 +306,7 @@ void jzvrender::drawWorld() {
     drawNearScenery(eye);
     drawEffects(elapsedTime(game()));
     drawMagnetArcs();
-    if (blurChain != nullptr) blurChain->DrawResult();
+    effectsPart->drawBlurResult();
     if (levelObjectsInFrame != 0) drawLevelObjects(0);
     if (camera != nullptr) {
       MATRIX4 identity;

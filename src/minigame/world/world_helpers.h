@@ -15,6 +15,7 @@ namespace zqv {
 
 class cDrawBuffer;
 class cMesh;
+struct HeightMap2d;
 struct GFXVertexBuffer;
 
 // A mesh's vertices and indices, copied under read locks; false (and empty)
@@ -46,5 +47,15 @@ std::vector<std::string> makeNumberedNames(const std::string& base, int32_t n);
 // low < centre.x - eye.x <= high.
 bool isInNearWindow(const VECTOR3& eye, const VECTOR3& centre, float low, float high);
 bool overlapsNearWindow(const VECTOR3& eye, const VECTOR3& boxMin, const VECTOR3& boxMax, float low, float high);
+
+// The sample index of a ground run from world unit start (two samples a
+// unit), moved back so that the run ends at least 10 samples before the end
+// of the profile.
+int64_t clampedGroundStart(int64_t start, int64_t count, int64_t samples);
+// The height at x between its two samples, the sample clamped to the
+// profile (at least two samples).
+float clampedHeightAt(const HeightMap2d& map, float x);
+// The wheel dust's skid of a wheel spinning at w while moving at vx.
+float emitterWheelSkid(float w, float vx);
 
 }  // namespace zqv

@@ -1,11 +1,13 @@
 // The world preparation pipeline: the level start, the preparation, the
-// slot release, the ray-shadow set-up, the per-frame state machine with its
-// shadow bakes and the hand-over of new mesh buffers to the main thread.
-// The background steps are closures over the renderer (world_jobs.cpp).
+// slot release, the per-frame state machine and the hand-over of new mesh
+// buffers to the main thread. The background steps are closures over the
+// renderer (world_jobs.cpp); the shadow set-up and bakes are in
+// ray_shadow_setup.cpp.
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
+#include "draw2d/line_batch.h"
 #include "effects/particle_world.h"
 #include "gfx/buffer.h"
 #include "gfx/draw_buffer.h"
@@ -28,6 +30,18 @@
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
 #include "minigame/systems/game_control_system.h"
+#include "minigame/world/internal/backdrop.h"
+#include "minigame/world/internal/camera_director.h"
+#include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/events.h"
+#include "minigame/world/internal/fly_objects.h"
+#include "minigame/world/internal/ground_deform.h"
+#include "minigame/world/internal/level_build.h"
+#include "minigame/world/internal/particles.h"
+#include "minigame/world/internal/segments.h"
+#include "minigame/world/internal/shadows.h"
+#include "minigame/world/internal/tank_tracks.h"
+#include "minigame/world/internal/vehicles.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_helpers.h"
 #include "minigame/world/world_jobs.h"
@@ -49,64 +63,63 @@ void carIgnited(jzvrender* renderer, ecs::Entity* car, float) {
 
 }  // namespace
 
-void jzvrender::startLevel() {
+void WorldLevelBuild::startLevel() {
   // A level starts unprepared: the last level's readiness would otherwise
   // skip the front end's preparation of this one.
-  readiness = 0;
-  gameTime = 0;
+  r.readiness = 0;
+  r.gameTime = 0;
   // The tank's turret and gun start level.
-  ++levelStarts;
-  soldierState[2] = 0;
-  gunAngle = 0;
-  if (sharedParticles != nullptr) sharedParticles->Clear();
-  if (dustParticles != nullptr) dustParticles->Clear();
-  values.levelItemListPending = 1;
+  ++r.levelStarts;
+  r.soldierState[2] = 0;
+  r.gunAngle = 0;
+  if (r.sharedParticles != nullptr) r.sharedParticles->Clear();
+  if (r.dustParticles != nullptr) r.dustParticles->Clear();
+  r.values.levelItemListPending = 1;
   // The scenery density counts afresh for each level.
-  values.sceneryAttempts = 0;
-  values.sceneryPlaced = 0;
-  antMenu* front = game() != nullptr ? game()->frontEnd : nullptr;
+  r.values.sceneryAttempts = 0;
+  r.values.sceneryPlaced = 0;
+  antMenu* front = r.game() != nullptr ? r.game()->frontEnd : nullptr;
   SetRandomSeed(static_cast<uint32_t>(front != nullptr ? front->levelSeed : 0));
-  if (values.particleSetup != 0) initParticles();
-  if (values.worldKept == 0) {
+  if (r.values.particleSetup != 0) r.initParticles();
+  if (r.values.worldKept == 0) {
     // A build of the last level's segments may still run: its jobs drop
     // their work from here on, and its stage goes with the slots.
-    lockBuildFromMainThread(buildLock);
-    shared->buildGeneration.fetch_add(1);
-    buildStage = BUILD_IDLE;
-    values.preparingSlot = -1;
-    resetSegments();
-    buildLock.Unlock();
-    startLevelLoad();
+    lockBuildFromMainThread(r.buildLock);
+    r.shared->buildGeneration.fetch_add(1);
+    r.buildStage = BUILD_IDLE;
+    r.values.preparingSlot = -1;
+    r.resetSegments();
+    r.buildLock.Unlock();
+    r.startLevelLoad();
   } else {
-    readiness = 1;
+    r.readiness = 1;
   }
 }
 
-void jzvrender::prepareLevel() {
-  if (values.worldKept == 0) {
-    setupVehicleModels();
-    lockBuildFromMainThread(buildLock);
-    releaseSlot();
-    delete rayPhysics;
-    rayPhysics = new XPhysis();
-    buildLock.Unlock();
+void WorldLevelBuild::prepareLevel() {
+  if (r.values.worldKept == 0) {
+    r.setupVehicleModels();
+    lockBuildFromMainThread(r.buildLock);
+    r.releaseSlot();
+    r.shadows().replacePhysics();
+    r.buildLock.Unlock();
     startWorldBuild();
-    resetGroundDeformation();
+    r.resetGroundDeformation();
   }
   MinigameState* minigame = currentMinigame();
   if (minigame != nullptr) minigame->subscriptionList.releaseAll();
-  Kocsi3D* game = this->game();
+  Kocsi3D* game = r.game();
   if (game != nullptr && game->gameControl.get() != nullptr) {
     EventCarIgnite::Handler handler;
-    util::bindFirst(&carIgnited, this, handler);
+    util::bindFirst(&carIgnited, &r, handler);
     minigame->subscriptionList.append(game->gameControl->connect<EventCarIgnite>(handler));
   }
-  connectEventHandlers();
+  r.connectEventHandlers();
   if (game != nullptr && game->services.clock != nullptr) game->services.clock->Reset();
-  clearButterflyStates();
+  r.clearButterflyStates();
   // The station icons along the position slider come with the HUD's slider
   // copies.
-  values.particleSetup = 0;
+  r.values.particleSetup = 0;
   stepPreparation();
 }
 
@@ -118,30 +131,30 @@ void jzvrender::onCarIgnite(bool playerCar) {
   }
 }
 
-void jzvrender::startWorldBuild() {
-  values.preparingSlot = currentSlot;
-  buildStage = BUILD_SETUP_RUNNING;
-  lockBuildFromMainThread(buildLock);
-  releaseSlot();
+void WorldLevelBuild::startWorldBuild() {
+  r.values.preparingSlot = r.currentSlot;
+  r.buildStage = BUILD_SETUP_RUNNING;
+  lockBuildFromMainThread(r.buildLock);
+  r.releaseSlot();
   captureBuildInput();
-  buildLock.Unlock();
-  startJob(makeTerrainBuildJob(this));
+  r.buildLock.Unlock();
+  startJob(makeTerrainBuildJob(&r));
 }
 
-void jzvrender::captureBuildInput() {
+void WorldLevelBuild::captureBuildInput() {
   WorldBuildInput input;
-  input.trackValue = values.trackValue;
-  if (Scene* scene = this->scene()) {
+  input.trackValue = r.values.trackValue;
+  if (Scene* scene = r.scene()) {
     input.groundCount = scene->playableGroundCount();
     ecs::Entity* ground = scene->playableGround(2).get();
     const HeightMap2d* profile = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
     if (profile != nullptr) input.heights = profile->heights;
-    captureStageItems(input);
+    r.captureStageItems(input);
   }
   buildInput = std::move(input);
 }
 
-void jzvrender::startJob(const std::function<void()>& job) {
+void WorldLevelBuild::startJob(const std::function<void()>& job) {
   jobsRunning.fetch_add(1);
   XThreadTask::StartWorker(
       [this, job] {
@@ -225,125 +238,60 @@ void jzvrender::releaseAllSlots() {
 // shared part.
 jzvrender::~jzvrender() {
   releaseEverySlotContents(*this);
-  delete rayPhysics;
+  shadowsPart->releasePhysics();
   delete dustParticles;
-  releaseSmallEffects();
+  effectsPart->releaseSmallEffects();
 }
 
-void jzvrender::setupRayShadows() {
-  values.terrainJitterSeed = buildInput.trackValue;
-  if (rayPhysics != nullptr) rayPhysics->registerMaterial("lap");
-  const int32_t slot = currentSlot;
-  if (buildInput.groundCount == 3) {
-    float* field = buildTerrainHeightField();
-    if (field != nullptr) {
-      qvector<cRayShadow*>& list = rayShadows[slot];
-      for (cRayShadow* old : list) delete old;
-      list.assign(1, nullptr);
-      auto* shadow = new cRayShadow(1);
-      list[0] = shadow;
-      shadow->lazyTargets = 1;
-      shadow->spacing = {0.5f, 1.0f, 1.0f};
-      shadow->objectOffset = {0.0f, 0.0f, -0.5f};
-      shadow->originX = values.buildRangeStart;
-      const TerrainBand band{values.terrainJitterSeed, minigameMode(), values.buildRangeStart};
-      shadow->build(field, terrainColumns, terrainRows, static_cast<int32_t>(chunkWidth),
-                    [band](GFXVertexBuffer* vertex, float columns, float rows, const VECTOR3& point,
-                           const VECTOR3& scale) { terrainVertexCallback(vertex, columns, rows, point, scale, band); });
-      delete[] field;
-      activeRayShadow = 0;
-    }
-  }
-  // The bake's light is fixed; the values are kept for the projector.
-  const VECTOR3 light{-0.69f, -0.36f, 0.68f};
-  const float length = std::sqrt(1.0681f);
-  values.shadowLight = {light.x / length, light.y / length, light.z / length};
-  values.shadowFactors[0] = 0.9f;
-  values.shadowFactors[1] = 0.8f;
-  values.shadowFactors[2] = 2.07f;
-  setupRoadVariants();
-}
-
-void jzvrender::stepPreparation() {
-  switch (buildStage.load()) {
+void WorldLevelBuild::stepPreparation() {
+  switch (r.buildStage.load()) {
     case BUILD_SETUP_DONE:
-      values.shadowCursor = 0;
-      values.shadowStep = 0;
-      buildStage = BUILD_SHADOWS;
+      r.values.shadowCursor = 0;
+      r.values.shadowStep = 0;
+      r.buildStage = BUILD_SHADOWS;
       break;
     case BUILD_SHADOWS:
       // Locked main-thread steps try once and retry next frame.
-      if (buildLock.TryLock()) {
-        generateRayShadows();
-        buildLock.Unlock();
+      if (r.buildLock.TryLock()) {
+        r.generateRayShadows();
+        r.buildLock.Unlock();
       }
       break;
     case BUILD_SHADOWS_DONE:
-      buildStage = BUILD_CUT_RUNNING;
-      startJob(makeDerivedMeshesJob(this));
+      r.buildStage = BUILD_CUT_RUNNING;
+      startJob(makeDerivedMeshesJob(&r));
       break;
     case BUILD_CUT_DONE:
-      if (buildLock.TryLock()) {
-        if (applyPendingMeshes()) buildStage = BUILD_CUT_APPLIED;
-        buildLock.Unlock();
+      if (r.buildLock.TryLock()) {
+        if (applyPendingMeshes()) r.buildStage = BUILD_CUT_APPLIED;
+        r.buildLock.Unlock();
       }
       break;
     case BUILD_CUT_APPLIED:
-      buildStage = BUILD_REDUCE_RUNNING;
-      startJob(makeReductionJob(this));
+      r.buildStage = BUILD_REDUCE_RUNNING;
+      startJob(makeReductionJob(&r));
       break;
     case BUILD_REDUCE_DONE:
-      if (buildLock.TryLock()) {
-        if (applyPendingMeshes()) buildStage = BUILD_REDUCE_APPLIED;
-        buildLock.Unlock();
+      if (r.buildLock.TryLock()) {
+        if (applyPendingMeshes()) r.buildStage = BUILD_REDUCE_APPLIED;
+        r.buildLock.Unlock();
       }
       break;
     case BUILD_REDUCE_APPLIED:
-      buildStage = BUILD_SCENERY_RUNNING;
-      startJob(makeGenerationEndJob(this));
+      r.buildStage = BUILD_SCENERY_RUNNING;
+      startJob(makeGenerationEndJob(&r));
       break;
     case BUILD_SCENERY_DONE:
-      values.preparationBusy = 0;
-      buildStage = BUILD_IDLE;
-      values.preparingSlot = -1;
-      readiness.fetch_or(2);
+      r.values.preparationBusy = 0;
+      r.buildStage = BUILD_IDLE;
+      r.values.preparingSlot = -1;
+      r.readiness.fetch_or(2);
       break;
     default: break;
   }
 }
 
-void jzvrender::generateRayShadows() {
-  int32_t& k = values.shadowCursor;
-  int32_t& j = values.shadowStep;
-  if (k < 0) return;
-  qvector<cRayShadow*>& list = rayShadows[currentSlot];
-  // A slot without a projector has nothing to bake.
-  if (list.empty() || k >= static_cast<int32_t>(list.size()) || list[k] == nullptr) {
-    k = -1;
-    buildStage = BUILD_SHADOWS_DONE;
-    return;
-  }
-  if (k == 0) list[0]->clearPending();
-  cRayShadow* shadow = list[k];
-  shadow->requestBake(static_cast<float>(j), 0.0f, static_cast<float>(j + 1), 1.0f);
-  std::printf("rayshadow generate %d  %d \n", k, j);
-  ++j;
-  if (j >= shadow->segmentCount()) {
-    j = 0;
-    ++k;
-    if (k >= static_cast<int32_t>(list.size())) {
-      k = -1;
-      buildStage = BUILD_SHADOWS_DONE;
-    }
-  }
-  if (kernel->m_manRenderTarget != nullptr && kernel->m_d3d != nullptr) {
-    if (cRenderTarget* target = kernel->m_manRenderTarget->Lookup("rtg_gameRender")) {
-      kernel->m_d3d->SetRenderTarget(target);
-    }
-  }
-}
-
-bool jzvrender::applyPendingMeshes() {
+bool WorldLevelBuild::applyPendingMeshes() {
   int32_t applied = 0;
   // False when the call's eleventh entry was applied before the list's end.
   auto apply = [&applied](qvector<PendingMesh>& list, bool bounds) {
@@ -361,7 +309,15 @@ bool jzvrender::applyPendingMeshes() {
     list.clear();
     return true;
   };
-  return apply(pendingMeshes, true) && apply(pendingMeshes2, false);
+  return apply(r.pendingMeshes, true) && apply(r.pendingMeshes2, false);
 }
+
+// --- the renderer's entries ---
+
+void jzvrender::startLevel() { buildPart->startLevel(); }
+void jzvrender::prepareLevel() { buildPart->prepareLevel(); }
+void jzvrender::startWorldBuild() { buildPart->startWorldBuild(); }
+void jzvrender::stepPreparation() { buildPart->stepPreparation(); }
+bool jzvrender::applyPendingMeshes() { return buildPart->applyPendingMeshes(); }
 
 }  // namespace zqv

@@ -14,6 +14,18 @@
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
+#include "minigame/world/internal/backdrop.h"
+#include "minigame/world/internal/camera_director.h"
+#include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/events.h"
+#include "minigame/world/internal/fly_objects.h"
+#include "minigame/world/internal/ground_deform.h"
+#include "minigame/world/internal/level_build.h"
+#include "minigame/world/internal/particles.h"
+#include "minigame/world/internal/segments.h"
+#include "minigame/world/internal/shadows.h"
+#include "minigame/world/internal/tank_tracks.h"
+#include "minigame/world/internal/vehicles.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_jobs.h"
 #include "model/object_manager.h"
@@ -44,7 +56,20 @@ void lockBuildFromMainThread(cXCriticalSection& buildLock) {
   }
 }
 
-jzvrender::jzvrender() : minigame(currentMinigame()) {
+jzvrender::jzvrender()
+    : minigame(currentMinigame()),
+      effectsPart(std::make_unique<WorldEffects>(*this, *shared)),
+      eventsPart(std::make_unique<WorldEvents>(*this)),
+      flyObjectsPart(std::make_unique<WorldFlyObjects>(*this)),
+      backdropPart(std::make_unique<WorldBackdrop>(*this, *shared)),
+      segmentsPart(std::make_unique<WorldSegments>(*this)),
+      buildPart(std::make_unique<WorldLevelBuild>(*this)),
+      shadowsPart(std::make_unique<WorldShadows>(*this)),
+      cameraPart(std::make_unique<WorldCameraDirector>(*this)),
+      particlesPart(std::make_unique<WorldParticles>(*this)),
+      vehiclesPart(std::make_unique<WorldVehicles>(*this)),
+      tankTracksPart(std::make_unique<WorldTankTracks>(*this)),
+      groundDeformPart(std::make_unique<WorldGroundDeform>(*this)) {
   vehicles.fallback() = InitWorldRecord();
   kernel = GetKernel();
   textures = kernel->m_manTexture;
@@ -63,7 +88,7 @@ antMenu* jzvrender::frontEnd() const { return minigame != nullptr ? minigame->fr
 void jzvrender::waitForBuild() {
   // A posted loader that has not taken the lock yet still holds this
   // renderer: wait for it too.
-  while (loadsPending.load() != 0 || jobsRunning.load() != 0) {
+  while (loadsPending.load() != 0 || buildPart->jobsRunning.load() != 0) {
     if (XThreadTask::IsMainThread()) XThreadTask::RunQueued(true);
     std::this_thread::yield();
   }
@@ -90,14 +115,13 @@ void jzvrender::resetLevel(int32_t full) {
   } else {
     releaseSlot();
   }
-  delete rayPhysics;
-  rayPhysics = nullptr;
+  shadowsPart->releasePhysics();
   if (dustParticles != nullptr) {
     dustParticles->Clear();
     delete dustParticles;
     dustParticles = nullptr;
   }
-  releaseSmallEffects();
+  effectsPart->releaseSmallEffects();
   // The magnet arcs' batch comes with its effect, which deletes it here.
   for (size_t k = 0; k < loadedFamilies.size(); ++k) {
     unloadObjectFamily(loadedFamilies[static_cast<int>(k)].c_str(), loadedFamilyCounts[static_cast<int>(k)]);

@@ -13,6 +13,7 @@
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/run_values.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/segments.h"
 #include "minigame/world/jzvrender.h"
 
 using namespace zqv;
@@ -133,7 +134,7 @@ TEST(FrontEndLevels, ModeFiveTimeLimitAddsATenthOfTheSegment) {
   game.renderer->segments.push_back(TrackSegment());
   game.renderer->segments[0].entryX = 100;
   game.renderer->segments[0].exitX = 350;
-  game.renderer->lastEnteredSegment = 0;
+  game.renderer->trackSegments().lastEnteredSegment = 0;
   Scene scene;
   game.state.scene = &scene;
   EXPECT_FLOAT_EQ(menu.levelTimeLimit(0, 0), 85.0f);

@@ -15,6 +15,7 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/state/kocsi3d.h"
+#include "minigame/world/internal/effects.h"
 #include "minigame/world/jzvrender.h"
 
 using namespace zqv;
@@ -201,22 +202,22 @@ TEST(Launcher, ARocketFlashesAndItsHitBurstsAndDigsInTheRenderer) {
   const EntityHandle rocket = w.range.fire("rocket", pair);
   ASSERT_NE(rocket.get(), nullptr);
   // The muzzle flash: kind 3 half a unit behind the launch, 1.2 above it.
-  ASSERT_EQ(renderer.effectQueue.size(), 1u);
-  const EffectRecord& flash = renderer.effectQueue[0];
+  ASSERT_EQ(renderer.effects().queue().size(), 1u);
+  const EffectRecord& flash = renderer.effects().queue()[0];
   EXPECT_EQ(flash.kind, 3);
   EXPECT_NEAR(flash.x, 20.0f + 2.5f - 1.2f - 0.5f, 1e-4f);
   EXPECT_NEAR(flash.y, 10.0f + 1.5f - 0.6f + 1.2f - 1.0f, 1e-4f);
   EXPECT_NEAR(flash.z, 2.7f - 2.0f, 1e-4f);
   EXPECT_EQ(flash.scale, 0.5f);
-  EXPECT_EQ(renderer.markerPoints.size(), 1u);
+  EXPECT_EQ(renderer.effects().markerPoints.size(), 1u);
 
   // The hit: the renderer's burst and its crater in the shown ground.
   rocket.get()->getComponent<Collectable>()->collected = 1;
   w.range.launcher.lifetime = 10;
   w.range.launcher.update(1.0f / 60.0f);
   ASSERT_EQ(rocket.get(), nullptr);
-  ASSERT_EQ(renderer.effectQueue.size(), 2u) << "the hit's burst";
-  EXPECT_LE(renderer.effectQueue[1].kind, 1);
+  ASSERT_EQ(renderer.effects().queue().size(), 2u) << "the hit's burst";
+  EXPECT_LE(renderer.effects().queue()[1].kind, 1);
   EXPECT_EQ(renderer.values.burstFlag, 1);
   EXPECT_LT(w.groundSum(), 0.0f) << "a crater";
 }
@@ -227,7 +228,7 @@ TEST(Launcher, AShotThatHitsAShootableLeavesTheRendererAHitEffect) {
   const EntityHandle shootable = w.range.actor(1, 23, 11);
   shootable.get()->addComponent<extraShootable>();
   const EntityHandle bullet = w.range.fire("bullet", pair);
-  const size_t before = w.game.renderer->effectQueue.size();
+  const size_t before = w.game.renderer->effects().queue().size();
   extraCollider* collider = bullet.get()->getComponent<extraCollider>();
   ASSERT_NE(collider, nullptr);
   collider->touched = 1;
@@ -235,8 +236,8 @@ TEST(Launcher, AShotThatHitsAShootableLeavesTheRendererAHitEffect) {
   w.range.launcher.lifetime = 10;
   w.range.launcher.update(1.0f / 60.0f);
   EXPECT_EQ(shootable.get(), nullptr);
-  ASSERT_GE(w.game.renderer->effectQueue.size(), before + 1);
-  EXPECT_EQ(w.game.renderer->effectQueue[before].kind, 3) << "the shot's hit effect comes first";
+  ASSERT_GE(w.game.renderer->effects().queue().size(), before + 1);
+  EXPECT_EQ(w.game.renderer->effects().queue()[before].kind, 3) << "the shot's hit effect comes first";
 }
 
 TEST(Launcher, HomingLiftsItsAimOverATargetInTheAir) {

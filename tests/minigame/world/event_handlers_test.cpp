@@ -13,6 +13,8 @@
 #include "minigame/events/minigame_events.h"
 #include "minigame/framework/ecs/component_manager.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/events.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {
@@ -30,14 +32,14 @@ struct EventHandlers : WorldFixture {
     level.scene->player.get()->addComponent<Position>(0.0f, 0.0f);
     level.scene->exitPosition[0] = 1000;
     renderer->frameSteps.playSound = [this](const std::string& name) { sounds.push_back(name); };
-    renderer->effectQueue.clear();
+    renderer->effects().queue().clear();
     renderer->values.burstFlag = 0;
     renderer->connectEventHandlers();
   }
   void TearDown() override {
     scope.state->subscriptionList.releaseAll();
     scope.state->watchList.releaseAll();
-    renderer->effectQueue.clear();
+    renderer->effects().queue().clear();
     scope.state->scene = nullptr;
     WorldFixture::TearDown();
   }
@@ -75,8 +77,8 @@ TEST_F(EventHandlers, ARocketKeepsItsFlagAndAnUndiggingOneStillBursts) {
   EXPECT_EQ(sounds.back(), "meteor_impact_metal");
   EXPECT_EQ(renderer->values.burstFlag, 1);
   EXPECT_EQ(renderer->values.lastExplosion.x, 60.0f);
-  ASSERT_EQ(renderer->effectQueue.size(), 1u);
-  EXPECT_EQ(renderer->effectQueue[0].kind, 0) << "on the ground";
+  ASSERT_EQ(renderer->effects().queue().size(), 1u);
+  EXPECT_EQ(renderer->effects().queue()[0].kind, 0) << "on the ground";
 
   rocket.get()->getComponent<extraRocket>()->state = 1;
   renderer->onProjectileDestroyed(rocket.get());
@@ -89,13 +91,13 @@ TEST_F(EventHandlers, BulletABurstsSmallerRightAndUpAfterTheAirDrop) {
   rocket->label1 = "bulletA";
   rocket->value7 = 0;
   renderer->onProjectileDestroyed(bullet.get());
-  ASSERT_EQ(renderer->effectQueue.size(), 1u);
-  const EffectRecord& burst = renderer->effectQueue[0];
+  ASSERT_EQ(renderer->effects().queue().size(), 1u);
+  const EffectRecord& burst = renderer->effects().queue()[0];
   EXPECT_EQ(burst.kind, 1) << "more than 1 above the ground";
   EXPECT_EQ(burst.scale, 0.5f);
   EXPECT_EQ(burst.x, 31.0f);
   EXPECT_FLOAT_EQ(burst.y, 10 - 2.5f + 1.5f - 1.0f);
-  EXPECT_TRUE(renderer->markerPoints.empty());
+  EXPECT_TRUE(renderer->effects().markerPoints.empty());
 }
 
 TEST_F(EventHandlers, MeteorsNeedTheirListEntryAndThePlayersHitDigsNothing) {
@@ -103,7 +105,7 @@ TEST_F(EventHandlers, MeteorsNeedTheirListEntryAndThePlayersHitDigsNothing) {
   stray.get()->addComponent<extrameteor>();
   stray.get()->addComponent<extraInfo>()->scale = 1.0f;
   renderer->onProjectileDestroyed(stray.get());
-  EXPECT_TRUE(renderer->impactRecords.empty());
+  EXPECT_TRUE(renderer->events().impactRecords.empty());
   EXPECT_FALSE(dug());
 
   EntityHandle meteor = body(50, 0);
@@ -113,8 +115,8 @@ TEST_F(EventHandlers, MeteorsNeedTheirListEntryAndThePlayersHitDigsNothing) {
   EXPECT_EQ(sounds.back(), "meteor_falling");
   meteor.get()->collector = level.scene->player.get();
   renderer->onProjectileDestroyed(meteor.get());
-  ASSERT_EQ(renderer->impactRecords.size(), 1u);
-  EXPECT_EQ(renderer->impactRecords[0].variant, 1);
+  ASSERT_EQ(renderer->events().impactRecords.size(), 1u);
+  EXPECT_EQ(renderer->events().impactRecords[0].variant, 1);
   EXPECT_EQ(sounds.back(), "meteor_impact_metal");
   EXPECT_FALSE(dug());
 
@@ -130,12 +132,12 @@ TEST_F(EventHandlers, MinesBlowUpInModeFiveAndDigElsewhere) {
   modeSettings().mode = 5;
   level.scene->emit<EventMineDetonated>(mine.get());
   EXPECT_EQ(sounds, (std::vector<std::string>{"bomb_detonation", "landmine"}));
-  EXPECT_EQ(renderer->effectQueue.size(), 1u);
+  EXPECT_EQ(renderer->effects().queue().size(), 1u);
   EXPECT_FALSE(dug());
 
   modeSettings().mode = 2;
   level.scene->emit<EventMineDetonated>(mine.get());
-  EXPECT_EQ(renderer->effectQueue.size(), 1u);
+  EXPECT_EQ(renderer->effects().queue().size(), 1u);
   // A crater of 10 at x - 2 = 38: samples 76 to 85, deepest at 81.
   EXPECT_EQ(map->heights[76], 0.0f);
   EXPECT_NEAR(map->heights[81], -0.45f, 1e-5f);
@@ -146,28 +148,28 @@ TEST_F(EventHandlers, AGroundChangeBeforeTheFirstSampleOnlyPlaysMagic) {
   ecs::Entity* ground = level.scene->getGround(level.scene->currentGround).get();
   level.scene->emit<EventGroundChanged>(ground, 0.2f, 0.1f);
   EXPECT_EQ(sounds, std::vector<std::string>{"magic"});
-  EXPECT_TRUE(renderer->groundChanges.empty());
+  EXPECT_TRUE(renderer->events().groundChanges.empty());
 
   map->heights[40] = 2;
   level.scene->emit<EventGroundChanged>(ground, 22.0f, 2.0f);  // x 20, from sample 39, 9 wide
-  ASSERT_EQ(renderer->groundChanges.size(), 1u);
-  EXPECT_EQ(renderer->groundChanges[0].x, 20.0f);
-  EXPECT_EQ(renderer->groundChanges[0].height, 2.0f);
-  EXPECT_EQ(renderer->groundChanges[0].halfWidth, 4);
+  ASSERT_EQ(renderer->events().groundChanges.size(), 1u);
+  EXPECT_EQ(renderer->events().groundChanges[0].x, 20.0f);
+  EXPECT_EQ(renderer->events().groundChanges[0].height, 2.0f);
+  EXPECT_EQ(renderer->events().groundChanges[0].halfWidth, 4);
 }
 
 TEST_F(EventHandlers, MagnetsAndSmokeFollowTheirEvents) {
   EntityHandle car = body(0, 0);
   level.scene->emit<EventStartMagnet>(car.get());
-  EXPECT_EQ(renderer->magnetActive, 1);
+  EXPECT_EQ(renderer->events().magnetActive, 1);
   EXPECT_NE(car.get()->getComponent<extramagnet>(), nullptr);
   level.scene->emit<EventStopMagnet>(car.get());
-  EXPECT_EQ(renderer->magnetActive, 0);
+  EXPECT_EQ(renderer->events().magnetActive, 0);
   EXPECT_EQ(car.get()->getComponent<extramagnet>(), nullptr);
   level.scene->emit<EventStartSmokeing>(car.get());
-  EXPECT_EQ(renderer->smokingEntity, car.get());
+  EXPECT_EQ(renderer->events().smokingEntity, car.get());
   level.scene->emit<EventStopSmokeing>(car.get());
-  EXPECT_EQ(renderer->smokingEntity, nullptr);
+  EXPECT_EQ(renderer->events().smokingEntity, nullptr);
   level.scene->emit<EventRocketTick>();
   EXPECT_EQ(sounds.back(), "beep");
 }

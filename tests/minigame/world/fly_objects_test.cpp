@@ -1,6 +1,8 @@
 // The sky's fly objects: spawning by channel and slot, the pause, the
 // "repcsi" bodies led to the drawn planes or parked, mirrored birds, the
 // circling planes and the ground profile's measure.
+#include "minigame/world/internal/fly_objects.h"
+
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -26,7 +28,7 @@ struct FlyObjects : WorldFixture {
     scope.state->scene = level.scene.get();
     savedModels = renderer->flyObjectModels;
     renderer->flyObjectModels = {"repcsi5", "repcsi4", "repcsi1", "sas", "sas2", "siraly", "balloon"};
-    renderer->flyObjects = FlyObjectState{};
+    renderer->flyObjectPart().state() = FlyObjectState{};
     for (const std::string& name : renderer->flyObjectModels) {
       if (name.find("repcsi") != std::string::npos) {
         reader.Add(kFolder, name, {{"body", -1, 1}, {"prop", -0.1f, 0.1f}});
@@ -44,7 +46,7 @@ struct FlyObjects : WorldFixture {
   }
   void TearDown() override {
     renderer->flyObjectModels = savedModels;
-    renderer->flyObjects = FlyObjectState{};
+    renderer->flyObjectPart().state() = FlyObjectState{};
     scope.state->scene = nullptr;
     WorldFixture::TearDown();
   }
@@ -57,7 +59,7 @@ struct FlyObjects : WorldFixture {
     o.velocity.x = kind == 4 ? -10.0f : kind == 2 ? -6.0f : -2.0f;  // as spawned
     return o;
   }
-  std::vector<FlyObject>& List() { return renderer->flyObjects.objects; }
+  std::vector<FlyObject>& List() { return renderer->flyObjectPart().state().objects; }
   // An entity named "repcsi" with a body at (x, y).
   b2Body* PlaneBody(float x, float y) {
     EntityHandle entity = level.world->entities->createEntity();
@@ -78,8 +80,8 @@ struct FlyObjects : WorldFixture {
 };
 
 TEST_F(FlyObjects, DueChannelsSpawnAPlaneAndABirdOrBalloonAtTheRightEdge) {
-  renderer->flyObjects.spawnTimers[0] = -1;
-  renderer->flyObjects.spawnTimers[1] = -1;
+  renderer->flyObjectPart().state().spawnTimers[0] = -1;
+  renderer->flyObjectPart().state().spawnTimers[1] = -1;
   renderer->updateFlyObjects();
   ASSERT_EQ(List().size(), 2u);
   const FlyObject& plane = List()[0];
@@ -95,33 +97,33 @@ TEST_F(FlyObjects, DueChannelsSpawnAPlaneAndABirdOrBalloonAtTheRightEdge) {
     EXPECT_GE(second.slot, 1);
     EXPECT_GE(second.scale, 0.8f);
   }
-  for (float timer : renderer->flyObjects.spawnTimers) {
+  for (float timer : renderer->flyObjectPart().state().spawnTimers) {
     EXPECT_GE(timer, 7.0f);
     EXPECT_LT(timer, 11.0f);
   }
   EXPECT_FLOAT_EQ(renderer->gameTime, 0.1f);
 
   // A timer of 0 or more only counts down.
-  const float before = renderer->flyObjects.spawnTimers[0];
+  const float before = renderer->flyObjectPart().state().spawnTimers[0];
   renderer->updateFlyObjects();
   EXPECT_EQ(List().size(), 2u);
-  EXPECT_FLOAT_EQ(renderer->flyObjects.spawnTimers[0], before - 0.1f);
+  EXPECT_FLOAT_EQ(renderer->flyObjectPart().state().spawnTimers[0], before - 0.1f);
 }
 
 TEST_F(FlyObjects, SevenAliveNeitherSpawnNorCountDown) {
   for (int32_t i = 0; i < 7; ++i) List().push_back(Object(1, 100, i, 6));
-  renderer->flyObjects.spawnTimers[0] = -1;
-  renderer->flyObjects.spawnTimers[1] = 3;
+  renderer->flyObjectPart().state().spawnTimers[0] = -1;
+  renderer->flyObjectPart().state().spawnTimers[1] = 3;
   renderer->updateFlyObjects();
   EXPECT_EQ(List().size(), 7u);
-  EXPECT_EQ(renderer->flyObjects.spawnTimers[0], -1.0f);
-  EXPECT_EQ(renderer->flyObjects.spawnTimers[1], 3.0f);
+  EXPECT_EQ(renderer->flyObjectPart().state().spawnTimers[0], -1.0f);
+  EXPECT_EQ(renderer->flyObjectPart().state().spawnTimers[1], 3.0f);
 
   // Six alive: both channels may spawn in one frame, eight in all.
   List().pop_back();
   renderer->flyObjectModels[3] = renderer->flyObjectModels[4] = renderer->flyObjectModels[5] = "sas";
   for (FlyObject& o : List()) o.slot = 50 + o.slot;
-  renderer->flyObjects.spawnTimers[1] = -1;
+  renderer->flyObjectPart().state().spawnTimers[1] = -1;
   renderer->updateFlyObjects();
   EXPECT_EQ(List().size(), 8u);
 }
@@ -130,11 +132,11 @@ TEST_F(FlyObjects, ASlotClashSpawnsNothingAndTheChannelRetries) {
   // Every channel-1 draw is a balloon, slot 0 to 4; all five are taken.
   for (int32_t i = 3; i < 7; ++i) renderer->flyObjectModels[static_cast<size_t>(i)] = "balloon";
   for (int32_t slot = 0; slot < 5; ++slot) List().push_back(Object(1, 100 + 10.0f * slot, slot, 6));
-  renderer->flyObjects.spawnTimers[0] = 5;
-  renderer->flyObjects.spawnTimers[1] = -1;
+  renderer->flyObjectPart().state().spawnTimers[0] = 5;
+  renderer->flyObjectPart().state().spawnTimers[1] = -1;
   renderer->updateFlyObjects();
   EXPECT_EQ(List().size(), 5u);
-  EXPECT_EQ(renderer->flyObjects.spawnTimers[1], -1.0f) << "still due";
+  EXPECT_EQ(renderer->flyObjectPart().state().spawnTimers[1], -1.0f) << "still due";
 
   List().erase(List().begin() + 3);  // slot 3 frees
   int32_t frames = 0;
@@ -146,21 +148,21 @@ TEST_F(FlyObjects, ASlotClashSpawnsNothingAndTheChannelRetries) {
   EXPECT_EQ(List().back().slot, 3);
   EXPECT_EQ(List().back().kind, 1);
   EXPECT_FLOAT_EQ(List().back().velocity.x, -2.0f);
-  EXPECT_GE(renderer->flyObjects.spawnTimers[1], 7.0f);
+  EXPECT_GE(renderer->flyObjectPart().state().spawnTimers[1], 7.0f);
 }
 
 TEST_F(FlyObjects, PausedNothingMovesOrSpawnsButTheRollClocksRun) {
   List().push_back(Object(4, 100, 0, 0));
-  renderer->flyObjects.spawnTimers[0] = -1;
-  renderer->flyObjects.spawnTimers[1] = -1;
+  renderer->flyObjectPart().state().spawnTimers[0] = -1;
+  renderer->flyObjectPart().state().spawnTimers[1] = -1;
   renderer->gameTime = 2;
   level.scene->paused = true;
   renderer->updateFlyObjects();
   ASSERT_EQ(List().size(), 1u);
   EXPECT_EQ(List()[0].position.x, 100.0f);
   EXPECT_EQ(renderer->gameTime, 2.0f);
-  EXPECT_FLOAT_EQ(renderer->flyObjects.planeRollClock, 0.1f);
-  EXPECT_FLOAT_EQ(renderer->flyObjects.circlingRollClock, 0.2f) << "two circling planes";
+  EXPECT_FLOAT_EQ(renderer->flyObjectPart().state().planeRollClock, 0.1f);
+  EXPECT_FLOAT_EQ(renderer->flyObjectPart().state().circlingRollClock, 0.2f) << "two circling planes";
   EXPECT_FALSE(draws.XsOf("prop").empty()) << "still drawn";
 
   level.scene->paused = false;
@@ -237,8 +239,8 @@ TEST_F(FlyObjects, TwoPlanesCircleOncePerFortySeconds) {
   const float a = 0.1f * 2 * 3.14159265f / 40;
   EXPECT_NEAR(xs[0], 350 + 100 * std::sin(a), 1e-3f);
   EXPECT_NEAR(xs[1], 350 + 200 * std::sin(a), 1e-3f);
-  EXPECT_EQ(renderer->flyObjects.circlingLast[0].y, 40.0f);
-  EXPECT_NEAR(renderer->flyObjects.circlingLast[0].z, 190 + 200 * std::cos(a), 1e-3f);
+  EXPECT_EQ(renderer->flyObjectPart().state().circlingLast[0].y, 40.0f);
+  EXPECT_NEAR(renderer->flyObjectPart().state().circlingLast[0].z, 190 + 200 * std::cos(a), 1e-3f);
 
   // Paused, the planes stand and keep the heading of their last motion.
   renderer->updateFlyObjects();
@@ -256,7 +258,7 @@ TEST_F(FlyObjects, TwoPlanesCircleOncePerFortySeconds) {
 
 TEST_F(FlyObjects, NothingHappensWithoutModels) {
   renderer->flyObjectModels.clear();
-  renderer->flyObjects.spawnTimers[0] = -1;
+  renderer->flyObjectPart().state().spawnTimers[0] = -1;
   renderer->updateFlyObjects();
   EXPECT_TRUE(List().empty());
   EXPECT_EQ(renderer->gameTime, 0.0f);
@@ -264,19 +266,19 @@ TEST_F(FlyObjects, NothingHappensWithoutModels) {
 
 TEST_F(FlyObjects, RunResetEmptiesTheListAndTimersKeepsTheClocks) {
   List().push_back(Object(1, 100, 0, 6));
-  renderer->flyObjects.spawnTimers[1] = 4;
-  renderer->flyObjects.planeRollClock = 3;
-  renderer->resetFlyObjects();
+  renderer->flyObjectPart().state().spawnTimers[1] = 4;
+  renderer->flyObjectPart().state().planeRollClock = 3;
+  renderer->flyObjectPart().resetFlyObjects();
   EXPECT_TRUE(List().empty());
-  EXPECT_EQ(renderer->flyObjects.spawnTimers[1], 0.0f);
-  EXPECT_EQ(renderer->flyObjects.planeRollClock, 3.0f);
+  EXPECT_EQ(renderer->flyObjectPart().state().spawnTimers[1], 0.0f);
+  EXPECT_EQ(renderer->flyObjectPart().state().planeRollClock, 3.0f);
 }
 
 TEST_F(FlyObjects, GroundProfileMeasuresWholeStepsAndTheHighestHeight) {
   HeightMap2d* map = level.scene->getGround(level.scene->currentGround).get()->getComponent<HeightMap2d>();
   map->spacing = 0.5f;
   map->heights = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-  const VECTOR3 measured = renderer->measureGroundProfile(level.scene->currentGround);
+  const VECTOR3 measured = renderer->flyObjectPart().measureGroundProfile(level.scene->currentGround);
   EXPECT_EQ(measured.x, 5.0f);
   EXPECT_EQ(measured.y, 8.0f) << "x 0 to 4 read the even samples";
   EXPECT_EQ(measured.z, 0.0f);

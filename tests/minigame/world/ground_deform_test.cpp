@@ -11,6 +11,7 @@
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/scene.h"
 #include "minigame/world/jzvrender.h"
+#include "minigame/world/world_helpers.h"
 
 namespace ground_deform_test {
 
@@ -71,7 +72,7 @@ TEST_F(GroundDeform, ARunNearTheEndMovesLeftAndNegativeSamplesAreSkipped) {
   map->deformation.resize(12);
   renderer.digCrater(0, 5, 1.0f);  // starts at 12 - 5 - 10 = -3
   SUCCEED() << "samples below 0 are skipped";
-  EXPECT_EQ(zqv::jzvrender::clampedGroundStart(0, 5, 12), -3);
+  EXPECT_EQ(zqv::clampedGroundStart(0, 5, 12), -3);
 }
 
 TEST_F(GroundDeform, TheResetRestoresTheLevelStartAfterEveryTool) {

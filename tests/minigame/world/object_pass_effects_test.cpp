@@ -7,6 +7,8 @@
 #include "effects/particle_world.h"
 #include "kernel/random.h"
 #include "minigame/components/vehicle_components.h"
+#include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/events.h"
 #include "object_pass_support.h"
 
 namespace zqv::worldtest {
@@ -76,8 +78,8 @@ TEST_F(ObjectPassPickups, ChestsSpinOnceInSixSecondsAndShrinkAwayOnceTaken) {
     ASSERT_EQ(drawn.Names(), std::vector<std::string>{"lid"}) << "first mesh only";
     ExpectMatrixNear(drawn.draws[0].matrix, rotateY(turn) * S(s) * T(2, 3.5f, 1.25f), 1e-5f);
   }
-  ASSERT_EQ(renderer->puffPoints.size(), 3u);
-  EXPECT_FLOAT_EQ(renderer->puffPoints[2].y, 3.5f);
+  ASSERT_EQ(renderer->effects().puffPoints.size(), 3u);
+  EXPECT_FLOAT_EQ(renderer->effects().puffPoints[2].y, 3.5f);
 
   Collectable* taken = chest->addComponent<Collectable>(uint8_t{1});
   taken->collected = 1;
@@ -89,7 +91,7 @@ TEST_F(ObjectPassPickups, ChestsSpinOnceInSixSecondsAndShrinkAwayOnceTaken) {
   taken->fade = 0;
   Pass(0);
   EXPECT_TRUE(drawn.draws.empty());
-  EXPECT_EQ(renderer->puffPoints.size(), 4u) << "no point for a chest not drawn";
+  EXPECT_EQ(renderer->effects().puffPoints.size(), 4u) << "no point for a chest not drawn";
 }
 
 TEST_F(ObjectPassPickups, WatchesAndAwardsStandInForChestsAndBalloons) {
@@ -269,7 +271,7 @@ TEST_F(ObjectPassLava, FragmentsFlyOutInAnArcAndRecordsRetireAfterASecond) {
   record.position = VECTOR3{10, 2, 0};
   record.age = 0.5f;
   record.variant = 5;
-  renderer->impactRecords.push_back(record);
+  renderer->events().impactRecords.push_back(record);
   Pass(0);
   ASSERT_EQ(drawn.Names(), (std::vector<std::string>{"rock05_01", "rock05_02", "rock05_03", "rock05_04", "rock05_05"}));
   const float kf = 5.0f / 7.0f;
@@ -282,27 +284,27 @@ TEST_F(ObjectPassLava, FragmentsFlyOutInAnArcAndRecordsRetireAfterASecond) {
                      4 + std::cos(angle) * 0.5f * (kf * 0.5f + 1)};
     ExpectMatrixNear(m, rotateY(kf * kPi) * rotateZ(0.3f) * S(0.01f) * T(at.x, at.y, at.z), 1e-5f);
   }
-  EXPECT_FLOAT_EQ(renderer->impactRecords[0].age, 0.6f);
+  EXPECT_FLOAT_EQ(renderer->events().impactRecords[0].age, 0.6f);
 
   // At age 1 the fragments are back at the impact height, then retire.
-  renderer->impactRecords[0].age = 1.0f;
+  renderer->events().impactRecords[0].age = 1.0f;
   ImpactRecord other = record;
   other.variant = 2;
   other.age = 0;
-  renderer->impactRecords.push_back(other);
+  renderer->events().impactRecords.push_back(other);
   Pass(0);
   ASSERT_EQ(drawn.draws.size(), 5u) << "the moved record waits a call";
   for (const MatrixDraw& d : drawn.draws) EXPECT_NEAR(d.matrix.m[13], 2.0f, 1e-5f);
-  ASSERT_EQ(renderer->impactRecords.size(), 1u);
-  EXPECT_EQ(renderer->impactRecords[0].variant, 2);
-  EXPECT_FLOAT_EQ(renderer->impactRecords[0].age, 0.0f);
+  ASSERT_EQ(renderer->events().impactRecords.size(), 1u);
+  EXPECT_EQ(renderer->events().impactRecords[0].variant, 2);
+  EXPECT_FLOAT_EQ(renderer->events().impactRecords[0].age, 0.0f);
   Pass(0);
   EXPECT_EQ(drawn.Names(), std::vector<std::string>{"rock02_01"});
 
   scene->levelName = "level3";
   Pass(0);
   EXPECT_TRUE(drawn.draws.empty());
-  EXPECT_FLOAT_EQ(renderer->impactRecords[0].age, 0.1f) << "neither drawn nor aged";
+  EXPECT_FLOAT_EQ(renderer->events().impactRecords[0].age, 0.1f) << "neither drawn nor aged";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "kernel/random.h"
 #include "minigame/components/vehicle_components.h"
+#include "minigame/world/internal/events.h"
 #include "object_pass_support.h"
 
 namespace zqv::worldtest {
@@ -310,7 +311,7 @@ TEST_F(ObjectPass, MeteorsShowTheRockVariantOfTheirPlaceInTheMeteorList) {
     ecs::Entity* meteor = Place("projectile", static_cast<float>(k), 0, 1);
     meteor->addComponent<extrameteor>()->scale = 2.0f;
     meteor->addComponent<extraRocket>();  // both: a meteor
-    if (k < 6) renderer->fallingMeteors.push_back(meteor->id);
+    if (k < 6) renderer->events().fallingMeteors.push_back(meteor->id);
     meteors.push_back(meteor);
   }
   Pass(0);

@@ -11,6 +11,9 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/events.h"
+#include "minigame/world/world_helpers.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {
@@ -48,7 +51,7 @@ struct Particles : WorldFixture {
 
 TEST_F(Particles, EachMarkerPointBurstsOnItsOwnFrameNewestFirst) {
   jzvrender& r = *renderer;
-  r.markerPoints = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+  r.effects().markerPoints = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
   for (float expected : {3.0f, 2.0f, 1.0f}) {
     shared.Clear();
     r.emitParticles();
@@ -56,17 +59,17 @@ TEST_F(Particles, EachMarkerPointBurstsOnItsOwnFrameNewestFirst) {
     ASSERT_EQ(live.size(), 10u);
     for (const sParticleDesc& p : live) EXPECT_EQ(p.position.x, expected);
   }
-  EXPECT_TRUE(r.markerPoints.empty());
+  EXPECT_TRUE(r.effects().markerPoints.empty());
 
   level.scene->paused = true;
-  r.markerPoints = {{1, 0, 0}};
+  r.effects().markerPoints = {{1, 0, 0}};
   r.emitParticles();
-  EXPECT_EQ(r.markerPoints.size(), 1u) << "nothing while paused";
+  EXPECT_EQ(r.effects().markerPoints.size(), 1u) << "nothing while paused";
 }
 
 TEST_F(Particles, GroundChangeSparksSpreadOverTheHalfWidth) {
   jzvrender& r = *renderer;
-  r.groundChanges.push_back(GroundChangeRecord{100, 5, 2, 40, 0});
+  r.events().groundChanges.push_back(GroundChangeRecord{100, 5, 2, 40, 0});
   renderer->particleFrame = 7;  // the next frame is an eighth one
   r.emitParticles();
   const std::vector<sParticleDesc> sparks = Live(dust);
@@ -79,7 +82,7 @@ TEST_F(Particles, GroundChangeSparksSpreadOverTheHalfWidth) {
     EXPECT_EQ(p.colour & 0xFFFFFFu, 250u | (60u << 8)) << "layer 0 sparks red";
   }
   EXPECT_NEAR(high - low, 28.0f, 4.0f) << "40 x 14 / 20, give or take the jitter";
-  EXPECT_TRUE(r.groundChanges.empty());
+  EXPECT_TRUE(r.events().groundChanges.empty());
 }
 
 // A car "testcar" whose four wheels stand at x 1 to 4 and whose exhaust
@@ -234,8 +237,8 @@ TEST_F(VehiclePass, PartMatricesGoToTheMeshesInModelOrder) {
 }
 
 TEST(WheelDust, SkidCapsTheForwardPart) {
-  EXPECT_NEAR(jzvrender::emitterWheelSkid(-20, 5), 13.54f, 1e-4f);
-  EXPECT_NEAR(jzvrender::emitterWheelSkid(-20, 10), 2.92f, 1e-4f);
+  EXPECT_NEAR(emitterWheelSkid(-20, 5), 13.54f, 1e-4f);
+  EXPECT_NEAR(emitterWheelSkid(-20, 10), 2.92f, 1e-4f);
 }
 
 TEST_F(Particles, GroundDustRisesFromTheShownGround) {

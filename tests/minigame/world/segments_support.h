@@ -13,6 +13,7 @@
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/scene.h"
 #include "minigame/systems/editor_control_system.h"
+#include "minigame/world/internal/segments.h"
 #include "minigame/world/jzvrender.h"
 
 namespace zqv {
@@ -29,7 +30,7 @@ struct SegmentTrack {
     scene.player = player;
     scene.run.running = true;
     renderer = std::make_unique<jzvrender>();
-    renderer->extendGround = [this] { return ground += 1000; };
+    renderer->trackSegments().extendGround = [this] { return ground += 1000; };
     renderer->readiness = 7;
     renderer->resetSegments();
   }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "minigame/world/internal/segments.h"
 #include "segments_support.h"
 
 namespace zqv {
@@ -54,7 +55,7 @@ TEST_F(Segments, GrowDetectFlashAndGiveTheEntryBonusOnce) {
   EXPECT_FLOAT_EQ(Front().delayedCalls.record(0).countdown, 0.3f);
   EXPECT_EQ(Front().segmentNumber, 1);
   EXPECT_FLOAT_EQ(Front().extratime, 50.0f) << "mode 2: 1 x 10 + 30 remaining + 15 - 5";
-  EXPECT_EQ(renderer->lastEnteredSegment, 1);
+  EXPECT_EQ(renderer->trackSegments().lastEnteredSegment, 1);
   EXPECT_FLOAT_EQ(renderer->segmentSpan(), 500.0f);
 
   // The hide runs after 0.3 s even while paused.
@@ -74,22 +75,23 @@ TEST_F(Segments, GrowDetectFlashAndGiveTheEntryBonusOnce) {
   EXPECT_EQ(Front().extratime, -1.0f);
   At(1100.0f);
   At(1600.0f);
-  ASSERT_GE(renderer->newestSegment, 3);
+  ASSERT_GE(renderer->trackSegments().newestSegment, 3);
   At(10.0f);
   EXPECT_EQ(renderer->values.lastProcessedSegment, 0);
 }
 
 TEST_F(Segments, ModeFiveCapsTheBonusFactorAtTen) {
   modeSettings().mode = 5;
-  while (renderer->lastEnteredSegment < 11) At(Trigger(renderer->newestSegment) - 36.0f);
-  ASSERT_EQ(renderer->newestSegment, 12);
+  while (renderer->trackSegments().lastEnteredSegment < 11)
+    At(Trigger(renderer->trackSegments().newestSegment) - 36.0f);
+  ASSERT_EQ(renderer->trackSegments().newestSegment, 12);
   const float x = Trigger(12) - 36.0f;
   scene.timeLimit = 50;
   scene.run.raceTime = 20;
   renderer->values.lastProgressX = x;  // no distance this frame
   Front().score = 0;
   At(x);
-  ASSERT_EQ(renderer->lastEnteredSegment, 12);
+  ASSERT_EQ(renderer->trackSegments().lastEnteredSegment, 12);
   EXPECT_FLOAT_EQ(Front().score, 10 * 30 * 10 + 10 * 1000);
 }
 
@@ -104,9 +106,9 @@ TEST_F(Segments, ScoreBonusesOfModesFiveAndSixAreShown) {
     modeSettings().mode = c.mode;
     scene.timeLimit = 50;
     scene.run.raceTime = 20;
-    const int32_t entered = renderer->lastEnteredSegment;
-    At(Trigger(renderer->newestSegment) - 36.0f);
-    ASSERT_EQ(renderer->lastEnteredSegment, entered + 1) << "mode " << c.mode;
+    const int32_t entered = renderer->trackSegments().lastEnteredSegment;
+    At(Trigger(renderer->trackSegments().newestSegment) - 36.0f);
+    ASSERT_EQ(renderer->trackSegments().lastEnteredSegment, entered + 1) << "mode " << c.mode;
     EXPECT_FLOAT_EQ(Front().delayedCalls.record(5).countdown, c.shown) << "mode " << c.mode;
   }
 }
@@ -129,11 +131,11 @@ TEST_F(Segments, ALevelStartThatKeepsTheWorldForgetsEntriesAndPopulations) {
   EXPECT_EQ(renderer->values.lastProcessedSegment, -1);
   EXPECT_EQ(renderer->values.shownSlot, -1);
   EXPECT_EQ(renderer->values.preparationBusy, 1);
-  EXPECT_EQ(renderer->lastEnteredSegment, 0);
+  EXPECT_EQ(renderer->trackSegments().lastEnteredSegment, 0);
 }
 
 TEST_F(Segments, PlacementStreamsContinueFromTheSumOfEarlierSegments) {
-  for (int32_t k = 0; k < 3; ++k) At(Trigger(renderer->newestSegment) - 36.0f);
+  for (int32_t k = 0; k < 3; ++k) At(Trigger(renderer->trackSegments().newestSegment) - 36.0f);
   ASSERT_GE(renderer->segments.size(), 4u);
   renderer->segments[0].powerupStreamState = 0x7FFFFFFF;
   renderer->segments[1].powerupStreamState = 0x7FFFFFFF;

@@ -16,6 +16,7 @@
 #include "minigame/framework/ecs/world.h"
 #include "minigame/state/game_rule.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/events.h"
 #include "minigame/world/vehicle_pose.h"
 #include "world_test_support.h"
 
@@ -434,7 +435,7 @@ TEST_F(Vehicles, MagnetArcsFollowTheirCarAndAPhaseBelowZeroRestartsAtOne) {
   renderer->frameTime = 0.1f;
   renderer->drawMagnetArcs();
   EXPECT_FLOAT_EQ(magnet->phases[2], 0.5f) << "nothing moves while the magnet is off";
-  renderer->magnetActive = 1;
+  renderer->events().magnetActive = 1;
   renderer->drawMagnetArcs();
   EXPECT_FLOAT_EQ(magnet->phases[0], 1.0f);
   EXPECT_NEAR(magnet->phases[2], 0.1f, 1e-6f);

@@ -9,6 +9,7 @@
 #include "gfx/vertex_buffer.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/effects.h"
 #include "ui/controls/dialog_text.h"
 #include "ui/dialog.h"
 #include "ui/dialog_registry.h"
@@ -20,14 +21,14 @@ namespace {
 struct WorldEffects : WorldFixture {
   void SetUp() override {
     WorldFixture::SetUp();
-    savedSeed = renderer->effectSeedState;
-    renderer->effectSeedState = 198234915u;
-    renderer->effectQueue.clear();
+    savedSeed = renderer->effects().seedState();
+    renderer->effects().seedState() = 198234915u;
+    renderer->effects().queue().clear();
   }
   void TearDown() override {
-    renderer->effectQueue.clear();
-    renderer->effectSeedState = savedSeed;
-    renderer->releaseSmallEffects();
+    renderer->effects().queue().clear();
+    renderer->effects().seedState() = savedSeed;
+    renderer->effects().releaseSmallEffects();
     WorldFixture::TearDown();
   }
   uint32_t savedSeed = 0;
@@ -39,18 +40,18 @@ TEST_F(WorldEffects, SeedsFollowTheGeneratorAcrossLevelsAndKindFourMarksNothing)
   r.spawnEffect(11, 5, 1.5f, 4, 0, 1.0f, 1.0f, 1);
   r.resetWorldValues();  // a new level continues the sequence
   r.spawnEffect(12, 6, 1.5f, 1, 0, 0.5f, 0.8f, 0);
-  ASSERT_EQ(renderer->effectQueue.size(), 3u);
+  ASSERT_EQ(renderer->effects().queue().size(), 3u);
   // Computed apart from the game with the same formula.
   const int32_t seeds[3] = {111536912, 37510589, 121423771};
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(renderer->effectQueue[i].seed, seeds[i]) << i;
-  const EffectRecord& first = renderer->effectQueue[0];
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(renderer->effects().queue()[i].seed, seeds[i]) << i;
+  const EffectRecord& first = renderer->effects().queue()[0];
   EXPECT_EQ(first.x, 10.0f);
   EXPECT_EQ(first.y, 4.0f);
   EXPECT_EQ(first.z, -0.5f);
   EXPECT_EQ(first.lifetime, 100);
   EXPECT_EQ(first.age, 0.0f);
-  ASSERT_EQ(r.markerPoints.size(), 1u) << "kind 4 and an unmarked effect add no point";
-  EXPECT_EQ(r.markerPoints[0].z, 0.5f);
+  ASSERT_EQ(r.effects().markerPoints.size(), 1u) << "kind 4 and an unmarked effect add no point";
+  EXPECT_EQ(r.effects().markerPoints[0].z, 0.5f);
 }
 
 TEST_F(WorldEffects, WithoutWeaponEffectsRecordsStillAgeAndGoOneACall) {
@@ -61,20 +62,20 @@ TEST_F(WorldEffects, WithoutWeaponEffectsRecordsStillAgeAndGoOneACall) {
   r.spawnEffect(0, 0, 0, 0);
   r.spawnEffect(0, 0, 0, 7);  // no atlas list: neither drawn nor aged
   int32_t frames = 0;
-  while (renderer->effectQueue.size() == 3u && frames < 400) {
+  while (renderer->effects().queue().size() == 3u && frames < 400) {
     r.drawEffects(1.0f / 60.0f);
     ++frames;
     if (frames == 299) {
-      EXPECT_EQ(renderer->effectQueue[0].lifetime, 100) << "no atlas drawn";
+      EXPECT_EQ(renderer->effects().queue()[0].lifetime, 100) << "no atlas drawn";
     }
   }
   EXPECT_GE(frames, 300) << "runs for 5 s at 20 frames a second";
   EXPECT_LE(frames, 302);
-  ASSERT_EQ(renderer->effectQueue.size(), 2u) << "one finished record goes a call";
+  ASSERT_EQ(renderer->effects().queue().size(), 2u) << "one finished record goes a call";
   r.drawEffects(1.0f / 60.0f);
-  ASSERT_EQ(renderer->effectQueue.size(), 1u);
-  EXPECT_EQ(renderer->effectQueue[0].kind, 7);
-  EXPECT_EQ(renderer->effectQueue[0].age, 0.0f);
+  ASSERT_EQ(renderer->effects().queue().size(), 1u);
+  EXPECT_EQ(renderer->effects().queue()[0].kind, 7);
+  EXPECT_EQ(renderer->effects().queue()[0].age, 0.0f);
 }
 
 TEST(WorldEffectNames, FramesAndColours) {
@@ -114,17 +115,17 @@ TEST_F(WorldEffects, LineQuadsAreExtrudedUpAndRefusedPastTheIndexBuffer) {
 
 TEST_F(WorldEffects, MiniLinesStoreTheSwappedColour) {
   renderer->addMiniLine(0, 0, 0, 1, 1, 0, 0x00FF0000u, 0.3f);  // red, as the soldier code writes it
-  ASSERT_NE(renderer->miniLineBatch, nullptr);
-  auto* v = static_cast<GFXVertexBuffer*>(renderer->miniLineBatch->vertexBuffer->Lock(BUFFER_LOCK_READ));
+  ASSERT_NE(renderer->effects().miniLines(), nullptr);
+  auto* v = static_cast<GFXVertexBuffer*>(renderer->effects().miniLines()->vertexBuffer->Lock(BUFFER_LOCK_READ));
   EXPECT_EQ(v[0].r, 1.0f);
   EXPECT_EQ(v[0].b, 0.0f);
   EXPECT_FLOAT_EQ(v[2].y, 0.3f);
-  renderer->miniLineBatch->vertexBuffer->Unlock();
+  renderer->effects().miniLines()->vertexBuffer->Unlock();
   renderer->addGunLine(0, 0, 0, 1, 0, 0, 0xFFFFFFFFu);
-  EXPECT_EQ(renderer->gunLineBatch->blendMode, 4);
+  EXPECT_EQ(renderer->effects().gunLines()->blendMode, 4);
   renderer->flushLineBatches();
-  EXPECT_EQ(renderer->miniLineBatch->vertexCount, 0);
-  EXPECT_EQ(renderer->gunLineBatch->indexCount, 0);
+  EXPECT_EQ(renderer->effects().miniLines()->vertexCount, 0);
+  EXPECT_EQ(renderer->effects().gunLines()->indexCount, 0);
 }
 
 struct ScoreLabels : WorldEffects {
@@ -155,7 +156,7 @@ TEST_F(ScoreLabels, ThirtyOneShowAndTheRestHide) {
   auto* first = static_cast<cDialogText*>(FindDialog("soldierScore0"));
   EXPECT_EQ(first->GetLiteralText(), u"+10");
 
-  r.labels.clear();
+  r.effects().clearLabels();
   r.addLabel(0, 0, -0.5f, "behind", 1, 1, 1, 1);
   r.addLabel(1.1f, 0, 0.5f, "right", 1, 1, 1, 1);
   r.addLabel(0, -1.1f, 0.5f, "below", 1, 1, 1, 1);
@@ -170,16 +171,16 @@ TEST_F(WorldEffects, TheRunResetFloorsThePlayersMarksAndEmptiesThePoints) {
   level.scene->player.get()->addComponent<Position>(12.7f, -3.2f);
   level.scene->gunSmokeTime = 2;
   jzvrender& r = *renderer;
-  r.markerPoints.push_back({1, 2, 3});
-  r.trailPoints.push_back({1, 2, 3});
-  r.puffPoints.push_back({1, 2, 3});
+  r.effects().markerPoints.push_back({1, 2, 3});
+  r.effects().trailPoints.push_back({1, 2, 3});
+  r.effects().puffPoints.push_back({1, 2, 3});
   renderer->values.wreckStage = 3;
   r.resetRun();
   EXPECT_EQ(renderer->values.lastProgressX, 12.0f);
   EXPECT_EQ(renderer->values.highestY, -4.0f);
   EXPECT_EQ(renderer->values.wreckStage, 0);
   EXPECT_EQ(level.scene->gunSmokeTime, 0.0f);
-  EXPECT_TRUE(r.markerPoints.empty() && r.trailPoints.empty() && r.puffPoints.empty());
+  EXPECT_TRUE(r.effects().markerPoints.empty() && r.effects().trailPoints.empty() && r.effects().puffPoints.empty());
   scope.state->scene = nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/render/ray_shadow.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/effects.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {
@@ -176,11 +177,11 @@ TEST_F(WorldFrame, BelowReadinessSevenOnlyTheSegmentsAndThePreparationRun) {
   r.drawWorld();
   EXPECT_EQ(segmentSteps, 0) << "no level set up";
   r.readiness = 5;
-  r.labels.push_back(WorldLabel{});
+  r.addLabel(0, 0, 0, "", 1, 1, 1, 1);
   r.drawWorld();
   EXPECT_EQ(segmentSteps, 1);
   EXPECT_EQ(posed, 0);
-  EXPECT_TRUE(r.labels.empty());
+  EXPECT_EQ(r.effects().labelCount(), 0u);
 }
 
 }  // namespace

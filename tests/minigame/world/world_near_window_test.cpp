@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "math/matrix.h"
+#include "minigame/world/internal/backdrop.h"
 #include "model/object_optimization.h"
 #include "world_test_support.h"
 
@@ -18,11 +19,11 @@ struct NearWindow : WorldFixture {
     Objects()->Load("m/", "leaf", "leaf", 0, 0);
     renderer->values.shownSlot = 0;
     Objects()->SetDrawQueryList(&draws);
-    savedPlacements = renderer->backgroundPlacements;
+    savedPlacements = renderer->backdrop().backgroundPlacements();
   }
   void TearDown() override {
     Objects()->SetDrawQueryList(nullptr);
-    renderer->backgroundPlacements = savedPlacements;
+    renderer->backdrop().backgroundPlacements() = savedPlacements;
     for (auto& list : {&renderer->nearBatches[0], &renderer->extraBatches[0]}) list->clear();
     WorldFixture::TearDown();
   }
@@ -89,9 +90,9 @@ TEST_F(NearWindow, TheExtraBatchGoesToTheFirstTwoRecordsWithinFourHundred) {
   };
   for (const Case& c : cases) {
     draws.draws.clear();
-    for (VECTOR3& record : renderer->backgroundPlacements) record = {100, 15, 180};
-    renderer->backgroundPlacements[0] = {c.first, 15, 180};
-    renderer->backgroundPlacements[1] = {c.second, 15, 180};
+    for (VECTOR3& record : renderer->backdrop().backgroundPlacements()) record = {100, 15, 180};
+    renderer->backdrop().backgroundPlacements()[0] = {c.first, 15, 180};
+    renderer->backdrop().backgroundPlacements()[1] = {c.second, 15, 180};
     renderer->drawNearScenery(eye);
     EXPECT_EQ(DrawsOf(extra), c.drawn) << c.first << " " << c.second << ": the third record is never used";
   }

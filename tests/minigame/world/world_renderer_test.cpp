@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "kernel/thread_task.h"
+#include "minigame/world/internal/backdrop.h"
+#include "minigame/world/internal/shadows.h"
 #include "minigame/world/jzvrender.h"
 #include "model/render_state.h"
 #include "world_test_support.h"
@@ -29,7 +31,7 @@ TEST_F(WorldRenderer, AFreshRendererIsEmptyAndResetsHarmlessly) {
 
   r.resetLevel(0);
   r.resetLevel(0);
-  EXPECT_EQ(r.rayPhysics, nullptr);
+  EXPECT_EQ(r.shadows().physics(), nullptr);
   EXPECT_TRUE(r.loadedFamilies.empty());
 
   renderer->effectAtlasTable[0].push_back({"a", "b"});
@@ -240,7 +242,7 @@ TEST_F(WorldBackdrops, EnvironmentOneGetsItsCodesAndItsLayersScrollAtTheirSpeeds
   jzvrender& r = *renderer;
   r.setEnvironment(0);
   const int32_t codes[8] = {10, 1, 2, 3, 4, 101, -1, 0};
-  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(renderer->layerCodes[i], codes[i]) << i;
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(renderer->backdrop().layerCodes()[i], codes[i]) << i;
 
   auto tiles = [&](float cameraX, int32_t group, const std::string& mesh) {
     draws.draws.clear();
@@ -265,7 +267,7 @@ TEST_F(WorldBackdrops, EnvironmentOneGetsItsCodesAndItsLayersScrollAtTheirSpeeds
   // After group 4 the six layer-4 positions are recorded, the rest empty.
   tiles(10.0f, 4, "env1_1");
   for (size_t i = 0; i < 32; ++i) {
-    const VECTOR3& p = renderer->backgroundPlacements[i];
+    const VECTOR3& p = renderer->backdrop().backgroundPlacements()[i];
     if (i < 6) {
       EXPECT_NE(p.x, -1.0f) << i;
       EXPECT_EQ(p.y, 15.0f);
@@ -286,8 +288,9 @@ TEST_F(WorldBackdrops, ASecondMeshTilesAtItsBaseLayersWidthAndASwitchLeavesNoOld
   r.setEnvironment(0);
   r.setEnvironment(1);
   const int32_t codes[4] = {3, 103, 10, -1};
-  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(renderer->layerCodes[i], codes[i]) << i;
-  for (int32_t i = 4; i < 8; ++i) EXPECT_EQ(renderer->layerCodes[i], 0) << "no code of env1 stays at " << i;
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(renderer->backdrop().layerCodes()[i], codes[i]) << i;
+  for (int32_t i = 4; i < 8; ++i)
+    EXPECT_EQ(renderer->backdrop().layerCodes()[i], 0) << "no code of env1 stays at " << i;
   Look(3.0f);
   r.drawBackdropLayers(3);
   const std::vector<float> water = draws.XsOf("alpha_water1");
