@@ -95,14 +95,7 @@ int c_pinballtable::Update() {
       cPhaseTimer phase(clock, "Render");
       RenderScreen(dt);
     }
-    if (artworkEditor != nullptr && artworkEditor->active) {
-      cPhaseTimer phase(clock, "c_pinballtable[editTX]");
-      artworkEditor->Update(dt);
-      if (artworkEditor->pendingChange) {
-        QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
-        artworkEditor->pendingChange = false;
-      }
-    }
+    cFrameSteps::StepArtworkEditor(*this, dt);
     {
       cPhaseTimer phase(clock, "ManSprite");
       cFrameSteps::BackOutOfMenus(*this);
@@ -205,6 +198,16 @@ void cFrameSteps::BackOutOfMenus(c_pinballtable& s) {
     if (back == "button_no_normal") break;
     // A press that leaves the page unchanged would press it for ever.
     if (TextVariable(s.variables, "MENU_BACK_BUTTON") == back) break;
+  }
+}
+
+void cFrameSteps::StepArtworkEditor(c_pinballtable& s, float dt) {
+  if (s.artworkEditor == nullptr || !s.artworkEditor->active) return;
+  cPhaseTimer phase(s.clock, "c_pinballtable[editTX]");
+  s.artworkEditor->Update(dt);
+  if (s.artworkEditor->pendingChange) {
+    s.QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
+    s.artworkEditor->pendingChange = false;
   }
 }
 

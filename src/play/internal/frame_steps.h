@@ -1,7 +1,7 @@
 // The play screen's frame steps around its phases: the store input's action
 // set, the lost controllers, the figures' message, the display's opacity,
-// the way out of the menus when the signed-in user changes and the sound
-// listener.
+// the artwork editor's step, the way out of the menus when the signed-in
+// user changes and the sound listener.
 #pragma once
 
 #include <string>
@@ -19,6 +19,7 @@ class cFrameSteps {
   static void NoticeLostControllers(c_pinballtable& s);
   static void DeliverFiguresMessage(c_pinballtable& s);
   static void SetDisplayOpacity(c_pinballtable& s);
+  static void StepArtworkEditor(c_pinballtable& s, float dt);
   static void BackOutOfMenus(c_pinballtable& s);
   static void PlaceListener(c_pinballtable& s);
 };
