@@ -79,13 +79,35 @@ free_resting_ball() {
     press_play_key space 10
   fi
 }
+# A ball that keeps moving where nothing logs (held against a flipper, no
+# rest logged) is played as a player would: after 60 rounds with no event
+# and no sound, both flippers flip.
+events=0
+quiet_rounds=0
+flip_when_quiet() {
+  local now
+  now="$(head -n "$upto" "$game_log" | grep -cE "Event Called|EVENT_SOUND")"
+  if [ "$now" -ne "$events" ]; then
+    events="$now"
+    quiet_rounds=0
+    return 1
+  fi
+  quiet_rounds=$((quiet_rounds + 1))
+  [ "$quiet_rounds" -ge 60 ] || return 1
+  quiet_rounds=0
+  press_play_key Shift_L 10
+  press_play_key Shift_R 10
+}
 until_seen() {
   for _ in $(seq 1 3000); do
     upto="$(log_mark)"
     # A ball that came with the awaited line is left for the caller.
     [ "$(seen_count "$1")" -eq 0 ] || return 0
     kill -0 "$pid" 2>/dev/null || break
-    game_is_over || launch_waiting_ball || free_resting_ball
+    if ! game_is_over && ! launch_waiting_ball; then
+      free_resting_ball
+      flip_when_quiet || true
+    fi
     wait_frames 5
   done
   menu_session_fail "never seen within 3000 rounds of play: $1"
