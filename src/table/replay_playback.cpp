@@ -14,6 +14,7 @@
 
 #include "kernel/kernel.h"
 #include "kernel/sync_loop.h"
+#include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "model/mesh.h"
@@ -210,6 +211,9 @@ void cTableReplay::PlayFrame(cRivovidTable& table, float frameTime) {
     cScopedSetupTimer timer(table.kernel, "interpolate");
     Blend(table);
   }
+  // Playback posts no step: the changes queued for the world run here, as
+  // after a live step, instead of piling up until the next one.
+  XThreadTask::RunQueue(table.deferredTasks);
   if (table.world != nullptr) table.world->storeTransforms();
 }
 

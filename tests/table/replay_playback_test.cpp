@@ -13,6 +13,7 @@
 
 #include "fs/fs_test_support.h"
 #include "kernel/sync_loop.h"
+#include "kernel/thread_task.h"
 #include "model/mesh.h"
 #include "sound/sound_effect.h"
 #include "table/table_frame.h"
@@ -286,6 +287,12 @@ TEST_F(ReplayPlayback, TheFrameRunsTicksByPlaybackTimeAndBlendsAtTheLastPhase) {
   EXPECT_EQ(replayLoop.tickCounter, 5);
   EXPECT_NEAR(BallX(), 1.0f + 4.0f / 11.0f, 1e-3f) << "phase 4 between frames 1 and 2";
   EXPECT_EQ(CurrentPhysicsStatus(*table), EPHY_STATUS_FINISHED) << "playback posts no physics step";
+
+  // Changes queued for the world run at a playback frame as after a step.
+  bool ran = false;
+  XThreadTask::AddToList(*table->getTaskList(), [&ran] { ran = true; });
+  table->update(1.0f / 60.0f);
+  EXPECT_TRUE(ran) << "queued changes wait for a live step";
 }
 
 // Replays are downloaded bytes. A file cut short or with counts beyond its
