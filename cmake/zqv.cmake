@@ -89,8 +89,9 @@ function(zqv_gl_test_batches sources_var target)
   set(${sources_var} ${_all} PARENT_SCOPE)
 endfunction()
 
-# zqv_test(<area> DEPS ... [OWN_PROCESS <Suite.Case> ...] [LABELS ...] [THREADED <file> ...])
-# One GoogleTest executable per area from every .cpp of its folder,
+# zqv_test(<area> DEPS ... [OWN_PROCESS <Suite.Case> ...] [LABELS ...] [THREADED <file> ...] [FILES <file> ...])
+# One GoogleTest executable per area from every .cpp of its folder (or only
+# the FILES named, for an area whose tests are split into several binaries),
 # registered with CTest whole, as one process running every case (but the
 # OWN_PROCESS ones) in a shuffled order, twice: "WholeBinary.test_<area>",
 # labels "whole" and the LABELS given. No case may lean on what another left
@@ -115,9 +116,13 @@ endfunction()
 # compiled into the test (the SIMD layer's headers) or the area is built
 # again with other flags (the physics).
 function(zqv_test area)
-  cmake_parse_arguments(ARG "OPTIMISED" "COST" "SOURCES;DEPS;OWN_PROCESS;LABELS;RUNNER;THREADED" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED" "COST" "SOURCES;DEPS;OWN_PROCESS;LABELS;RUNNER;THREADED;FILES" ${ARGN})
   set(target test_${area})
-  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_FILES)
+    list(TRANSFORM ARG_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _sources)
+  else()
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(ZQV_TSAN AND ARG_THREADED AND NOT ZQV_TSAN_ALL_TESTS)
     list(TRANSFORM ARG_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _sources)
   endif()

@@ -83,15 +83,17 @@ tsan() {
     "${run[@]}" "$build-tsan/tests/$1" --gtest_brief=1 --gtest_filter="$2"
 }
 # main_tests [ctest arguments...]: the main tree's CTest run, on the virtual
-# screen when there is no display.
+# screen when there is no display. Twice as many tests as cores run at once:
+# the end-to-end tests play in the clock's time at a limited frame rate and
+# leave part of their core idle.
 main_tests() {
   (
     cd "$build"
     if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
       # -noreset: the server must not reset between test processes (a reset drops the next client's connection)
-      xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" "$@"
+      xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$((2 * jobs))" "$@"
     else
-      ctest --output-on-failure -j "$jobs" "$@"
+      ctest --output-on-failure -j "$((2 * jobs))" "$@"
     fi
   )
 }

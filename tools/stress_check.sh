@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The end-to-end tests (ctest -L app: the shell tests of tests/app and the
-# in-process roads, which run in WholeBinary.test_app) three times in a row while 2 x cores busy processes keep
+# in-process roads, which run in the WholeBinary.test_app* tests) three times in a row while 2 x cores busy processes keep
 # every core loaded, as on a busy machine. Each round must pass. Not part of
 # CI (it is slow); it needs a built tree (tools/build.sh or
 # tools/run_tests.sh first). The busy processes end with the script.

@@ -1,7 +1,8 @@
-// The game as it ships, with two more registered switches: "d", so that a
+// The game as it ships, with three more registered switches: "d", so that a
 // test can run it with its INFO lines written (the dialog scripts' "print"
-// logs at INFO), and the developer's "debugServer". Built beside the game,
-// where its content is found.
+// logs at INFO), the developer's "debugServer", and the window's "limitFPS"
+// (at most that many frames a second), which the game itself never
+// registers. Built beside the game, where its content is found.
 //
 // It also logs, under the tag "Watch" and with the number of the frame, what
 // an end-to-end test waits for instead of waiting for time: the current
@@ -408,6 +409,7 @@ int main(int argc, char** argv) {
   zqv::cXKernel* kernel = zqv::GetKernel();
   zqv::ConfigureApplication(kernel);
   kernel->RegisterSwitch("d");
+  kernel->RegisterSwitch("limitFPS");
   kernel->RegisterSwitch("debugServer");
   cWatch watch;
   g_hooks.watch = &watch;

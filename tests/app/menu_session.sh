@@ -44,8 +44,16 @@ session_launch() {
   [ "$who" = game ] && log="$work/game.log"
   mkdir -p "$work/$who.watch" "$home"
   rm -f "$work/$who.watch/frame" "$work/$who.watch/release"
+  # The verbose game draws at most ZQV_GAME_FPS frames a second (15 by
+  # default, the minigame's longest step, so its time keeps the clock's pace;
+  # 0 for no limit): games drawn by the processor leave it to the tests
+  # beside them.
+  local limit=()
+  if [ "$(basename "$game")" = zqv_game_verbose ] && [ "${ZQV_GAME_FPS:-15}" != 0 ]; then
+    limit=(-limitFPS "${ZQV_GAME_FPS:-15}")
+  fi
   (cd "$(dirname "$game")" && HOME="$home" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" \
-    ZQV_WATCH_DIR="$work/$who.watch" exec "$game" "$@") >"$log" 2>&1 &
+    ZQV_WATCH_DIR="$work/$who.watch" exec "$game" "$@" "${limit[@]}") >"$log" 2>&1 &
   session_pids[$who]=$!
   session_logs[$who]="$log"
   session_watch[$who]="$work/$who.watch"
