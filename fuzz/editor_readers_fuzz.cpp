@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4: {
       char* decoded = nullptr;
       uint32_t decodedSize = 0;
-      cSaveContainer container(cEditor::kPlacedFile);
+      cSaveContainer container(cEditorFiles::kPlacedFile);
       if (SaveContainerDecode(container, text, static_cast<uint32_t>(length), &decoded, &decodedSize)) {
         cEditorFiles::readPlaced(editor, decoded, decodedSize);
       }

@@ -150,7 +150,7 @@ void EditorSeeds() {
             "texture=\"pf\"/></entry></group></library>");
   uint8_t* image = nullptr;
   uint32_t size = 0;
-  cSaveContainer container(cEditor::kPlacedFile);
+  cSaveContainer container(cEditorFiles::kPlacedFile);
   if (SaveContainerEncode(container, placed.data(), static_cast<uint32_t>(placed.size()), &image, &size)) {
     Write("fuzz_editor_readers", "placed_container", std::string(1, 4) + std::string(image, image + size));
   }

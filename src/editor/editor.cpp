@@ -92,7 +92,7 @@ void cEditor::refreshPlacedObjects(void*) {
       if (group == nullptr) continue;
       MATRIX4 placement;
       placementMatrix(&placement, object, false);
-      drawGroupParts(group, placement, object.placeID);
+      modelParts_.drawGroupParts(group, placement, object.placeID);
     }
   }
   refreshing = 0;
@@ -218,72 +218,6 @@ void cEditor::clearPlaced() {
 }
 
 // ---- polygons ---------------------------------------------------------------
-
-int32_t cEditor::duplicatePoly(int32_t polyID, std::vector<int32_t>& newIds, std::vector<int32_t>& doneGroups) {
-  if (currentPolys == nullptr) return kNoPoly;
-  qvector<sPolyEntry>& polys = *currentPolys;
-  const int32_t index = indexOfPoly(polyID);
-  if (index == kNoPoly) return kNoPoly;
-  const sPolyEntry source = polys[index];
-  const int32_t group = source.linkGroup;
-  if (std::find(doneGroups.begin(), doneGroups.end(), group) != doneGroups.end()) return kNoPoly;
-
-  std::vector<sPolyEntry> partners;
-  if (group != 0) {
-    for (const sPolyEntry& other : polys) {
-      if (other.polyID != polyID && other.linkGroup == group) partners.push_back(other);
-    }
-  }
-
-  sPolyEntry copy = source;
-  copy.layer = maxPolyLayer() + 1;
-  copy.polyID = NewPolyId();
-  newIds.push_back(copy.polyID);
-  const int32_t result = copy.polyID;
-  if (group == 0) {
-    polys.push_back(copy);
-    return result;
-  }
-  doneGroups.push_back(group);
-  int32_t highestGroup = 1;
-  for (const sPolyEntry& other : polys) highestGroup = std::max(highestGroup, other.linkGroup);
-  const int32_t newGroup = highestGroup + 1;
-  copy.linkGroup = newGroup;
-  polys.push_back(copy);
-  for (sPolyEntry partner : partners) {
-    partner.layer = maxPolyLayer() + 1;
-    partner.linkGroup = newGroup;
-    partner.polyID = NewPolyId();
-    newIds.push_back(partner.polyID);
-    polys.push_back(partner);
-  }
-  return result;
-}
-
-int32_t cEditor::maxPolyLayer() const {
-  int32_t highest = 1;
-  if (currentPolys != nullptr) {
-    for (const sPolyEntry& poly : *currentPolys) highest = std::max(highest, poly.layer);
-  }
-  return highest;
-}
-
-int32_t cEditor::selectLastPoly() {
-  selectedPoly = kNoPoly;
-  if (currentPolys == nullptr || currentPolys->empty()) return 0;
-  const sPolyEntry& last = currentPolys->back();
-  selectedPoly = last.polyID;
-  currentLayer = last.layer;
-  return last.layer;
-}
-
-int32_t cEditor::indexOfPoly(int32_t polyID) const {
-  if (currentPolys == nullptr) return kNoPoly;
-  for (size_t i = 0; i < currentPolys->size(); ++i) {
-    if (currentPolys->at(i).polyID == polyID) return static_cast<int32_t>(i);
-  }
-  return kNoPoly;
-}
 
 void cEditor::openEditedTexture() {
   if (!needsEditedTexture(currentEntry) || selectedObject == nullptr) return;

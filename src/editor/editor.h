@@ -17,6 +17,11 @@
 
 #include "editor/editor_base_tools.h"
 #include "editor/editor_records.h"
+#include "editor/internal/arrange.h"
+#include "editor/internal/files.h"
+#include "editor/internal/model_parts.h"
+#include "editor/internal/panel_state.h"
+#include "editor/internal/render.h"
 #include "editor/poly_shape.h"
 #include "math/matrix.h"
 
@@ -26,8 +31,6 @@ class cEditor : public editorBaseTools {
  public:
   static constexpr int32_t kPaletteSize = 40;
   static constexpr const char* kTableGroup = "rivovid";
-  static constexpr const char* kPlacedFile = "editorplaced.dat";
-  static constexpr const char* kPolyFile = "editorpoly.dat";
 
   // Reads the library name + ".xml", adds the table's own object of group
   // "rivovid", selects that group and fills the palette.
@@ -66,36 +69,14 @@ class cEditor : public editorBaseTools {
   void clearPlaced();
 
   // --- polygons ---
-  // Copies a polygon (with its link-group partners, into a new group) on
-  // new top layers; the new id, or 999999.
-  int32_t duplicatePoly(int32_t polyID, std::vector<int32_t>& newIds, std::vector<int32_t>& doneGroups);
-  // The highest layer of currentPolys, at least 1.
-  int32_t maxPolyLayer() const;
-  // The last polygon becomes the selected one; its layer, or 0.
-  int32_t selectLastPoly();
-  // The index of the polygon in currentPolys, or 999999.
-  int32_t indexOfPoly(int32_t polyID) const;
   // The current object's polygon list becomes active (when its entry needs
   // an edited texture).
   void openEditedTexture();
 
   // --- parts of placed objects ---
-  // The bases of the group (when drawBases is set) to loadPart with no
-  // pattern, then the entry with the pattern given.
-  void loadGroupParts(sLibraryGroup* group, const MATRIX4& placement, sLibraryEntry* entry, int32_t fileIndex,
-                      const char* pattern);
-  // The bases (when drawBases is set), then the place id's entry when it has one.
-  void updateGroupParts(sLibraryGroup* group, const MATRIX4& placement, const std::string& placeId);
-  // The bases always, then the place id's entry when it has one.
-  void drawGroupParts(sLibraryGroup* group, const MATRIX4& placement, const std::string& placeId);
-  // The entry's model registered under its file, loaded from
-  // "object/editor/" + path + "/" on first use; null when it cannot be had.
-  cObjectEntry* getEntryModel(const sLibraryEntry& entry);
-  void loadPart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement, const char* pattern,
-                int32_t fileIndex);
-  void updatePart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement, const std::string& placeId);
-  // 0 when the model is missing.
-  int32_t drawPart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement, const std::string& placeId);
+  cEditorModelParts& modelParts() { return modelParts_; }
+  // The entry's model, loaded on first use; null when it cannot be had.
+  cObjectEntry* getEntryModel(const sLibraryEntry& entry) { return modelParts_.getEntryModel(entry); }
 
   // --- polygon meshes ---
   // The shapes' curve files come from the paint set "shape" (the shape
@@ -111,43 +92,12 @@ class cEditor : public editorBaseTools {
   // + path + "/"); both unchanged for a number outside the set.
   void getPaintFile(const std::string& id, int32_t number, std::string& fileName, std::string& folder);
 
-  // --- placed-object parts ---
-  // out = T x placement, T centring the model's box in x and z.
-  static MATRIX4* partMatrix(MATRIX4* out, const cObjectEntry* model, const MATRIX4& placement);
-  // With a parent: the part turned by the parent's rotation in the frame of
-  // its first mesh's base matrix.
-  static MATRIX4* partDrawMatrix(MATRIX4* out, const cObjectEntry* model, const MATRIX4& placement,
-                                 const MATRIX4* parent);
-  // The part's box (min x, y, z, max x, y, z): its "reference" meshes and
-  // the parts its references attach.
-  void getPartBounds(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement, float box[6]);
-  void getAttachedBounds(cObjectEntry* parent, const std::pair<std::string, std::string>& attached, float box[6]);
-  // The merged local boxes of the meshes named exactly "reference".
-  static void getReferenceMeshBounds(const cObjectEntry* object, VECTOR3* minimum, VECTOR3* maximum);
-  // Texture, shader and reflection cube of the meshes matching the pattern.
-  void applyMaterial(cObjectEntry* object, const std::string& pattern, const std::string& setName,
-                     const std::string& material, int32_t fileIndex, const std::string& placeId);
-  // "txcoordOffs" of the callback text's shader (while refreshing),
-  // "lightmap" and "lightmap_test".
-  void setLightmapOffset(float x, float y, float z, float w);
-
-  // --- rendering ---
-  // The object view (all objects, outlines, the occlusion overlay) or the
-  // playfield view (the current object's polygons, the darkening mask).
-  void renderScene();
-  // Every object in its pick colour into "rtg_indx".
-  void renderIndexPass();
-  // The object's polygon list into its playfield target (only the
-  // gradients with gradientsOnly); nothing for "rivovid" or an unknown id.
-  void drawEditedTexture(const char* placeId, bool gradientsOnly);
-  void renderMaskPass();
-  // The stencil outline: mask and lines (cEditorContour ends it).
-  void beginContourMask(bool pulse);
-  void beginContourLines();
-  void drawPlacedObject(const sPlacedObject& object);
-  // (x0, z0, width, depth) of the object's playfield with its entry model
-  // and placement; zeros when something is missing.
-  VECTOR4 getPlayfieldRect(const std::string& placeId, cObjectEntry** model, MATRIX4* placement);
+  // --- rendering (the render part's passes) ---
+  cEditorRender& render() { return render_; }
+  void renderScene() { render_.renderScene(); }
+  void renderIndexPass() { render_.renderIndexPass(); }
+  void drawEditedTexture(const char* placeId, bool gradientsOnly) { render_.drawEditedTexture(placeId, gradientsOnly); }
+  void drawPlacedObject(const sPlacedObject& object) { render_.drawPlacedObject(object); }
   // The playfield artwork composition of the current polygon list.
   void drawPolygons(int32_t pass, const char* plainShader, const char* texturedShader, const char* placeId,
                     int32_t forTexture, bool gradientsOnly);
@@ -156,39 +106,35 @@ class cEditor : public editorBaseTools {
   // green << 8 | blue; 0 outside it, 0xFFFFFFFF when it cannot be read.
   uint32_t readPixel(const char* textureName, float x, float y, bool flip);
 
-  // --- selection and arrangement ---
-  void selectPoly(int32_t polyID, bool clear, bool toggle);
-  void rectSelectPlaced(const VECTOR3& a, const VECTOR3& b, bool toggle);
-  void rectSelectPolys(const VECTOR3& a, const VECTOR3& b, bool toggle);
-  // By layer, lowest first; equal layers keep their selection order.
-  void sortPolySelection();
-  void clearSelection();
-  void updateSelectionPivot();
-  void updatePolyPivot();
-  void setCurrentPoly(int32_t polyID);
-  void updateCurrentPoly();
-  // False exactly when the object lies strictly inside the table area.
-  bool isOffTable(const sPlacedObject& object) const;
-  void selectLibraryOf(const sPlacedObject& object);
-  void restoreLibrarySelection();
-  // A new parked object of the remembered group becomes the current one.
-  void addPlaced(bool resolveEntry);
-  // Starts placing an object of the current entry (a parked current object
-  // is reused).
-  void newPlacedFromEntry(bool resolveEntry);
-  // Erases the parked objects (they also leave the selection).
-  void removeUnplaced();
-  void purgeUnusedPlaceIds();
-  void duplicateSelected();
-  void duplicateSelectedPolys();
-  // One step down (up) among the overlapping polygons.
-  void lowerPolyLayer(sPolyEntry& poly);
-  void raisePolyLayer(sPolyEntry& poly);
-  // Links the selected polygons into one link group, or unlinks them.
-  void weldSelectedPolys();
-  void rebuildPolyTexture(bool gradientsOnly);
-  void rebuildAllPolyTextures();
-  void refreshPanels();
+  // --- selection and arrangement (the arrangement part's steps) ---
+  cEditorArrange& arrange() { return arrange_; }
+  void selectPoly(int32_t polyID, bool clear, bool toggle) { arrange_.selectPoly(polyID, clear, toggle); }
+  void rectSelectPlaced(const VECTOR3& a, const VECTOR3& b, bool toggle) { arrange_.rectSelectPlaced(a, b, toggle); }
+  void rectSelectPolys(const VECTOR3& a, const VECTOR3& b, bool toggle) { arrange_.rectSelectPolys(a, b, toggle); }
+  void sortPolySelection() { arrange_.sortPolySelection(); }
+  void clearSelection() { arrange_.clearSelection(); }
+  void updateSelectionPivot() { arrange_.updateSelectionPivot(); }
+  void updatePolyPivot() { arrange_.updatePolyPivot(); }
+  void setCurrentPoly(int32_t polyID) { arrange_.setCurrentPoly(polyID); }
+  void updateCurrentPoly() { arrange_.updateCurrentPoly(); }
+  bool isOffTable(const sPlacedObject& object) const { return arrange_.isOffTable(object); }
+  void selectLibraryOf(const sPlacedObject& object) { arrange_.selectLibraryOf(object); }
+  void restoreLibrarySelection() { arrange_.restoreLibrarySelection(); }
+  void addPlaced(bool resolveEntry) { arrange_.addPlaced(resolveEntry); }
+  void newPlacedFromEntry(bool resolveEntry) { arrange_.newPlacedFromEntry(resolveEntry); }
+  void removeUnplaced() { arrange_.removeUnplaced(); }
+  void purgeUnusedPlaceIds() { arrange_.purgeUnusedPlaceIds(); }
+  void duplicateSelected() { arrange_.duplicateSelected(); }
+  void duplicateSelectedPolys() { arrange_.duplicateSelectedPolys(); }
+  void lowerPolyLayer(sPolyEntry& poly) { arrange_.lowerPolyLayer(poly); }
+  void raisePolyLayer(sPolyEntry& poly) { arrange_.raisePolyLayer(poly); }
+  void weldSelectedPolys() { arrange_.weldSelectedPolys(); }
+  void rebuildPolyTexture(bool gradientsOnly) { arrange_.rebuildPolyTexture(gradientsOnly); }
+  void rebuildAllPolyTextures() { arrange_.rebuildAllPolyTextures(); }
+  void refreshPanels() { arrange_.refreshPanels(); }
+  int32_t indexOfPoly(int32_t polyID) const { return arrange_.indexOfPoly(polyID); }
+  int32_t deleteSelectedPolygons() { return arrange_.deleteSelectedPolygons(); }
+  int32_t dropPolygonsOutside() { return arrange_.dropPolygonsOutside(); }
 
   // --- the selection panel ---
   // The panel's items for the edit mode (a page of 40 from "polybase"),
@@ -206,15 +152,11 @@ class cEditor : public editorBaseTools {
   void selectBaseForm(const sLibraryEntry* entry);
   // Once a frame: the menu's visibility, the side-wall colours, a few icons,
   // parked objects, the current object, and the tool panels' enable states.
-  void updatePanels(float frameTime);
+  void updatePanels(float frameTime) { panelState_.updatePanels(frameTime); }
+  cEditorPanelState& panelState() { return panelState_; }
   // At most `most` pending panel items rendered into their icon targets,
   // from the back of the list.
   void renderIcons(int32_t most, float frameTime);
-
-  // --- removing polygons ---
-  void deletePolygon(int32_t polyID);
-  int32_t deleteSelectedPolygons();
-  int32_t dropPolygonsOutside();
 
   // --- playfield items ---
   void createPlayfieldTargets();
@@ -229,35 +171,24 @@ class cEditor : public editorBaseTools {
   // empty when no placed object (or no group entry or base) has it.
   std::string playfieldTarget(std::string placeId);
   void setViewCamera();
-  // The stencil outline of one placed object; nothing for null.
-  void drawPlacedContour(sPlacedObject* object);
   // Resets the 40 cells of the grid dialog.
   void clearGridDialog();
 
   // --- data files ("editorplaced.dat", "editorpoly.dat" in the save folder) ---
-  // With encodeOnly the text is only encoded in memory: nothing is written
-  // and the result is false. Otherwise true.
-  bool savePlaced(bool encodeOnly);
-  bool savePoly(bool encodeOnly);
-  // False when the file gives no root element (or with readNothing, which
-  // reads nothing); otherwise true.
-  bool loadPlaced(bool readNothing);
-  bool loadPoly(bool readNothing);
+  // The saves only encode with encodeOnly (false); the loads read nothing
+  // with readNothing (false).
+  bool savePlaced(bool encodeOnly) { return cEditorFiles::savePlaced(*this, encodeOnly); }
+  bool savePoly(bool encodeOnly) { return cEditorFiles::savePoly(*this, encodeOnly); }
+  bool loadPlaced(bool readNothing) { return cEditorFiles::loadPlaced(*this, readNothing); }
+  bool loadPoly(bool readNothing) { return cEditorFiles::loadPoly(*this, readNothing); }
 
   // --- members, in the core's order ---
-  uint8_t frameFlag = 0;             // zeroed by the rendering every frame
   int32_t diagnosticsCountdown = 3;  // while positive, missing textures are printed
   std::unordered_map<std::string, sTextureSet> textures;
   std::unordered_map<std::string, sLibraryGroup> groups;
   std::list<sPlacedObject> placed;
-  // Icon drawing flags: draw the references, draw the bases, draw only the
-  // current group.
-  uint8_t drawReferences = 1;
-  uint8_t drawBases = 1;
-  uint8_t drawCurrentGroupOnly = 0;
   std::array<uint32_t, kPaletteSize> palette{};
-  const MATRIX4* referenceParent = nullptr;  // set only while references are drawn
-  int32_t viewFlag = 1;                      // 1 the 3D view, 0 the 2D view
+  int32_t viewFlag = 1;  // 1 the 3D view, 0 the 2D view
   std::string screenText = "none";
   std::string screenText2;
   bool polyMode = false;               // the screen's polygon tools are active
@@ -276,7 +207,6 @@ class cEditor : public editorBaseTools {
   int32_t screenValue = 0;
   int32_t screenValue2 = 0;
   VECTOR3 startPoint{-20.0f, 0.0f, -20.0f};
-  uint8_t selectMenuVisible = 0;
   uint8_t hideSelectionItem = 1;
   int32_t sideBoxColumn = 0;
   uint32_t sideBoxColors[4][4] = {};
@@ -295,45 +225,31 @@ class cEditor : public editorBaseTools {
   int32_t screenValue3 = 0;
   qvector<sPanelItem> panelItems;
   qvector<sPanelItem> shownItems;
-  VECTOR3 tableHalfExtents{35.0f, 0.0f, 80.0f};
   std::map<std::string, uint32_t> meshGenerations;  // polygon mesh object -> stamp
   uint8_t linkedMeshRebuild = 0;
   // The screen's current pointer tool ("none", "color_poly", ...).
   std::string toolName = "none";
 
-  // The tool panels' enable states: the value wanted this frame and the one
-  // last applied to the buttons (-1 before the first).
-  struct sPanelState {
-    int32_t wanted = 0;
-    int32_t applied = -1;
-  };
-  static constexpr int32_t kObjectPanelStates = 8;
-  static constexpr int32_t kPolyPanelStates = 6;
-  sPanelState objectPanels[kObjectPanelStates];
-  sPanelState polyPanels[kPolyPanelStates];
-
   // Drawing state.
   VECTOR3 pivot{0, 0, 0};
   float fieldOfView3D = 35.0f;
-  int32_t contourActive = 0;
   float runningTime = 0.0f;
-  MATRIX4 currentPlacement{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
  private:
-  // Removes the polygons of the list marked for removal (the ids given),
-  // then makes sure the current polygon exists and refreshes the panels.
-  int32_t removeMarked(const std::vector<int32_t>& marked);
-
-  // Library references can name each other; their parts are followed this
-  // deep at most.
-  static constexpr int32_t kMaxPartDepth = 8;
-  int32_t m_partDepth = 0;
+  cEditorModelParts modelParts_{*this};
+  cEditorPanelState panelState_{*this};
+  cEditorArrange arrange_{*this};
+  cEditorRender render_{*this};
 
   friend class cEditorCompose;
   friend class cEditorIcons;
   friend class cEditorFiles;
   friend class cEditorPanels;
   friend class cEditorContour;
+  friend class cEditorArrange;
+  friend class cEditorModelParts;
+  friend class cEditorPanelState;
+  friend class cEditorRender;
 };
 
 }  // namespace zqv

@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "editor/editor_ids.h"
 #include "editor/editor_print.h"
+#include "editor/internal/arrange.h"
 #include "editor/internal/panels.h"
 
 namespace zqv {
@@ -48,39 +49,39 @@ VECTOR3 BoxCentre(const Range& range, PointOf&& pointOf) {
 
 // ---- objects ------------------------------------------------------------------------
 
-void cEditor::rectSelectPlaced(const VECTOR3& a, const VECTOR3& b, bool toggle) {
+void cEditorArrange::rectSelectPlaced(const VECTOR3& a, const VECTOR3& b, bool toggle) {
   const sPolyRect rect{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.z, b.z), std::max(a.z, b.z)};
-  for (sPlacedObject& object : placed) {
-    if (rect.contains(object.position.x, object.position.z)) selectPlaced(&object, toggle);
+  for (sPlacedObject& object : s_.placed) {
+    if (rect.contains(object.position.x, object.position.z)) s_.selectPlaced(&object, toggle);
   }
 }
 
-void cEditor::clearSelection() {
-  panelChoice = 0;
-  meshOverride = nullptr;
-  currentGroup = rememberedGroup = nullptr;
-  currentEntry = rememberedEntry = nullptr;
-  selection.clear();
-  selectedObject = nullptr;
+void cEditorArrange::clearSelection() {
+  s_.panelChoice = 0;
+  s_.meshOverride = nullptr;
+  s_.currentGroup = s_.rememberedGroup = nullptr;
+  s_.currentEntry = s_.rememberedEntry = nullptr;
+  s_.selection.clear();
+  s_.selectedObject = nullptr;
 }
 
-void cEditor::updateSelectionPivot() {
+void cEditorArrange::updateSelectionPivot() {
   std::vector<const sPlacedObject*> objects;
-  for (const sPlacedObject* object : selection) {
+  for (const sPlacedObject* object : s_.selection) {
     if (object != nullptr) objects.push_back(object);
   }
-  pivot = BoxCentre(objects, [](const sPlacedObject* object) { return object->position; });
+  s_.pivot = BoxCentre(objects, [](const sPlacedObject* object) { return object->position; });
 }
 
-bool cEditor::isOffTable(const sPlacedObject& object) const {
+bool cEditorArrange::isOffTable(const sPlacedObject& object) const {
   const float x = object.position.x;
   const float z = object.position.z;
   return !(-tableHalfExtents.x < x && x < tableHalfExtents.x && -tableHalfExtents.z < z && z < tableHalfExtents.z);
 }
 
-void cEditor::selectLibraryOf(const sPlacedObject& object) {
-  sLibraryGroup* group = groupOfPlaced(object);
-  currentGroup = rememberedGroup = group;
+void cEditorArrange::selectLibraryOf(const sPlacedObject& object) {
+  sLibraryGroup* group = s_.groupOfPlaced(object);
+  s_.currentGroup = s_.rememberedGroup = group;
   sLibraryEntry* entry = nullptr;
   if (group != nullptr) {
     if (group->hasEntryFor(object.placeID)) {
@@ -89,67 +90,68 @@ void cEditor::selectLibraryOf(const sPlacedObject& object) {
       entry = &group->bases.front();
     }
   }
-  currentEntry = rememberedEntry = entry;
-  panelChoice = 0;
+  s_.currentEntry = s_.rememberedEntry = entry;
+  s_.panelChoice = 0;
 }
 
-void cEditor::restoreLibrarySelection() {
-  if (rememberedGroup == nullptr || rememberedEntry == nullptr) return;
-  currentGroup = rememberedGroup;
-  currentEntry = rememberedEntry;
+void cEditorArrange::restoreLibrarySelection() {
+  if (s_.rememberedGroup == nullptr || s_.rememberedEntry == nullptr) return;
+  s_.currentGroup = s_.rememberedGroup;
+  s_.currentEntry = s_.rememberedEntry;
 }
 
-void cEditor::addPlaced(bool resolveEntry) {
+void cEditorArrange::addPlaced(bool resolveEntry) {
   sPlacedObject object;
   object.placeID = NewPlaceId();
-  object.groupID = currentGroupName();
+  object.groupID = s_.currentGroupName();
   object.position = {kParkedX, 0, 0};
   object.colorBGRD = 0xFFFFFFFFu;
   object.colorBorder = 0xFF000000u;
-  placed.push_back(object);
-  selectedObject = &placed.back();
-  if (!resolveEntry || currentGroup == nullptr) return;
-  if (currentGroup->hasEntryFor(selectedObject->placeID)) {
-    currentEntry = &currentGroup->getEntry(selectedObject->placeID);
-  } else if (!currentGroup->bases.empty()) {
-    currentEntry = &currentGroup->bases.front();
+  s_.placed.push_back(object);
+  s_.selectedObject = &s_.placed.back();
+  if (!resolveEntry || s_.currentGroup == nullptr) return;
+  if (s_.currentGroup->hasEntryFor(s_.selectedObject->placeID)) {
+    s_.currentEntry = &s_.currentGroup->getEntry(s_.selectedObject->placeID);
+  } else if (!s_.currentGroup->bases.empty()) {
+    s_.currentEntry = &s_.currentGroup->bases.front();
   }
-  panelChoice = 0;
+  s_.panelChoice = 0;
 }
 
-void cEditor::newPlacedFromEntry(bool resolveEntry) {
-  if (currentGroupName().empty() || rememberedGroup->library) return;
-  sPlacedObject* previous = selectedObject != nullptr && !selectedObject->isParked() ? selectedObject : nullptr;
-  if (selectedObject == nullptr || !selectedObject->isParked()) addPlaced(resolveEntry);
-  sPlacedObject* current = selectedObject;
+void cEditorArrange::newPlacedFromEntry(bool resolveEntry) {
+  if (s_.currentGroupName().empty() || s_.rememberedGroup->library) return;
+  sPlacedObject* previous =
+      s_.selectedObject != nullptr && !s_.selectedObject->isParked() ? s_.selectedObject : nullptr;
+  if (s_.selectedObject == nullptr || !s_.selectedObject->isParked()) addPlaced(resolveEntry);
+  sPlacedObject* current = s_.selectedObject;
   current->position = {0, 0, 0};
-  selection.clear();
-  selection.push_back(current);
+  s_.selection.clear();
+  s_.selection.push_back(current);
   updateSelectionPivot();
   if (previous != nullptr) {
-    copyOptions(previous->placeID, current->placeID);
-    auto found = editedTx.find(previous->placeID);
-    if (found != editedTx.end()) {
+    s_.copyOptions(previous->placeID, current->placeID);
+    auto found = s_.editedTx.find(previous->placeID);
+    if (found != s_.editedTx.end()) {
       const qvector<sPolyEntry> copy = found->second;
-      editedTx[current->placeID] = copy;
+      s_.editedTx[current->placeID] = copy;
     }
   }
-  if (needsEditedTexture(currentEntry)) {
-    playfieldTarget(current->placeID);
-    openEditedTexture();
+  if (s_.needsEditedTexture(s_.currentEntry)) {
+    s_.playfieldTarget(current->placeID);
+    s_.openEditedTexture();
     rebuildPolyTexture(false);
   }
 }
 
-void cEditor::removeUnplaced() {
-  cEditorPanels::erasePlacedIf(*this, [](const sPlacedObject& object) { return object.isParked(); });
+void cEditorArrange::removeUnplaced() {
+  cEditorPanels::erasePlacedIf(s_, [](const sPlacedObject& object) { return object.isParked(); });
 }
 
-void cEditor::purgeUnusedPlaceIds() {
+void cEditorArrange::purgeUnusedPlaceIds() {
   const auto placedHas = [this](const std::string& id) {
-    return std::any_of(placed.begin(), placed.end(), [&](const sPlacedObject& o) { return o.placeID == id; });
+    return std::any_of(s_.placed.begin(), s_.placed.end(), [&](const sPlacedObject& o) { return o.placeID == id; });
   };
-  for (auto& [name, group] : groups) {
+  for (auto& [name, group] : s_.groups) {
     for (bool erased = true; erased;) {
       erased = false;
       for (auto it = group.options.begin(); it != group.options.end(); ++it) {
@@ -163,8 +165,8 @@ void cEditor::purgeUnusedPlaceIds() {
   }
 }
 
-void cEditor::duplicateSelected() {
-  const std::vector<sPlacedObject*> sources(selection.begin(), selection.end());
+void cEditorArrange::duplicateSelected() {
+  const std::vector<sPlacedObject*> sources(s_.selection.begin(), s_.selection.end());
   std::vector<sPlacedObject*> copies;
   for (sPlacedObject* source : sources) {
     if (source == nullptr) continue;
@@ -177,54 +179,120 @@ void cEditor::duplicateSelected() {
     copy.mirroredZ = source->mirroredZ;
     copy.colorBGRD = source->colorBGRD;
     copy.colorBorder = source->colorBorder;
-    placed.push_back(copy);
-    sPlacedObject* added = &placed.back();
-    copyOptions(source->placeID, added->placeID);
-    auto found = editedTx.find(source->placeID);
-    if (found != editedTx.end()) {
+    s_.placed.push_back(copy);
+    sPlacedObject* added = &s_.placed.back();
+    s_.copyOptions(source->placeID, added->placeID);
+    auto found = s_.editedTx.find(source->placeID);
+    if (found != s_.editedTx.end()) {
       const qvector<sPolyEntry> list = found->second;
-      editedTx[added->placeID] = list;
+      s_.editedTx[added->placeID] = list;
     }
     copies.push_back(added);
   }
-  selection.assign(copies.begin(), copies.end());
-  createPlayfieldTargets();
+  s_.selection.assign(copies.begin(), copies.end());
+  s_.createPlayfieldTargets();
   rebuildAllPolyTextures();
 }
 
 // ---- polygons ------------------------------------------------------------------------
 
-void cEditor::selectPoly(int32_t polyID, bool clear, bool toggle) {
-  if (clear) selectedPolys.clear();
-  if (polyID == kNoPoly || currentPolys == nullptr) return;
+int32_t cEditorArrange::duplicatePoly(int32_t polyID, std::vector<int32_t>& newIds, std::vector<int32_t>& doneGroups) {
+  if (s_.currentPolys == nullptr) return kNoPoly;
+  qvector<sPolyEntry>& polys = *s_.currentPolys;
+  const int32_t index = indexOfPoly(polyID);
+  if (index == kNoPoly) return kNoPoly;
+  const sPolyEntry source = polys[index];
+  const int32_t group = source.linkGroup;
+  if (std::find(doneGroups.begin(), doneGroups.end(), group) != doneGroups.end()) return kNoPoly;
+
+  std::vector<sPolyEntry> partners;
+  if (group != 0) {
+    for (const sPolyEntry& other : polys) {
+      if (other.polyID != polyID && other.linkGroup == group) partners.push_back(other);
+    }
+  }
+
+  sPolyEntry copy = source;
+  copy.layer = maxPolyLayer() + 1;
+  copy.polyID = NewPolyId();
+  newIds.push_back(copy.polyID);
+  const int32_t result = copy.polyID;
+  if (group == 0) {
+    polys.push_back(copy);
+    return result;
+  }
+  doneGroups.push_back(group);
+  int32_t highestGroup = 1;
+  for (const sPolyEntry& other : polys) highestGroup = std::max(highestGroup, other.linkGroup);
+  const int32_t newGroup = highestGroup + 1;
+  copy.linkGroup = newGroup;
+  polys.push_back(copy);
+  for (sPolyEntry partner : partners) {
+    partner.layer = maxPolyLayer() + 1;
+    partner.linkGroup = newGroup;
+    partner.polyID = NewPolyId();
+    newIds.push_back(partner.polyID);
+    polys.push_back(partner);
+  }
+  return result;
+}
+
+int32_t cEditorArrange::maxPolyLayer() const {
+  int32_t highest = 1;
+  if (s_.currentPolys != nullptr) {
+    for (const sPolyEntry& poly : *s_.currentPolys) highest = std::max(highest, poly.layer);
+  }
+  return highest;
+}
+
+int32_t cEditorArrange::selectLastPoly() {
+  s_.selectedPoly = kNoPoly;
+  if (s_.currentPolys == nullptr || s_.currentPolys->empty()) return 0;
+  const sPolyEntry& last = s_.currentPolys->back();
+  s_.selectedPoly = last.polyID;
+  s_.currentLayer = last.layer;
+  return last.layer;
+}
+
+int32_t cEditorArrange::indexOfPoly(int32_t polyID) const {
+  if (s_.currentPolys == nullptr) return kNoPoly;
+  for (size_t i = 0; i < s_.currentPolys->size(); ++i) {
+    if (s_.currentPolys->at(i).polyID == polyID) return static_cast<int32_t>(i);
+  }
+  return kNoPoly;
+}
+
+void cEditorArrange::selectPoly(int32_t polyID, bool clear, bool toggle) {
+  if (clear) s_.selectedPolys.clear();
+  if (polyID == kNoPoly || s_.currentPolys == nullptr) return;
   const int32_t index = indexOfPoly(polyID);
   if (index == kNoPoly) return;
-  const sPolyEntry& poly = (*currentPolys)[index];
+  const sPolyEntry& poly = (*s_.currentPolys)[index];
   if (poly.isArtwork == 4) return;
-  auto found = std::find(selectedPolys.begin(), selectedPolys.end(), polyID);
-  if (found != selectedPolys.end()) {
+  auto found = std::find(s_.selectedPolys.begin(), s_.selectedPolys.end(), polyID);
+  if (found != s_.selectedPolys.end()) {
     if (!toggle) return;
-    *found = selectedPolys.back();
-    selectedPolys.pop_back();
+    *found = s_.selectedPolys.back();
+    s_.selectedPolys.pop_back();
     updateCurrentPoly();
     return;
   }
   if (poly.linkGroup == 0) {
-    selectedPolys.push_back(polyID);
+    s_.selectedPolys.push_back(polyID);
     return;
   }
   const int32_t group = poly.linkGroup;
-  for (const sPolyEntry& member : *currentPolys) {
-    if (member.linkGroup == group) selectedPolys.push_back(member.polyID);
+  for (const sPolyEntry& member : *s_.currentPolys) {
+    if (member.linkGroup == group) s_.selectedPolys.push_back(member.polyID);
   }
 }
 
-void cEditor::rectSelectPolys(const VECTOR3& a, const VECTOR3& b, bool toggle) {
-  if (currentPolys == nullptr) return;
+void cEditorArrange::rectSelectPolys(const VECTOR3& a, const VECTOR3& b, bool toggle) {
+  if (s_.currentPolys == nullptr) return;
   const sPolyRect rect{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.z, b.z), std::max(a.z, b.z)};
   // The ids first: selecting does not change the list, but reads it.
   std::vector<int32_t> hits;
-  for (const sPolyEntry& poly : *currentPolys) {
+  for (const sPolyEntry& poly : *s_.currentPolys) {
     const sPolyRect own = WorldRect(poly);
     const bool hit = rect.contains(poly.position.x, poly.position.z) || rect.contains(own.x0, own.z0) ||
                      rect.contains(own.x0, own.z1) || rect.contains(own.x1, own.z0) || rect.contains(own.x1, own.z1) ||
@@ -235,47 +303,47 @@ void cEditor::rectSelectPolys(const VECTOR3& a, const VECTOR3& b, bool toggle) {
   for (int32_t id : hits) selectPoly(id, false, toggle);
 }
 
-void cEditor::sortPolySelection() {
+void cEditorArrange::sortPolySelection() {
   std::vector<std::pair<int32_t, int32_t>> keyed;  // layer, id
-  for (int32_t id : selectedPolys) {
+  for (int32_t id : s_.selectedPolys) {
     const int32_t index = indexOfPoly(id);
-    keyed.emplace_back(index != kNoPoly ? currentPolys->at(static_cast<size_t>(index)).layer : 0, id);
+    keyed.emplace_back(index != kNoPoly ? s_.currentPolys->at(static_cast<size_t>(index)).layer : 0, id);
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < keyed.size(); ++i) selectedPolys.at(i) = keyed[i].second;
+  for (size_t i = 0; i < keyed.size(); ++i) s_.selectedPolys.at(i) = keyed[i].second;
 }
 
-void cEditor::updatePolyPivot() {
-  if (currentPolys == nullptr) return;
+void cEditorArrange::updatePolyPivot() {
+  if (s_.currentPolys == nullptr) return;
   std::vector<VECTOR3> points;
-  for (int32_t id : selectedPolys) points.push_back((*currentPolys)[indexOfPoly(id)].position);
-  pivot = BoxCentre(points, [](const VECTOR3& p) { return p; });
+  for (int32_t id : s_.selectedPolys) points.push_back((*s_.currentPolys)[indexOfPoly(id)].position);
+  s_.pivot = BoxCentre(points, [](const VECTOR3& p) { return p; });
 }
 
-void cEditor::setCurrentPoly(int32_t polyID) {
-  selectedPoly = polyID;
+void cEditorArrange::setCurrentPoly(int32_t polyID) {
+  s_.selectedPoly = polyID;
   const int32_t index = indexOfPoly(polyID);
-  if (index != kNoPoly) currentLayer = currentPolys->at(static_cast<size_t>(index)).layer;
+  if (index != kNoPoly) s_.currentLayer = s_.currentPolys->at(static_cast<size_t>(index)).layer;
 }
 
-void cEditor::updateCurrentPoly() {
-  if (!selectedPolys.empty()) {
-    setCurrentPoly(selectedPolys.front());
+void cEditorArrange::updateCurrentPoly() {
+  if (!s_.selectedPolys.empty()) {
+    setCurrentPoly(s_.selectedPolys.front());
   } else {
-    selectedPoly = kNoPoly;
+    s_.selectedPoly = kNoPoly;
   }
 }
 
-void cEditor::duplicateSelectedPolys() {
+void cEditorArrange::duplicateSelectedPolys() {
   std::vector<int32_t> newIds;
   std::vector<int32_t> done;
   int32_t last = 0;
-  const std::vector<int32_t> sources(selectedPolys.begin(), selectedPolys.end());
+  const std::vector<int32_t> sources(s_.selectedPolys.begin(), s_.selectedPolys.end());
   for (int32_t id : sources) {
     const int32_t copy = duplicatePoly(id, newIds, done);
     if (copy != kNoPoly) last = copy;
   }
-  selectedPolys.assign(newIds.begin(), newIds.end());
+  s_.selectedPolys.assign(newIds.begin(), newIds.end());
   setCurrentPoly(last);
 }
 
@@ -299,9 +367,9 @@ std::vector<int32_t> Neighbours(const qvector<sPolyEntry>& polys, const sPolyEnt
 
 }  // namespace
 
-void cEditor::lowerPolyLayer(sPolyEntry& poly) {
-  if (currentPolys == nullptr) return;
-  qvector<sPolyEntry>& polys = *currentPolys;
+void cEditorArrange::lowerPolyLayer(sPolyEntry& poly) {
+  if (s_.currentPolys == nullptr) return;
+  qvector<sPolyEntry>& polys = *s_.currentPolys;
   const std::vector<int32_t> below = Neighbours(polys, poly, true);
   if (!below.empty()) {
     sPolyEntry& nearest = polys[indexOfPoly(below.front())];
@@ -315,13 +383,13 @@ void cEditor::lowerPolyLayer(sPolyEntry& poly) {
     }
     poly.layer = nearest.layer - 1;
   }
-  const int32_t current = indexOfPoly(selectedPoly);
-  if (current != kNoPoly) currentLayer = polys[current].layer;
+  const int32_t current = indexOfPoly(s_.selectedPoly);
+  if (current != kNoPoly) s_.currentLayer = polys[current].layer;
 }
 
-void cEditor::raisePolyLayer(sPolyEntry& poly) {
-  if (currentPolys == nullptr) return;
-  qvector<sPolyEntry>& polys = *currentPolys;
+void cEditorArrange::raisePolyLayer(sPolyEntry& poly) {
+  if (s_.currentPolys == nullptr) return;
+  qvector<sPolyEntry>& polys = *s_.currentPolys;
   const std::vector<int32_t> above = Neighbours(polys, poly, false);
   if (!above.empty()) {
     sPolyEntry& nearest = polys[indexOfPoly(above.front())];
@@ -335,13 +403,13 @@ void cEditor::raisePolyLayer(sPolyEntry& poly) {
     }
     poly.layer = nearest.layer + 1;
   }
-  const int32_t current = indexOfPoly(selectedPoly);
-  if (current != kNoPoly) currentLayer = polys[current].layer;
+  const int32_t current = indexOfPoly(s_.selectedPoly);
+  if (current != kNoPoly) s_.currentLayer = polys[current].layer;
 }
 
-void cEditor::weldSelectedPolys() {
-  if (currentPolys == nullptr) return;
-  qvector<sPolyEntry>& polys = *currentPolys;
+void cEditorArrange::weldSelectedPolys() {
+  if (s_.currentPolys == nullptr) return;
+  qvector<sPolyEntry>& polys = *s_.currentPolys;
   int32_t highest = 1;
   for (const sPolyEntry& poly : polys) highest = std::max(highest, poly.linkGroup);
   const int32_t next = highest + 1;
@@ -349,7 +417,7 @@ void cEditor::weldSelectedPolys() {
   int32_t linked = 0;
   int32_t unlinked = 0;
   int32_t lastGroup = 0;
-  for (int32_t id : selectedPolys) {
+  for (int32_t id : s_.selectedPolys) {
     const int32_t index = indexOfPoly(id);
     if (index == kNoPoly) continue;
     const sPolyEntry& poly = polys[index];
@@ -380,76 +448,76 @@ void cEditor::weldSelectedPolys() {
 
 // ---- edited textures and panels -------------------------------------------------------
 
-void cEditor::rebuildPolyTexture(bool gradientsOnly) {
+void cEditorArrange::rebuildPolyTexture(bool gradientsOnly) {
   std::string placeId;
-  for (auto& [id, list] : editedTx) {
-    if (&list == currentPolys) placeId = id;
+  for (auto& [id, list] : s_.editedTx) {
+    if (&list == s_.currentPolys) placeId = id;
   }
-  drawEditedTexture(placeId.c_str(), gradientsOnly);
+  s_.drawEditedTexture(placeId.c_str(), gradientsOnly);
 }
 
-void cEditor::rebuildAllPolyTextures() {
-  qvector<sPolyEntry>* active = currentPolys;
-  for (auto& [id, list] : editedTx) {
-    currentPolys = &list;
-    drawEditedTexture(id.c_str(), false);
+void cEditorArrange::rebuildAllPolyTextures() {
+  qvector<sPolyEntry>* active = s_.currentPolys;
+  for (auto& [id, list] : s_.editedTx) {
+    s_.currentPolys = &list;
+    s_.drawEditedTexture(id.c_str(), false);
   }
-  currentPolys = active;
+  s_.currentPolys = active;
 }
 
-void cEditor::refreshPanels() {
-  clearGridDialog();
-  selectedPolyItem = 0;
-  currentSelectionItem = 0;
-  releaseNumberedTargets();
-  buildPanelItems();
+void cEditorArrange::refreshPanels() {
+  s_.clearGridDialog();
+  s_.selectedPolyItem = 0;
+  s_.currentSelectionItem = 0;
+  s_.releaseNumberedTargets();
+  s_.buildPanelItems();
 }
 
 // ---- removing polygons ---------------------------------------------------------------
 
-void cEditor::deletePolygon(int32_t polyID) {
-  if (currentPolys == nullptr) return;
-  auto selected = std::find(selectedPolys.begin(), selectedPolys.end(), polyID);
-  if (selected != selectedPolys.end()) {
-    *selected = selectedPolys.back();
-    selectedPolys.pop_back();
+void cEditorArrange::deletePolygon(int32_t polyID) {
+  if (s_.currentPolys == nullptr) return;
+  auto selected = std::find(s_.selectedPolys.begin(), s_.selectedPolys.end(), polyID);
+  if (selected != s_.selectedPolys.end()) {
+    *selected = s_.selectedPolys.back();
+    s_.selectedPolys.pop_back();
   }
   const int32_t index = indexOfPoly(polyID);
   if (index == kNoPoly) return;
-  qvector<sPolyEntry>& polys = *currentPolys;
+  qvector<sPolyEntry>& polys = *s_.currentPolys;
   polys[index] = polys.back();
   polys.pop_back();
 }
 
-int32_t cEditor::removeMarked(const std::vector<int32_t>& marked) {
+int32_t cEditorArrange::removeMarked(const std::vector<int32_t>& marked) {
   for (int32_t id : marked) deletePolygon(id);
-  if (indexOfPoly(selectedPoly) == kNoPoly) {
-    selectedPoly = kNoPoly;
-    if (currentPolys != nullptr && !currentPolys->empty()) setCurrentPoly(currentPolys->back().polyID);
+  if (indexOfPoly(s_.selectedPoly) == kNoPoly) {
+    s_.selectedPoly = kNoPoly;
+    if (s_.currentPolys != nullptr && !s_.currentPolys->empty()) setCurrentPoly(s_.currentPolys->back().polyID);
   }
   refreshPanels();
   return 1;
 }
 
-int32_t cEditor::deleteSelectedPolygons() {
-  const std::vector<int32_t> chosen(selectedPolys.begin(), selectedPolys.end());
+int32_t cEditorArrange::deleteSelectedPolygons() {
+  const std::vector<int32_t> chosen(s_.selectedPolys.begin(), s_.selectedPolys.end());
   std::vector<int32_t> marked;
   for (int32_t id : chosen) {
     const int32_t index = indexOfPoly(id);
     if (index == kNoPoly) continue;
-    currentPolys->at(static_cast<size_t>(index)).position.x = kUnplacedPolyX;
+    s_.currentPolys->at(static_cast<size_t>(index)).position.x = kUnplacedPolyX;
     marked.push_back(id);
   }
   return removeMarked(marked);
 }
 
-int32_t cEditor::dropPolygonsOutside() {
-  const std::vector<int32_t> chosen(selectedPolys.begin(), selectedPolys.end());
+int32_t cEditorArrange::dropPolygonsOutside() {
+  const std::vector<int32_t> chosen(s_.selectedPolys.begin(), s_.selectedPolys.end());
   std::vector<int32_t> marked;
   for (int32_t id : chosen) {
     const int32_t index = id == kNoPoly ? kNoPoly : indexOfPoly(id);
     if (index == kNoPoly) continue;
-    sPolyEntry& poly = currentPolys->at(static_cast<size_t>(index));
+    sPolyEntry& poly = s_.currentPolys->at(static_cast<size_t>(index));
     const float w = tableHalfExtents.x;
     const float d = tableHalfExtents.z;
     const bool inside = -w < poly.position.x && poly.position.x < w && -d < poly.position.z && poly.position.z < d;

@@ -123,7 +123,7 @@ bool cEditorCompose::prepareComposePass(cEditor& s, sComposePass& compose, const
   }
 
   cObjectEntry* model = nullptr;
-  const VECTOR4 rect = s.getPlayfieldRect(placeId, &model, &compose.placement);
+  const VECTOR4 rect = s.render_.getPlayfieldRect(placeId, &model, &compose.placement);
   if (model == nullptr) return false;
   float* box = compose.box;
   cEditor::getPlayfieldBounds(model, box);
@@ -322,10 +322,10 @@ void cEditorCompose::renderEntry(cEditor& s, const sComposePass& compose, const 
   const bool selected = entry.polyID == s.selectedPoly || std::find(s.selectedPolys.begin(), s.selectedPolys.end(),
                                                                     entry.polyID) != s.selectedPolys.end();
   if (compose.pass == 1 && compose.forTexture == 0 && selected) {
-    s.beginContourMask(true);
+    s.render_.beginContourMask(true);
     fill->Render();
     if (border != nullptr) border->Render();
-    s.beginContourLines();
+    s.render_.beginContourLines();
     fill->Render();
     if (border != nullptr) border->Render();
     cEditorContour::endContour(s);

@@ -84,12 +84,13 @@ std::string cEditorFiles::placedText(const cEditor& s) {
   return PrintDocument(writer);
 }
 
-bool cEditor::savePlaced(bool encodeOnly) { return SaveText(kPlacedFile, cEditorFiles::placedText(*this), encodeOnly); }
+bool cEditorFiles::savePlaced(const cEditor& s, bool encodeOnly) {
+  return SaveText(kPlacedFile, placedText(s), encodeOnly);
+}
 
-bool cEditor::loadPlaced(bool readNothing) {
+bool cEditorFiles::loadPlaced(cEditor& s, bool readNothing) {
   if (readNothing) return false;
-  return LoadText(kPlacedFile,
-                  [this](const char* text, size_t length) { return cEditorFiles::readPlaced(*this, text, length); });
+  return LoadText(kPlacedFile, [&s](const char* text, size_t length) { return readPlaced(s, text, length); });
 }
 
 bool cEditorFiles::readPlaced(cEditor& s, const char* text, size_t length) {
@@ -186,12 +187,11 @@ std::string cEditorFiles::polyText(const cEditor& s) {
   return PrintDocument(writer);
 }
 
-bool cEditor::savePoly(bool encodeOnly) { return SaveText(kPolyFile, cEditorFiles::polyText(*this), encodeOnly); }
+bool cEditorFiles::savePoly(const cEditor& s, bool encodeOnly) { return SaveText(kPolyFile, polyText(s), encodeOnly); }
 
-bool cEditor::loadPoly(bool readNothing) {
+bool cEditorFiles::loadPoly(cEditor& s, bool readNothing) {
   if (readNothing) return false;
-  return LoadText(kPolyFile,
-                  [this](const char* text, size_t length) { return cEditorFiles::readPoly(*this, text, length); });
+  return LoadText(kPolyFile, [&s](const char* text, size_t length) { return readPoly(s, text, length); });
 }
 
 bool cEditorFiles::readPoly(cEditor& s, const char* text, size_t length) {

@@ -116,7 +116,7 @@ void cEditorIcons::drawObjectIcon(cEditor& s, const sPanelItem& item) {
   float box[6] = {1e16f, 1e16f, 1e16f, -1e16f, -1e16f, -1e16f};
   const auto merge = [&](sLibraryEntry* entry) {
     float part[6];
-    s.getPartBounds(group, entry, identity, part);
+    s.modelParts_.getPartBounds(group, entry, identity, part);
     for (int32_t a = 0; a < 3; ++a) {
       box[a] = std::min(box[a], part[a]);
       box[a + 3] = std::max(box[a + 3], part[a + 3]);
@@ -137,29 +137,29 @@ void cEditorIcons::drawObjectIcon(cEditor& s, const sPanelItem& item) {
   const float foot = box[1] <= box[4] && box[1] > 0.0f ? box[1] : 0.0f;
   aimIconCamera(s, {eye.x, eye.y + foot, eye.z}, {0, foot, 0}, fieldOfView);
 
-  s.drawReferences = s.referenceMode ? 0 : 1;
-  s.drawBases = item.kind == 1 ? 0 : 1;
+  s.modelParts_.drawReferences = s.referenceMode ? 0 : 1;
+  s.modelParts_.drawBases = item.kind == 1 ? 0 : 1;
   if (item.number == s.currentSelectionItem) {
-    s.drawReferences = 1;
-    s.drawBases = 1;
+    s.modelParts_.drawReferences = 1;
+    s.modelParts_.drawBases = 1;
     const auto draw = [&] {
       if (s.selectedObject != nullptr) {
-        s.updateGroupParts(s.rememberedGroup, identity, s.selectedObject->placeID);
+        s.modelParts_.updateGroupParts(s.rememberedGroup, identity, s.selectedObject->placeID);
       } else {
-        s.loadGroupParts(s.rememberedGroup, identity, item.entry, item.value, nullptr);
+        s.modelParts_.loadGroupParts(s.rememberedGroup, identity, item.entry, item.value, nullptr);
       }
     };
     draw();
-    s.drawCurrentGroupOnly = 1;
-    s.beginContourMask(false);
+    s.modelParts_.drawCurrentGroupOnly = 1;
+    s.render_.beginContourMask(false);
     draw();
-    s.beginContourLines();
+    s.render_.beginContourLines();
     draw();
     cEditorContour::endContour(s);
-    s.drawCurrentGroupOnly = 0;
+    s.modelParts_.drawCurrentGroupOnly = 0;
     return;
   }
-  s.loadGroupParts(group, identity, item.entry, item.value, nullptr);
+  s.modelParts_.loadGroupParts(group, identity, item.entry, item.value, nullptr);
   setCellControls(item, s.editMode == "editMesh" ? &sizeText : nullptr);
 }
 

@@ -1,12 +1,10 @@
 // The selection panel: what each edit mode offers, 40 cells a page, and
-// what a click on a cell does; and the frame's panel state: the tool panels
-// enabled or greyed by the selection and the side-wall colours.
+// what a click on a cell does.
 #include <algorithm>
 #include <cctype>
 
 #include "editor/editor.h"
 #include "editor/editor_ids.h"
-#include "editor/internal/contour.h"
 #include "editor/internal/panels.h"
 #include "kernel/variable_table.h"
 #include "ui/dialog_base.h"
@@ -67,58 +65,6 @@ int32_t ItemIndexOf(const std::string& name) {
   return static_cast<int32_t>(value) - 1;
 }
 
-using sPanelState = cEditor::sPanelState;
-
-// The object panels: place, group, mesh, texture, select, move, rotate
-// (with both mirrors), delete.
-enum ObjectPanel { kPlace, kGroup, kMesh, kTexture, kSelect, kMove, kRotate, kDelete, kObjectPanelCount };
-const std::vector<const char*> kObjectPanels[kObjectPanelCount] = {
-    {"panel_Place"},
-    {"panel_GroupSelect"},
-    {"panel_MeshSelect"},
-    {"panel_TextureSelect"},
-    {"panel_Select"},
-    {"panel_Move"},
-    {"panel_Rotate", "panel_MirrorX", "panel_MirrorZ"},
-    {"panel_Delete"},
-};
-
-// The polygon panels: mirror, border, move (seven panels), colour, wood, weld.
-enum PolyPanel { kPolyMirror, kPolyBorder, kPolyMove, kPolyColor, kPolyWood, kPolyWeld, kPolyPanelCount };
-const std::vector<const char*> kPolyPanels[kPolyPanelCount] = {
-    {"panel_MirrorY_poly"},
-    {"panel_Border_poly"},
-    {"panel_Move_poly", "panel_Rotate_poly", "panel_Scale_poly", "panel_Delete_poly", "panel_LayerUp_poly",
-     "panel_LayerDown_poly", "panel_MirrorX_poly"},
-    {"panel_Color_poly"},
-    {"panel_Wood_poly"},
-    {"panel_Weld_poly"},
-};
-
-// Border, move, colour, wood and weld of each polygon kind.
-constexpr int32_t kPolyKindPanels[6][5] = {
-    {1, 1, 1, 1, 1},  // shape
-    {0, 1, 0, 0, 0},  // picture
-    {1, 1, 1, 0, 0},  // text
-    {0, 1, 1, 0, 0},  // pattern
-    {0, 0, 0, 0, 0},  // gradient
-    {1, 1, 0, 1, 1},  // wood
-};
-
-static_assert(kObjectPanelCount == cEditor::kObjectPanelStates);
-static_assert(kPolyPanelCount == cEditor::kPolyPanelStates);
-
-// Applies the states whose wanted value changed; a missing panel still
-// counts as applied.
-template <size_t N>
-void ApplyPanels(editorBaseTools& tools, sPanelState (&states)[N], const std::vector<const char*> (&names)[N]) {
-  for (size_t i = 0; i < N; ++i) {
-    if (states[i].wanted == states[i].applied) continue;
-    for (const char* name : names[i]) tools.setControlEnabled(name, states[i].wanted != 0);
-    states[i].applied = states[i].wanted;
-  }
-}
-
 }  // namespace
 
 // ---- the panel's items -------------------------------------------------------------
@@ -159,7 +105,7 @@ const sMeshOverride* cEditorPanels::findTextureSlot(cEditor& s, const sLibraryEn
 
 void cEditorPanels::walkReferences(cEditor& s, const sLibraryEntry* entry, int32_t depth,
                                    const std::function<void(sLibraryGroup&, sLibraryEntry&)>& visit) {
-  if (entry == nullptr || depth >= cEditor::kMaxPartDepth) return;
+  if (entry == nullptr || depth >= cEditorModelParts::kMaxPartDepth) return;
   for (const auto& [groupId, position] : entry->references) {
     auto found = s.groups.find(groupId);
     if (found == s.groups.end() || found->second.entries.empty()) continue;
@@ -442,10 +388,10 @@ void cEditorPanels::addPolyFromPanel(cEditor& s, const std::string& mode, int32_
   poly.color = kind->color;
   const bool gradient = kind->kind == kGradientKind;
   poly.position = gradient ? VECTOR3{0, 0, 0} : VECTOR3{kParkedX, 0, 0};
-  poly.layer = gradient ? 0 : s.maxPolyLayer() + 1;
+  poly.layer = gradient ? 0 : s.arrange_.maxPolyLayer() + 1;
   s.currentLayer = poly.layer;
   s.currentPolys->push_back(poly);
-  s.selectLastPoly();
+  s.arrange_.selectLastPoly();
   s.selectPoly(poly.polyID, true, false);
   if (gradient) {
     s.rebuildPolyTexture(false);
@@ -481,88 +427,6 @@ void cEditorPanels::applyPanelColour(cEditor& s, const std::string& mode, int32_
       s.sideBoxColumn = 0;
     }
   }
-}
-
-// ---- the frame's panel state --------------------------------------------------------
-
-void cEditor::updatePanels(float frameTime) {
-  // A missing menu counts as closed.
-  cDialogBase* menu = FindDialog("select_menu");
-  selectMenuVisible = menu != nullptr && menu->IsVisible() ? 1 : 0;
-
-  // Each colour byte reaches its shader divided by 256; a missing shader
-  // or uniform is passed over.
-  const char* walls[3] = {"sidewall1", "sidewall2", "sidewall3"};
-  const char* uniforms[3] = {"color1", "color2", "color3"};
-  for (int32_t row = 0; row < 3; ++row) {
-    for (int32_t column = 0; column < 3; ++column)
-      cEditorContour::setColorVariable(*this, walls[row], uniforms[column], sideBoxColors[row][column]);
-  }
-  cEditorContour::setColorVariable(*this, "sideline", "sidelineColor", sidelineColor);
-
-  renderIcons(7, frameTime);
-
-  // Two parked objects are one too many; the current one stays.
-  const auto parked = std::count_if(placed.begin(), placed.end(), [](const sPlacedObject& o) { return o.isParked(); });
-  if (parked >= 2) {
-    for (auto it = placed.begin(); it != placed.end(); ++it) {
-      if (!it->isParked() || &*it == selectedObject) continue;
-      sPlacedObject* gone = &*it;
-      cEditorPanels::erasePlacedIf(*this, [gone](const sPlacedObject& o) { return &o == gone; });
-      break;
-    }
-  }
-
-  if (selectedObject != nullptr && !selectedObject->isParked() &&
-      std::find(selection.begin(), selection.end(), selectedObject) == selection.end()) {
-    if (selection.empty()) {
-      addPlaced(true);
-    } else {
-      selectedObject = selection.back();
-      if (selectedObject != nullptr) selectLibraryOf(*selectedObject);
-    }
-    releaseNumberedTargets();
-    selectedPolyItem = 0;
-    currentSelectionItem = 0;
-    buildPanelItems();
-  }
-
-  int32_t object[kObjectPanelCount] = {};
-  object[kPlace] = 1;
-  object[kSelect] = 1;
-  if (selectedObject != nullptr) {
-    const bool table = selectedObject->groupID == kTableGroup ||
-                       std::any_of(selection.begin(), selection.end(),
-                                   [](const sPlacedObject* o) { return o != nullptr && o->groupID == kTableGroup; });
-    if (table) {
-      object[kPlace] = 0;
-      if (selection.size() == 1) object[kGroup] = object[kMesh] = object[kTexture] = 1;
-    } else if (selection.size() == 1) {
-      object[kPlace] = object[kGroup] = object[kMesh] = object[kTexture] = object[kDelete] = 1;
-      const bool still = currentEntry != nullptr && currentEntry->isStatic != 0;
-      object[kMove] = object[kRotate] = still ? 0 : 1;
-    } else if (selection.size() >= 2) {
-      object[kPlace] = 0;
-      object[kMove] = object[kRotate] = object[kDelete] = 1;
-    } else {
-      object[kPlace] = 1;
-    }
-  }
-  for (int32_t i = 0; i < kObjectPanelCount; ++i) objectPanels[i].wanted = object[i];
-  ApplyPanels(*this, objectPanels, kObjectPanels);
-
-  if (currentPolys == nullptr) return;
-  int32_t poly[kPolyPanelCount] = {};
-  const int32_t index = indexOfPoly(selectedPoly);
-  if (index != kNoPoly && (*currentPolys)[index].position.x < kUnplacedPolyX) {
-    const int32_t kind = (*currentPolys)[index].isArtwork;
-    poly[kPolyMirror] = 1;
-    if (kind >= 0 && kind < 6) {
-      for (int32_t i = 0; i < 5; ++i) poly[kPolyBorder + i] = kPolyKindPanels[kind][i];
-    }
-  }
-  for (int32_t i = 0; i < kPolyPanelCount; ++i) polyPanels[i].wanted = poly[i];
-  ApplyPanels(*this, polyPanels, kPolyPanels);
 }
 
 }  // namespace zqv

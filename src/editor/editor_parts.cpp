@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "editor/editor_print.h"
 #include "editor/internal/contour.h"
+#include "editor/internal/model_parts.h"
 #include "editor/mesh_walk.h"
 #include "gfx/shader.h"
 #include "gfx/shader_manager.h"
@@ -68,8 +69,8 @@ float AtlasSide(double value, int32_t border) {
 
 // ---- group routines -----------------------------------------------------------
 
-void cEditor::loadGroupParts(sLibraryGroup* group, const MATRIX4& placement, sLibraryEntry* entry, int32_t fileIndex,
-                             const char* pattern) {
+void cEditorModelParts::loadGroupParts(sLibraryGroup* group, const MATRIX4& placement, sLibraryEntry* entry,
+                                       int32_t fileIndex, const char* pattern) {
   if (group == nullptr) return;
   if (drawBases != 0) {
     for (sLibraryEntry& base : group->bases) loadPart(group, &base, placement, nullptr, fileIndex);
@@ -77,7 +78,7 @@ void cEditor::loadGroupParts(sLibraryGroup* group, const MATRIX4& placement, sLi
   loadPart(group, entry, placement, pattern, fileIndex);
 }
 
-void cEditor::updateGroupParts(sLibraryGroup* group, const MATRIX4& placement, const std::string& placeId) {
+void cEditorModelParts::updateGroupParts(sLibraryGroup* group, const MATRIX4& placement, const std::string& placeId) {
   if (group == nullptr) return;
   if (drawBases != 0) {
     for (sLibraryEntry& base : group->bases) updatePart(group, &base, placement, placeId);
@@ -85,7 +86,7 @@ void cEditor::updateGroupParts(sLibraryGroup* group, const MATRIX4& placement, c
   if (group->hasEntryFor(placeId)) updatePart(group, &group->getEntry(placeId), placement, placeId);
 }
 
-void cEditor::drawGroupParts(sLibraryGroup* group, const MATRIX4& placement, const std::string& placeId) {
+void cEditorModelParts::drawGroupParts(sLibraryGroup* group, const MATRIX4& placement, const std::string& placeId) {
   if (group == nullptr) return;
   for (sLibraryEntry& base : group->bases) drawPart(group, &base, placement, placeId);
   if (group->hasEntryFor(placeId)) drawPart(group, &group->getEntry(placeId), placement, placeId);
@@ -93,14 +94,14 @@ void cEditor::drawGroupParts(sLibraryGroup* group, const MATRIX4& placement, con
 
 // ---- models and matrices --------------------------------------------------------
 
-cObjectEntry* cEditor::getEntryModel(const sLibraryEntry& entry) {
-  if (m_manObject == nullptr || entry.file.empty()) return nullptr;
-  if (cObjectEntry* loaded = m_manObject->Lookup(entry.file)) return loaded;
-  cObjectEntry* model = m_manObject->Load("object/editor/" + entry.path + "/", entry.file, "", 0, 0);
+cObjectEntry* cEditorModelParts::getEntryModel(const sLibraryEntry& entry) {
+  if (s_.m_manObject == nullptr || entry.file.empty()) return nullptr;
+  if (cObjectEntry* loaded = s_.m_manObject->Lookup(entry.file)) return loaded;
+  cObjectEntry* model = s_.m_manObject->Load("object/editor/" + entry.path + "/", entry.file, "", 0, 0);
   if (model == nullptr) return nullptr;
-  cShader* standard = m_manShader != nullptr ? m_manShader->Lookup("standard") : nullptr;
-  cShader* lightmap = m_manShader != nullptr ? m_manShader->Lookup("lightmap") : nullptr;
-  cTexture* bakedLight = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_ligmap_tx") : nullptr;
+  cShader* standard = s_.m_manShader != nullptr ? s_.m_manShader->Lookup("standard") : nullptr;
+  cShader* lightmap = s_.m_manShader != nullptr ? s_.m_manShader->Lookup("lightmap") : nullptr;
+  cTexture* bakedLight = s_.m_manTexture != nullptr ? s_.m_manTexture->Lookup("rtg_ligmap_tx") : nullptr;
   ForEachMesh(model, [&](cMesh* mesh) {
     if (Contains(mesh->Name, "norender")) sMeshRenderState::Write(mesh->RenderState->Visible, 0);
     if (standard != nullptr && lightmap != nullptr && mesh->GetShader() == standard) mesh->SetShader(lightmap);
@@ -110,7 +111,7 @@ cObjectEntry* cEditor::getEntryModel(const sLibraryEntry& entry) {
   return model;
 }
 
-MATRIX4* cEditor::partMatrix(MATRIX4* out, const cObjectEntry* model, const MATRIX4& placement) {
+MATRIX4* cEditorModelParts::partMatrix(MATRIX4* out, const cObjectEntry* model, const MATRIX4& placement) {
   const VECTOR3 low = model->GetBoundsMin();
   const VECTOR3 high = model->GetBoundsMax();
   MATRIX4 centre;
@@ -119,8 +120,8 @@ MATRIX4* cEditor::partMatrix(MATRIX4* out, const cObjectEntry* model, const MATR
   return out;
 }
 
-MATRIX4* cEditor::partDrawMatrix(MATRIX4* out, const cObjectEntry* model, const MATRIX4& placement,
-                                 const MATRIX4* parent) {
+MATRIX4* cEditorModelParts::partDrawMatrix(MATRIX4* out, const cObjectEntry* model, const MATRIX4& placement,
+                                           const MATRIX4* parent) {
   if (parent == nullptr) return partMatrix(out, model, placement);
   MATRIX4 centred;
   partMatrix(&centred, model, placement);
@@ -132,7 +133,7 @@ MATRIX4* cEditor::partDrawMatrix(MATRIX4* out, const cObjectEntry* model, const 
   return out;
 }
 
-void cEditor::getReferenceMeshBounds(const cObjectEntry* object, VECTOR3* minimum, VECTOR3* maximum) {
+void cEditorModelParts::getReferenceMeshBounds(const cObjectEntry* object, VECTOR3* minimum, VECTOR3* maximum) {
   *minimum = {1e16f, 1e16f, 1e16f};
   *maximum = {-1e16f, -1e16f, -1e16f};
   if (object == nullptr) return;
@@ -145,7 +146,8 @@ void cEditor::getReferenceMeshBounds(const cObjectEntry* object, VECTOR3* minimu
   }
 }
 
-void cEditor::getPartBounds(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement, float box[6]) {
+void cEditorModelParts::getPartBounds(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement,
+                                      float box[6]) {
   EmptyBox(box);
   cObjectEntry* model = entry != nullptr ? getEntryModel(*entry) : nullptr;
   if (model == nullptr || m_partDepth >= kMaxPartDepth) return;
@@ -172,12 +174,12 @@ void cEditor::getPartBounds(sLibraryGroup* group, sLibraryEntry* entry, const MA
   --m_partDepth;
 }
 
-void cEditor::getAttachedBounds(cObjectEntry* parent, const std::pair<std::string, std::string>& attached,
-                                float box[6]) {
+void cEditorModelParts::getAttachedBounds(cObjectEntry* parent, const std::pair<std::string, std::string>& attached,
+                                          float box[6]) {
   EmptyBox(box);
   referenceParent = nullptr;
-  auto found = groups.find(attached.first);
-  if (parent == nullptr || found == groups.end()) return;
+  auto found = s_.groups.find(attached.first);
+  if (parent == nullptr || found == s_.groups.end()) return;
   sLibraryGroup& group = found->second;
   MATRIX4 parentMatrix;
   parent->GetMatrix(&parentMatrix);
@@ -199,26 +201,26 @@ void cEditor::getAttachedBounds(cObjectEntry* parent, const std::pair<std::strin
 
 // ---- materials --------------------------------------------------------------------
 
-void cEditor::applyMaterial(cObjectEntry* object, const std::string& pattern, const std::string& setName,
-                            const std::string& material, int32_t fileIndex, const std::string& placeId) {
+void cEditorModelParts::applyMaterial(cObjectEntry* object, const std::string& pattern, const std::string& setName,
+                                      const std::string& material, int32_t fileIndex, const std::string& placeId) {
   if (object == nullptr) return;
   cTexture* texture = nullptr;
   if (!setName.empty()) {
-    sTextureSet& set = textures[setName];
+    sTextureSet& set = s_.textures[setName];
     if (fileIndex < 0 || static_cast<size_t>(fileIndex) >= set.files.size()) {
-      if (diagnosticsCountdown > 0) EditorPrint("textureID: %s not found  \n", setName.c_str());
+      if (s_.diagnosticsCountdown > 0) EditorPrint("textureID: %s not found  \n", setName.c_str());
       return;
     }
     if (pattern == "*playfield*" || pattern == "*matcover*") {
-      texture = m_manTexture != nullptr ? m_manTexture->Lookup("rtg_playfield_" + placeId + "_tx") : nullptr;
+      texture = s_.m_manTexture != nullptr ? s_.m_manTexture->Lookup("rtg_playfield_" + placeId + "_tx") : nullptr;
     } else {
       const std::string& file = set.files[fileIndex];
-      if (m_manTexture != nullptr) {
-        texture = m_manTexture->Lookup(file);
-        if (texture == nullptr) texture = m_manTexture->Get("object/editor/" + set.path + "/", file, 0, 1, false);
+      if (s_.m_manTexture != nullptr) {
+        texture = s_.m_manTexture->Lookup(file);
+        if (texture == nullptr) texture = s_.m_manTexture->Get("object/editor/" + set.path + "/", file, 0, 1, false);
       }
       if (texture == nullptr) {
-        if (diagnosticsCountdown > 0) EditorPrint("ManTexture: %s not found  \n", file.c_str());
+        if (s_.diagnosticsCountdown > 0) EditorPrint("ManTexture: %s not found  \n", file.c_str());
         return;
       }
     }
@@ -238,17 +240,17 @@ void cEditor::applyMaterial(cObjectEntry* object, const std::string& pattern, co
     } else {
       reflective = false;
     }
-    if (m_manShader != nullptr) {
-      shader = m_manShader->Lookup(shaderName);
-      if (shader == nullptr) shader = m_manShader->GetShader("shader/editor/", shaderName, 1);
+    if (s_.m_manShader != nullptr) {
+      shader = s_.m_manShader->Lookup(shaderName);
+      if (shader == nullptr) shader = s_.m_manShader->GetShader("shader/editor/", shaderName, 1);
     }
-    if (reflective && m_manTexture != nullptr) {
-      cube = m_manTexture->Lookup("cubes3");
-      if (cube == nullptr) cube = m_manTexture->Get("texture/cube/", "cubes3", 0, 1, true);
+    if (reflective && s_.m_manTexture != nullptr) {
+      cube = s_.m_manTexture->Lookup("cubes3");
+      if (cube == nullptr) cube = s_.m_manTexture->Get("texture/cube/", "cubes3", 0, 1, true);
     }
   }
 
-  const int32_t alpha = !polyMode && material == "cover" ? 1 : 0;
+  const int32_t alpha = !s_.polyMode && material == "cover" ? 1 : 0;
   ForEachMatch(object, pattern, [&](cMesh* mesh) {
     mesh->SetTexture(0, texture);
     if (cube != nullptr) mesh->SetTexture(2, cube);
@@ -257,15 +259,15 @@ void cEditor::applyMaterial(cObjectEntry* object, const std::string& pattern, co
   });
 }
 
-void cEditor::setLightmapOffset(float x, float y, float z, float w) {
-  if (m_manShader == nullptr) return;
+void cEditorModelParts::setLightmapOffset(float x, float y, float z, float w) {
+  if (s_.m_manShader == nullptr) return;
   const float value[4] = {x, y, z, w};
   auto set = [&](const std::string& name) {
-    cShader* shader = m_manShader->Lookup(name);
+    cShader* shader = s_.m_manShader->Lookup(name);
     if (shader == nullptr) return;
     if (cShaderVariable* variable = shader->findVariable("txcoordOffs")) variable->setFloat4(value, 1);
   };
-  if (!callbackText.empty() && refreshing != 0) set(callbackText);
+  if (!s_.callbackText.empty() && s_.refreshing != 0) set(s_.callbackText);
   set("lightmap");
   set("lightmap_test");
 }
@@ -276,11 +278,11 @@ namespace {
 
 // The materials of an entry's mesh overrides, with the file index the
 // place id's option chose for each texture slot.
-void ApplyEntryMaterials(cEditor& editor, cObjectEntry* model, sLibraryGroup* group, sLibraryEntry* entry,
+void ApplyEntryMaterials(cEditorModelParts& parts, cObjectEntry* model, sLibraryGroup* group, sLibraryEntry* entry,
                          const std::string& placeId) {
   for (const auto& [meshId, mesh] : entry->meshes) {
     const int32_t fileIndex = group->optionFor(placeId).textureMap[mesh.texture];
-    editor.applyMaterial(model, meshId, mesh.texture, mesh.shader, fileIndex, placeId);
+    parts.applyMaterial(model, meshId, mesh.texture, mesh.shader, fileIndex, placeId);
   }
 }
 
@@ -311,8 +313,8 @@ bool StaticOnTable(cEditor& editor, const sLibraryEntry* entry, const std::strin
 
 }  // namespace
 
-int32_t cEditor::drawPart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement,
-                          const std::string& placeId) {
+int32_t cEditorModelParts::drawPart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement,
+                                    const std::string& placeId) {
   if (group == nullptr || entry == nullptr) return 0;
   cObjectEntry* model = getEntryModel(*entry);
   if (model == nullptr) return 0;
@@ -320,8 +322,8 @@ int32_t cEditor::drawPart(sLibraryGroup* group, sLibraryEntry* entry, const MATR
   ++m_partDepth;
 
   const std::string key = entry->file + placeId;
-  if (lightmapAtlas != nullptr) {
-    if (atlasRects.find(key) == atlasRects.end()) {
+  if (s_.lightmapAtlas != nullptr) {
+    if (s_.atlasRects.find(key) == s_.atlasRects.end()) {
       float box[6];
       getPartBounds(group, entry, placement, box);
       const double dx = static_cast<double>(box[3]) - box[0];
@@ -329,40 +331,40 @@ int32_t cEditor::drawPart(sLibraryGroup* group, sLibraryEntry* entry, const MATR
       const double dz = static_cast<double>(box[5]) - box[2];
       const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
       const double s = (d > 0.0 ? std::max(1.0, 15.0 / d) : 1.0) * 0.5 + 0.5;
-      const int32_t border = lightmapAtlas->GetBorder();
-      lightmapAtlas->AddRect(key, AtlasSide(2.0 * s * dx, border), AtlasSide(2.0 * s * dz, border));
-      lightmapAtlas->Pack(false);
+      const int32_t border = s_.lightmapAtlas->GetBorder();
+      s_.lightmapAtlas->AddRect(key, AtlasSide(2.0 * s * dx, border), AtlasSide(2.0 * s * dz, border));
+      s_.lightmapAtlas->Pack(false);
     }
-    const std::array<float, 4> rect = lightmapAtlas->GetUVRect(key, nullptr);
+    const std::array<float, 4> rect = s_.lightmapAtlas->GetUVRect(key, nullptr);
     const VECTOR4 region(rect[0], rect[1], rect[2], rect[3]);
-    atlasRects[key] = region;
+    s_.atlasRects[key] = region;
     setLightmapOffset(region.x, region.y, region.z, region.w);
   }
 
-  if (refreshing != 0) {
-    pickNames.push_back(model->GetName());
+  if (s_.refreshing != 0) {
+    s_.pickNames.push_back(model->GetName());
   } else {
     ApplyEntryMaterials(*this, model, group, entry, placeId);
   }
 
   MATRIX4 m;
   partDrawMatrix(&m, model, placement, referenceParent);
-  if (StaticOnTable(*this, entry, placeId)) MatrixIdentity(&m);
+  if (StaticOnTable(s_, entry, placeId)) MatrixIdentity(&m);
 
   ForEachMesh(model, [&](cMesh* mesh) {
     sMeshRenderState& state = *mesh->RenderState;
-    sMeshRenderState::Write(state.DepthFunc, contourActive != 0 ? 7 : 3);
-    if (indexPass != 0) {
+    sMeshRenderState::Write(state.DepthFunc, s_.render_.contourActive != 0 ? 7 : 3);
+    if (s_.indexPass != 0) {
       sMeshRenderState::Write(state.Alpha, 0);
       sMeshRenderState::Write(state.Blend, 0);
     }
     if (Contains(mesh->Name, "reference")) sMeshRenderState::Write(state.Visible, 0);
   });
 
-  const int32_t pickId = pickIdOf(placeId);
-  currentPickId = static_cast<uint32_t>(pickId);
-  highestPickId = std::max(highestPickId, pickId);
-  if (refreshing == 0) cEditorContour::setColorUniform(*this, "ed_color_indx", static_cast<uint32_t>(pickId));
+  const int32_t pickId = s_.pickIdOf(placeId);
+  s_.currentPickId = static_cast<uint32_t>(pickId);
+  s_.highestPickId = std::max(s_.highestPickId, pickId);
+  if (s_.refreshing == 0) cEditorContour::setColorUniform(s_, "ed_color_indx", static_cast<uint32_t>(pickId));
   model->SetMatrix(m);
   model->Render();
 
@@ -371,7 +373,7 @@ int32_t cEditor::drawPart(sLibraryGroup* group, sLibraryEntry* entry, const MATR
     sMeshRenderState::Write(mesh->RenderState->DepthFunc, 3);
   });
 
-  ForEachAttachment(groups, model, *entry, [&](sLibraryGroup& attached, const MATRIX4& composed, cMesh* mesh) {
+  ForEachAttachment(s_.groups, model, *entry, [&](sLibraryGroup& attached, const MATRIX4& composed, cMesh* mesh) {
     MATRIX4 base;
     mesh->GetBaseMatrix(&base);
     referenceParent = &base;
@@ -382,8 +384,8 @@ int32_t cEditor::drawPart(sLibraryGroup* group, sLibraryEntry* entry, const MATR
   return 1;
 }
 
-void cEditor::updatePart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement,
-                         const std::string& placeId) {
+void cEditorModelParts::updatePart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement,
+                                   const std::string& placeId) {
   if (group == nullptr || entry == nullptr) return;
   cObjectEntry* model = getEntryModel(*entry);
   if (model == nullptr || m_partDepth >= kMaxPartDepth) return;
@@ -394,21 +396,21 @@ void cEditor::updatePart(sLibraryGroup* group, sLibraryEntry* entry, const MATRI
   });
   MATRIX4 m;
   partMatrix(&m, model, placement);
-  if (StaticOnTable(*this, entry, placeId)) m = placement;
-  if (drawCurrentGroupOnly == 0 || group == currentGroup) {
+  if (StaticOnTable(s_, entry, placeId)) m = placement;
+  if (drawCurrentGroupOnly == 0 || group == s_.currentGroup) {
     model->SetMatrix(m);
     model->Render();
   }
   if (drawReferences != 0) {
-    ForEachAttachment(groups, model, *entry, [&](sLibraryGroup& attached, const MATRIX4& composed, cMesh*) {
+    ForEachAttachment(s_.groups, model, *entry, [&](sLibraryGroup& attached, const MATRIX4& composed, cMesh*) {
       updateGroupParts(&attached, composed, placeId);
     });
   }
   --m_partDepth;
 }
 
-void cEditor::loadPart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement, const char* pattern,
-                       int32_t fileIndex) {
+void cEditorModelParts::loadPart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4& placement,
+                                 const char* pattern, int32_t fileIndex) {
   if (group == nullptr || entry == nullptr) return;
   cObjectEntry* model = getEntryModel(*entry);
   if (model == nullptr || m_partDepth >= kMaxPartDepth) return;
@@ -434,7 +436,7 @@ void cEditor::loadPart(sLibraryGroup* group, sLibraryEntry* entry, const MATRIX4
   model->SetMatrix(m);
   model->Render();
   if (drawReferences != 0) {
-    ForEachAttachment(groups, model, *entry, [&](sLibraryGroup& attached, const MATRIX4& composed, cMesh*) {
+    ForEachAttachment(s_.groups, model, *entry, [&](sLibraryGroup& attached, const MATRIX4& composed, cMesh*) {
       loadGroupParts(&attached, composed, &attached.entries[0], fileIndex, nullptr);
     });
   }

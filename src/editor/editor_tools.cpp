@@ -105,7 +105,7 @@ VECTOR3 c_Editor::planePoint(float px, float py, float h, bool objectSpace) {
   VECTOR3 q = m_editor->screenToPlane(h, px, py);
   if (objectSpace && m_editor->selectedObject != nullptr) {
     MATRIX4 inverse;
-    if (MatrixInverse(&inverse, m_editor->currentPlacement)) TransformPoint(&q, q, inverse);
+    if (MatrixInverse(&inverse, m_editor->render().currentPlacement)) TransformPoint(&q, q, inverse);
   }
   return q;
 }

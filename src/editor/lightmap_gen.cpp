@@ -32,8 +32,8 @@ namespace zqv {
 namespace {
 
 constexpr const char* kShaderFolder = "shader/editor/ligmap/";
-constexpr const char* kShaders[] = {"ligmap3",        "ligmap32", "ligmap34",      "ligmap4", "ligmap_occl",
-                                    "ligmap_cubelig", "ligmapn2", "ligmap_smooth", "linea"};
+constexpr const char* kLightmapShaders[] = {"ligmap3",        "ligmap32", "ligmap34",      "ligmap4", "ligmap_occl",
+                                            "ligmap_cubelig", "ligmapn2", "ligmap_smooth", "linea"};
 // Every target but "rtg_ligmap", in release order.
 constexpr const char* kReleasedTargets[] = {"rtg_shadow",  "rtg_prerender", "rtg_tmp",        "rtg_lamp",
                                             "rtgSmooth",   "rtg_scattered", "rtg_shadow_256", "rtg_prerender_256",
@@ -116,7 +116,7 @@ void cLightmapGen::setup(int32_t requestedSize) {
   EditorPrint("ST<<<<\n");
 
   if (m_manShader != nullptr) {
-    for (const char* name : kShaders) m_manShader->GetShader(kShaderFolder, name, 1);
+    for (const char* name : kLightmapShaders) m_manShader->GetShader(kShaderFolder, name, 1);
     for (const char* name : {"ligmap_occl", "ligmap_cubelig"}) {
       if (cShader* shader = m_manShader->Search(name)) shader->setCallback(this);
     }

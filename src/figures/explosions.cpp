@@ -1,6 +1,8 @@
 // The mode's explosions: the looks of each kind, the running records, their
 // time step and their drawing as a flat model stepping through an atlas's
 // frames; and the mode's particle world.
+#include "figures/internal/explosions.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -43,18 +45,18 @@ void LoadExplosionModel(const char* name, bool hull) {
 
 }  // namespace
 
-void cSoldierManager::InitExplosions() {
+void cFiguresExplosions::InitExplosions() {
   cXKernel* kernel = GetKernel();
   cManTexture* textures = kernel->m_manTexture;
   cManShader* shaders = kernel->m_manShader;
-  if (explosionEffects == nullptr) {
-    explosionEffects = new cParticleWorld();
-    explosionEffects->Init(kParticleSlots);
-    if (shaders != nullptr) explosionEffects->m_shader = shaders->GetShader("shader/", "pointsprite", 1);
+  if (s_.explosionEffects == nullptr) {
+    s_.explosionEffects = new cParticleWorld();
+    s_.explosionEffects->Init(kParticleSlots);
+    if (shaders != nullptr) s_.explosionEffects->m_shader = shaders->GetShader("shader/", "pointsprite", 1);
   }
   // A texture not loaded yet at one read is looked for again at the next.
-  if (explosionEffects->m_textures[0] == nullptr && !particleTexture.empty() && textures != nullptr) {
-    explosionEffects->m_textures[0] = textures->Search(particleTexture);
+  if (s_.explosionEffects->m_textures[0] == nullptr && !s_.particleTexture.empty() && textures != nullptr) {
+    s_.explosionEffects->m_textures[0] = textures->Search(s_.particleTexture);
   }
   if (!explosionKinds[0].empty()) return;
   if (shaders != nullptr) shaders->GetShader("shader/", "explosion", 1);
@@ -71,7 +73,7 @@ void cSoldierManager::InitExplosions() {
   LoadExplosionModel("fire", false);
 }
 
-void cSoldierManager::AddExplosion(const VECTOR3& position, int32_t kind, int32_t rotation, float size) {
+void cFiguresExplosions::AddExplosion(const VECTOR3& position, int32_t kind, int32_t rotation, float size) {
   ExplosionRecord record;
   record.position = position;
   record.rotation = rotation;
@@ -94,7 +96,7 @@ const std::vector<ExplosionVariant>* Variants(const std::array<std::vector<Explo
 
 }  // namespace
 
-void cSoldierManager::UpdateExplosions(float dt) {
+void cFiguresExplosions::UpdateExplosions(float dt) {
   for (ExplosionRecord& record : explosions) {
     if (record.time == -1.0f || Variants(explosionKinds, record.kind) == nullptr) continue;
     record.time = static_cast<float>(static_cast<double>(record.time) + static_cast<double>(dt) * kFramesPerSecond);
@@ -102,7 +104,7 @@ void cSoldierManager::UpdateExplosions(float dt) {
   }
 }
 
-void cSoldierManager::RenderExplosions(const VECTOR3& offset) {
+void cFiguresExplosions::RenderExplosions(const VECTOR3& offset) {
   for (size_t i = 0; i < explosions.size(); ++i) {
     const ExplosionRecord record = explosions[i];
     const std::vector<ExplosionVariant>* variants = Variants(explosionKinds, record.kind);
@@ -116,9 +118,9 @@ void cSoldierManager::RenderExplosions(const VECTOR3& offset) {
   }
 }
 
-void cSoldierManager::DrawExplosion(int32_t index, int32_t kind, const VECTOR3& position, int32_t frame,
-                                    int32_t rotation, float scale, const std::string& atlasName,
-                                    const std::string& frameFormat) {
+void cFiguresExplosions::DrawExplosion(int32_t index, int32_t kind, const VECTOR3& position, int32_t frame,
+                                       int32_t rotation, float scale, const std::string& atlasName,
+                                       const std::string& frameFormat) {
   (void)kind;
   if (frame < 0) return;
   cXKernel* kernel = GetKernel();

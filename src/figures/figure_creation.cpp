@@ -90,8 +90,8 @@ int32_t cSoldierManager::CreateFigure(int32_t baseEnergy, bool bigRequested) {
   if (pathFinder != nullptr) figure.route = pathFinder->route;
   figure.body = nullptr;
   {
-    cXScopedLock bodies(bodyLock);
-    ++pendingBodies;
+    cXScopedLock bodies(bodyPools.bodyLock);
+    ++bodyPools.pendingBodies;
   }
   if (!enemyObjects.empty()) {
     // No model of its kind: the figure keeps -1 and is never drawn.
@@ -318,7 +318,7 @@ void cSoldierManager::ClearFigures() {
   for (std::unique_ptr<cSoldier>& figure : figures) figure->ReleaseBody();
   figures.clear();
   if (pathFinder != nullptr) {
-    cXScopedLock bodies(bodyLock);
+    cXScopedLock bodies(bodyPools.bodyLock);
     pathFinder.reset();
   }
   if (table == nullptr) return;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "figures/internal/poses.h"
 #include "figures/mode_helpers.h"
 #include "figures/soldier.h"
 #include "figures/soldier_manager.h"
@@ -33,19 +34,19 @@ constexpr float kIceRate = 0.7f;
 
 }  // namespace
 
-cObjectEntry* cSoldierManager::FigureModel(const cSoldier& figure) const {
-  if (figure.modelIndex < 0 || static_cast<size_t>(figure.modelIndex) >= enemyObjects.size()) return nullptr;
-  return FindModeObject(enemyObjects[static_cast<size_t>(figure.modelIndex)]);
+cObjectEntry* cFiguresPoses::FigureModel(const cSoldier& figure) const {
+  if (figure.modelIndex < 0 || static_cast<size_t>(figure.modelIndex) >= s_.enemyObjects.size()) return nullptr;
+  return cSoldierManager::FindModeObject(s_.enemyObjects[static_cast<size_t>(figure.modelIndex)]);
 }
 
-cObjectEntry* cSoldierManager::IceModel() const {
-  return freezeObjects.empty() ? nullptr : FindModeObject(freezeObjects.front());
+cObjectEntry* cFiguresPoses::IceModel() const {
+  return s_.freezeObjects.empty() ? nullptr : cSoldierManager::FindModeObject(s_.freezeObjects.front());
 }
 
-void cSoldierManager::EndOneShotAnimations() {
+void cFiguresPoses::EndOneShotAnimations() {
   cObjectEntry* ice = IceModel();
   cMeshBone* iceBone = ice != nullptr ? ice->GetMeshBone() : nullptr;
-  for (std::unique_ptr<cSoldier>& entry : figures) {
+  for (std::unique_ptr<cSoldier>& entry : s_.figures) {
     cSoldier& figure = *entry;
     if (figure.used == 0) continue;
     if (figure.endAnim == 1) {
@@ -55,7 +56,7 @@ void cSoldierManager::EndOneShotAnimations() {
         figure.endAnim = 2;
       }
     }
-    if (!freezeObjects.empty() && !freezeObjects.front().empty() && figure.endAnim2 == 1 && iceBone != nullptr &&
+    if (!s_.freezeObjects.empty() && !s_.freezeObjects.front().empty() && figure.endAnim2 == 1 && iceBone != nullptr &&
         iceBone->findOrCreateAnimationControl(figure.controlNameB)->isFinished() != 0) {
       figure.endAnim2 = 2;
       if (figure.freezeStage == 4) figure.state.secondAnimActive = 0;
@@ -63,23 +64,23 @@ void cSoldierManager::EndOneShotAnimations() {
   }
 }
 
-void cSoldierManager::RemoveDeadFigures() {
-  for (size_t i = 0; i < figures.size();) {
-    if (figures[i]->used != 0) {
+void cFiguresPoses::RemoveDeadFigures() {
+  for (size_t i = 0; i < s_.figures.size();) {
+    if (s_.figures[i]->used != 0) {
       ++i;
       continue;
     }
-    figures[i]->ReleaseBody();
-    figures[i] = std::move(figures.back());
-    figures.pop_back();
-    std::printf("delete soldiers size %d \n", static_cast<int32_t>(figures.size()));
+    s_.figures[i]->ReleaseBody();
+    s_.figures[i] = std::move(s_.figures.back());
+    s_.figures.pop_back();
+    std::printf("delete soldiers size %d \n", static_cast<int32_t>(s_.figures.size()));
     i = 0;
   }
 }
 
-void cSoldierManager::UpdatePoses(float dt) {
-  const bool playing = IsPlaying();
-  for (std::unique_ptr<cSoldier>& entry : figures) {
+void cFiguresPoses::UpdatePoses(float dt) {
+  const bool playing = s_.IsPlaying();
+  for (std::unique_ptr<cSoldier>& entry : s_.figures) {
     cSoldier& figure = *entry;
     if (figure.visible == 0) continue;
     cObjectEntry* model = FigureModel(figure);
@@ -107,14 +108,14 @@ void cSoldierManager::UpdatePoses(float dt) {
     }
     // A playfield above height 100 would fail every pose on its
     // translation, which is only tested for being finite.
-    CheckPlacement(&pose);
+    cFiguresRenderPass::CheckPlacement(&pose);
     figure.orientation = pose;
 
     MATRIX4 scale;
     MatrixScaling(&scale, figure.scale, figure.scale, figure.scale);
     MATRIX4 placement = spin * scale * pose;
-    const auto centre = objectCenters.find(enemyObjects[static_cast<size_t>(figure.modelIndex)]);
-    const VECTOR3 c = centre != objectCenters.end() ? centre->second : VECTOR3{0, 0, 0};
+    const auto centre = s_.objectCenters.find(s_.enemyObjects[static_cast<size_t>(figure.modelIndex)]);
+    const VECTOR3 c = centre != s_.objectCenters.end() ? centre->second : VECTOR3{0, 0, 0};
     placement.m[12] -= c.x * figure.scale;
     placement.m[13] -= c.y * figure.scale;
     placement.m[14] -= c.z * figure.scale;
@@ -142,12 +143,12 @@ void cSoldierManager::UpdatePoses(float dt) {
   }
 }
 
-void cSoldierManager::UpdateIceAnimations(float dt) {
-  const bool playing = IsPlaying();
+void cFiguresPoses::UpdateIceAnimations(float dt) {
+  const bool playing = s_.IsPlaying();
   cObjectEntry* ice = IceModel();
   cMeshBone* bone = ice != nullptr ? ice->GetMeshBone() : nullptr;
   if (bone == nullptr) return;
-  for (std::unique_ptr<cSoldier>& entry : figures) {
+  for (std::unique_ptr<cSoldier>& entry : s_.figures) {
     const cSoldier& figure = *entry;
     if (figure.visible == 0 || figure.freezeStage == 0 || figure.state.secondAnimActive == 0) continue;
     cAnimationControl* control = bone->findOrCreateAnimationControl(figure.controlNameB);
@@ -155,8 +156,8 @@ void cSoldierManager::UpdateIceAnimations(float dt) {
   }
 }
 
-void cSoldierManager::UpdateFirePoints() {
-  for (std::unique_ptr<cSoldier>& entry : figures) {
+void cFiguresPoses::UpdateFirePoints() {
+  for (std::unique_ptr<cSoldier>& entry : s_.figures) {
     cSoldier& figure = *entry;
     figure.towerTargeted = 0;
     if (figure.fireType == 0) continue;

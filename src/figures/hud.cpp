@@ -13,6 +13,7 @@
 #include "draw2d/sprite_manager.h"
 #include "figures/figures_hud.h"
 #include "figures/figures_table.h"
+#include "figures/internal/hud_draw.h"
 #include "figures/mode_variables.h"
 #include "figures/soldier.h"
 #include "figures/soldier_manager.h"
@@ -97,9 +98,9 @@ class cKernelHudCanvas : public iFiguresHudCanvas {
 
 }  // namespace
 
-bool cSoldierManager::ProjectHudPoint(const VECTOR3& point, const MATRIX4& matrix, iFiguresHudCanvas& canvas, float* x,
+bool cFiguresHudDraw::ProjectHudPoint(const VECTOR3& point, const MATRIX4& matrix, iFiguresHudCanvas& canvas, float* x,
                                       float* y, float* size) const {
-  const VECTOR3 p{point.x + tableMatrix.m[12], point.y + tableMatrix.m[13], point.z + tableMatrix.m[14]};
+  const VECTOR3 p{point.x + s_.tableMatrix.m[12], point.y + s_.tableMatrix.m[13], point.z + s_.tableMatrix.m[14]};
   const float* m = matrix.m;
   const float cx = p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12];
   const float cy = p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13];
@@ -116,7 +117,7 @@ bool cSoldierManager::ProjectHudPoint(const VECTOR3& point, const MATRIX4& matri
   const float f = std::clamp(cz / cw, 0.1f, 1.0f);
   const float h = (1.0f - f) * 30.0f;
   *size = std::min(30.0f, std::max(h, 7.0f)) * 2.0f * (static_cast<float>(canvas.GetBackBufferHeight()) / 1080.0f);
-  if (table != nullptr && table->GetInfo(TABLE_INFO_CABINET_MODE) != 0) {
+  if (s_.table != nullptr && s_.table->GetInfo(TABLE_INFO_CABINET_MODE) != 0) {
     *size *= 0.5f;
     if (canvas.GetDeviceId() == 8) *size *= 0.75f;
   }
@@ -125,7 +126,7 @@ bool cSoldierManager::ProjectHudPoint(const VECTOR3& point, const MATRIX4& matri
 
 void cSoldierManager::DrawHud() {
   cKernelHudCanvas canvas(GetKernel());
-  DrawHudOn(canvas);
+  hudDraw.DrawHudOn(canvas);
 }
 
 void cSoldierManager::DrawOverlay() {}
@@ -155,7 +156,7 @@ void DrawFigureHealth(cSoldierManager& manager, cSoldier& figure, const MATRIX4&
   float x = 0.0f;
   float y = 0.0f;
   float size = 0.0f;
-  manager.ProjectHudPoint(figure.position.Add(VECTOR3{0, figure.height, 0}), hud, canvas, &x, &y, &size);
+  manager.hudDraw.ProjectHudPoint(figure.position.Add(VECTOR3{0, figure.height, 0}), hud, canvas, &x, &y, &size);
   const float s = size / kReferenceSize;
   const float extra = figure.hudHealth >= 1000.0f ? 0.025f : 0.0f;
   const uint32_t colour = Alpha(figure.hudAlpha) | (figure.boss != 0 ? 0xff0000u : 0xffffffu);
@@ -183,7 +184,7 @@ void DrawDamagePopup(cSoldierManager& manager, const DamagePopup& popup, const M
   float y = 0.0f;
   float size = 0.0f;
   const float rise = (1.0f - popup.timeLeft / popup.duration) * 15.0f;
-  manager.ProjectHudPoint(popup.position.Add(VECTOR3{0, rise, 0}), hud, canvas, &x, &y, &size);
+  manager.hudDraw.ProjectHudPoint(popup.position.Add(VECTOR3{0, rise, 0}), hud, canvas, &x, &y, &size);
   canvas.DrawText(Number(std::ceil(-popup.value)), x, y, Alpha(alpha) | 0xffu, size / kReferenceSize, HudPixels(size));
 }
 
@@ -194,7 +195,8 @@ void DrawInfoText(cSoldierManager& manager, const InfoText& text, const MATRIX4&
   float x = 0.0f;
   float y = 0.0f;
   float size = 0.0f;
-  manager.ProjectHudPoint(text.position.Add(VECTOR3{0, (1.5f - v) * 25.0f / 1.5f, 0}), hud, canvas, &x, &y, &size);
+  manager.hudDraw.ProjectHudPoint(text.position.Add(VECTOR3{0, (1.5f - v) * 25.0f / 1.5f, 0}), hud, canvas, &x, &y,
+                                  &size);
   const float s = size / kReferenceSize;
   float bounds[4] = {0, 0, 0, 0};
   if (!canvas.AddQuad(text.name, x, y, s * kSpriteScale, Alpha(alpha) | 0xffffffu, bounds)) return;
@@ -210,7 +212,7 @@ void DrawTowerAmmo(cSoldierManager& manager, const TowerRecord& tower, float sho
   float x = 0.0f;
   float y = 0.0f;
   float size = 0.0f;
-  manager.ProjectHudPoint(tower.pivot.Add(VECTOR3{0, 10.0f, 0}), hud, canvas, &x, &y, &size);
+  manager.hudDraw.ProjectHudPoint(tower.pivot.Add(VECTOR3{0, 10.0f, 0}), hud, canvas, &x, &y, &size);
   const float s = size / kReferenceSize;
   float b[4] = {0, 0, 0, 0};
   if (!canvas.AddQuad("ammo_icon", x, y, s * kSpriteScale, 0xffffffffu, b)) return;
@@ -224,23 +226,23 @@ void DrawTowerAmmo(cSoldierManager& manager, const TowerRecord& tower, float sho
 
 }  // namespace
 
-void cSoldierManager::DrawHudOn(iFiguresHudCanvas& canvas) {
-  cXScopedLock guard(lock);
-  if (table == nullptr || table->GetInfo(TABLE_INFO_GAME_STARTED) == 0 || table->GetInfo(TABLE_INFO_RUN_STATE) == 1 ||
-      !canvas.HasFont())
+void cFiguresHudDraw::DrawHudOn(iFiguresHudCanvas& canvas) {
+  cXScopedLock guard(s_.lock);
+  if (s_.table == nullptr || s_.table->GetInfo(TABLE_INFO_GAME_STARTED) == 0 ||
+      s_.table->GetInfo(TABLE_INFO_RUN_STATE) == 1 || !canvas.HasFont())
     return;
   const MATRIX4 hud = HudMatrix(canvas);
-  for (std::unique_ptr<cSoldier>& entry : figures) {
-    if (entry->used != 0) DrawFigureHealth(*this, *entry, hud, canvas);
+  for (std::unique_ptr<cSoldier>& entry : s_.figures) {
+    if (entry->used != 0) DrawFigureHealth(s_, *entry, hud, canvas);
   }
   for (const DamagePopup& popup : damagePopups) {
-    if (popup.finished == 0) DrawDamagePopup(*this, popup, hud, canvas);
+    if (popup.finished == 0) DrawDamagePopup(s_, popup, hud, canvas);
   }
   for (const InfoText& text : infoTexts) {
-    if (text.time > 0.0f) DrawInfoText(*this, text, hud, canvas);
+    if (text.time > 0.0f) DrawInfoText(s_, text, hud, canvas);
   }
   const float shotDamage = ModeFloat("soldierDamage");
-  for (const TowerRecord& tower : towers) DrawTowerAmmo(*this, tower, shotDamage, hud, canvas);
+  for (const TowerRecord& tower : s_.towers) DrawTowerAmmo(s_, tower, shotDamage, hud, canvas);
 }
 
 }  // namespace zqv

@@ -11,6 +11,7 @@
 
 #include "effects/particle_world.h"
 #include "figures/figures_table.h"
+#include "figures/internal/mode_step.h"
 #include "figures/mode_helpers.h"
 #include "figures/mode_variables.h"
 #include "figures/pathfinder.h"
@@ -67,7 +68,7 @@ bool cSoldierManager::IsPlaying() const { return running && table != nullptr && 
 void cSoldierManager::Update(float dt) {
   if (table == nullptr) return;
   tableMatrix = table->GetPlacement();
-  UpdateAll(dt);
+  modeStep.UpdateAll(dt);
 
   // A model missed in this frame is read again in this frame.
   bool reload = false;
@@ -80,31 +81,31 @@ void cSoldierManager::Update(float dt) {
 
   {
     cXScopedLock guard(lock);
-    if (IsModeObjectLoaded("rocket")) DeliverShots(dt);
+    if (IsModeObjectLoaded("rocket")) weapons.DeliverShots(dt);
     if (IsPlaying()) {
-      EndOneShotAnimations();
-      RemoveDeadFigures();
+      poses.EndOneShotAnimations();
+      poses.RemoveDeadFigures();
     }
-    UpdateLightningLight(dt);
-    UpdatePoses(dt);
-    UpdateIceAnimations(dt);
-    UpdateFirePoints();
-    for (size_t i = 0; i < towers.size(); ++i) UpdateTower(static_cast<int32_t>(i), dt);
-    UpdateTornado(dt);
-    UpdateExplosions(dt);
-    UpdateExplosionLights();
+    weather.UpdateLightningLight(dt);
+    poses.UpdatePoses(dt);
+    poses.UpdateIceAnimations(dt);
+    poses.UpdateFirePoints();
+    for (size_t i = 0; i < towers.size(); ++i) weapons.UpdateTower(static_cast<int32_t>(i), dt);
+    weather.UpdateTornado(dt);
+    explosionSteps.UpdateExplosions(dt);
+    weapons.UpdateExplosionLights();
   }
 
   // The popups and info texts gain entries on the physics thread (hits,
   // "infoTable"): their ticks take the lock again.
   {
     cXScopedLock guard(lock);
-    for (size_t i = 0; i < damagePopups.size();) {
-      DamagePopup& popup = damagePopups[i];
+    for (size_t i = 0; i < hudDraw.damagePopups.size();) {
+      DamagePopup& popup = hudDraw.damagePopups[i];
       if (popup.finished == 0) popup.Tick(dt);
       if (popup.finished != 0) {
-        popup = damagePopups.back();
-        damagePopups.pop_back();
+        popup = hudDraw.damagePopups.back();
+        hudDraw.damagePopups.pop_back();
       } else {
         ++i;
       }
@@ -113,12 +114,12 @@ void cSoldierManager::Update(float dt) {
   {
     cXScopedLock guard(lock);
     const bool playing = IsPlaying();
-    for (size_t i = 0; i < infoTexts.size();) {
-      InfoText& text = infoTexts[i];
+    for (size_t i = 0; i < hudDraw.infoTexts.size();) {
+      InfoText& text = hudDraw.infoTexts[i];
       if (text.time > 0.0f && playing) text.time -= dt;
       if (text.time <= 0.0f) {
-        text = infoTexts.back();
-        infoTexts.pop_back();
+        text = hudDraw.infoTexts.back();
+        hudDraw.infoTexts.pop_back();
       } else {
         ++i;
       }
@@ -127,118 +128,118 @@ void cSoldierManager::Update(float dt) {
   if (explosionEffects != nullptr) explosionEffects->Update(dt);
 }
 
-void cSoldierManager::UpdateAll(float dt) {
-  if (!running) return;
-  cXScopedLock guard(lock);
+void cFiguresModeStep::UpdateAll(float dt) {
+  if (!s_.running) return;
+  cXScopedLock guard(s_.lock);
   const bool explosionsAllowed = ModeInt("enable_explosion") != 0;
   UpdateHalfLifeBursts(dt);
 
-  for (size_t i = 0; i < figures.size(); ++i) {
-    figures[i]->Update(dt);
-    if (figures[i]->needGenerate != 0) {
-      GenerateRoute(static_cast<int32_t>(i), nullptr);
+  for (size_t i = 0; i < s_.figures.size(); ++i) {
+    s_.figures[i]->Update(dt);
+    if (s_.figures[i]->needGenerate != 0) {
+      s_.GenerateRoute(static_cast<int32_t>(i), nullptr);
       // A change of table clears the figures while planning.
-      if (i >= figures.size()) break;
+      if (i >= s_.figures.size()) break;
     }
-    cSoldier& figure = *figures[i];
+    cSoldier& figure = *s_.figures[i];
     if (figure.body == nullptr) {
-      cXScopedLock bodies(bodyLock);
-      if (!spareBodies.empty()) {
-        XPhysis_Ball* body = spareBodies.back();
+      cXScopedLock bodies(s_.bodyPools.bodyLock);
+      if (!s_.bodyPools.spareBodies.empty()) {
+        XPhysis_Ball* body = s_.bodyPools.spareBodies.back();
         figure.body = body;
         // The physics step may run now: the body changes at its safe point.
         const float size = 3.0f * figure.scale;
-        table->RunAtSafePoint([body, size] {
+        s_.table->RunAtSafePoint([body, size] {
           body->setCollisionBits(2, 2);
           body->setSize(size);
         });
         // The world's per-ball body lists: our world keeps none, its balls
         // meet every body whose bits allow it.
-        spareBodies.pop_back();
+        s_.bodyPools.spareBodies.pop_back();
       }
     }
   }
 
   SeparateFigures(dt);
-  UpdateRockets(dt, explosionsAllowed);
+  s_.weapons.UpdateRockets(dt, explosionsAllowed);
 
   if (ModeInt("soldierLampValid") == 1) {
     bool anyLit = false;
-    for (const std::string& name : targetLamps) anyLit = anyLit || IsLampLit(table, name);
+    for (const std::string& name : s_.targetLamps) anyLit = anyLit || IsLampLit(s_.table, name);
     if (!anyLit) {
-      QueueEvent("soldierEndMode", "");
-      endModeRaised = true;
+      s_.QueueEvent("soldierEndMode", "");
+      s_.endModeRaised = true;
       SetModeInt("soldierLampValid", 0);
     }
   }
-  if (endModeRaised && figures.empty()) endModeRaised = false;
+  if (s_.endModeRaised && s_.figures.empty()) s_.endModeRaised = false;
 
-  figureCountNow = static_cast<int32_t>(figures.size());
-  if (figureCountNow != figureCountSeen) {
-    figureCountSeen = figureCountNow;
-    if (figureCountNow == 0 && ModeInt("soldierLampValid") != 0) QueueEvent("soldierDiedAll", "");
+  s_.figureCountNow = static_cast<int32_t>(s_.figures.size());
+  if (s_.figureCountNow != s_.figureCountSeen) {
+    s_.figureCountSeen = s_.figureCountNow;
+    if (s_.figureCountNow == 0 && ModeInt("soldierLampValid") != 0) s_.QueueEvent("soldierDiedAll", "");
   }
 
-  for (size_t i = 0; i < figures.size(); ++i) {
-    cSoldier& figure = *figures[i];
+  for (size_t i = 0; i < s_.figures.size(); ++i) {
+    cSoldier& figure = *s_.figures[i];
     if (figure.state.entryStage != 2) continue;
     const int32_t index = static_cast<int32_t>(i);
-    if (figure.playAnim != 0) PlayFigureAnimation(index, figure.animName, figure.loopAnim != 0, figure.modelIndex);
+    if (figure.playAnim != 0) s_.PlayFigureAnimation(index, figure.animName, figure.loopAnim != 0, figure.modelIndex);
     if (figure.keepSecondAnim == 0 && !figure.secondAnimName.empty()) {
-      PlayFigureAnimationB(index, figure.secondAnimName, false, 0);
+      s_.PlayFigureAnimationB(index, figure.secondAnimName, false, 0);
     }
     figure.state.entryStage = 0;
   }
 
-  for (TowerRecord& tower : towers) tower.UpdateState(dt);
-  for (size_t i = 0; i < towers.size(); ++i) {
-    TowerRecord& tower = towers[i];
+  for (TowerRecord& tower : s_.towers) tower.UpdateState(dt);
+  for (size_t i = 0; i < s_.towers.size(); ++i) {
+    TowerRecord& tower = s_.towers[i];
     if (tower.state.entryStage == 0) continue;
-    PlayTowerAnimation(static_cast<int32_t>(i), tower.requestedAnimation, tower.loopAnimation);
+    s_.PlayTowerAnimation(static_cast<int32_t>(i), tower.requestedAnimation, tower.loopAnimation);
     tower.state.entryStage = 0;
   }
 }
 
-void cSoldierManager::UpdateHalfLifeBursts(float dt) {
-  for (size_t i = 0; i < halfLifePoints.size();) {
-    std::array<float, 3>& point = halfLifePoints[i];
+void cFiguresModeStep::UpdateHalfLifeBursts(float dt) {
+  for (size_t i = 0; i < s_.halfLifePoints.size();) {
+    std::array<float, 3>& point = s_.halfLifePoints[i];
     if (point[2] >= 0.0f) {
       point[2] -= dt;
       ++i;
       continue;
     }
-    if (explosionEffects != nullptr) {
+    if (s_.explosionEffects != nullptr) {
       sParticleDesc particle;
       const float x = point[0] + (figuresmode::DrawMod(1000) * 16.0f / 1000.0f - 8.0f);
       const float z = point[1] + (figuresmode::DrawMod(1000) * 16.0f / 1000.0f - 8.0f);
-      particle.position = VECTOR3{x, playfieldHeight, z};
+      particle.position = VECTOR3{x, s_.playfieldHeight, z};
       const float vx = figuresmode::DrawMod(1000) * 8.0f / 1000.0f - 4.0f;
       const float vy = figuresmode::DrawMod(1000) * 6.5f / 1000.0f;
       const float vz = figuresmode::DrawMod(1000) * 8.0f / 1000.0f - 4.0f;
       particle.velocity = VECTOR3{vx, vy, vz};
       particle.life = (figuresmode::DrawMod(1000) / 1000.0f + 1.9f) * 1.4f * 0.5f;
       particle.size = 0.0f;
-      particle.growth = particleSize * ((figuresmode::DrawMod(1000) / 2000.0f + 0.5f) * 0.5f * 3.25f * 10.0f);
+      particle.growth = s_.particleSize * ((figuresmode::DrawMod(1000) / 2000.0f + 0.5f) * 0.5f * 3.25f * 10.0f);
       particle.rotation = figuresmode::DrawMod(3140) / 1000.0f;
       particle.spin = (figuresmode::DrawMod(10) - 5.0f) / 1000.0f;
       // No configured colour: white.
       const uint32_t r = static_cast<uint32_t>(NextRandom());
-      particle.colour = particleColors.empty() ? 0xFFFFFFFFu : particleColors[r % particleColors.size()];
-      explosionEffects->Spawn(particle);
+      particle.colour = s_.particleColors.empty() ? 0xFFFFFFFFu : s_.particleColors[r % s_.particleColors.size()];
+      s_.explosionEffects->Spawn(particle);
     }
-    halfLifePoints.erase(halfLifePoints.begin() + static_cast<std::ptrdiff_t>(i));
+    s_.halfLifePoints.erase(s_.halfLifePoints.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 
-void cSoldierManager::SeparateFigures(float dt) {
+void cFiguresModeStep::SeparateFigures(float dt) {
   (void)dt;
-  for (std::unique_ptr<cSoldier>& figure : figures) figure->yield = 0;
+  for (std::unique_ptr<cSoldier>& figure : s_.figures) figure->yield = 0;
   auto test = [](cSoldier& figure, float heading) {
     if (heading <= kYieldHeading) return;
     figure.yield = 1;
     if (figure.pauseTimer == 0.0f) figure.pauseTimer = kYieldPause;
   };
-  ForEachCollidingPair(figures, [&test](cSoldier& a, cSoldier& b) {
+  ForEachCollidingPair(s_.figures, [&test](cSoldier& a, cSoldier& b) {
     const VECTOR3 flat{b.position.x - a.position.x, 0.0f, b.position.z - a.position.z};
     if (!(vec::dot(flat, flat) < kSeparationDistanceSquared)) return;
     const VECTOR3 d = SeparationDirection(flat);
@@ -257,7 +258,7 @@ void cSoldierManager::UpdateBallHits(float dt) {
   (void)dt;
   if (!running || table == nullptr || table->GetPauseState() != 0) return;
   TakeBallHits();
-  FireQueuedEvents();
+  events.FireQueuedEvents();
 }
 
 void cSoldierManager::TakeBallHits() {
@@ -301,39 +302,16 @@ void cSoldierManager::TakeBallHits() {
   });
 
   {
-    cXScopedLock bodies(bodyLock);
-    RetireBodiesAtSafePoint();
+    cXScopedLock bodies(bodyPools.bodyLock);
+    bodyPools.RetireBodiesAtSafePoint();
     XPhysis* world = pathFinder != nullptr ? pathFinder->world : nullptr;
     if (world != nullptr) {
-      while (pendingBodies > 0) {
-        --pendingBodies;
+      while (bodyPools.pendingBodies > 0) {
+        --bodyPools.pendingBodies;
         const std::string name = StringFormat("ballSoldier%d", NameCounters().body++);
-        spareBodies.push_back(new XPhysis_Ball(world, name, 1));
+        bodyPools.spareBodies.push_back(new XPhysis_Ball(world, name, 1));
       }
     }
-  }
-}
-
-// The script's lock comes before ours (its commands reach the manager), so
-// the events fire with none of the manager's locks held.
-void cSoldierManager::FireQueuedEvents() {
-  // Commands of the fired events may queue more on this thread: the same
-  // loop fires them.
-  for (;;) {
-    std::string name;
-    std::string argument;
-    {
-      cXScopedLock events(eventLock);
-      if (pendingEventNames.empty()) return;
-      name = std::move(pendingEventNames.front());
-      argument = std::move(pendingEventArgs.front());
-      pendingEventNames.pop_front();
-      pendingEventArgs.pop_front();
-    }
-    if (!argument.empty()) {
-      if (cVariable* parm = ModeVariable("soldierParm")) parm->SetString(argument);
-    }
-    table->CallEvent(name);
   }
 }
 

@@ -3,6 +3,8 @@
 // fire, and the towers. Every mesh goes through a draw callback with a
 // copy of its block; figures, ice and towers are queued instead while a
 // draw-query list is filling.
+#include "figures/internal/render_pass.h"
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -64,7 +66,7 @@ void SelectControl(cObjectEntry* model, const std::string& name) {
 
 // Each mesh of the object drawn with a copy of its block placed by the
 // matrix after the mesh's own; the copy is adjusted first.
-void DrawObject(cObjectEntry* object, const MATRIX4& placement, const cSoldierManager::DrawCallback& draw,
+void DrawObject(cObjectEntry* object, const MATRIX4& placement, const cFiguresRenderPass::DrawCallback& draw,
                 const std::function<void(cMesh*, sMeshRenderState*)>& adjust = nullptr) {
   if (object == nullptr) return;
   for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
@@ -79,7 +81,7 @@ void DrawObject(cObjectEntry* object, const MATRIX4& placement, const cSoldierMa
 
 }  // namespace
 
-MATRIX4 cSoldierManager::TwoPointOrientation(const VECTOR3& from, const VECTOR3& to) {
+MATRIX4 cFiguresRenderPass::TwoPointOrientation(const VECTOR3& from, const VECTOR3& to) {
   const VECTOR3 d = to.Sub(from).Normalized();
   const VECTOR3 s = vec::cross(d, VECTOR3{0, 1, 0}).Normalized();
   MATRIX4 m = IdentityMatrix();
@@ -89,7 +91,7 @@ MATRIX4 cSoldierManager::TwoPointOrientation(const VECTOR3& from, const VECTOR3&
   return m;
 }
 
-MATRIX4 cSoldierManager::HeadingOrientation(const VECTOR3& position, const VECTOR3& heading, float angle) {
+MATRIX4 cFiguresRenderPass::HeadingOrientation(const VECTOR3& position, const VECTOR3& heading, float angle) {
   const float c = std::cos(angle);
   const float s = std::sin(angle);
   const VECTOR3 r = VECTOR3{heading.x * c - heading.z * s, heading.y, heading.x * s + heading.z * c}.Normalized();
@@ -102,14 +104,14 @@ MATRIX4 cSoldierManager::HeadingOrientation(const VECTOR3& position, const VECTO
   return m;
 }
 
-void cSoldierManager::CheckPlacement(MATRIX4* matrix) {
+void cFiguresRenderPass::CheckPlacement(MATRIX4* matrix) {
   // The rotation rows against the limit; the translation (a playfield may
   // stand above 100) only for being finite.
   for (int i = 0; i < 12; ++i) XFloatCheck(&matrix->m[i], kPlacementLimit);
   for (int i = 12; i < 16; ++i) XFloatCheck(&matrix->m[i], std::numeric_limits<float>::max());
 }
 
-void cSoldierManager::ApplySkinnedShader(cMesh* mesh, sMeshRenderState* block) {
+void cFiguresRenderPass::ApplySkinnedShader(cMesh* mesh, sMeshRenderState* block) {
   if (mesh->GetVertexBufferAnimation() == nullptr || block->Shader == nullptr) return;
   std::string name = block->Shader->GetName();
   const size_t cut = name.find("_dynamics");
@@ -118,37 +120,37 @@ void cSoldierManager::ApplySkinnedShader(cMesh* mesh, sMeshRenderState* block) {
   block->SetShader(shaders != nullptr ? shaders->Search(name + "_skinning_dynamics") : nullptr);
 }
 
-void cSoldierManager::ApplyFreezeTexture(sMeshRenderState* block) {
+void cFiguresRenderPass::ApplyFreezeTexture(sMeshRenderState* block) {
   cTexture* texture = block->Textures[0];
   if (texture == nullptr || texture->GetName().find("_freeze") != std::string::npos) return;
   cManTexture* textures = GetKernel()->m_manTexture;
   block->SetTexture(0, textures != nullptr ? textures->Search(texture->GetName() + "_freeze") : nullptr);
 }
 
-void cSoldierManager::ApplyTowerMatrix(cMesh* mesh, sMeshRenderState* block, const MATRIX4& upper,
-                                       const MATRIX4& base) {
+void cFiguresRenderPass::ApplyTowerMatrix(cMesh* mesh, sMeshRenderState* block, const MATRIX4& upper,
+                                          const MATRIX4& base) {
   const MATRIX4& own = mesh->RenderState->ModelMatrix;
   block->ModelMatrix = own * (mesh->Name.find("_base") != std::string::npos ? base : upper);
   ApplySkinnedShader(mesh, block);
 }
 
-void cSoldierManager::render() {
+void cFiguresRenderPass::render() {
   RenderFigures(DefaultDraw());
-  RenderWeatherEffects();
-  RenderParticles();
+  s_.weather.RenderWeatherEffects();
+  s_.weather.RenderParticles();
 }
 
-void cSoldierManager::RenderFiguresOnly() { RenderFigures(DefaultDraw()); }
+void cFiguresRenderPass::RenderFiguresOnly() { RenderFigures(DefaultDraw()); }
 
-cSoldierManager::DrawCallback cSoldierManager::DefaultDraw() {
+cFiguresRenderPass::DrawCallback cFiguresRenderPass::DefaultDraw() {
   return [](cMesh* mesh, sMeshRenderState* block) {
     if (mesh != nullptr && block != nullptr) mesh->RenderWith(block);
   };
 }
 
-void cSoldierManager::RenderFigures(const DrawCallback& draw) {
+void cFiguresRenderPass::RenderFigures(const DrawCallback& draw) {
   // The script's commands change these lists on the physics thread.
-  cXScopedLock guard(lock);
+  cXScopedLock guard(s_.lock);
   cDrawQueryList* queue = CurrentDrawQueryList();
   RenderRocketsAndShots(draw);
   RenderShadows(draw);
@@ -159,11 +161,11 @@ void cSoldierManager::RenderFigures(const DrawCallback& draw) {
 }
 
 // Rockets in flight and on their launchers, and the towers' shots.
-void cSoldierManager::RenderRocketsAndShots(const DrawCallback& draw) {
-  const VECTOR3 t{tableMatrix.m[12], tableMatrix.m[13], tableMatrix.m[14]};
+void cFiguresRenderPass::RenderRocketsAndShots(const DrawCallback& draw) {
+  const VECTOR3 t{s_.tableMatrix.m[12], s_.tableMatrix.m[13], s_.tableMatrix.m[14]};
   if (cObjectEntry* rocketModel = figuresmode::SearchObject("rocket")) {
     std::unordered_map<std::string, int32_t> launched;
-    for (const RocketRecord& rocket : rockets) {
+    for (const RocketRecord& rocket : s_.weapons.rockets) {
       if (rocket.state == 2) continue;
       launched[rocket.name] = kRocketMarker;
       MATRIX4 r = rocket.launchMatrix;
@@ -177,15 +179,15 @@ void cSoldierManager::RenderRocketsAndShots(const DrawCallback& draw) {
       SetRow(&r, 3, VECTOR3{r.m[12], r.m[13], r.m[14]}.Sub(t));
       DrawObject(rocketModel, r, draw);
     }
-    cObjectEntry* own = table != nullptr ? figuresmode::SearchObject(table->GetTableId()) : nullptr;
-    for (const std::string& name : rocketIdleNames) {
+    cObjectEntry* own = s_.table != nullptr ? figuresmode::SearchObject(s_.table->GetTableId()) : nullptr;
+    for (const std::string& name : s_.rocketIdleNames) {
       if (launched.count(name) != 0) continue;
       MATRIX4 base = IdentityMatrix();
       if (cMesh* mesh = own != nullptr ? own->GetMesh(name) : nullptr) mesh->GetBaseMatrix(&base);
       NegateRow(&base, 2);
       DrawObject(rocketModel, base, draw);
     }
-    for (const ShotRecord& shot : shots) {
+    for (const ShotRecord& shot : s_.weapons.shots) {
       const double q1 = (static_cast<double>(shot.elapsed) - 0.1) / static_cast<double>(shot.duration);
       const float q2 = shot.elapsed / shot.duration;
       const VECTOR3 span = shot.end.Sub(shot.start);
@@ -195,31 +197,31 @@ void cSoldierManager::RenderRocketsAndShots(const DrawCallback& draw) {
       NegateRow(&m, 0);
       NegateRow(&m, 2);
       for (int i = 0; i < 12; ++i) {
-        if (i % 4 != 3) m.m[i] *= figureDrawScale;
+        if (i % 4 != 3) m.m[i] *= s_.figureDrawScale;
       }
       SetRow(&m, 3, p2);
-      DrawObject(rocketModel, m * tableMatrix, draw);
+      DrawObject(rocketModel, m * s_.tableMatrix, draw);
     }
   }
 }
 
-void cSoldierManager::RenderShadows(const DrawCallback& draw) {
-  for (std::unique_ptr<cSoldier>& entry : figures) {
+void cFiguresRenderPass::RenderShadows(const DrawCallback& draw) {
+  for (std::unique_ptr<cSoldier>& entry : s_.figures) {
     cSoldier& figure = *entry;
     if (figure.visible == 0 || figure.placed == 0) continue;
     cObjectEntry* shadow = figuresmode::SearchObject("figure_shadow");
     if (shadow == nullptr || shadow->GetFirstMesh() == nullptr) continue;
     CheckPlacement(&figure.placement);
-    DrawObject(shadow, figure.placement * tableMatrix, draw);
+    DrawObject(shadow, figure.placement * s_.tableMatrix, draw);
   }
 }
 
-void cSoldierManager::RenderSkinnedFigures(const DrawCallback& draw, cDrawQueryList* queue) {
-  for (std::unique_ptr<cSoldier>& entry : figures) {
+void cFiguresRenderPass::RenderSkinnedFigures(const DrawCallback& draw, cDrawQueryList* queue) {
+  for (std::unique_ptr<cSoldier>& entry : s_.figures) {
     cSoldier& figure = *entry;
     if (figure.visible == 0 || figure.placed == 0 || figure.blink != 0) continue;
     // A missing model or one without skeleton is skipped.
-    cObjectEntry* model = FigureModel(figure);
+    cObjectEntry* model = s_.poses.FigureModel(figure);
     if (model == nullptr || model->GetMeshBone() == nullptr) continue;
     SelectControl(model, figure.controlName);
     if (figure.heightMeasured == 0) {
@@ -229,7 +231,7 @@ void cSoldierManager::RenderSkinnedFigures(const DrawCallback& draw, cDrawQueryL
       figure.height = (box.Max.y - box.Min.y) * figure.scale + 4.0f;
     }
     CheckPlacement(&figure.placement);
-    const MATRIX4 w = figure.placement * tableMatrix;
+    const MATRIX4 w = figure.placement * s_.tableMatrix;
     const float freezeTime = figure.freezeTime;
     if (queue != nullptr) {
       model->SetMatrix(w);
@@ -251,15 +253,15 @@ void cSoldierManager::RenderSkinnedFigures(const DrawCallback& draw, cDrawQueryL
   }
 }
 
-void cSoldierManager::RenderIceAndFire(const DrawCallback& draw, cDrawQueryList* queue, bool explosionsOn) {
-  for (std::unique_ptr<cSoldier>& entry : figures) {
+void cFiguresRenderPass::RenderIceAndFire(const DrawCallback& draw, cDrawQueryList* queue, bool explosionsOn) {
+  for (std::unique_ptr<cSoldier>& entry : s_.figures) {
     cSoldier& figure = *entry;
-    cObjectEntry* ice = IceModel();
+    cObjectEntry* ice = s_.poses.IceModel();
     if (figure.visible != 0 && figure.placed != 0 && figure.freezeStage != 0 && figure.state.secondAnimActive != 0 &&
         ice != nullptr && ice->GetMeshBone() != nullptr) {
       SelectControl(ice, figure.controlNameB);
-      MATRIX4 w = figure.placement * tableMatrix;
-      w.m[13] = playfieldHeight;
+      MATRIX4 w = figure.placement * s_.tableMatrix;
+      w.m[13] = s_.playfieldHeight;
       if (queue != nullptr) {
         ice->SetMatrix(w);
         const std::string control = figure.controlNameB;
@@ -269,7 +271,7 @@ void cSoldierManager::RenderIceAndFire(const DrawCallback& draw, cDrawQueryList*
         });
       } else {
         // The ice that has grown in full stands still: its static twin.
-        cObjectEntry* still = figuresmode::SearchObject(freezeObjects.front() + "_static");
+        cObjectEntry* still = figuresmode::SearchObject(s_.freezeObjects.front() + "_static");
         cAnimationControl* control = ice->GetMeshBone()->findOrCreateAnimationControl(figure.controlNameB);
         const bool grown = still != nullptr && control->isFinished() != 0 && control->getAnimationName() == "ice_in" &&
                            control->getTime() >= control->getLength();
@@ -284,12 +286,12 @@ void cSoldierManager::RenderIceAndFire(const DrawCallback& draw, cDrawQueryList*
   }
 }
 
-void cSoldierManager::RenderTowers(const DrawCallback& draw, cDrawQueryList* queue, bool explosionsOn) {
-  for (TowerRecord& tower : towers) {
-    cObjectEntry* model = FindModeObject(tower.objectName);
+void cFiguresRenderPass::RenderTowers(const DrawCallback& draw, cDrawQueryList* queue, bool explosionsOn) {
+  for (TowerRecord& tower : s_.towers) {
+    cObjectEntry* model = cSoldierManager::FindModeObject(tower.objectName);
     if (model != nullptr && tower.visible && model->GetMeshBone() != nullptr) {
-      const MATRIX4 a = tower.upperMatrix * tableMatrix;
-      const MATRIX4 b = tower.baseMatrix * tableMatrix;
+      const MATRIX4 a = tower.upperMatrix * s_.tableMatrix;
+      const MATRIX4 b = tower.baseMatrix * s_.tableMatrix;
       SelectControl(model, tower.controlName);
       model->GetMeshBone()->attachRigidMeshesByName("");
       if (queue != nullptr) {

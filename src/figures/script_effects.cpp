@@ -59,7 +59,7 @@ void cSoldierManager::LaunchRocket(const std::string& name) {
   const float wobbleZ = ModeRandom(4.0f) - 2.0f;
   rocket.aimOffset = VECTOR3{wobbleX, 0.0f, wobbleZ};
   rocket.name = name;
-  rockets.push_back(rocket);
+  weapons.rockets.push_back(rocket);
   QueueEvent("rocketLaunch", "");
 }
 
@@ -84,10 +84,10 @@ void cSoldierManager::LightningStrike() {
   int32_t living = 0;
   for (const std::unique_ptr<cSoldier>& figure : figures) living += figure->alive != 0 ? 1 : 0;
 
-  boltTextures.clear();
+  weather.boltTextures.clear();
   if (!lightningTextures.empty()) {
     for (size_t i = 0; i < kBoltTextures; ++i) {
-      boltTextures.push_back(lightningTextures[static_cast<size_t>(NextRandom()) % lightningTextures.size()]);
+      weather.boltTextures.push_back(lightningTextures[static_cast<size_t>(NextRandom()) % lightningTextures.size()]);
     }
   }
   const VECTOR3 low = pathFinder->boxMin;
@@ -95,15 +95,16 @@ void cSoldierManager::LightningStrike() {
   const float r1 = ModeRandom(1.0f);
   const float r2 = ModeRandom(1.0f);
   const float r3 = ModeRandom(1.0f);
-  strikePoint = VECTOR3{low.x + (high.x - low.x) * r3, low.y + (high.y - low.y) * r2, low.z + (high.z - low.z) * r1};
+  weather.strikePoint =
+      VECTOR3{low.x + (high.x - low.x) * r3, low.y + (high.y - low.y) * r2, low.z + (high.z - low.z) * r1};
   if (table != nullptr) {
     for (int32_t i = 0; i < table->GetBallCount(); ++i) {
       if (ModeInt(StringFormat("ball_usage[%d]", i)) != 0) continue;
-      if (XPhysis_Ball* ball = table->GetBall(i)) ball->getPosition(strikePoint);
+      if (XPhysis_Ball* ball = table->GetBall(i)) ball->getPosition(weather.strikePoint);
       if (living == 0) SetModeFloat("ballDamage", ModeFloat("ballDamage") + 5.0f);
     }
   }
-  strikePoint.y = high.y;
+  weather.strikePoint.y = high.y;
   if (living > 0) {
     size_t pick = static_cast<size_t>(NextRandom()) % figures.size();
     for (int32_t tries = 0; tries < kStrikeRedraws && figures[pick]->alive == 0; ++tries) {
@@ -112,38 +113,38 @@ void cSoldierManager::LightningStrike() {
     const VECTOR3 at = figures[pick]->position;
     const float r4 = ModeRandom(2.0f);
     const float r5 = ModeRandom(2.0f);
-    strikePoint = VECTOR3{at.x + r5 - 1.0f, strikePoint.y, at.z + r4 - 1.0f};
+    weather.strikePoint = VECTOR3{at.x + r5 - 1.0f, weather.strikePoint.y, at.z + r4 - 1.0f};
   }
 
   const float damage = ModeFloat("lightningDamage");
-  boltTargets.clear();
+  weather.boltTargets.clear();
   for (std::unique_ptr<cSoldier>& entry : figures) {
     cSoldier& figure = *entry;
-    const float h = strikePoint.Sub(figure.position).Length() / kStrikeRadius;
+    const float h = weather.strikePoint.Sub(figure.position).Length() / kStrikeRadius;
     if (h < 1.0f) {
-      figure.FaceHitSource(figure.position, strikePoint);
+      figure.FaceHitSource(figure.position, weather.strikePoint);
       figure.TakeDamage(damage * (1.0f - h), false);
     }
-    if (figure.alive != 0) boltTargets.push_back(figure.position);
+    if (figure.alive != 0) weather.boltTargets.push_back(figure.position);
   }
-  lightningTime = kStrikeTime;
+  weather.lightningTime = kStrikeTime;
 }
 
 void cSoldierManager::TornadoOn() {
   cXScopedLock guard(lock);
-  tornadoDamageSecond = -1;
+  weather.tornadoDamageSecond = -1;
   const float time = static_cast<float>(ModeInt("slingshotTimeR"));
-  tornadoTime = time > 0.0f ? time : kDefaultTornadoTime;
+  weather.tornadoTime = time > 0.0f ? time : kDefaultTornadoTime;
 }
 
 void cSoldierManager::TornadoOff() {
   cXScopedLock guard(lock);
-  tornadoTime = -0.01f;
+  weather.tornadoTime = -0.01f;
 }
 
 void cSoldierManager::ShowInfo(const std::string& name, float seconds, const std::string& pos, float value) {
   cXScopedLock guard(lock);
-  for (InfoText& text : infoTexts) {
+  for (InfoText& text : hudDraw.infoTexts) {
     if (text.name == name && text.posName == pos) text.time = -1.0f;
   }
   cObjectEntry* own = table != nullptr ? FindModeObject(table->GetTableId()) : nullptr;
@@ -155,7 +156,7 @@ void cSoldierManager::ShowInfo(const std::string& name, float seconds, const std
   text.posName = pos;
   text.time = seconds;
   text.value = value;
-  infoTexts.push_back(text);
+  hudDraw.infoTexts.push_back(text);
 }
 
 }  // namespace zqv

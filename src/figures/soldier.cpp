@@ -83,7 +83,7 @@ void cSoldier::TakeDamage(float amount, bool doubleReport) {
   DamagePopup popup;
   popup.value = -damage;
   popup.position = VECTOR3{position.x, position.y + 11.0f, position.z};
-  if (manager != nullptr) manager->damagePopups.push_back(popup);
+  if (manager != nullptr) manager->hudDraw.damagePopups.push_back(popup);
 }
 
 void cSoldier::QueueEvent(const std::string& name) {
@@ -92,8 +92,8 @@ void cSoldier::QueueEvent(const std::string& name) {
 
 void cSoldier::ReleaseBody() {
   if (body != nullptr && manager != nullptr) {
-    cXScopedLock guard(manager->bodyLock);
-    manager->retiredBodies.push_back(body);
+    cXScopedLock guard(manager->bodyPools.bodyLock);
+    manager->bodyPools.retiredBodies.push_back(body);
   }
   body = nullptr;
   route.clearPoints();

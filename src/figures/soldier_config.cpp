@@ -97,7 +97,7 @@ void cSoldierManager::LoadConfig() {
       towers[i].idleCount = tower * 2;
     }
   }
-  InitExplosions();
+  explosionSteps.InitExplosions();
 }
 
 }  // namespace zqv

@@ -70,25 +70,26 @@ void cSoldierManager::SetDefaultValues() {
   SetModeFloat("lightningDamage", 150.0f);
   SetModeFloat("ballDamage", 50.0f);
   fireballOn = false;
-  tornadoTime = 0.0f;
+  weather.tornadoTime = 0.0f;
 }
 
 void cSoldierManager::Reset() {
   cXScopedLock guard(lock);
   targetLamps.clear();
   rocketIdleNames.clear();
-  rockets.clear();
-  damagePopups.clear();
-  shots.clear();
-  explosions.clear();
-  boltTargets.clear();
+  weapons.rockets.clear();
+  hudDraw.damagePopups.clear();
+  weapons.shots.clear();
+  explosionSteps.explosions.clear();
+  weather.boltTargets.clear();
   halfLifePoints.clear();
   {
     // The unused bodies are deleted by the next rules step.
-    cXScopedLock bodies(bodyLock);
-    retiredBodies.insert(retiredBodies.end(), spareBodies.begin(), spareBodies.end());
-    spareBodies.clear();
-    pendingBodies = 0;
+    cXScopedLock bodies(bodyPools.bodyLock);
+    bodyPools.retiredBodies.insert(bodyPools.retiredBodies.end(), bodyPools.spareBodies.begin(),
+                                   bodyPools.spareBodies.end());
+    bodyPools.spareBodies.clear();
+    bodyPools.pendingBodies = 0;
   }
   for (std::unique_ptr<cSoldier>& figure : figures) figure->ReleaseBody();
   figures.clear();
@@ -100,11 +101,7 @@ void cSoldierManager::Reset() {
     tower.targetInSight = false;
     tower.loopAnimation = false;
   }
-  {
-    cXScopedLock events(eventLock);
-    pendingEventNames.clear();
-    pendingEventArgs.clear();
-  }
+  events.ClearEvents();
   SetDefaultValues();
   ClearFigures();
 }
@@ -112,42 +109,17 @@ void cSoldierManager::Reset() {
 void cSoldierManager::DeleteBodies() {
   cXScopedLock guard(lock);
   {
-    cXScopedLock bodies(bodyLock);
+    cXScopedLock bodies(bodyPools.bodyLock);
     for (std::unique_ptr<cSoldier>& figure : figures) {
       if (figure->body == nullptr) continue;
-      retiredBodies.push_back(figure->body);
+      bodyPools.retiredBodies.push_back(figure->body);
       figure->body = nullptr;
     }
-    retiredBodies.insert(retiredBodies.end(), spareBodies.begin(), spareBodies.end());
-    spareBodies.clear();
+    bodyPools.retiredBodies.insert(bodyPools.retiredBodies.end(), bodyPools.spareBodies.begin(),
+                                   bodyPools.spareBodies.end());
+    bodyPools.spareBodies.clear();
   }
-  DeleteRetiredBodies();
-}
-
-void cSoldierManager::DeleteRetiredBodies() {
-  cXScopedLock bodies(bodyLock);
-  // The figures' balls are made without a mesh, so no mesh link to clear.
-  for (XPhysis_Ball* body : retiredBodies) delete body;
-  retiredBodies.clear();
-}
-
-void cSoldierManager::RetireBodiesAtSafePoint() {
-  std::vector<XPhysis_Ball*> retired;
-  {
-    cXScopedLock bodies(bodyLock);
-    retired.swap(retiredBodies);
-  }
-  if (retired.empty()) return;
-  // The figures' balls are made without a mesh, so no mesh link to clear.
-  table->RunAtSafePoint([retired] {
-    for (XPhysis_Ball* body : retired) delete body;
-  });
-}
-
-void cSoldierManager::QueueEvent(const std::string& name, const std::string& argument) {
-  cXScopedLock events(eventLock);
-  pendingEventNames.push_back(name);
-  pendingEventArgs.push_back(argument);
+  bodyPools.DeleteRetiredBodies();
 }
 
 // --- the script's commands ---

@@ -7,7 +7,7 @@
 // Threads: the script commands and the rules step run on the physics
 // thread, the frame update and the drawing on the main thread, the
 // configuration read on the loading thread. Lock order: `lock` before
-// `bodyLock`, and `lock` before `eventLock`. Physics bodies are created and
+// `bodyPools.bodyLock`, and `lock` before `events.eventLock`. Physics bodies are created and
 // deleted on the physics thread only (or with it idle, at unload).
 #pragma once
 
@@ -21,6 +21,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "figures/internal/body_pools.h"
+#include "figures/internal/events.h"
+#include "figures/internal/explosions.h"
+#include "figures/internal/hud_draw.h"
+#include "figures/internal/mode_step.h"
+#include "figures/internal/poses.h"
+#include "figures/internal/render_pass.h"
+#include "figures/internal/weapons.h"
+#include "figures/internal/weather.h"
 #include "figures/mode_records.h"
 #include "kernel/locks.h"
 #include "math/matrix.h"
@@ -78,10 +87,10 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   // The table's passes: the scene and the mirrored playfield draw all of
   // it; the side-wall depth capture and layer 2 the figures only; layer 1
   // the weather.
-  void Render() override { render(); }
-  void RenderReflection() override { RenderFiguresOnly(); }
-  void RenderLayer2() override { RenderFiguresOnly(); }
-  void RenderWeather() override { RenderWeatherEffects(); }
+  void Render() override { renderPass.render(); }
+  void RenderReflection() override { renderPass.RenderFiguresOnly(); }
+  void RenderLayer2() override { renderPass.RenderFiguresOnly(); }
+  void RenderWeather() override { weather.RenderWeatherEffects(); }
   // Health bars, damage numbers, info texts and tower ammunition (under
   // the lock); nothing in a table state that hides it or without a font.
   void DrawHud() override;
@@ -144,102 +153,15 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   // The tower model's animation names that contain "look", in library order.
   void CollectTowerLookAnimations(int32_t tower);
 
-  // --- explosions ---
-  // The particle world, the kind-0 looks, their atlases and the "exp" and
-  // "fire" models; once, but for a particle texture still missing.
-  void InitExplosions();
-  void AddExplosion(const VECTOR3& position, int32_t kind, int32_t rotation, float size);
-  // 20 frames a second; finished (-1) past the frame count.
-  void UpdateExplosions(float dt);
-  void RenderExplosions(const VECTOR3& offset);
-  void DrawExplosion(int32_t index, int32_t kind, const VECTOR3& position, int32_t frame, int32_t rotation, float scale,
-                     const std::string& atlasName, const std::string& frameFormat);
-
-  // --- the frame step's parts ---
-  // Figures stepped and re-planned, bodies handed out, rockets, the end of
-  // the mode, animations started, towers' states (returns at once while
-  // stopped).
-  void UpdateAll(float dt);
-  // Due half-life points burst into one particle each.
-  void UpdateHalfLifeBursts(float dt);
-  // Of two figures walking at each other closer than 4, the one heading
-  // less directly at the other yields and pauses.
-  void SeparateFigures(float dt);
-  // The figures' one-shot body and ice animations that have ended.
-  void EndOneShotAnimations();
-  // Unused figures released and swapped out, one line each.
-  void RemoveDeadFigures();
-  // Smoothed route poses, model matrices and body animation speeds.
-  void UpdatePoses(float dt);
-  // The ice model's animation of frozen figures.
-  void UpdateIceAnimations(float dt);
-  // Tower marks cleared; fire points of the fire-breathing figures.
-  void UpdateFirePoints();
+  // --- the frame step ---
   // True while the mode runs and the table is not paused.
   bool IsPlaying() const;
-  // The figure's model and the ice model; null when not loaded.
-  cObjectEntry* FigureModel(const cSoldier& figure) const;
-  cObjectEntry* IceModel() const;
-
-  // --- the weapons' steps ---
-  // Shots fly; the first arrived one hurts its figure, if still there.
-  void DeliverShots(float dt);
-  // Rockets fly and explode; one exploded rocket removed.
-  void UpdateRockets(float dt, bool explosionsAllowed);
-  // The tower's matrices, target, shots, aim and flash.
-  void UpdateTower(int32_t index, float dt);
-  void UpdateLightningLight(float dt);
-  void UpdateTornado(float dt);
-  // Where the tornado stands after t seconds of moving.
-  VECTOR3 TornadoPathPoint(float t) const;
-  // A light at every running explosion; one finished explosion erased.
-  void UpdateExplosionLights();
-
-  // --- drawing ---
-  // Draws the mesh with the block.
-  using DrawCallback = std::function<void(cMesh*, sMeshRenderState*)>;
-  // The figures, then the weather, then the particles.
-  void render();
-  void RenderFiguresOnly();
-  // Rockets, waiting rockets, shots, shadows, figures, ice and fire,
-  // towers; each mesh through draw with a copy of its block (figures, ice
-  // and towers queued while a draw-query list fills). Holds the lock.
-  void RenderFigures(const DrawCallback& draw);
-  // cMesh::RenderWith when both are set.
-  static DrawCallback DefaultDraw();
-  void RenderWeatherEffects();
-  void RenderParticles();
-  // The HUD on a canvas; DrawHud uses the game's.
-  void DrawHudOn(iFiguresHudCanvas& canvas);
-  // The point (table space, moved by the table) on the screen and its
-  // label size; false and (-1, -1, 0) behind the camera.
-  bool ProjectHudPoint(const VECTOR3& point, const MATRIX4& matrix, iFiguresHudCanvas& canvas, float* x, float* y,
-                       float* size) const;
-  // Z along from -> to; no translation.
-  static MATRIX4 TwoPointOrientation(const VECTOR3& from, const VECTOR3& to);
-  // X along the heading turned by angle about y; at position.
-  static MATRIX4 HeadingOrientation(const VECTOR3& position, const VECTOR3& heading, float angle);
-  // The engine's float check on a placement's rotation rows (limit 100)
-  // and translation (finite).
-  static void CheckPlacement(MATRIX4* matrix);
-  // A skinned mesh's shader becomes its "_skinning_dynamics" variant.
-  static void ApplySkinnedShader(cMesh* mesh, sMeshRenderState* block);
-  // Slot 0's texture becomes its "_freeze" variant.
-  static void ApplyFreezeTexture(sMeshRenderState* block);
-  // "_base" meshes on the base matrix, the others on the upper one.
-  static void ApplyTowerMatrix(cMesh* mesh, sMeshRenderState* block, const MATRIX4& upper, const MATRIX4& base);
 
   // Appends an event for the next rules step to fire (any thread).
-  void QueueEvent(const std::string& name, const std::string& argument);
-  // Deletes the retired bodies (physics thread, or with it idle).
-  void DeleteRetiredBodies();
-  // Hands the retired bodies to the table's safe point, behind the changes
-  // queued there for them before, and deletes them there.
-  void RetireBodiesAtSafePoint();
-  // The rules step's ball contacts (under the lock), then the queued events
-  // (without it).
+  void QueueEvent(const std::string& name, const std::string& argument) { events.QueueEvent(name, argument); }
+  // The rules step's ball contacts (under the lock); the queued events fire
+  // after it, without it.
   void TakeBallHits();
-  void FireQueuedEvents();
 
   iFiguresTable* GetTable() const { return table; }
 
@@ -272,35 +194,9 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   cParticleWorld* explosionEffects = nullptr;  // owned; made by InitExplosions
   bool fireballOn = false;
   float playfieldHeight = 0.0f;
-  float tornadoTime = 0.0f;
-  float lightningTime = 0.0f;
-  MATRIX4 tornadoMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-  VECTOR3 tornadoPosition{0, 0, 0};
-  int32_t tornadoDamageSecond = -1;
-  float tornadoClock = 0.0f;  // all its tornadoes' moving time
-  std::array<float, 8> tornadoMeshAngles{};
-  uint32_t boltFrame = 0;           // the bolt textures' turn, 0 to 99
-  int32_t explosionLightCount = 0;  // the explosion lights of the last frame
-  std::vector<RocketRecord> rockets;
-  std::vector<ShotRecord> shots;
-  std::vector<DamagePopup> damagePopups;
-  std::vector<InfoText> infoTexts;
-  std::vector<ExplosionRecord> explosions;
-  std::array<std::vector<ExplosionVariant>, 8> explosionKinds;
-  int32_t explosionSerial = 198234915;
   std::vector<uint32_t> particleColors;
   std::string particleTexture;
   float particleSize = 1.0f;
-  VECTOR3 strikePoint{0, 0, 0};
-  std::vector<std::string> boltTextures;
-  std::vector<VECTOR3> boltTargets;
-  std::deque<std::string> pendingEventNames;
-  std::deque<std::string> pendingEventArgs;
-  cXCriticalSection eventLock;  // the two pending-event queues
-  int32_t pendingBodies = 0;
-  std::vector<XPhysis_Ball*> spareBodies;
-  std::vector<XPhysis_Ball*> retiredBodies;
-  cXCriticalSection bodyLock;  // the three body lists and the path finder's deletion
   float figureDrawScale = 0.3f;
   // The figure count the last frame step saw, and at its last change.
   int32_t figureCountNow = 0;
@@ -321,6 +217,17 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   // The fixed texture names the mode gives back when it is released.
   static const std::vector<std::string>& FixedTextureNames();
 
+  // --- the manager's parts (internal/), each with its steps ---
+  cFiguresBodyPools bodyPools{*this};
+  cFiguresEvents events{*this};
+  cFiguresModeStep modeStep{*this};
+  cFiguresPoses poses{*this};
+  cFiguresWeapons weapons{*this};
+  cFiguresWeather weather{*this};
+  cFiguresExplosions explosionSteps{*this};
+  cFiguresRenderPass renderPass{*this};
+  cFiguresHudDraw hudDraw{*this};
+
  private:
   void Construct();
   void LoadAsset(const AssetEntry& asset);
@@ -328,18 +235,19 @@ class cSoldierManager : public iTableFigures, public iScriptFigures {
   void BuildGrid(const std::string& tableId);
   void PlayAnimation(int32_t figure, const std::string& pattern, bool loop, int32_t model, bool second);
   static cObjectEntry* FindModeObject(const std::string& name);
-  // UpdateTower's shot: marks the tower's target and, when it is in sight,
-  // alive and a shot is ready, fires at it from a muzzle; true when it fired.
-  bool TowerEngages(TowerRecord& tower, cObjectEntry* model, int32_t target, const MATRIX4& turn, const MATRIX4& link);
-  // RenderFigures' steps; queue is the filling draw-query list or null.
-  void RenderRocketsAndShots(const DrawCallback& draw);
-  void RenderShadows(const DrawCallback& draw);
-  void RenderSkinnedFigures(const DrawCallback& draw, cDrawQueryList* queue);
-  void RenderIceAndFire(const DrawCallback& draw, cDrawQueryList* queue, bool explosionsOn);
-  void RenderTowers(const DrawCallback& draw, cDrawQueryList* queue, bool explosionsOn);
 
   std::unique_ptr<iFiguresTable> m_ownedTable;
   bool m_resourcesReleased = false;
+
+  friend class cFiguresBodyPools;
+  friend class cFiguresEvents;
+  friend class cFiguresModeStep;
+  friend class cFiguresPoses;
+  friend class cFiguresWeapons;
+  friend class cFiguresWeather;
+  friend class cFiguresExplosions;
+  friend class cFiguresRenderPass;
+  friend class cFiguresHudDraw;
 };
 
 }  // namespace zqv

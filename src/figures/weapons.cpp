@@ -1,5 +1,7 @@
 // The weapons' steps of the frame: towers and their shots, rockets,
 // lightning, tornado and the explosion lights.
+#include "figures/internal/weapons.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -40,9 +42,6 @@ constexpr float kExplosionLift = 2.0f;
 constexpr float kExplosionSize = 0.7f;
 constexpr int32_t kLightNames = 20;
 constexpr float kLightHeight = 107.0f;
-constexpr float kTornadoRadius = 20.0f;
-constexpr float kTornadoDamage = 200.0f;
-constexpr size_t kTornadoMeshes = 8;
 
 VECTOR3 Translation(const MATRIX4& m) { return VECTOR3{m.m[12], m.m[13], m.m[14]}; }
 
@@ -130,8 +129,8 @@ void TowerRecord::GetShotStart(VECTOR3* start, VECTOR3* direction) const {
   *start = p;
 }
 
-void cSoldierManager::DeliverShots(float dt) {
-  if (!IsPlaying()) return;
+void cFiguresWeapons::DeliverShots(float dt) {
+  if (!s_.IsPlaying()) return;
   for (ShotRecord& shot : shots) {
     shot.elapsed += dt;
     if (shot.elapsed > shot.duration) shot.arrived = true;
@@ -140,8 +139,8 @@ void cSoldierManager::DeliverShots(float dt) {
   for (size_t i = 0; i < shots.size(); ++i) {
     ShotRecord& shot = shots[i];
     if (!shot.arrived) continue;
-    if (shot.targetIndex >= 0 && static_cast<size_t>(shot.targetIndex) < figures.size()) {
-      cSoldier& figure = *figures[static_cast<size_t>(shot.targetIndex)];
+    if (shot.targetIndex >= 0 && static_cast<size_t>(shot.targetIndex) < s_.figures.size()) {
+      cSoldier& figure = *s_.figures[static_cast<size_t>(shot.targetIndex)];
       if (figure.serial == shot.targetId) {
         figure.FaceHitSource(figure.position, shot.start);
         figure.TakeDamage(ModeFloat("soldierDamage"), false);
@@ -219,11 +218,11 @@ MATRIX4 FlashMatrix(const TowerRecord& tower) {
 
 }  // namespace
 
-void cSoldierManager::UpdateTower(int32_t index, float dt) {
-  TowerRecord& tower = towers[static_cast<size_t>(index)];
-  cObjectEntry* model = FindModeObject(tower.objectName);
+void cFiguresWeapons::UpdateTower(int32_t index, float dt) {
+  TowerRecord& tower = s_.towers[static_cast<size_t>(index)];
+  cObjectEntry* model = cSoldierManager::FindModeObject(tower.objectName);
   if (model == nullptr) return;
-  const bool playing = IsPlaying();
+  const bool playing = s_.IsPlaying();
   AnimateTower(tower, model, dt, playing);
 
   const VECTOR3 weapon = WeaponPivot(model);
@@ -231,7 +230,7 @@ void cSoldierManager::UpdateTower(int32_t index, float dt) {
   MatrixIdentity(&link);
   const size_t bar = tower.linkPosition.find('|');
   if (bar != std::string::npos && tower.linkPosition.find('|', bar + 1) == std::string::npos) {
-    cObjectEntry* base = FindModeObject(tower.linkPosition.substr(0, bar));
+    cObjectEntry* base = cSoldierManager::FindModeObject(tower.linkPosition.substr(0, bar));
     cMesh* mesh = base != nullptr ? base->GetMesh(tower.linkPosition.substr(bar + 1)) : nullptr;
     if (mesh != nullptr) mesh->GetLocalMatrix(&link);
   }
@@ -240,7 +239,7 @@ void cSoldierManager::UpdateTower(int32_t index, float dt) {
   MatrixRotationY(&turn, tower.yaw);
 
   int32_t target = -1;
-  tower.targetPoint = FindNearestFigure(tower.pivot, &target);
+  tower.targetPoint = s_.FindNearestFigure(tower.pivot, &target);
   tower.targetInSight = false;
   const bool fired = playing && target != -1 && TowerEngages(tower, model, target, turn, link);
 
@@ -256,24 +255,24 @@ void cSoldierManager::UpdateTower(int32_t index, float dt) {
     tower.flashMatrix = FlashMatrix(tower);
     if (playing) tower.flashTime -= dt;
   }
-  if (fired && explosionEffects != nullptr) {
+  if (fired && s_.explosionEffects != nullptr) {
     VECTOR3 p;
     VECTOR3 d;
     tower.GetShotStart(&p, &d);
-    explosionEffects->Spawn(Smoke(p, d, 7.0f, 1.8f, 1.0f, 1.0f));
+    s_.explosionEffects->Spawn(Smoke(p, d, 7.0f, 1.8f, 1.0f, 1.0f));
   }
 }
 
-bool cSoldierManager::TowerEngages(TowerRecord& tower, cObjectEntry* model, int32_t target, const MATRIX4& turn,
+bool cFiguresWeapons::TowerEngages(TowerRecord& tower, cObjectEntry* model, int32_t target, const MATRIX4& turn,
                                    const MATRIX4& link) {
-  cSoldier& figure = *figures[static_cast<size_t>(target)];
+  cSoldier& figure = *s_.figures[static_cast<size_t>(target)];
   // Marked, the figure is left to the towers after this one.
   if (tower.bullets > 0) figure.towerTargeted = 1;
   tower.targetInSight = figure.fighting != 0;
   if (!tower.targetInSight || figure.alive == 0 || tower.shotsReady <= 0) return false;
   PickMuzzle(tower, model, turn, link);
   figure.FaceHitSource(tower.targetPoint, tower.muzzle);
-  QueueEvent("machineGun", "");
+  s_.QueueEvent("machineGun", "");
   VECTOR3 start;
   VECTOR3 direction;
   tower.GetShotStart(&start, &direction);
@@ -329,15 +328,15 @@ void RocketRecord::Update(float dt, float playfieldHeight, cParticleWorld* parti
   }
 }
 
-void cSoldierManager::UpdateRockets(float dt, bool explosionsAllowed) {
+void cFiguresWeapons::UpdateRockets(float dt, bool explosionsAllowed) {
   for (RocketRecord& rocket : rockets) {
     if (rocket.state != 1) continue;
-    const bool hasTarget = rocket.target >= 0 && static_cast<size_t>(rocket.target) < figures.size();
-    rocket.targetPoint = hasTarget ? figures[static_cast<size_t>(rocket.target)]->position : VECTOR3{0, 200.0f, 0};
-    rocket.Update(dt, playfieldHeight, explosionEffects);
+    const bool hasTarget = rocket.target >= 0 && static_cast<size_t>(rocket.target) < s_.figures.size();
+    rocket.targetPoint = hasTarget ? s_.figures[static_cast<size_t>(rocket.target)]->position : VECTOR3{0, 200.0f, 0};
+    rocket.Update(dt, s_.playfieldHeight, s_.explosionEffects);
     if (rocket.state != 2) continue;
     const float damage = ModeFloat("rocketDamage");
-    for (std::unique_ptr<cSoldier>& entry : figures) {
+    for (std::unique_ptr<cSoldier>& entry : s_.figures) {
       cSoldier& figure = *entry;
       const float h = rocket.position.Sub(figure.position).Length() / kBlastRadius;
       if (!(h < 1.0f)) continue;
@@ -346,9 +345,9 @@ void cSoldierManager::UpdateRockets(float dt, bool explosionsAllowed) {
     }
     rocket.state = 3;
     if (explosionsAllowed) {
-      AddExplosion(rocket.position.Add(VECTOR3{0, kExplosionLift, 0}), 0, 0, kExplosionSize);
+      s_.explosionSteps.AddExplosion(rocket.position.Add(VECTOR3{0, kExplosionLift, 0}), 0, 0, kExplosionSize);
     }
-    QueueEvent("rocketImpact", "");
+    s_.QueueEvent("rocketImpact", "");
   }
   for (size_t i = 0; i < rockets.size(); ++i) {
     if (rockets[i].state != 3) continue;
@@ -360,87 +359,27 @@ void cSoldierManager::UpdateRockets(float dt, bool explosionsAllowed) {
 
 // --- lights and weather ---
 
-void cSoldierManager::UpdateExplosionLights() {
-  if (table != nullptr && table->HasLights()) {
+void cFiguresWeapons::UpdateExplosionLights() {
+  if (s_.table != nullptr && s_.table->HasLights()) {
     // Every name lit last frame goes, past the first 20 too.
     const int32_t names = std::max(kLightNames, explosionLightCount);
-    for (int32_t i = 0; i < names; ++i) table->RemoveLight("rocket" + std::to_string(i));
+    for (int32_t i = 0; i < names; ++i) s_.table->RemoveLight("rocket" + std::to_string(i));
     explosionLightCount = 0;
-    for (size_t k = 0; k < explosions.size(); ++k) {
-      const ExplosionRecord& explosion = explosions[k];
+    for (size_t k = 0; k < s_.explosionSteps.explosions.size(); ++k) {
+      const ExplosionRecord& explosion = s_.explosionSteps.explosions[k];
       if (!(explosion.time > 0.0f)) continue;
       const float fade =
           1.0f - std::clamp(explosion.time / (static_cast<float>(explosion.frameCount) * 0.15f), 0.0f, 1.0f);
       const float height = 1.0f - std::clamp(std::fabs(explosion.position.y - kLightHeight) / 30.0f, 0.0f, 1.0f);
-      table->SetLight("rocket" + std::to_string(k), explosion.position, VECTOR3{239, 132, 7}, fade * height * 0.8f);
+      s_.table->SetLight("rocket" + std::to_string(k), explosion.position, VECTOR3{239, 132, 7}, fade * height * 0.8f);
       explosionLightCount = static_cast<int32_t>(k) + 1;
     }
   }
-  for (size_t i = 0; i < explosions.size(); ++i) {
-    if (explosions[i].time != -1.0f) continue;
-    explosions.erase(explosions.begin() + static_cast<std::ptrdiff_t>(i));
+  for (size_t i = 0; i < s_.explosionSteps.explosions.size(); ++i) {
+    if (s_.explosionSteps.explosions[i].time != -1.0f) continue;
+    s_.explosionSteps.explosions.erase(s_.explosionSteps.explosions.begin() + static_cast<std::ptrdiff_t>(i));
     break;
   }
-}
-
-void cSoldierManager::UpdateLightningLight(float dt) {
-  const bool lights = table != nullptr && table->HasLights();
-  if (lightningTime > 0.0f) {
-    const bool odd = static_cast<int32_t>(lightningTime * 20.0f) % 2 != 0;
-    if (lights && odd && FindModeObject("lightning") != nullptr) {
-      table->SetLight("lightening", strikePoint, VECTOR3{127, 127, 127}, 0.8f);
-    }
-    lightningTime -= dt;
-  } else if (lights) {
-    table->RemoveLight("lightening");
-  }
-}
-
-VECTOR3 cSoldierManager::TornadoPathPoint(float t) const {
-  float x = 0.0f;
-  float z = 0.0f;
-  float amplitude = 10.0f;
-  float frequency = 0.62831855f;
-  for (int32_t i = 0; i < 5; ++i) {
-    x += std::sin(frequency * t) * amplitude;
-    z += std::cos(frequency * t) * amplitude;
-    amplitude *= 0.8f;
-    frequency *= 1.5f;
-  }
-  return VECTOR3{x, playfieldHeight, z};
-}
-
-void cSoldierManager::UpdateTornado(float dt) {
-  if (!(tornadoTime > 0.0f)) return;
-  if (cObjectEntry* model = FindModeObject("tornado")) {
-    tornadoClock += dt;
-    tornadoPosition = TornadoPathPoint(tornadoClock);
-    MatrixTranslation(&tornadoMatrix, tornadoPosition.x, tornadoPosition.y, tornadoPosition.z);
-    size_t i = 0;
-    // Meshes past the eighth keep their matrices.
-    for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr && i < kTornadoMeshes; mesh = mesh->Next, ++i) {
-      const float s = mesh->GetName().find("cones") != std::string::npos ? 10.0f : 1.0f;
-      MATRIX4 spin;
-      MatrixRotationY(&spin, s * tornadoMeshAngles[i]);
-      mesh->SetMatrix(spin);
-      tornadoMeshAngles[i] += dt;
-    }
-  }
-  if (IsPlaying()) {
-    const int32_t second = static_cast<int32_t>(std::floor(tornadoTime));
-    if (second != tornadoDamageSecond) {
-      tornadoDamageSecond = second;
-      for (std::unique_ptr<cSoldier>& entry : figures) {
-        cSoldier& figure = *entry;
-        if (figure.alive == 0) continue;
-        const float d = figure.position.Sub(tornadoPosition).Length();
-        if (!(d < kTornadoRadius)) continue;
-        figure.FaceHitSource(figure.position, tornadoPosition);
-        figure.TakeDamage(std::clamp(1.0f - d / kTornadoRadius, 0.0f, 1.0f) * kTornadoDamage, false);
-      }
-    }
-  }
-  tornadoTime -= dt;
 }
 
 }  // namespace zqv

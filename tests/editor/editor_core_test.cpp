@@ -169,7 +169,7 @@ TEST(EditorCore, DuplicatingAnUnlinkedPolygonStacksOneCopyOnTop) {
   auto editor = MakeEditor();
   const auto ids = FillPolys(*editor, {{0, 1}, {0, 4}});
   std::vector<int32_t> newIds, done;
-  const int32_t copy = editor->duplicatePoly(ids[0], newIds, done);
+  const int32_t copy = editor->arrange().duplicatePoly(ids[0], newIds, done);
   ASSERT_EQ(editor->currentPolys->size(), 3u);
   const sPolyEntry& added = editor->currentPolys->back();
   EXPECT_EQ(added.polyID, copy);
@@ -177,14 +177,14 @@ TEST(EditorCore, DuplicatingAnUnlinkedPolygonStacksOneCopyOnTop) {
   EXPECT_EQ(added.linkGroup, 0);
   EXPECT_EQ(newIds, std::vector<int32_t>{copy});
   EXPECT_TRUE(done.empty());
-  EXPECT_EQ(editor->duplicatePoly(123456, newIds, done), 999999);
+  EXPECT_EQ(editor->arrange().duplicatePoly(123456, newIds, done), 999999);
 }
 
 TEST(EditorCore, DuplicatingALinkedPairCopiesBothIntoANewGroup) {
   auto editor = MakeEditor();
   const auto ids = FillPolys(*editor, {{3, 1}, {0, 2}, {3, 2}});
   std::vector<int32_t> newIds, done;
-  const int32_t copy = editor->duplicatePoly(ids[0], newIds, done);
+  const int32_t copy = editor->arrange().duplicatePoly(ids[0], newIds, done);
   const qvector<sPolyEntry>& list = *editor->currentPolys;
   ASSERT_EQ(list.size(), 5u);
   EXPECT_EQ(list[3].polyID, copy);
@@ -195,23 +195,23 @@ TEST(EditorCore, DuplicatingALinkedPairCopiesBothIntoANewGroup) {
   EXPECT_EQ(newIds, (std::vector<int32_t>{list[3].polyID, list[4].polyID}));
   EXPECT_EQ(done, std::vector<int32_t>{3});
   // The partner with the same done list makes nothing.
-  EXPECT_EQ(editor->duplicatePoly(ids[2], newIds, done), 999999);
+  EXPECT_EQ(editor->arrange().duplicatePoly(ids[2], newIds, done), 999999);
   EXPECT_EQ(list.size(), 5u);
 }
 
 TEST(EditorCore, LastPolygonSelectionAndLookup) {
   auto editor = MakeEditor();
   const auto ids = FillPolys(*editor, {{0, 2}, {0, 7}});
-  EXPECT_EQ(editor->selectLastPoly(), 7);
+  EXPECT_EQ(editor->arrange().selectLastPoly(), 7);
   EXPECT_EQ(editor->selectedPoly, ids[1]);
   EXPECT_EQ(editor->currentLayer, 7);
   EXPECT_EQ(editor->indexOfPoly(ids[1]), 1);
   EXPECT_EQ(editor->indexOfPoly(-5), 999999);
-  EXPECT_EQ(editor->maxPolyLayer(), 7);
+  EXPECT_EQ(editor->arrange().maxPolyLayer(), 7);
   editor->currentPolys->clear();
-  EXPECT_EQ(editor->selectLastPoly(), 0);
+  EXPECT_EQ(editor->arrange().selectLastPoly(), 0);
   EXPECT_EQ(editor->selectedPoly, 999999);
-  EXPECT_EQ(editor->maxPolyLayer(), 1);
+  EXPECT_EQ(editor->arrange().maxPolyLayer(), 1);
 }
 
 TEST(EditorIds, PolygonIdsStayUniqueAndGoAboveTheRandomRangeWhenItIsFull) {

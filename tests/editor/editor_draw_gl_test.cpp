@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "draw2d/atlas_gen.h"
+#include "editor/internal/model_parts.h"
 #include "editor_content_fixture.h"
 #include "gfx/render_target.h"
 #include "gfx/shader.h"
@@ -93,7 +94,7 @@ TEST_F(EditorDrawGL, PartsShareTheirModelAndStaticEntriesStandAtTheIdentity) {
   ASSERT_NE(cap, nullptr);
   MATRIX4 expected, placement, held;
   cEditor::placementMatrix(&placement, second, false);
-  cEditor::partMatrix(&expected, cap, placement);
+  cEditorModelParts::partMatrix(&expected, cap, placement);
   cap->GetMatrix(&held);
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(held.m[i], expected.m[i]) << i;
 
@@ -146,14 +147,14 @@ TEST_F(EditorDrawGL, ReferencesAttachAtEveryMatchingMeshAndHideByName) {
   MatrixIdentity(&identity);
   const auto visible = [](cMesh* mesh) { return sMeshRenderState::Read(mesh->RenderState->Visible); };
   sMeshRenderState::Write(references->RenderState->Visible, 1);
-  editor->drawPart(&group, &group.bases[0], identity, "p1");
+  editor->modelParts().drawPart(&group, &group.bases[0], identity, "p1");
   EXPECT_EQ(visible(references), 0);
   sMeshRenderState::Write(references->RenderState->Visible, 1);
-  editor->updatePart(&group, &group.bases[0], identity, "p1");
+  editor->modelParts().updatePart(&group, &group.bases[0], identity, "p1");
   EXPECT_EQ(visible(references), 0);
   sMeshRenderState::Write(references->RenderState->Visible, 1);
   sMeshRenderState::Write(reference->RenderState->Visible, 1);
-  editor->loadPart(&group, &group.bases[0], identity, nullptr, 0);
+  editor->modelParts().loadPart(&group, &group.bases[0], identity, nullptr, 0);
   EXPECT_EQ(visible(references), 1);
   EXPECT_EQ(visible(reference), 0);
 }
@@ -186,22 +187,23 @@ TEST_F(EditorDrawGL, MaterialsByName) {
   cTexture* texture = mesh->GetTexture(0);
   // A file index equal to the count changes nothing (and prints while the
   // countdown runs).
-  const std::string printed = Printed([&] { editor->applyMaterial(cap, "cap", "metal", "lamp", 1, "m1"); });
+  const std::string printed =
+      Printed([&] { editor->modelParts().applyMaterial(cap, "cap", "metal", "lamp", 1, "m1"); });
   EXPECT_EQ(printed, "textureID: metal not found  \n");
   EXPECT_EQ(mesh->GetShader(), before);
   EXPECT_EQ(mesh->GetTexture(0), texture);
-  editor->applyMaterial(cap, "cap", "metal", "lamp", 0, "m1");
+  editor->modelParts().applyMaterial(cap, "cap", "metal", "lamp", 0, "m1");
   EXPECT_EQ(mesh->GetShader(), shaders->Lookup("reflection_glass"));
   ASSERT_NE(mesh->GetTexture(2), nullptr);
   EXPECT_EQ(mesh->GetTexture(2)->GetName(), "cubes3");
   EXPECT_EQ(mesh->GetTexture(0)->GetName(), "fixture");
   mesh->SetTexture(2, nullptr);
-  editor->applyMaterial(cap, "cap", "", "standard", 0, "m1");
+  editor->modelParts().applyMaterial(cap, "cap", "", "standard", 0, "m1");
   EXPECT_EQ(mesh->GetShader(), shaders->Lookup("standard"));
   EXPECT_EQ(mesh->GetTexture(2), nullptr);
   EXPECT_EQ(mesh->GetTexture(0), nullptr);  // no texture set: the slot is emptied
   editor->polyMode = false;
-  editor->applyMaterial(cap, "cap", "", "cover", 0, "m1");
+  editor->modelParts().applyMaterial(cap, "cap", "", "cover", 0, "m1");
   EXPECT_EQ(sMeshRenderState::Read(mesh->RenderState->Alpha), 1);
 }
 
@@ -319,7 +321,7 @@ TEST_F(EditorDrawGL, TheObjectViewShowsTheTableWithAnOutline) {
     }
   }
   EXPECT_GT(red, 50) << "no outline";
-  EXPECT_EQ(editor->contourActive, 0);
+  EXPECT_EQ(editor->render().contourActive, 0);
 }
 
 TEST_F(EditorDrawGL, ThePlayfieldViewDarkensAroundTheCurrentObjectAndKeepsItsPlacement) {
@@ -332,7 +334,7 @@ TEST_F(EditorDrawGL, ThePlayfieldViewDarkensAroundTheCurrentObjectAndKeepsItsPla
   device->BeginScene();
   editor->renderScene();
   device->EndScene();
-  EXPECT_FLOAT_EQ(editor->currentPlacement.m[12], 0.25f);
+  EXPECT_FLOAT_EQ(editor->render().currentPlacement.m[12], 0.25f);
   cRenderTarget* mask = targets->Lookup("rtg_mask");
   const uint32_t corner = mask->GetPixel(2, 0.02f, 0.02f, true);
   EXPECT_EQ(corner & 0xFFFFFFu, 0u);

@@ -467,14 +467,14 @@ TEST_F(PanelStates, PolygonPanelsFollowTheCurrentPolygonsKind) {
 
 TEST_F(PanelStates, TheSelectMenusVisibilityIsNoted) {
   editor->updatePanels(0.0f);
-  EXPECT_EQ(editor->selectMenuVisible, 0);  // no menu: closed
+  EXPECT_EQ(editor->panelState().selectMenuVisible, 0);  // no menu: closed
   cDialogBase* menu = AddTo(root, "select_menu");
   menu->SetVisible(true, false);
   editor->updatePanels(0.0f);
-  EXPECT_EQ(editor->selectMenuVisible, 1);
+  EXPECT_EQ(editor->panelState().selectMenuVisible, 1);
   menu->SetVisible(false, false);
   editor->updatePanels(0.0f);
-  EXPECT_EQ(editor->selectMenuVisible, 0);
+  EXPECT_EQ(editor->panelState().selectMenuVisible, 0);
 }
 
 }  // namespace

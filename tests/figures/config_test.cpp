@@ -159,7 +159,7 @@ TEST_F(Config, TheFileFillsTheListsAndLoadsItsObjects) {
   EXPECT_TRUE(left.lookAnimations.empty()) << "the arm has only \"bend\"";
 
   // The explosions were prepared.
-  EXPECT_EQ(manager->explosionKinds[0].size(), 10u);
+  EXPECT_EQ(manager->explosionSteps.explosionKinds[0].size(), 10u);
   ASSERT_NE(manager->explosionEffects, nullptr);
   EXPECT_EQ(manager->explosionEffects->GetSlotCount(), 400);
 }
@@ -263,15 +263,16 @@ class Explosions : public Config {
     mesh->Name = "exp";
     exp->SetFirstMesh(mesh);
     exp->RebuildMeshIndex();
-    manager->explosions.clear();
-    manager->InitExplosions();
+    manager->explosionSteps.explosions.clear();
+    manager->explosionSteps.InitExplosions();
   }
-  ~Explosions() override { manager->explosions.clear(); }
+  ~Explosions() override { manager->explosionSteps.explosions.clear(); }
 
   // The frame item the "exp" mesh shows.
   const sAtlasItem* Shown() const { return exp->GetFirstMesh()->RenderState->AtlasItems[0]; }
   const sAtlasItem* Frame(const ExplosionRecord& record, int frame) const {
-    const ExplosionVariant& variant = manager->explosionKinds[0][static_cast<size_t>(record.serial) % 10];
+    const ExplosionVariant& variant =
+        manager->explosionSteps.explosionKinds[0][static_cast<size_t>(record.serial) % 10];
     char name[32];
     std::snprintf(name, sizeof(name), variant.frameFormat.c_str(), frame);
     return kernel->m_manAtlasMap->FindItem(name);
@@ -281,33 +282,33 @@ class Explosions : public Config {
 };
 
 TEST_F(Explosions, KindZeroHasTenLooksAddedOnce) {
-  manager->InitExplosions();
-  ASSERT_EQ(manager->explosionKinds[0].size(), 10u);
-  EXPECT_EQ(manager->explosionKinds[0][0].atlasName, "exp01_atlas");
-  EXPECT_EQ(manager->explosionKinds[0][1].frameFormat, "exp10_%04d");
-  EXPECT_EQ(manager->explosionKinds[0][9].atlasName, "exp9_atlas");
-  for (size_t kind = 1; kind < 8; ++kind) EXPECT_TRUE(manager->explosionKinds[kind].empty());
+  manager->explosionSteps.InitExplosions();
+  ASSERT_EQ(manager->explosionSteps.explosionKinds[0].size(), 10u);
+  EXPECT_EQ(manager->explosionSteps.explosionKinds[0][0].atlasName, "exp01_atlas");
+  EXPECT_EQ(manager->explosionSteps.explosionKinds[0][1].frameFormat, "exp10_%04d");
+  EXPECT_EQ(manager->explosionSteps.explosionKinds[0][9].atlasName, "exp9_atlas");
+  for (size_t kind = 1; kind < 8; ++kind) EXPECT_TRUE(manager->explosionSteps.explosionKinds[kind].empty());
 }
 
 TEST_F(Explosions, ExplosionsInARowTakeTheNextLook) {
-  manager->AddExplosion({1, 2, 3}, 0, 0, 0.7f);
-  manager->AddExplosion({1, 2, 3}, 0, 1, 0.7f);
-  ASSERT_EQ(manager->explosions.size(), 2u);
-  const ExplosionRecord& a = manager->explosions[0];
-  const ExplosionRecord& b = manager->explosions[1];
+  manager->explosionSteps.AddExplosion({1, 2, 3}, 0, 0, 0.7f);
+  manager->explosionSteps.AddExplosion({1, 2, 3}, 0, 1, 0.7f);
+  ASSERT_EQ(manager->explosionSteps.explosions.size(), 2u);
+  const ExplosionRecord& a = manager->explosionSteps.explosions[0];
+  const ExplosionRecord& b = manager->explosionSteps.explosions[1];
   EXPECT_EQ(b.serial, a.serial + 1);
   EXPECT_EQ(b.serial % 10, (a.serial + 1) % 10);
   EXPECT_EQ(a.frameCount, 100);
   EXPECT_FLOAT_EQ(a.scale, 0.7f / 20.0f);
-  EXPECT_EQ(manager->explosionSerial, b.serial + 1);
+  EXPECT_EQ(manager->explosionSteps.explosionSerial, b.serial + 1);
 }
 
 TEST_F(Explosions, OtherKindsNeverRun) {
-  manager->AddExplosion({0, 0, 0}, 3, 0, 1.0f);
-  manager->AddExplosion({0, 0, 0}, 7, 0, 1.0f);
-  for (int i = 0; i < 200; ++i) manager->UpdateExplosions(0.1f);
-  manager->RenderExplosions({0, 0, 0});
-  for (const ExplosionRecord& record : manager->explosions) {
+  manager->explosionSteps.AddExplosion({0, 0, 0}, 3, 0, 1.0f);
+  manager->explosionSteps.AddExplosion({0, 0, 0}, 7, 0, 1.0f);
+  for (int i = 0; i < 200; ++i) manager->explosionSteps.UpdateExplosions(0.1f);
+  manager->explosionSteps.RenderExplosions({0, 0, 0});
+  for (const ExplosionRecord& record : manager->explosionSteps.explosions) {
     EXPECT_EQ(record.time, 0.0f);
     EXPECT_EQ(record.frameCount, 100) << "never drawn";
   }
@@ -315,13 +316,13 @@ TEST_F(Explosions, OtherKindsNeverRun) {
 }
 
 TEST_F(Explosions, SixteenFramesPlayAtTwentyASecondThenEnd) {
-  manager->AddExplosion({1, 2, 3}, 0, 1, 20.0f);
-  ExplosionRecord& record = manager->explosions[0];
+  manager->explosionSteps.AddExplosion({1, 2, 3}, 0, 1, 20.0f);
+  ExplosionRecord& record = manager->explosionSteps.explosions[0];
   for (int frame = 0; frame < 16; ++frame) {
-    manager->RenderExplosions({10, 0, 0});
+    manager->explosionSteps.RenderExplosions({10, 0, 0});
     EXPECT_EQ(record.frameCount, 16);
     EXPECT_EQ(Shown(), Frame(record, frame)) << frame;
-    manager->UpdateExplosions(0.05f);
+    manager->explosionSteps.UpdateExplosions(0.05f);
   }
   // Placed at the position plus the offset, turned by half a turn less a
   // quarter (rotation 1), sized 4 x 32 / 300 x scale.
@@ -333,27 +334,27 @@ TEST_F(Explosions, SixteenFramesPlayAtTwentyASecondThenEnd) {
   EXPECT_NEAR(placed.m[2], -4.0f * 32.0f / 300.0f, 1e-5f) << "-sin(pi / 2) x sx";
 
   record.time = 16.0f;
-  manager->RenderExplosions({0, 0, 0});
+  manager->explosionSteps.RenderExplosions({0, 0, 0});
   EXPECT_EQ(Shown(), Frame(record, 0)) << "exactly 16 shows the first frame again";
-  manager->UpdateExplosions(0.0f);
+  manager->explosionSteps.UpdateExplosions(0.0f);
   EXPECT_EQ(record.time, 16.0f);
-  manager->UpdateExplosions(0.01f);
+  manager->explosionSteps.UpdateExplosions(0.01f);
   EXPECT_EQ(record.time, -1.0f);
   // A finished one is neither advanced nor drawn.
-  manager->UpdateExplosions(1.0f);
+  manager->explosionSteps.UpdateExplosions(1.0f);
   EXPECT_EQ(record.time, -1.0f);
 }
 
 TEST_F(Explosions, WithoutAnAtlasOrModelNothingIsDrawnAndTheTimeRunsOn) {
   kernel->m_manObject->ClearUp(exp);
   kernel->m_manObject->GC();
-  manager->AddExplosion({0, 0, 0}, 0, 0, 1.0f);
-  manager->RenderExplosions({0, 0, 0});
-  EXPECT_EQ(manager->explosions[0].frameCount, 100);
-  for (int i = 0; i < 100; ++i) manager->UpdateExplosions(0.05f);
-  EXPECT_NEAR(manager->explosions[0].time, 100.0f, 1e-3f) << "ends after 5 seconds";
-  manager->UpdateExplosions(0.05f);
-  EXPECT_EQ(manager->explosions[0].time, -1.0f);
+  manager->explosionSteps.AddExplosion({0, 0, 0}, 0, 0, 1.0f);
+  manager->explosionSteps.RenderExplosions({0, 0, 0});
+  EXPECT_EQ(manager->explosionSteps.explosions[0].frameCount, 100);
+  for (int i = 0; i < 100; ++i) manager->explosionSteps.UpdateExplosions(0.05f);
+  EXPECT_NEAR(manager->explosionSteps.explosions[0].time, 100.0f, 1e-3f) << "ends after 5 seconds";
+  manager->explosionSteps.UpdateExplosions(0.05f);
+  EXPECT_EQ(manager->explosionSteps.explosions[0].time, -1.0f);
 }
 
 }  // namespace

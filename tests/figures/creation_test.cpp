@@ -100,7 +100,7 @@ TEST_F(Creation, TheRequestCountsTheLivingFigures) {
   Var("requestSoldier")->SetInt(3);
   EXPECT_EQ(GenerateAll(), "generateAllRequest  rq:3  cc:2   E:100\nsoldiers.size 3 \n");
   EXPECT_EQ(manager->requestCount, 1);
-  EXPECT_EQ(manager->pendingBodies, 1);
+  EXPECT_EQ(manager->bodyPools.pendingBodies, 1);
   Var("requestSoldier")->SetInt(2);
   manager->figures.back()->used = 1;
   manager->figures.back()->lifeEnergy = 0.0f;  // a dead one does not count

@@ -150,9 +150,9 @@ class FiguresFixture : public testing::Test {
   // The manager's pending events' names, emptied.
   std::vector<std::string> TakeEvents() { return TakeEventsOf(*manager); }
   static std::vector<std::string> TakeEventsOf(cSoldierManager& figures) {
-    std::vector<std::string> names(figures.pendingEventNames.begin(), figures.pendingEventNames.end());
-    figures.pendingEventNames.clear();
-    figures.pendingEventArgs.clear();
+    std::vector<std::string> names(figures.events.pendingEventNames.begin(), figures.events.pendingEventNames.end());
+    figures.events.pendingEventNames.clear();
+    figures.events.pendingEventArgs.clear();
     return names;
   }
 

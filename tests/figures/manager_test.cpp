@@ -66,8 +66,8 @@ void ExpectDefaultVariables(cVariableTable* variables) {
 TEST_F(Manager, ConstructionSetsTheDefaultsAndKeepsNothingOfTheManagerBefore) {
   MakeManager();
   manager->fireballOn = true;
-  manager->tornadoTime = 3.0f;
-  manager->rockets.emplace_back();
+  manager->weather.tornadoTime = 3.0f;
+  manager->weapons.rockets.emplace_back();
   Var("soldierEnergy")->SetInt(7);
   cSoldierManager& figures = MakeManager();
   EXPECT_EQ(figures.normalScale, 0.7f);
@@ -78,8 +78,8 @@ TEST_F(Manager, ConstructionSetsTheDefaultsAndKeepsNothingOfTheManagerBefore) {
   EXPECT_EQ(figures.pathFinder, nullptr);
   EXPECT_EQ(figures.table, &table);
   EXPECT_FALSE(figures.fireballOn);
-  EXPECT_EQ(figures.tornadoTime, 0.0f);
-  EXPECT_TRUE(figures.rockets.empty());
+  EXPECT_EQ(figures.weather.tornadoTime, 0.0f);
+  EXPECT_TRUE(figures.weapons.rockets.empty());
   ExpectDefaultVariables(kernel->m_variableTable);
 }
 
@@ -115,16 +115,16 @@ TEST_F(Manager, InitTwiceEmptiesTheModeAndKeepsTheTowers) {
   figures.targetLamps = {"lamp1"};
   figures.rocketIdleNames = {"r"};
   figures.halfLifePoints.push_back({1, 2, 3});
-  manager->rockets.emplace_back();
-  manager->damagePopups.emplace_back();
-  manager->shots.emplace_back();
-  manager->explosions.emplace_back();
-  manager->boltTargets.push_back({1, 2, 3});
+  manager->weapons.rockets.emplace_back();
+  manager->hudDraw.damagePopups.emplace_back();
+  manager->weapons.shots.emplace_back();
+  manager->explosionSteps.explosions.emplace_back();
+  manager->weather.boltTargets.push_back({1, 2, 3});
   manager->fireballOn = true;
   auto* spare = new XPhysis_Ball(&world, "ballSoldier1", 1);
   auto* carried = new XPhysis_Ball(&world, "ballSoldier2", 1);
-  manager->spareBodies.push_back(spare);
-  manager->pendingBodies = 3;
+  manager->bodyPools.spareBodies.push_back(spare);
+  manager->bodyPools.pendingBodies = 3;
   figures.figures.push_back(std::make_unique<cSoldier>(&figures));
   figures.figures.back()->body = carried;
   manager->QueueEvent("soldierBorn", "");
@@ -135,16 +135,17 @@ TEST_F(Manager, InitTwiceEmptiesTheModeAndKeepsTheTowers) {
   EXPECT_TRUE(figures.rocketIdleNames.empty());
   EXPECT_TRUE(figures.halfLifePoints.empty());
   EXPECT_TRUE(figures.figures.empty());
-  EXPECT_TRUE(manager->rockets.empty());
-  EXPECT_TRUE(manager->damagePopups.empty());
-  EXPECT_TRUE(manager->shots.empty());
-  EXPECT_TRUE(manager->explosions.empty());
-  EXPECT_TRUE(manager->boltTargets.empty());
-  EXPECT_TRUE(manager->pendingEventNames.empty());
-  EXPECT_TRUE(manager->pendingEventArgs.empty());
-  EXPECT_TRUE(manager->spareBodies.empty());
-  EXPECT_EQ(manager->pendingBodies, 0);
-  EXPECT_EQ(manager->retiredBodies, (std::vector<XPhysis_Ball*>{spare, carried})) << "the next rules step deletes them";
+  EXPECT_TRUE(manager->weapons.rockets.empty());
+  EXPECT_TRUE(manager->hudDraw.damagePopups.empty());
+  EXPECT_TRUE(manager->weapons.shots.empty());
+  EXPECT_TRUE(manager->explosionSteps.explosions.empty());
+  EXPECT_TRUE(manager->weather.boltTargets.empty());
+  EXPECT_TRUE(manager->events.pendingEventNames.empty());
+  EXPECT_TRUE(manager->events.pendingEventArgs.empty());
+  EXPECT_TRUE(manager->bodyPools.spareBodies.empty());
+  EXPECT_EQ(manager->bodyPools.pendingBodies, 0);
+  EXPECT_EQ(manager->bodyPools.retiredBodies, (std::vector<XPhysis_Ball*>{spare, carried}))
+      << "the next rules step deletes them";
   EXPECT_FALSE(manager->fireballOn);
   ExpectDefaultVariables(kernel->m_variableTable);
   ASSERT_EQ(figures.towers.size(), 1u);
@@ -155,8 +156,8 @@ TEST_F(Manager, InitTwiceEmptiesTheModeAndKeepsTheTowers) {
   EXPECT_EQ(kept.shotsReady, 0);
   EXPECT_EQ(kept.yaw, 0.0f);
   EXPECT_FALSE(kept.animationDone || kept.targetInSight || kept.loopAnimation);
-  manager->DeleteRetiredBodies();
-  EXPECT_TRUE(manager->retiredBodies.empty());
+  manager->bodyPools.DeleteRetiredBodies();
+  EXPECT_TRUE(manager->bodyPools.retiredBodies.empty());
 }
 
 TEST_F(Manager, ReleaseUnloadsTheModeObjectsAndTexturesOnce) {
@@ -190,12 +191,12 @@ TEST_F(Manager, UnloadDeletesEveryBodyTheModeHolds) {
   cSoldierManager& figures = MakeManager();
   figures.figures.push_back(std::make_unique<cSoldier>(&figures));
   figures.figures.back()->body = new XPhysis_Ball(&world, "ballSoldier1", 1);
-  manager->spareBodies.push_back(new XPhysis_Ball(&world, "ballSoldier2", 1));
-  manager->retiredBodies.push_back(new XPhysis_Ball(&world, "ballSoldier3", 1));
+  manager->bodyPools.spareBodies.push_back(new XPhysis_Ball(&world, "ballSoldier2", 1));
+  manager->bodyPools.retiredBodies.push_back(new XPhysis_Ball(&world, "ballSoldier3", 1));
   figures.DeleteBodies();
   EXPECT_EQ(figures.figures.back()->body, nullptr);
-  EXPECT_TRUE(manager->spareBodies.empty());
-  EXPECT_TRUE(manager->retiredBodies.empty());
+  EXPECT_TRUE(manager->bodyPools.spareBodies.empty());
+  EXPECT_TRUE(manager->bodyPools.retiredBodies.empty());
   EXPECT_EQ(world.findObjectByName("ballSoldier1"), nullptr);
   EXPECT_EQ(world.findObjectByName("ballSoldier3"), nullptr);
 }
@@ -222,8 +223,8 @@ TEST_F(Manager, CommandsAndEventsFromTheRulesThreadStayApartFromTheMainThread) {
     (void)figures.running.load();
   }
   rules.join();
-  cXScopedLock events(manager->eventLock);
-  EXPECT_EQ(manager->pendingEventNames.size(), manager->pendingEventArgs.size());
+  cXScopedLock events(manager->events.eventLock);
+  EXPECT_EQ(manager->events.pendingEventNames.size(), manager->events.pendingEventArgs.size());
   (void)seen;
 }
 

@@ -101,14 +101,14 @@ class Render : public FiguresFixture {
   }
   std::vector<std::string> Pass() {
     drawn.clear();
-    manager->RenderFigures(draw);
+    manager->renderPass.RenderFigures(draw);
     return Names();
   }
 
   cTexture* skin = nullptr;
   cTexture* frozen = nullptr;
   std::vector<Drawn> drawn;
-  cSoldierManager::DrawCallback draw;
+  cFiguresRenderPass::DrawCallback draw;
 };
 
 TEST_F(Render, WithoutTheRocketModelNoRocketsOrShotsButTheRest) {
@@ -116,14 +116,14 @@ TEST_F(Render, WithoutTheRocketModelNoRocketsOrShotsButTheRest) {
   Tower();
   RocketRecord flying;
   flying.position = VECTOR3{0, 10, 0};
-  manager->rockets.push_back(flying);
-  manager->shots.push_back(ShotRecord{});
+  manager->weapons.rockets.push_back(flying);
+  manager->weapons.shots.push_back(ShotRecord{});
   manager->rocketIdleNames = {"launch"};
   EXPECT_EQ(Pass(), (std::vector<std::string>{"shadow", "body", "gun", "tower_base"}));
 
   AddMesh(MakeModel("rocket", {}, false), "rocket_body", Translation(0, 0, 0));
-  manager->rockets[0].start = VECTOR3{0, 10, -5};
-  manager->rockets[0].previousPosition = VECTOR3{-5, 10, 0};
+  manager->weapons.rockets[0].start = VECTOR3{0, 10, -5};
+  manager->weapons.rockets[0].previousPosition = VECTOR3{-5, 10, 0};
   manager->tableMatrix = Translation(0, 0, 2);
   EXPECT_EQ(Pass(), (std::vector<std::string>{"rocket_body", "rocket_body", "rocket_body", "shadow", "body", "gun",
                                               "tower_base"}))
@@ -142,13 +142,13 @@ TEST_F(Render, ALauncherShowsItsWaitingRocketOnlyOnceItsRocketHasExploded) {
   rocket.name = "launch";
   rocket.state = 3;
   rocket.launchMatrix = Translation(5, 6, 7);
-  manager->rockets.push_back(rocket);
+  manager->weapons.rockets.push_back(rocket);
   ASSERT_EQ(Pass().size(), 1u) << "state 3: on its launcher as a launched rocket, no waiting one";
   EXPECT_EQ(drawn[0].matrix.m[12], 5.0f);
   EXPECT_EQ(drawn[0].matrix.m[0], -1.0f) << "x and z rows negated";
   EXPECT_EQ(drawn[0].matrix.m[10], -1.0f);
 
-  manager->rockets[0].state = 2;
+  manager->weapons.rockets[0].state = 2;
   ASSERT_EQ(Pass().size(), 1u);
   EXPECT_EQ(drawn[0].matrix.m[12], 4.0f) << "the waiting rocket at its launcher";
   EXPECT_EQ(drawn[0].matrix.m[14], -30.0f);
@@ -161,7 +161,7 @@ TEST_F(Render, AShotAtItsStartPointsFromBeforeTheStartToIt) {
   ShotRecord shot;
   shot.start = VECTOR3{2, 1, 0};
   shot.end = VECTOR3{2, 1, 10};
-  manager->shots.push_back(shot);
+  manager->weapons.shots.push_back(shot);
   manager->tableMatrix = Translation(0, 5, 0);
   ASSERT_EQ(Pass().size(), 1u);
   const MATRIX4& m = drawn[0].matrix;
@@ -258,10 +258,10 @@ TEST_F(Render, TowerBaseMeshesFollowTheBaseMatrixAndFireTheFlash) {
 }
 
 TEST_F(Render, OrientationsFaceTheirDirection) {
-  const MATRIX4 two = cSoldierManager::TwoPointOrientation({0, 0, 0}, {3, 0, 0});
+  const MATRIX4 two = cFiguresRenderPass::TwoPointOrientation({0, 0, 0}, {3, 0, 0});
   EXPECT_FLOAT_EQ(two.m[8], 1.0f);
   EXPECT_FLOAT_EQ(two.m[5], 1.0f) << "y stays up";
-  const MATRIX4 heading = cSoldierManager::HeadingOrientation({1, 2, 3}, {1, 0, 0}, 0.0f);
+  const MATRIX4 heading = cFiguresRenderPass::HeadingOrientation({1, 2, 3}, {1, 0, 0}, 0.0f);
   EXPECT_FLOAT_EQ(heading.m[0], 1.0f);
   EXPECT_FLOAT_EQ(heading.m[6], -1.0f);
   EXPECT_FLOAT_EQ(heading.m[13], 2.0f);
@@ -338,7 +338,7 @@ class Hud : public FiguresFixture {
   void Draw() {
     canvas.quads.clear();
     canvas.texts.clear();
-    manager->DrawHudOn(canvas);
+    manager->hudDraw.DrawHudOn(canvas);
   }
   RecordingCanvas canvas;
 };
@@ -392,37 +392,37 @@ TEST_F(Hud, PopupsRiseAndFadeInfoTextsRiseAndFadeLate) {
   DamagePopup popup;
   popup.value = -34.2f;
   popup.timeLeft = popup.duration = 1.5f;
-  manager->damagePopups = {popup};
+  manager->hudDraw.damagePopups = {popup};
   Draw();
   ASSERT_EQ(canvas.texts.size(), 1u);
   EXPECT_EQ(canvas.texts[0].text, "35");
   EXPECT_EQ(canvas.texts[0].colour, 0xff0000ffu);
   const float low = canvas.texts[0].y;
-  manager->damagePopups[0].timeLeft = 0.15f;
+  manager->hudDraw.damagePopups[0].timeLeft = 0.15f;
   Draw();
   EXPECT_NEAR(low - canvas.texts[0].y, 0.5f * 0.01f * 15.0f * 0.9f, 1e-5f) << "risen by 90 % of 15";
   EXPECT_EQ(canvas.texts[0].colour >> 24, 84u) << "a tenth left: a third of the alpha";
-  manager->damagePopups.clear();
+  manager->hudDraw.damagePopups.clear();
 
   InfoText text;
   text.name = "bonus_icon";
   text.time = 3.0f;
   text.value = 250.7f;
-  manager->infoTexts = {text};
+  manager->hudDraw.infoTexts = {text};
   Draw();
   ASSERT_EQ(canvas.quads.size(), 1u);
   EXPECT_EQ(canvas.quads[0].colour, 0xffffffffu);
   ASSERT_EQ(canvas.texts.size(), 1u);
   EXPECT_EQ(canvas.texts[0].text, "250");
   const float start = canvas.quads[0].y;
-  manager->infoTexts[0].time = 0.75f;
+  manager->hudDraw.infoTexts[0].time = 0.75f;
   Draw();
   EXPECT_NEAR(start - canvas.quads[0].y, 0.5f * 0.01f * 12.5f, 1e-5f);
   EXPECT_EQ(canvas.quads[0].colour >> 24, 255u);
-  manager->infoTexts[0].time = 0.375f;
+  manager->hudDraw.infoTexts[0].time = 0.375f;
   Draw();
   EXPECT_EQ(canvas.quads[0].colour >> 24, 127u);
-  manager->infoTexts[0].name = "missing";
+  manager->hudDraw.infoTexts[0].name = "missing";
   Draw();
   EXPECT_TRUE(canvas.texts.empty()) << "no icon, no value";
 }
@@ -474,7 +474,7 @@ TEST_F(Hud, TableStatesFontAndRotationRules) {
   float px = 0.0f;
   float py = 0.0f;
   float size = 1.0f;
-  EXPECT_FALSE(manager->ProjectHudPoint({0, 0, 0}, canvas.matrix, canvas, &px, &py, &size));
+  EXPECT_FALSE(manager->hudDraw.ProjectHudPoint({0, 0, 0}, canvas.matrix, canvas, &px, &py, &size));
   EXPECT_EQ(px, -1.0f);
   EXPECT_EQ(size, 0.0f);
 }
@@ -485,49 +485,49 @@ TEST_F(Render, AStrikeFlickersAtOddTwentiethsWithItsSegments) {
   cObjectEntry* bolt = MakeModel("lightning", {}, false);
   AddMesh(bolt, "bolt", Translation(0, 0, 0));
   bolt->UpdateBounds();
-  manager->boltTextures = {"skin"};
-  manager->strikePoint = VECTOR3{1, 2, 3};
-  manager->boltTargets = {{0, 0, 0}, {0, 0, 4}};
-  manager->lightningTime = 0.3f;
+  manager->weather.boltTextures = {"skin"};
+  manager->weather.strikePoint = VECTOR3{1, 2, 3};
+  manager->weather.boltTargets = {{0, 0, 0}, {0, 0, 4}};
+  manager->weather.lightningTime = 0.3f;
   const MATRIX4 sentinel = Translation(99, 99, 99);
   std::vector<int32_t> drawnAt;
-  for (int frame = 0; frame < 30 && manager->lightningTime > 0.0f; ++frame) {
+  for (int frame = 0; frame < 30 && manager->weather.lightningTime > 0.0f; ++frame) {
     bolt->SetMatrix(sentinel);
-    const int32_t k = static_cast<int32_t>(static_cast<double>(manager->lightningTime) * 20.0);
-    manager->RenderWeatherEffects();
+    const int32_t k = static_cast<int32_t>(static_cast<double>(manager->weather.lightningTime) * 20.0);
+    manager->weather.RenderWeatherEffects();
     if (bolt->GetMatrixPtr()->m[12] != 99.0f && (drawnAt.empty() || drawnAt.back() != k)) drawnAt.push_back(k);
-    manager->UpdateLightningLight(1.0f / 60.0f);
+    manager->weather.UpdateLightningLight(1.0f / 60.0f);
   }
   EXPECT_EQ(drawnAt, (std::vector<int32_t>{5, 3, 1}));
-  EXPECT_GT(manager->boltFrame, 0u) << "advanced on the even ticks";
+  EXPECT_GT(manager->weather.boltFrame, 0u) << "advanced on the even ticks";
   // The last draw is the segment: the model's height of 1 stretched along
   // the 4 units to the next target.
-  manager->lightningTime = 0.06f;  // k = 1
-  manager->RenderWeatherEffects();
+  manager->weather.lightningTime = 0.06f;  // k = 1
+  manager->weather.RenderWeatherEffects();
   EXPECT_FLOAT_EQ(bolt->GetMatrixPtr()->m[6], 4.0f);
   EXPECT_FLOAT_EQ(bolt->GetMatrixPtr()->m[1], 4.0f);
   EXPECT_FLOAT_EQ(bolt->GetMatrixPtr()->m[13], 2.0f);
-  manager->boltTargets.resize(1);
-  manager->RenderWeatherEffects();
+  manager->weather.boltTargets.resize(1);
+  manager->weather.RenderWeatherEffects();
   EXPECT_FLOAT_EQ(bolt->GetMatrixPtr()->m[12], 1.0f) << "one target: the head only";
 }
 
 TEST_F(Render, TheTornadoDrawsWhileItsTimeLastsAndParticlesNeedTheirWorld) {
   cObjectEntry* tornado = MakeModel("tornado", {}, false);
-  manager->tornadoMatrix = Translation(3, 0, 0);
+  manager->weather.tornadoMatrix = Translation(3, 0, 0);
   manager->tableMatrix = Translation(0, 0, 10);
-  manager->tornadoTime = 0.5f;
-  manager->RenderWeatherEffects();
+  manager->weather.tornadoTime = 0.5f;
+  manager->weather.RenderWeatherEffects();
   EXPECT_EQ(tornado->GetMatrixPtr()->m[12], 3.0f);
   EXPECT_EQ(tornado->GetMatrixPtr()->m[14], 10.0f);
   tornado->SetMatrix(Translation(0, 0, 0));
-  manager->tornadoTime = 0.0f;
-  manager->RenderWeatherEffects();
+  manager->weather.tornadoTime = 0.0f;
+  manager->weather.RenderWeatherEffects();
   EXPECT_EQ(tornado->GetMatrixPtr()->m[12], 0.0f);
 
   kernel->m_manCamera = new cManCamera(kernel);
   const int32_t level = kernel->m_manCamera->GetLevel();
-  manager->RenderParticles();
+  manager->weather.RenderParticles();
   EXPECT_EQ(kernel->m_manCamera->GetLevel(), level);
   delete kernel->m_manCamera;
   kernel->m_manCamera = nullptr;

@@ -34,7 +34,7 @@ class Figure : public FiguresFixture {
   }
   ~Figure() override {
     figure.reset();
-    manager->DeleteRetiredBodies();
+    manager->bodyPools.DeleteRetiredBodies();
   }
 
   void Step(int frames = 1) {
@@ -197,8 +197,8 @@ TEST_F(Figure, AHitReportsWhatItTookAndTheLastOneKills) {
   figure->position = {1, 2, 3};
   figure->TakeDamage(30.0f, true);
   EXPECT_EQ(Var("soldierDamageValue")->GetFloat(), 20.0f);
-  ASSERT_EQ(manager->damagePopups.size(), 1u);
-  const DamagePopup& popup = manager->damagePopups[0];
+  ASSERT_EQ(manager->hudDraw.damagePopups.size(), 1u);
+  const DamagePopup& popup = manager->hudDraw.damagePopups[0];
   EXPECT_EQ(popup.value, -20.0f);
   EXPECT_EQ(popup.timeLeft, 1.5f);
   EXPECT_EQ(popup.duration, 1.5f);
@@ -219,7 +219,7 @@ TEST_F(Figure, AHitReportsWhatItTookAndTheLastOneKills) {
   other.lifeEnergy = 20.0f;
   other.TakeDamage(5.0f, false);
   EXPECT_EQ(Var("soldierDamageValue")->GetFloat(), 5.0f);
-  EXPECT_EQ(manager->damagePopups.back().value, -5.0f);
+  EXPECT_EQ(manager->hudDraw.damagePopups.back().value, -5.0f);
 }
 
 TEST_F(Figure, IceHoldsTenSecondsAndAHitKeepsIt) {
@@ -296,8 +296,8 @@ TEST_F(Figure, DyingSinksAndBlinksFiveTimesThenReleasesItsBody) {
   EXPECT_EQ(figure->used, 0);
   EXPECT_EQ(figure->visible, 0);
   EXPECT_EQ(figure->body, nullptr);
-  EXPECT_EQ(manager->retiredBodies, std::vector<XPhysis_Ball*>{body});
-  manager->DeleteRetiredBodies();  // before its world goes
+  EXPECT_EQ(manager->bodyPools.retiredBodies, std::vector<XPhysis_Ball*>{body});
+  manager->bodyPools.DeleteRetiredBodies();  // before its world goes
 }
 
 TEST_F(Figure, ABlockedFigureArrivesPastNineTenths) {
@@ -350,8 +350,8 @@ TEST_F(Figure, UnknownStatesChangeNothingAndTheNullStateReleases) {
   EXPECT_EQ(figure->used, 0);
   EXPECT_EQ(figure->body, nullptr);
   EXPECT_TRUE(figure->route.points.empty());
-  EXPECT_EQ(manager->retiredBodies, std::vector<XPhysis_Ball*>{body});
-  manager->DeleteRetiredBodies();
+  EXPECT_EQ(manager->bodyPools.retiredBodies, std::vector<XPhysis_Ball*>{body});
+  manager->bodyPools.DeleteRetiredBodies();
 }
 
 TEST_F(Figure, AFireBreathersStrikeSprayTenWhiteParticlesAlongItsFacing) {

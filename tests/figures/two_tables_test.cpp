@@ -69,17 +69,17 @@ class FiguresRun {
       hash.Value(figure->alive);
       hash.Text(figure->state.act_state.name);
     }
-    for (const RocketRecord& rocket : manager->rockets) {
+    for (const RocketRecord& rocket : manager->weapons.rockets) {
       hash.Vector(rocket.position);
       hash.Value(rocket.state);
     }
-    for (const ExplosionRecord& explosion : manager->explosions) {
+    for (const ExplosionRecord& explosion : manager->explosionSteps.explosions) {
       hash.Value(explosion.serial);
       hash.Value(explosion.time);
     }
-    hash.Value(manager->explosionSerial);
-    for (const DamagePopup& popup : manager->damagePopups) hash.Value(popup.value);
-    for (const std::string& name : manager->pendingEventNames) hash.Text(name);
+    hash.Value(manager->explosionSteps.explosionSerial);
+    for (const DamagePopup& popup : manager->hudDraw.damagePopups) hash.Value(popup.value);
+    for (const std::string& name : manager->events.pendingEventNames) hash.Text(name);
     Deactivate();
     return hash.Get();
   }
@@ -153,7 +153,7 @@ TEST_F(TwoFiguresTables, SteppedInTurnEachEndsAsItDoesAlone) {
     if (!first.Done()) first.Frame();
     if (!second.Done()) second.Frame();
   }
-  EXPECT_GT(first.manager->explosionSerial, 198234915) << "the rockets burst";
+  EXPECT_GT(first.manager->explosionSteps.explosionSerial, 198234915) << "the rockets burst";
   EXPECT_EQ(first.HashOf(), aloneFirst);
   EXPECT_EQ(second.HashOf(), aloneSecond);
 }

@@ -250,7 +250,7 @@ TEST_F(Update, FiguresWalkingAtEachOtherCloseByYield) {
     a.heading = c.headingA;
     b.heading = c.headingB;
     b.pauseTimer = 0.5f;
-    manager->SeparateFigures(0.01f);
+    manager->modeStep.SeparateFigures(0.01f);
     EXPECT_EQ(a.yield != 0, c.yieldA) << c.apart << " " << c.headingA.x;
     EXPECT_EQ(b.yield != 0, c.yieldB) << c.apart << " " << c.headingB.x;
     EXPECT_EQ(a.pauseTimer, c.yieldA ? 2.0f : 0.0f);
@@ -290,7 +290,7 @@ TEST_F(Update, QueuedEventsFireInOrderAndANonEmptyArgumentSetsTheParameter) {
   manager->UpdateBallHits(0.01f);
   EXPECT_EQ(table.events, (std::vector<std::string>{"first", "second", "third"}));
   EXPECT_EQ(Var("soldierParm")->GetString(), "lamp7");
-  EXPECT_TRUE(manager->pendingEventNames.empty());
+  EXPECT_TRUE(manager->events.pendingEventNames.empty());
 }
 
 // The physics step may run beside the frame that gives a figure its body:
@@ -298,16 +298,16 @@ TEST_F(Update, QueuedEventsFireInOrderAndANonEmptyArgumentSetsTheParameter) {
 TEST_F(Update, ASpareBodyChangesForItsFigureAtTheTablesSafePoint) {
   XPhysis world;
   manager->Start();
-  manager->pendingBodies = 1;
+  manager->bodyPools.pendingBodies = 1;
   table.world = &world;
   manager->PrepareTable();
   manager->UpdateBallHits(0.01f);
-  ASSERT_EQ(manager->spareBodies.size(), 1u);
-  const float sizeBefore = manager->spareBodies.back()->getSize();
+  ASSERT_EQ(manager->bodyPools.spareBodies.size(), 1u);
+  const float sizeBefore = manager->bodyPools.spareBodies.back()->getSize();
   table.holdSafePointJobs = true;
   cSoldier& figure = Add("walk");
   figure.scale = 0.8f;
-  manager->UpdateAll(0.01f);
+  manager->modeStep.UpdateAll(0.01f);
   ASSERT_NE(figure.body, nullptr);
   EXPECT_FLOAT_EQ(figure.body->getSize(), sizeBefore) << "changed beside the step";
   ASSERT_EQ(table.safePointJobs.size(), 1u);
@@ -331,19 +331,19 @@ TEST_F(Update, ASpareBodyChangesForItsFigureAtTheTablesSafePoint) {
 TEST_F(Update, AFiguresBodyFollowsItAtTheTablesSafePoint) {
   XPhysis world;
   manager->Start();
-  manager->pendingBodies = 1;
+  manager->bodyPools.pendingBodies = 1;
   table.world = &world;
   manager->PrepareTable();
   manager->UpdateBallHits(0.01f);
   cSoldier& figure = Add("walk");
-  manager->UpdateAll(0.01f);
+  manager->modeStep.UpdateAll(0.01f);
   ASSERT_NE(figure.body, nullptr);
   XPhysis_Ball* body = figure.body;
   const VECTOR3 away{40, 40, 40};
   body->setPosition(away);
 
   table.holdSafePointJobs = true;
-  manager->UpdateAll(0.01f);
+  manager->modeStep.UpdateAll(0.01f);
   const VECTOR3 expected{figure.position.x, figure.enaCollision != 0 ? figure.position.y + 3.0f : -100.0f,
                          figure.position.z};
   VECTOR3 at{0, 0, 0};
@@ -356,7 +356,7 @@ TEST_F(Update, AFiguresBodyFollowsItAtTheTablesSafePoint) {
   EXPECT_FLOAT_EQ(at.y, expected.y);
   EXPECT_FLOAT_EQ(at.z, expected.z);
 
-  manager->UpdateAll(0.01f);
+  manager->modeStep.UpdateAll(0.01f);
   manager->Reset();
   manager->UpdateBallHits(0.01f);
   EXPECT_EQ(table.safePointJobs.size(), 2u) << "the body was deleted before its queued move";
@@ -372,7 +372,7 @@ TEST_F(Update, QueuedEventsFireWithNoneOfTheManagersLocksHeld) {
   table.onEvent = [&](const std::string& name) {
     bool free = true;
     std::thread other([&] {
-      for (cXCriticalSection* lock : {&manager->lock, &manager->eventLock, &manager->bodyLock}) {
+      for (cXCriticalSection* lock : {&manager->lock, &manager->events.eventLock, &manager->bodyPools.bodyLock}) {
         if (!lock->TryLock()) {
           free = false;
           continue;
@@ -394,21 +394,21 @@ TEST_F(Update, QueuedEventsFireWithNoneOfTheManagersLocksHeld) {
 TEST_F(Update, BodiesAreMadeOnlyWithAWorldAndNumberedOn) {
   XPhysis world;
   manager->Start();
-  manager->pendingBodies = 3;
+  manager->bodyPools.pendingBodies = 3;
   manager->UpdateBallHits(0.01f);
-  EXPECT_TRUE(manager->spareBodies.empty()) << "no path finder";
-  EXPECT_EQ(manager->pendingBodies, 3);
+  EXPECT_TRUE(manager->bodyPools.spareBodies.empty()) << "no path finder";
+  EXPECT_EQ(manager->bodyPools.pendingBodies, 3);
   table.world = &world;
   manager->PrepareTable();
   const int32_t first = cSoldierManager::NameCounters().body.load();
   manager->UpdateBallHits(0.01f);
-  ASSERT_EQ(manager->spareBodies.size(), 3u);
+  ASSERT_EQ(manager->bodyPools.spareBodies.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_NE(world.findObjectByName("ballSoldier" + std::to_string(first + i)), nullptr);
   }
   cSoldier& figure = Add("walk");
   figure.scale = 0.8f;
-  manager->UpdateAll(0.01f);
+  manager->modeStep.UpdateAll(0.01f);
   ASSERT_NE(figure.body, nullptr);
   EXPECT_EQ(figure.body->getName(), "ballSoldier" + std::to_string(first + 2)) << "the last spare";
   EXPECT_FLOAT_EQ(figure.body->getSize(), 2.4f);
@@ -417,11 +417,11 @@ TEST_F(Update, BodiesAreMadeOnlyWithAWorldAndNumberedOn) {
   figure.body->getCollisionBits(group, mask);
   EXPECT_EQ(group, 2u);
   EXPECT_EQ(mask, 2u);
-  EXPECT_EQ(manager->spareBodies.size(), 2u);
+  EXPECT_EQ(manager->bodyPools.spareBodies.size(), 2u);
   // The retired ones go at the next rules step, before the world does.
   manager->Reset();
   manager->UpdateBallHits(0.01f);
-  EXPECT_TRUE(manager->retiredBodies.empty());
+  EXPECT_TRUE(manager->bodyPools.retiredBodies.empty());
   manager.reset();
 }
 
@@ -431,7 +431,7 @@ TEST_F(Update, AHalfLifePointOfDelayZeroBurstsAFrameAfterANegativeOne) {
   manager->explosionEffects = &particles;
   manager->playfieldHeight = 3.0f;
   manager->halfLifePoints = {{10, 20, 0.0f}, {-10, -20, -0.01f}};
-  manager->UpdateHalfLifeBursts(1.0f / 60.0f);
+  manager->modeStep.UpdateHalfLifeBursts(1.0f / 60.0f);
   ASSERT_EQ(manager->halfLifePoints.size(), 1u);
   EXPECT_EQ(manager->halfLifePoints[0][0], 10.0f);
   EXPECT_FALSE(particles.IsFree(0));
@@ -441,7 +441,7 @@ TEST_F(Update, AHalfLifePointOfDelayZeroBurstsAFrameAfterANegativeOne) {
   EXPECT_NEAR(burst.position.x, -10.0f, 8.0f);
   EXPECT_EQ(burst.size, 0.0f);
   EXPECT_EQ(burst.colour, 0xFFFFFFFFu) << "no colours configured: white";
-  manager->UpdateHalfLifeBursts(1.0f / 60.0f);
+  manager->modeStep.UpdateHalfLifeBursts(1.0f / 60.0f);
   EXPECT_TRUE(manager->halfLifePoints.empty());
   EXPECT_FALSE(particles.IsFree(1));
   manager->explosionEffects = nullptr;
@@ -450,25 +450,25 @@ TEST_F(Update, AHalfLifePointOfDelayZeroBurstsAFrameAfterANegativeOne) {
 TEST_F(Update, PopupsTickAlwaysAndInfoTextsOnlyWhileRunning) {
   DamagePopup popup;
   popup.timeLeft = 0.02f;
-  manager->damagePopups = {popup, DamagePopup{}};
+  manager->hudDraw.damagePopups = {popup, DamagePopup{}};
   InfoText text;
   text.time = 1.0f;
   InfoText expired;
   expired.time = -1.0f;
-  manager->infoTexts = {text, expired};
+  manager->hudDraw.infoTexts = {text, expired};
   Frame(0.015f);
-  EXPECT_EQ(manager->damagePopups.size(), 2u);
+  EXPECT_EQ(manager->hudDraw.damagePopups.size(), 2u);
   Frame(0.015f);
-  ASSERT_EQ(manager->damagePopups.size(), 1u);
-  EXPECT_FLOAT_EQ(manager->damagePopups[0].timeLeft, 1.5f - 0.03f);
-  ASSERT_EQ(manager->infoTexts.size(), 1u) << "an expired text goes even while stopped";
-  EXPECT_EQ(manager->infoTexts[0].time, 1.0f);
+  ASSERT_EQ(manager->hudDraw.damagePopups.size(), 1u);
+  EXPECT_FLOAT_EQ(manager->hudDraw.damagePopups[0].timeLeft, 1.5f - 0.03f);
+  ASSERT_EQ(manager->hudDraw.infoTexts.size(), 1u) << "an expired text goes even while stopped";
+  EXPECT_EQ(manager->hudDraw.infoTexts[0].time, 1.0f);
   manager->Start();
   Frame(0.5f);
-  EXPECT_EQ(manager->infoTexts[0].time, 0.5f);
+  EXPECT_EQ(manager->hudDraw.infoTexts[0].time, 0.5f);
   Frame(0.5f);
-  EXPECT_TRUE(manager->infoTexts.empty());
-  manager->damagePopups.clear();
+  EXPECT_TRUE(manager->hudDraw.infoTexts.empty());
+  manager->hudDraw.damagePopups.clear();
 }
 
 // --- poses and animations ---
@@ -487,7 +487,7 @@ TEST_F(Update, TheRiseTurnsTheModelOnceAndTheCentreMovesWithTheScale) {
   };
   for (const auto& [spin, row] : cases) {
     figure.spin = spin;
-    manager->UpdatePoses(1.0f);
+    manager->poses.UpdatePoses(1.0f);
     EXPECT_NEAR(figure.placement.m[0], row.x, 1e-4f) << spin;
     EXPECT_NEAR(figure.placement.m[1], row.y, 1e-4f) << spin;
     EXPECT_NEAR(figure.placement.m[2], row.z, 1e-4f) << spin;
@@ -500,10 +500,10 @@ TEST_F(Update, ThePoseEasesTowardsTheRouteBySixthsAndJumpsAtATenth) {
   cSoldier& figure = Add("walk", {0, 5, 30});
   StraightRoute(figure, 0, 60);
   figure.splinePhase = 0.5f;
-  manager->UpdatePoses(1.0f / 60.0f);
+  manager->poses.UpdatePoses(1.0f / 60.0f);
   EXPECT_NEAR(figure.orientation.m[14], 5.0f, 1e-3f) << "a sixth of 30";
   EXPECT_NEAR(figure.orientation.m[13], 5.0f / 6.0f, 1e-3f);
-  manager->UpdatePoses(0.1f);
+  manager->poses.UpdatePoses(0.1f);
   EXPECT_NEAR(figure.orientation.m[14], 30.0f, 1e-3f);
   EXPECT_NEAR(figure.orientation.m[13], 5.0f, 1e-3f);
 
@@ -512,7 +512,7 @@ TEST_F(Update, ThePoseEasesTowardsTheRouteBySixthsAndJumpsAtATenth) {
   figure.lifeEnergy = 10.0f;
   figure.FaceHitSource({0, 0, 0}, {1, 0, 0});
   figure.position = {0, 5, 15};
-  manager->UpdatePoses(1.0f / 60.0f);
+  manager->poses.UpdatePoses(1.0f / 60.0f);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(figure.orientation.m[i], figure.hitPose.m[i]) << i;
   EXPECT_NEAR(figure.orientation.m[14], 15.0f, 1e-3f);
 }
@@ -524,15 +524,15 @@ TEST_F(Update, WalkAndIdleFollowTheWalkingSpeedOthersPlayAtOne) {
   figure.walkSpeed = 1.0f;
   cAnimationControl* control = Control(figure);
   control->setAnimation("walk", false);
-  manager->UpdatePoses(1.0f / 60.0f);
+  manager->poses.UpdatePoses(1.0f / 60.0f);
   EXPECT_NEAR(control->speed, 0.874286f, 1e-5f);
   figure.freezeStage = 3;
-  manager->UpdatePoses(1.0f / 60.0f);
+  manager->poses.UpdatePoses(1.0f / 60.0f);
   EXPECT_FLOAT_EQ(control->speed, 0.01f);
   figure.freezeStage = 0;
   figure.animName = "death";
   control->setAnimation("death", false);
-  manager->UpdatePoses(1.0f / 60.0f);
+  manager->poses.UpdatePoses(1.0f / 60.0f);
   EXPECT_FLOAT_EQ(control->speed, 1.0f);
 }
 
@@ -543,11 +543,11 @@ TEST_F(Update, AStoppedModePosesButAdvancesNoAnimation) {
   control->setAnimation("walk", false);
   control->setLoop(1);
   control->clearFinished();
-  manager->UpdatePoses(0.5f);
+  manager->poses.UpdatePoses(0.5f);
   EXPECT_EQ(control->getTime(), 0.0f);
   EXPECT_EQ(figure.placed, 1);
   manager->Start();
-  manager->UpdatePoses(0.5f);
+  manager->poses.UpdatePoses(0.5f);
   EXPECT_GT(control->getTime(), 0.0f);
 }
 
@@ -564,7 +564,7 @@ TEST_F(Update, OneShotAnimationsEndThroughTheirControlsAndStartOnEntry) {
   figure.playAnim = 1;
   figure.secondAnimName = "ice_out";
   figure.state.entryStage = 2;
-  manager->UpdateAll(0.0f);
+  manager->modeStep.UpdateAll(0.0f);
   EXPECT_EQ(figure.state.entryStage, 0);
   EXPECT_EQ(figure.endAnim, 1);
   EXPECT_EQ(Control(figure)->getAnimationName(), "death");
@@ -575,15 +575,15 @@ TEST_F(Update, OneShotAnimationsEndThroughTheirControlsAndStartOnEntry) {
   figure.endAnim2 = 1;
   figure.freezeStage = 4;
   figure.state.secondAnimActive = 1;
-  manager->EndOneShotAnimations();
+  manager->poses.EndOneShotAnimations();
   EXPECT_EQ(figure.endAnim, 1);
   EXPECT_EQ(figure.endAnim2, 1);
   // The ice advances at 0.7 of the frame time while shown.
-  manager->UpdateIceAnimations(0.2f);
+  manager->poses.UpdateIceAnimations(0.2f);
   EXPECT_NEAR(iceControl->getTime(), 0.2f * 0.7f * 30.0f, 1e-3f);
   Control(figure)->setFinished();
   iceControl->setFinished();
-  manager->EndOneShotAnimations();
+  manager->poses.EndOneShotAnimations();
   EXPECT_EQ(figure.endAnim, 2);
   EXPECT_EQ(figure.endAnim2, 2);
   EXPECT_EQ(figure.state.secondAnimActive, 0) << "the thaw hides the ice";
@@ -593,7 +593,7 @@ TEST_F(Update, TowerMarksClearEveryFrameAndFireBreathersAimFromTheirFireMesh) {
   cSoldier& figure = Add("walk", {1, 2, 3});
   figure.towerTargeted = 1;
   figure.fireType = 1;
-  manager->UpdateFirePoints();
+  manager->poses.UpdateFirePoints();
   EXPECT_EQ(figure.towerTargeted, 0);
   EXPECT_EQ(figure.firePoint.x, 1.0f) << "no fire mesh: the figure's position";
   EXPECT_EQ(figure.firePoint.z, 3.0f);
@@ -610,7 +610,7 @@ TEST_F(Update, FramesRulesStepsAndCommandsRunTogether) {
   table.world = &world;
   manager->PrepareTable();
   for (int i = 0; i < 4; ++i) StraightRoute(Add("walk", {static_cast<float>(i), 0, 0}), 0, 30);
-  manager->pendingBodies = 4;
+  manager->bodyPools.pendingBodies = 4;
   manager->Start();
   std::atomic<bool> done{false};
   std::thread rules([&] {

@@ -104,10 +104,10 @@ class Weapons : public FiguresFixture {
 
 TEST_F(Weapons, RocketsAimAtLivingFiguresInTurnAndLeaveFromTheirMesh) {
   manager->LaunchRocket("launch");
-  ASSERT_EQ(manager->rockets.size(), 1u);
-  EXPECT_EQ(manager->rockets[0].target, -1) << "no figures";
+  ASSERT_EQ(manager->weapons.rockets.size(), 1u);
+  EXPECT_EQ(manager->weapons.rockets[0].target, -1) << "no figures";
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{"rocketLaunch"});
-  const RocketRecord& first = manager->rockets[0];
+  const RocketRecord& first = manager->weapons.rockets[0];
   EXPECT_FLOAT_EQ(first.position.x, 5.0f);
   EXPECT_FLOAT_EQ(first.start.z, -40.0f);
   // Along the mesh's third row, a quarter turn from z: +x.
@@ -120,12 +120,12 @@ TEST_F(Weapons, RocketsAimAtLivingFiguresInTurnAndLeaveFromTheirMesh) {
   Add({0, 0, 10});
   Add({0, 0, 20});
   for (int i = 0; i < 3; ++i) manager->LaunchRocket("no such mesh");
-  ASSERT_EQ(manager->rockets.size(), 4u);
-  EXPECT_EQ(manager->rockets[1].target, 1);
-  EXPECT_EQ(manager->rockets[2].target, 2);
-  EXPECT_EQ(manager->rockets[3].target, 1) << "all aimed at: the first living one again";
-  EXPECT_EQ(manager->rockets[3].start.x, 0.0f);
-  EXPECT_FLOAT_EQ(manager->rockets[3].velocity.z, 150.0f) << "no mesh: the identity's forward axis";
+  ASSERT_EQ(manager->weapons.rockets.size(), 4u);
+  EXPECT_EQ(manager->weapons.rockets[1].target, 1);
+  EXPECT_EQ(manager->weapons.rockets[2].target, 2);
+  EXPECT_EQ(manager->weapons.rockets[3].target, 1) << "all aimed at: the first living one again";
+  EXPECT_EQ(manager->weapons.rockets[3].start.x, 0.0f);
+  EXPECT_FLOAT_EQ(manager->weapons.rockets[3].velocity.z, 150.0f) << "no mesh: the identity's forward axis";
   EXPECT_EQ(TakeEvents().size(), 3u);
 }
 
@@ -157,33 +157,33 @@ TEST_F(Weapons, FreezeTornadoAndInfoCommands) {
 
   for (const auto& [seconds, expected] : {std::pair{0, 7.0f}, std::pair{-3, 7.0f}, std::pair{12, 12.0f}}) {
     Var("slingshotTimeR")->SetInt(seconds);
-    manager->tornadoDamageSecond = 5;
+    manager->weather.tornadoDamageSecond = 5;
     manager->TornadoOn();
-    EXPECT_EQ(manager->tornadoTime, expected) << seconds;
-    EXPECT_EQ(manager->tornadoDamageSecond, -1);
+    EXPECT_EQ(manager->weather.tornadoTime, expected) << seconds;
+    EXPECT_EQ(manager->weather.tornadoDamageSecond, -1);
   }
   manager->TornadoOff();
-  EXPECT_EQ(manager->tornadoTime, -0.01f);
+  EXPECT_EQ(manager->weather.tornadoTime, -0.01f);
 
   manager->ShowInfo("bonus", 3.0f, "info", 250.0f);
   manager->ShowInfo("bonus", 5.0f, "info", 500.0f);
-  ASSERT_EQ(manager->infoTexts.size(), 2u);
-  EXPECT_EQ(manager->infoTexts[0].time, -1.0f) << "the first expired";
-  EXPECT_EQ(manager->infoTexts[1].time, 5.0f);
-  EXPECT_EQ(manager->infoTexts[1].position.z, 30.0f);
+  ASSERT_EQ(manager->hudDraw.infoTexts.size(), 2u);
+  EXPECT_EQ(manager->hudDraw.infoTexts[0].time, -1.0f) << "the first expired";
+  EXPECT_EQ(manager->hudDraw.infoTexts[1].time, 5.0f);
+  EXPECT_EQ(manager->hudDraw.infoTexts[1].position.z, 30.0f);
   manager->ShowInfo("bonus", 5.0f, "no such mesh", 1.0f);
-  EXPECT_EQ(manager->infoTexts.size(), 2u);
+  EXPECT_EQ(manager->hudDraw.infoTexts.size(), 2u);
   // The next frame drops the expired text, stopped or not.
   manager->Stop();
   manager->Update(0.01f);
-  ASSERT_EQ(manager->infoTexts.size(), 1u);
-  EXPECT_EQ(manager->infoTexts[0].value, 500.0f);
+  ASSERT_EQ(manager->hudDraw.infoTexts.size(), 1u);
+  EXPECT_EQ(manager->hudDraw.infoTexts[0].value, 500.0f);
 }
 
 TEST_F(Weapons, LightningHurtsByDistanceAroundARandomLivingFigure) {
   Var("lightningDamage")->SetFloat(150.0f);
   manager->LightningStrike();
-  EXPECT_EQ(manager->lightningTime, 0.0f) << "no path finder: nothing";
+  EXPECT_EQ(manager->weather.lightningTime, 0.0f) << "no path finder: nothing";
 
   manager->pathFinder = std::make_unique<cSoldierPathfinder>(50, 100);
   manager->pathFinder->boxMin = VECTOR3{-25, -3, -50};
@@ -192,9 +192,9 @@ TEST_F(Weapons, LightningHurtsByDistanceAroundARandomLivingFigure) {
   cSoldier& b = Add({0, 0, 10});
   cSoldier& dead = Add({0, 0, 5}, false);
   manager->LightningStrike();
-  EXPECT_EQ(manager->lightningTime, 0.3f);
-  EXPECT_TRUE(manager->boltTextures.empty()) << "no lightning textures";
-  const VECTOR3 strike = manager->strikePoint;
+  EXPECT_EQ(manager->weather.lightningTime, 0.3f);
+  EXPECT_TRUE(manager->weather.boltTextures.empty()) << "no lightning textures";
+  const VECTOR3 strike = manager->weather.strikePoint;
   EXPECT_EQ(strike.y, 0.0f);
   // Within a unit of one of the living figures, on either axis.
   const float nearest = std::min(std::max(std::fabs(strike.x), std::fabs(strike.z)),
@@ -205,13 +205,13 @@ TEST_F(Weapons, LightningHurtsByDistanceAroundARandomLivingFigure) {
     EXPECT_NEAR(figure->lifeEnergy, 1000.0f - 150.0f * (1.0f - h), 1e-3f) << "falls off over 20";
   }
   EXPECT_EQ(dead.lifeEnergy, 1000.0f) << "the dead take nothing";
-  ASSERT_EQ(manager->boltTargets.size(), 2u) << "the living";
-  EXPECT_EQ(manager->boltTargets[1].z, 10.0f);
+  ASSERT_EQ(manager->weather.boltTargets.size(), 2u) << "the living";
+  EXPECT_EQ(manager->weather.boltTargets[1].z, 10.0f);
 
   manager->lightningTextures = {"bolt1", "bolt2"};
   manager->LightningStrike();
-  ASSERT_EQ(manager->boltTextures.size(), 10u);
-  for (const std::string& name : manager->boltTextures) EXPECT_TRUE(name == "bolt1" || name == "bolt2");
+  ASSERT_EQ(manager->weather.boltTextures.size(), 10u);
+  for (const std::string& name : manager->weather.boltTextures) EXPECT_TRUE(name == "bolt1" || name == "bolt2");
 }
 
 TEST_F(Weapons, ANoFigureStrikeFallsOnTheFreeBallAndRaisesBallDamage) {
@@ -226,9 +226,9 @@ TEST_F(Weapons, ANoFigureStrikeFallsOnTheFreeBallAndRaisesBallDamage) {
   Var("ball_usage[0]")->SetInt(1);
   Var("ballDamage")->SetFloat(50.0f);
   manager->LightningStrike();
-  EXPECT_EQ(manager->strikePoint.x, 7.0f);
-  EXPECT_EQ(manager->strikePoint.y, 4.0f);
-  EXPECT_EQ(manager->strikePoint.z, -9.0f);
+  EXPECT_EQ(manager->weather.strikePoint.x, 7.0f);
+  EXPECT_EQ(manager->weather.strikePoint.y, 4.0f);
+  EXPECT_EQ(manager->weather.strikePoint.z, -9.0f);
   EXPECT_EQ(Var("ballDamage")->GetFloat(), 55.0f);
   delete inUse;
   delete free;
@@ -236,7 +236,7 @@ TEST_F(Weapons, ANoFigureStrikeFallsOnTheFreeBallAndRaisesBallDamage) {
 
 TEST_F(Weapons, ARocketWithoutTargetClimbsThenTurnsToItsPointAndEnds) {
   manager->LaunchRocket("no such mesh");
-  RocketRecord& rocket = manager->rockets[0];
+  RocketRecord& rocket = manager->weapons.rockets[0];
   rocket.aimOffset = VECTOR3{1, 0, -1};
   manager->playfieldHeight = -100.0f;
   float highest = 0.0f;
@@ -263,26 +263,26 @@ TEST_F(Weapons, ImpactsHurtWithinTwentyAndGoOneAStep) {
     RocketRecord rocket;
     rocket.target = 5;   // gone: flies to (0, 200, 0)
     rocket.age = 10.0f;  // past its lifetime: explodes at once
-    manager->rockets.push_back(rocket);
+    manager->weapons.rockets.push_back(rocket);
   }
-  manager->UpdateRockets(0.0f, false);
+  manager->weapons.UpdateRockets(0.0f, false);
   EXPECT_EQ(edge.lifeEnergy, 1000.0f) << "20 away: nothing";
   EXPECT_NEAR(half.lifeEnergy, 1000.0f - 2 * 60.0f, 1e-3f) << "10 away: half of each";
   EXPECT_EQ(Count(TakeEvents(), "rocketImpact"), 2);
-  EXPECT_TRUE(manager->explosions.empty()) << "explosions not allowed";
-  EXPECT_EQ(manager->rockets.size(), 1u);
-  manager->UpdateRockets(0.0f, false);
-  EXPECT_TRUE(manager->rockets.empty());
+  EXPECT_TRUE(manager->explosionSteps.explosions.empty()) << "explosions not allowed";
+  EXPECT_EQ(manager->weapons.rockets.size(), 1u);
+  manager->weapons.UpdateRockets(0.0f, false);
+  EXPECT_TRUE(manager->weapons.rockets.empty());
 
   // Allowed: a blast 2 above the rocket.
   RocketRecord rocket;
   rocket.position = VECTOR3{3, 4, 5};
   rocket.age = 10.0f;
-  manager->rockets.push_back(rocket);
-  manager->UpdateRockets(0.0f, true);
-  ASSERT_EQ(manager->explosions.size(), 1u);
-  EXPECT_EQ(manager->explosions[0].position.y, 6.0f);
-  EXPECT_FLOAT_EQ(manager->explosions[0].scale, 0.7f / 20.0f);
+  manager->weapons.rockets.push_back(rocket);
+  manager->weapons.UpdateRockets(0.0f, true);
+  ASSERT_EQ(manager->explosionSteps.explosions.size(), 1u);
+  EXPECT_EQ(manager->explosionSteps.explosions[0].position.y, 6.0f);
+  EXPECT_FLOAT_EQ(manager->explosionSteps.explosions[0].scale, 0.7f / 20.0f);
 }
 
 TEST_F(Weapons, ExplosionLightsFollowTheRunningExplosions) {
@@ -292,10 +292,10 @@ TEST_F(Weapons, ExplosionLightsFollowTheRunningExplosions) {
     explosion.position = VECTOR3{0, y, 0};
     explosion.time = 3.0f;
     explosion.frameCount = 100;
-    manager->explosions.push_back(explosion);
+    manager->explosionSteps.explosions.push_back(explosion);
   }
   table.lights["rocket7"] = {};
-  manager->UpdateExplosionLights();
+  manager->weapons.UpdateExplosionLights();
   ASSERT_EQ(table.lights.size(), 3u) << "the old name removed";
   const FakeTable::Light& full = table.lights.at("rocket0");
   EXPECT_NEAR(full.size, 0.8f * (1.0f - 3.0f / 15.0f), 1e-5f);
@@ -303,14 +303,14 @@ TEST_F(Weapons, ExplosionLightsFollowTheRunningExplosions) {
   EXPECT_EQ(full.colour.z, 7.0f);
   EXPECT_NEAR(table.lights.at("rocket2").size, 0.8f * 0.8f * 0.5f, 1e-5f) << "15 above the light height";
 
-  manager->explosions[0].time = -1.0f;
-  manager->explosions[1].time = -1.0f;
-  manager->UpdateExplosionLights();
-  EXPECT_EQ(manager->explosions.size(), 2u) << "one finished explosion a frame";
-  manager->UpdateExplosionLights();
-  ASSERT_EQ(manager->explosions.size(), 1u);
+  manager->explosionSteps.explosions[0].time = -1.0f;
+  manager->explosionSteps.explosions[1].time = -1.0f;
+  manager->weapons.UpdateExplosionLights();
+  EXPECT_EQ(manager->explosionSteps.explosions.size(), 2u) << "one finished explosion a frame";
+  manager->weapons.UpdateExplosionLights();
+  ASSERT_EQ(manager->explosionSteps.explosions.size(), 1u);
   EXPECT_EQ(table.lights.size(), 1u);
-  manager->UpdateExplosionLights();
+  manager->weapons.UpdateExplosionLights();
   ASSERT_EQ(table.lights.size(), 1u);
   EXPECT_EQ(table.lights.begin()->first, "rocket0") << "renumbered";
 }
@@ -321,30 +321,30 @@ TEST_F(Weapons, ATornadoOfSevenSecondsHurtsEightTimesWhileRunning) {
   MatrixIdentity(&identity);
   cMesh* cones = Mesh(model, "cones", identity);
   cMesh* base = Mesh(model, "base", identity);
-  EXPECT_NEAR(manager->TornadoPathPoint(0.0f).z, 33.616f, 1e-4f);
+  EXPECT_NEAR(manager->weather.TornadoPathPoint(0.0f).z, 33.616f, 1e-4f);
 
-  manager->tornadoClock = 0.0f;
-  manager->tornadoMeshAngles = {};
-  manager->tornadoPosition = VECTOR3{};
+  manager->weather.tornadoClock = 0.0f;
+  manager->weather.tornadoMeshAngles = {};
+  manager->weather.tornadoPosition = VECTOR3{};
   Var("slingshotTimeR")->SetInt(7);
   manager->TornadoOn();
-  const VECTOR3 first = manager->TornadoPathPoint(1.0f / 60.0f);
+  const VECTOR3 first = manager->weather.TornadoPathPoint(1.0f / 60.0f);
   cSoldier& near = Add({first.x + 10.0f, 0, first.z});
   cSoldier& edge = Add({first.x + 19.9f, 0, first.z});
-  manager->UpdateTornado(1.0f / 60.0f);
+  manager->weather.UpdateTornado(1.0f / 60.0f);
   EXPECT_NEAR(1000.0f - near.lifeEnergy, 100.0f, 0.01f);
   EXPECT_NEAR(1000.0f - edge.lifeEnergy, 1.0f, 0.01f);
   int hits = 1;
   for (int frame = 1; frame < 60 * 8; ++frame) {
-    const size_t popups = manager->damagePopups.size();
-    near.position = manager->tornadoPosition;
+    const size_t popups = manager->hudDraw.damagePopups.size();
+    near.position = manager->weather.tornadoPosition;
     near.lifeEnergy = 1000.0f;
-    manager->UpdateTornado(1.0f / 60.0f);
-    if (manager->damagePopups.size() > popups) ++hits;
+    manager->weather.UpdateTornado(1.0f / 60.0f);
+    if (manager->hudDraw.damagePopups.size() > popups) ++hits;
     if (frame == 90) manager->TornadoOff();
   }
   EXPECT_EQ(hits, 3) << "at 7, 6.x and 5.x seconds left, then off";
-  EXPECT_NEAR(manager->tornadoMeshAngles[0], 91.0f / 60.0f, 1e-4f);
+  EXPECT_NEAR(manager->weather.tornadoMeshAngles[0], 91.0f / 60.0f, 1e-4f);
   MATRIX4 spin;
   cones->GetMatrix(&spin);
   MATRIX4 turn;
@@ -355,39 +355,39 @@ TEST_F(Weapons, ATornadoOfSevenSecondsHurtsEightTimesWhileRunning) {
   EXPECT_NEAR(spin.m[2], turn.m[2], 1e-3f);
 
   // A whole run: 8 hits; stopped, it moves but hurts nobody.
-  manager->damagePopups.clear();
+  manager->hudDraw.damagePopups.clear();
   edge.alive = 0;
   manager->TornadoOn();
   for (int frame = 0; frame < 60 * 8; ++frame) {
-    near.position = manager->tornadoPosition;
+    near.position = manager->weather.tornadoPosition;
     near.lifeEnergy = 1000.0f;
-    manager->UpdateTornado(1.0f / 60.0f);
+    manager->weather.UpdateTornado(1.0f / 60.0f);
   }
-  EXPECT_EQ(manager->damagePopups.size(), 8u);
+  EXPECT_EQ(manager->hudDraw.damagePopups.size(), 8u);
   manager->Stop();
   manager->TornadoOn();
-  const VECTOR3 before = manager->tornadoPosition;
-  manager->damagePopups.clear();
-  for (int frame = 0; frame < 60; ++frame) manager->UpdateTornado(1.0f / 60.0f);
-  EXPECT_TRUE(manager->damagePopups.empty());
-  EXPECT_NE(manager->tornadoPosition.x, before.x);
+  const VECTOR3 before = manager->weather.tornadoPosition;
+  manager->hudDraw.damagePopups.clear();
+  for (int frame = 0; frame < 60; ++frame) manager->weather.UpdateTornado(1.0f / 60.0f);
+  EXPECT_TRUE(manager->hudDraw.damagePopups.empty());
+  EXPECT_NE(manager->weather.tornadoPosition.x, before.x);
 }
 
 TEST_F(Weapons, TheLightningLightShinesInOddTwentieths) {
   table.hasLights = true;
   Model("lightning", {});
-  manager->strikePoint = VECTOR3{1, 2, 3};
-  manager->lightningTime = 0.3f;
-  manager->UpdateLightningLight(0.01f);  // 6: even
+  manager->weather.strikePoint = VECTOR3{1, 2, 3};
+  manager->weather.lightningTime = 0.3f;
+  manager->weather.UpdateLightningLight(0.01f);  // 6: even
   EXPECT_TRUE(table.lights.empty());
-  manager->UpdateLightningLight(0.04f);  // 0.29 x 20 = 5.8: odd
+  manager->weather.UpdateLightningLight(0.04f);  // 0.29 x 20 = 5.8: odd
   ASSERT_EQ(table.lights.count("lightening"), 1u);
   EXPECT_EQ(table.lights.at("lightening").size, 0.8f);
   EXPECT_EQ(table.lights.at("lightening").colour.y, 127.0f);
   manager->Stop();
-  manager->UpdateLightningLight(0.3f);
+  manager->weather.UpdateLightningLight(0.3f);
   EXPECT_EQ(table.lights.count("lightening"), 1u) << "kept in the even ones";
-  manager->UpdateLightningLight(0.01f);
+  manager->weather.UpdateLightningLight(0.01f);
   EXPECT_TRUE(table.lights.empty()) << "time out, stopped or not";
 }
 
@@ -403,7 +403,7 @@ TEST_F(Weapons, ATowerWithoutBulletsTurnsButNeverAttacksOrMarks) {
     EXPECT_EQ(figure.towerTargeted, 0);
   }
   EXPECT_EQ(tower.state.act_state.name, "idle");
-  EXPECT_TRUE(manager->shots.empty());
+  EXPECT_TRUE(manager->weapons.shots.empty());
   EXPECT_EQ(Count(TakeEvents(), "machineGun"), 0);
   EXPECT_TRUE(tower.visible);
   EXPECT_FLOAT_EQ(tower.pivot.y, 3.0f);
@@ -519,16 +519,16 @@ TEST_F(Weapons, ShotsLandOneAFrameOnlyOnTheFigureTheyWereFiredAt) {
     ShotRecord shot;
     shot.targetIndex = target;
     shot.targetId = target == 0 ? figure.serial : other.serial + 1000;  // the third: its figure went
-    manager->shots.push_back(shot);
+    manager->weapons.shots.push_back(shot);
   }
-  manager->DeliverShots(0.3f);
-  EXPECT_EQ(manager->shots.size(), 3u) << "still flying";
-  manager->DeliverShots(0.2f);
-  EXPECT_EQ(manager->shots.size(), 2u);
+  manager->weapons.DeliverShots(0.3f);
+  EXPECT_EQ(manager->weapons.shots.size(), 3u) << "still flying";
+  manager->weapons.DeliverShots(0.2f);
+  EXPECT_EQ(manager->weapons.shots.size(), 2u);
   EXPECT_EQ(figure.lifeEnergy, 966.0f);
-  manager->DeliverShots(0.0f);
-  manager->DeliverShots(0.0f);
-  EXPECT_TRUE(manager->shots.empty());
+  manager->weapons.DeliverShots(0.0f);
+  manager->weapons.DeliverShots(0.0f);
+  EXPECT_TRUE(manager->weapons.shots.empty());
   EXPECT_EQ(figure.lifeEnergy, 932.0f);
   EXPECT_EQ(other.lifeEnergy, 1000.0f) << "another figure at the index";
 }
@@ -537,12 +537,12 @@ TEST_F(Weapons, TheFlashLastsAFifthOfRunningTime) {
   TowerRecord& tower = Tower(true);
   tower.flashTime = 0.2f;
   manager->Stop();
-  manager->UpdateTower(0, 0.1f);
+  manager->weapons.UpdateTower(0, 0.1f);
   EXPECT_EQ(tower.flashTime, 0.2f) << "stopped: it stays";
   manager->Start();
   int frames = 0;
   while (tower.flashTime > 0.0f && frames < 100) {
-    manager->UpdateTower(0, 1.0f / 60.0f);
+    manager->weapons.UpdateTower(0, 1.0f / 60.0f);
     ++frames;
   }
   EXPECT_NEAR(frames, 12, 1);
