@@ -18,7 +18,6 @@
 #include "gfx/texture_manager.h"
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
-#include "kernel/sleep.h"
 #include "kernel/sync_loop.h"
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
@@ -32,7 +31,10 @@
 #include "play/internal/backglass.h"
 #include "play/internal/command_line_start.h"
 #include "play/internal/hud.h"
+#include "play/internal/menu_return.h"
 #include "play/internal/menu_step.h"
+#include "play/internal/message_hold.h"
+#include "play/internal/ui_refresh_queue.h"
 #include "play/internal/vr_menu_panel.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
@@ -96,7 +98,10 @@ c_pinballtable::c_pinballtable(const char* name)
       m_popups(std::make_unique<cAchievementPopups>()),
       m_vrMenuPanel(std::make_unique<cVRMenuPanel>()),
       m_analogNudge(std::make_unique<cAnalogNudge>()),
-      m_backglass(std::make_unique<cBackglass>()) {
+      m_backglass(std::make_unique<cBackglass>()),
+      m_uiRefreshQueue(std::make_unique<cUIRefreshQueue>()),
+      m_messageHold(std::make_unique<cMessageHold>()),
+      m_menuReturn(std::make_unique<cMenuReturn>()) {
   fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);
   fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);
   fade.Reset();
@@ -150,9 +155,7 @@ c_pinballtable::c_pinballtable(const char* name)
 }
 
 c_pinballtable::~c_pinballtable() {
-  *m_alive = false;
-  m_closing = true;
-  while (m_fadeWaiters.load() > 0) SleepMs(1);
+  m_menuReturn->Close();
   FreeOwned();
   if (artworkEditor != nullptr) {
     artworkEditor->Release();
@@ -302,34 +305,11 @@ void c_pinballtable::ClearModeFlags() {
   campaignMode = storyMode = replayMode = networkMode = tournamentMode = zombieMode = minigameMode = 0;
 }
 
-void c_pinballtable::QueueUIRefresh(int32_t code) {
-  cXScopedLock guard(m_uiRefreshLock);
-  uiRefreshQueue.push_back(code);
-}
-
-size_t c_pinballtable::GetUIRefreshCount() {
-  cXScopedLock guard(m_uiRefreshLock);
-  return uiRefreshQueue.size();
-}
-
-void c_pinballtable::DrainUIRefreshQueue() {
-  for (;;) {
-    int32_t code = 0;
-    {
-      cXScopedLock guard(m_uiRefreshLock);
-      if (uiRefreshQueue.empty()) return;
-      code = uiRefreshQueue.front();
-      uiRefreshQueue.pop_front();
-    }
-    // Outside the lock: the refresh may queue codes or drain again.
-    RefreshUI(code);
-  }
-}
-
-void c_pinballtable::ClearUIRefreshQueue() {
-  cXScopedLock guard(m_uiRefreshLock);
-  uiRefreshQueue.clear();
-}
+void c_pinballtable::QueueUIRefresh(int32_t code) { m_uiRefreshQueue->Queue(code); }
+size_t c_pinballtable::GetUIRefreshCount() { return m_uiRefreshQueue->Count(); }
+void c_pinballtable::DrainUIRefreshQueue() { m_uiRefreshQueue->Drain(*this); }
+void c_pinballtable::ClearUIRefreshQueue() { m_uiRefreshQueue->Clear(); }
+void c_pinballtable::RunHeldMessages() { m_messageHold->RunHeld(*this); }
 
 void c_pinballtable::MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt) {
   current.position = current.position.Add(current.velocity.Scale(dt));

@@ -6,18 +6,14 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "draw2d/screen_fade.h"
 #include "kernel/event_control.h"
-#include "kernel/locks.h"
 #include "math/matrix.h"
 #include "table/table_codes.h"
 
@@ -46,6 +42,9 @@ class cAchievementPopups;
 class cVRMenuPanel;
 class cAnalogNudge;
 class cBackglass;
+class cUIRefreshQueue;
+class cMessageHold;
+class cMenuReturn;
 struct sAnalogNudgeTracker;
 class cRivovidTable;
 class cTexture;
@@ -408,15 +407,6 @@ class c_pinballtable : public iBaseEventEntry {
   virtual int OnCampaignMessage(const char* text);
   // The cabinet head into the current window and target.
   void RenderBackglass();
-  // The minigame hand-over, on the main thread (the caller waits): makes
-  // the minigame, tells it its type and starts it.
-  void startMinigame();
-  // "EVENT_BACK_TO_MENU": fades to black and returns to the menu once the
-  // fade has ended.
-  void BackToMenu();
-  // The return's main-thread part: the exit script, the switch to "menu"
-  // and, when started with "skipmenu", the main window closed.
-  void ReturnToMenu();
   void ClearAchievementCallback();
   // The tables whose play time can earn a bonus ball.
   bool HasGameTimeBonus() const;
@@ -461,6 +451,7 @@ class c_pinballtable : public iBaseEventEntry {
   friend class cNetworkTurns;
   friend class cMinigameView;
   friend class cMessageGroups;
+  friend class cMessageHold;
 
   bool HasFrameComponents() const;
   void ClearModeFlags();
@@ -471,16 +462,6 @@ class c_pinballtable : public iBaseEventEntry {
 
   // The message handler proper, on the thread it must run on.
   int HandleMessage(const char* text);
-  // True when a message on this thread runs at once: the main thread, the
-  // loading thread's "load_" and "changeNextTableT", and whatever the
-  // table load sends on its own thread.
-  bool RunsHere(const char* text) const;
-  // A message another thread sent, on the main thread: run now, or held
-  // while the physics step is out (and behind messages held before it).
-  void RunOrHoldMessage(const std::string& text);
-
-  // The thread that runs LoadTable while it runs.
-  std::atomic<std::thread::id> m_loaderThread{};
 
   cDMD* m_display = nullptr;
   std::unique_ptr<cPlayHud> m_hud;
@@ -490,20 +471,14 @@ class c_pinballtable : public iBaseEventEntry {
   std::unique_ptr<cVRMenuPanel> m_vrMenuPanel;
   std::unique_ptr<cAnalogNudge> m_analogNudge;
   std::unique_ptr<cBackglass> m_backglass;
-
-  cXCriticalSection m_uiRefreshLock;
-  std::deque<int32_t> uiRefreshQueue;
+  std::unique_ptr<cUIRefreshQueue> m_uiRefreshQueue;
+  // Where messages run, and those held while the physics step is out.
+  std::unique_ptr<cMessageHold> m_messageHold;
+  // "EVENT_BACK_TO_MENU"'s fade and the token the workers and handlers check.
+  std::unique_ptr<cMenuReturn> m_menuReturn;
 
   size_t m_lastGamepadCount = 0;
   size_t m_lastStoreControllerCount = 0;
-
-  // The fade wait's worker: the destructor stops and waits for it, and a
-  // completion that comes after the screen has gone does nothing.
-  std::atomic<int32_t> m_fadeWaiters{0};
-  std::atomic<bool> m_closing{false};
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-  // Messages from other threads that came while the physics step was out.
-  std::vector<std::string> m_heldMessages;
 };
 
 // Replaces the texture's image in place by the image of that name in the

@@ -16,6 +16,7 @@
 #include "online/play_leaderboards.h"
 #include "online/steam_network.h"
 #include "play/internal/game_kinds.h"
+#include "play/internal/minigame_view.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/table_catalogue.h"
@@ -416,7 +417,7 @@ void cGameKinds::StartTournamentGame(c_pinballtable& s) {
 }
 
 void cGameKinds::StartMinigameGame(c_pinballtable& s) {
-  if (s.minigame == nullptr) XThreadTask::RunOnMainThreadAndWait([&s] { s.startMinigame(); });
+  if (s.minigame == nullptr) XThreadTask::RunOnMainThreadAndWait([&s] { cMinigameView::startMinigame(s); });
   ShowControl("ingame", true);
   ShowControl("ingame_button_play", false);
   ShowControl("ingame_button_resume", true);

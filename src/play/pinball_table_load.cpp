@@ -14,6 +14,7 @@
 #include "kernel/variable_table.h"
 #include "online/achievements.h"
 #include "play/internal/hud.h"
+#include "play/internal/message_hold.h"
 #include "play/internal/table_load_steps.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -203,7 +204,7 @@ void cTableLoadSteps::SendStartMessages(c_pinballtable& s) {
 
 void c_pinballtable::LoadTable(const std::string& id) {
   // Messages this thread sends the screen during the load run at once.
-  const std::thread::id before = m_loaderThread.exchange(std::this_thread::get_id());
+  const std::thread::id before = m_messageHold->SetLoaderThread(std::this_thread::get_id());
 
   cTableLoadSteps::SetHudFonts(id);
   if (cDialogBase* bar = FindControl("table_rules_scrollbar", DIALOG_TYPE_SCROLLBAR)) {
@@ -260,7 +261,7 @@ void c_pinballtable::LoadTable(const std::string& id) {
   QueueUIRefresh(UI_REFRESH_TABLE_LOADED);
   QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
 
-  m_loaderThread = before;
+  m_messageHold->SetLoaderThread(before);
 }
 
 void c_pinballtable::LoadTableObject(const std::string& id) {

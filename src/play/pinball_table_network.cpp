@@ -14,6 +14,7 @@
 #include "kernel/variable_table.h"
 #include "online/lobby_message_types.h"
 #include "online/steam_network.h"
+#include "play/internal/menu_return.h"
 #include "play/internal/network_turns.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -55,7 +56,7 @@ int32_t RecordedFrames(const cPhysicsRecord& ring) { return std::min(ring.highes
 void c_pinballtable::AttachNetwork(CSteamNetwork* component) {
   network = component;
   if (component == nullptr) return;
-  std::shared_ptr<bool> alive = m_alive;
+  std::shared_ptr<bool> alive = m_menuReturn->Alive();
   cXScopedLock guard(component->GetLock());
   component->AddMessageHandler([this, alive](platform::store::CSteamID sender, DataStream& message, bool viaP2P) {
     // The screen outlives no handler call: once it is gone nothing runs.
