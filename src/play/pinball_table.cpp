@@ -30,10 +30,13 @@
 #include "play/internal/analog_nudge.h"
 #include "play/internal/backglass.h"
 #include "play/internal/command_line_start.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/hud.h"
 #include "play/internal/menu_return.h"
 #include "play/internal/menu_step.h"
 #include "play/internal/message_hold.h"
+#include "play/internal/room_camera.h"
+#include "play/internal/store_leaderboards.h"
 #include "play/internal/ui_refresh_queue.h"
 #include "play/internal/vr_menu_panel.h"
 #include "play/play_controls.h"
@@ -101,7 +104,9 @@ c_pinballtable::c_pinballtable(const char* name)
       m_backglass(std::make_unique<cBackglass>()),
       m_uiRefreshQueue(std::make_unique<cUIRefreshQueue>()),
       m_messageHold(std::make_unique<cMessageHold>()),
-      m_menuReturn(std::make_unique<cMenuReturn>()) {
+      m_menuReturn(std::make_unique<cMenuReturn>()),
+      m_modes(std::make_unique<cGameModes>()),
+      m_roomCamera(std::make_unique<cRoomCamera>()) {
   fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);
   fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);
   fade.Reset();
@@ -144,13 +149,7 @@ c_pinballtable::c_pinballtable(const char* name)
   dustParticles = MakeParticleWorld(400, textures, shaders);
   effectParticles = MakeParticleWorld(1000, textures, shaders);
   effectParticles->m_update = &c_pinballtable::MoveEffectParticle;
-  leaderboardDownload = new CSteamLeaderboardsDownload();
-  leaderboardDownload->name = "leaderboards";
-  leaderboardDownload->setPage(0);
-  leaderboardBestScore = new CSteamLeaderboardsBestScore();
-  leaderboardBestScore->top = 1;
-  leaderboardTop100 = new CSteamLeaderboardsTOP100();
-  leaderboardUploadReplay = new CSteamLeaderboardsUploadReplay();
+  m_leaderboards = std::make_unique<cStoreLeaderboards>();
   AttachNetwork(GetSteamNetwork());
 }
 
@@ -177,14 +176,7 @@ void c_pinballtable::FreeOwned() {
   DeleteParticleWorld(dustParticles);
   DeleteParticleWorld(effectParticles);
   // Their pending store calls unregister with them.
-  delete leaderboardDownload;
-  leaderboardDownload = nullptr;
-  delete leaderboardBestScore;
-  leaderboardBestScore = nullptr;
-  delete leaderboardTop100;
-  leaderboardTop100 = nullptr;
-  delete leaderboardUploadReplay;
-  leaderboardUploadReplay = nullptr;
+  m_leaderboards->Free();
 }
 
 bool c_pinballtable::HasFrameComponents() const {
@@ -198,13 +190,14 @@ int c_pinballtable::Init() { return HasFrameComponents() && sound != nullptr ? 1
 int c_pinballtable::Enter() {
   if (!HasFrameComponents()) return 0;
   if (device->GetRenderState(28) != 0) {
-    dialogTarget = renderTargets != nullptr ? renderTargets->Search("dialog") : nullptr;
-    const bool plainGame = campaignMode == 0 && storyMode == 0 && replayMode == 0 && networkMode == 0 &&
-                           tournamentMode == 0 && zombieMode == 0 && minigameMode == 0;
+    m_vrMenuPanel->dialogTarget = renderTargets != nullptr ? renderTargets->Search("dialog") : nullptr;
+    const cGameModes& m = *m_modes;
+    const bool plainGame = m.campaignMode == 0 && m.storyMode == 0 && m.replayMode == 0 && m.networkMode == 0 &&
+                           m.tournamentMode == 0 && m.zombieMode == 0 && m.minigameMode == 0;
     if (plainGame) {
-      vrPanelItem = 0;
-      vrPanelIndex = -2;
-      vrPanelState = 1;
+      m_vrMenuPanel->vrPanelItem = 0;
+      m_vrMenuPanel->vrPanelIndex = -2;
+      m_vrMenuPanel->vrPanelState = 1;
     }
   }
   // The headset's option page is offered only with a headset.
@@ -243,11 +236,11 @@ int c_pinballtable::Leave() {
        {"disableAchievements", "missionPoint", "DMD_BALL_SCORE_TEST", "DMD_BALL_SCORE", "DMD_BALL_SCORE[0]", "eTilt"}) {
     SetVariableInt(variables, name, 0);
   }
-  if (minigameMode == 1) {
+  if (GetModes().minigameMode == 1) {
     if (cDialogBase* menu = FindControl("minigame_bottom_menu")) menu->RunEvent("backToMiniGame");
   }
-  ClearModeFlags();
-  minigameActive = 0;
+  m_modes->ClearModeFlags();
+  GetModes().minigameActive = 0;
   // The minigame and network starts hide PLAY; the next table offers it again.
   ShowControl("ingame_button_play", true);
   tableId.clear();
@@ -299,10 +292,6 @@ int c_pinballtable::Exit() {
   ClearAchievementCallback();
   FreeOwned();
   return 1;
-}
-
-void c_pinballtable::ClearModeFlags() {
-  campaignMode = storyMode = replayMode = networkMode = tournamentMode = zombieMode = minigameMode = 0;
 }
 
 void c_pinballtable::QueueUIRefresh(int32_t code) { m_uiRefreshQueue->Queue(code); }

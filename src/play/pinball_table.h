@@ -58,10 +58,9 @@ class iOptionTarget;
 class cSemaphore;
 class ArtworkEditorHolder;
 class c7Segment;
-class CSteamLeaderboardsDownload;
-class CSteamLeaderboardsBestScore;
-class CSteamLeaderboardsTOP100;
-class CSteamLeaderboardsUploadReplay;
+class cStoreLeaderboards;
+class cGameModes;
+class cRoomCamera;
 class CSteamNetwork;
 class DataStream;
 struct sParticleDesc;
@@ -211,10 +210,8 @@ class c_pinballtable : public iBaseEventEntry {
   // The point of the plane y = height under touch 0 (no touch: the screen's
   // top left); a ray parallel to the plane leaves the outputs.
   void TouchToTablePlane(float* x, float* z, float height);
-  // The same from a position in screen units (0..1, top left) and the saved
-  // inverse view and projection (row vectors).
-  static void PickTablePlane(float u, float v, float height, const float* inverseView, const float* projection,
-                             float* x, float* z);
+  // The preview, room view and camera window state and the pick matrices.
+  cRoomCamera& GetRoomCamera() { return *m_roomCamera; }
 
   // A binding's name into a button's two labels or a text control; the Add
   // forms put it on a new line under what the label shows.
@@ -294,10 +291,6 @@ class c_pinballtable : public iBaseEventEntry {
   uint8_t menuOpen = 0;
   // How far the menu blur has faded in, 0..1.
   float menuBlurAmount = 0.0f;
-  // The camera's inverse view and projection before this frame's table
-  // update, for picking on the screen.
-  float pickInverseView[16] = {};
-  float pickProjection[16] = {};
   // The HUD and the in-game menu step, each with the state it keeps.
   const cPlayHud& GetHud() const { return *m_hud; }
   const cInGameMenuStep& GetMenuStep() const { return *m_menuStep; }
@@ -326,8 +319,9 @@ class c_pinballtable : public iBaseEventEntry {
   void UpdateVRMenuPanel();
   // Its body in the table's world, at the frame's safe point.
   void PlaceVRMenuPanel();
-  // The laser beams of the VR menu panel, made by its first update.
-  std::unique_ptr<cLineBatch> vrLaserBatch;
+  // The VR menu panel with its entry, item and state, its laser beams and
+  // the dialog target it shows.
+  cVRMenuPanel& GetVRMenuPanel() { return *m_vrMenuPanel; }
   // The table scene into the current target: the table's render pass
   // (tests put a scene of their own here).
   virtual void RenderTableScene();
@@ -358,27 +352,13 @@ class c_pinballtable : public iBaseEventEntry {
   // Made by the segment displays of the table load (null until then).
   std::array<c7Segment*, kHudTexts> hudTexts{};
   cEffectChain* glowEffects = nullptr;
-  int32_t eyePositionEdited = 0;
   std::string tableId;
-  uint8_t cameraPreviewActive = 0;
-  // A room view aimed the camera: the waiting table's camera step leaves it
-  // until the menu closes, a preview starts or a game takes the camera.
-  uint8_t roomViewShown = 0;
   // The catalogue lists the HUD reads (digit counts, GTB tables); null: the game's.
   const sTableCatalogueLists* hudLists = nullptr;
-  int16_t vrPanelIndex = -1;
-  int32_t vrPanelItem = 0;
-  int32_t vrPanelState = 1;
   int32_t menuDevicePrefer = 0;
-  int32_t campaignMode = 0;
-  int32_t storyMode = 0;
-  int32_t replayMode = 0;
-  int32_t networkMode = 0;
-  int32_t tournamentMode = 0;
-  int32_t zombieMode = 0;
-  int32_t minigameMode = 0;
-  int32_t minigameActive = 0;
-  std::string minigameId;
+  // The kind of game that runs: its flags and the minigame's id.
+  cGameModes& GetModes() { return *m_modes; }
+  const cGameModes& GetModes() const { return *m_modes; }
   uint8_t tableLoaded = 0;
   uint8_t refreshAfterFrame = 0;
   std::array<int32_t, kPlayers> hudCounters{};
@@ -386,8 +366,7 @@ class c_pinballtable : public iBaseEventEntry {
   std::array<std::vector<std::string>, kAchievementLists> modeAchievements;
   // The store's leaderboard objects, owned: the constructor makes them,
   // Exit and the destructor free them; a step that finds one null skips.
-  CSteamLeaderboardsDownload* leaderboardDownload = nullptr;
-  CSteamLeaderboardsTOP100* leaderboardTop100 = nullptr;
+  cStoreLeaderboards& GetLeaderboards() { return *m_leaderboards; }
   ArtworkEditorHolder* artworkEditor = nullptr;
   // The table's artwork render hooks (set by "init_artwork"); the two
   // integers are ignored, and nothing runs unless the editor is open.
@@ -398,9 +377,6 @@ class c_pinballtable : public iBaseEventEntry {
   cEffectChain* menuBlurEffects = nullptr;
 
  private:
-  int32_t pauseCameraMode = 0;                                  // the camera mode the pause menu goes back to
-  CSteamLeaderboardsBestScore* leaderboardBestScore = nullptr;  // owned, as the other leaderboard objects
-
   // The minigame's cabinet artwork, the campaign's messages (always 1):
   // steps of other parts that the load and the messages call.
   virtual void LoadMinigameArtwork();
@@ -429,12 +405,9 @@ class c_pinballtable : public iBaseEventEntry {
   void DrawVelocity();
   cManRenderTarget* renderTargets = nullptr;
   cManFont* fonts = nullptr;
-  cRenderTarget* dialogTarget = nullptr;  // "dialog" while VR renders; not owned
   // The minigame view's markers were looked for and missing (logged once).
   uint8_t minigameViewMissing = 0;
   std::array<int32_t, kPlayers> playerBallScore{};
-  CSteamLeaderboardsUploadReplay* leaderboardUploadReplay = nullptr;
-  float freeCamera[5] = {-1.0f, 180.0f, -202.0f, 145.0f, -0.5f};
 
   friend class cPlayHud;
   friend class cInGameMenuStep;
@@ -454,7 +427,6 @@ class c_pinballtable : public iBaseEventEntry {
   friend class cMessageHold;
 
   bool HasFrameComponents() const;
-  void ClearModeFlags();
   // Deletes what the screen owns for the process' life.
   void FreeOwned();
   // The local player's position in a network game; -1 without a lobby.
@@ -476,6 +448,9 @@ class c_pinballtable : public iBaseEventEntry {
   std::unique_ptr<cMessageHold> m_messageHold;
   // "EVENT_BACK_TO_MENU"'s fade and the token the workers and handlers check.
   std::unique_ptr<cMenuReturn> m_menuReturn;
+  std::unique_ptr<cStoreLeaderboards> m_leaderboards;
+  std::unique_ptr<cGameModes> m_modes;
+  std::unique_ptr<cRoomCamera> m_roomCamera;
 
   size_t m_lastGamepadCount = 0;
   size_t m_lastStoreControllerCount = 0;

@@ -3,6 +3,7 @@
 #include "kernel/controll.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "play/internal/game_modes.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "table/table.h"
@@ -19,8 +20,8 @@ void c_pinballtable::OnFlipperCallback() {
     RefreshUI(UI_REFRESH_ANALOG_NUDGE);
   }
   ++flipperCallCount;
-  if (replayMode != 0) return;
-  if (networkMode != 0) {
+  if (GetModes().replayMode != 0) return;
+  if (GetModes().networkMode != 0) {
     // Only on the local player's turn with the HUD shown.
     const int32_t localPlayer = GetLocalPlayerIndex();
     const int32_t current = variables != nullptr ? variables->Get("currentPlayer")->GetInt() : -1;

@@ -13,6 +13,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "online/achievements.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/hud.h"
 #include "play/internal/message_hold.h"
 #include "play/internal/table_load_steps.h"
@@ -90,9 +91,9 @@ void cTableLoadSteps::SortAchievements(const std::vector<std::string>& names, co
 }
 
 int32_t cTableLoadSteps::GetLoadModeCode(c_pinballtable& s) {
-  if (s.minigameMode != 0) return UI_REFRESH_MINIGAME;
-  const bool kind = s.campaignMode != 0 || s.zombieMode != 0 || s.storyMode != 0 || s.replayMode != 0 ||
-                    s.tournamentMode != 0 || s.networkMode != 0;
+  if (s.GetModes().minigameMode != 0) return UI_REFRESH_MINIGAME;
+  const bool kind = s.GetModes().campaignMode != 0 || s.GetModes().zombieMode != 0 || s.GetModes().storyMode != 0 ||
+                    s.GetModes().replayMode != 0 || s.GetModes().tournamentMode != 0 || s.GetModes().networkMode != 0;
   const bool mission = s.table != nullptr && s.table->getInfo(TABLE_INFO_MISSION) != 0;
   return kind || mission ? UI_REFRESH_LOAD_SPECIAL_GAME : UI_REFRESH_LOAD_STANDARD;
 }
@@ -140,7 +141,7 @@ void cTableLoadSteps::TearDownLoadedTable(c_pinballtable& s) {
 }
 
 void cTableLoadSteps::ShowGameKindControls(c_pinballtable& s) {
-  if (s.replayMode != 0 || s.tournamentMode != 0) {
+  if (s.GetModes().replayMode != 0 || s.GetModes().tournamentMode != 0) {
     if (s.table != nullptr) {
       if (s.table->replayRing != nullptr) s.table->replayRing->init(300);
       s.table->skipBallScore = 1;
@@ -149,7 +150,7 @@ void cTableLoadSteps::ShowGameKindControls(c_pinballtable& s) {
     for (const char* name : {"button_yes_network", "ingame_network", "ingame_next_player"}) {
       SetButtonVisible(name, false);
     }
-  } else if (s.networkMode != 0) {
+  } else if (s.GetModes().networkMode != 0) {
     s.networkTurn->networkGameStarted = false;
     if (s.table != nullptr) {
       s.table->skipBallScore = 0;
@@ -196,10 +197,10 @@ void cTableLoadSteps::StartAttractMode(c_pinballtable& s) {
 
 void cTableLoadSteps::SendStartMessages(c_pinballtable& s) {
   // Plain, story and network games start later, by their own messages.
-  if (s.zombieMode != 0) s.SendToSelf("startZombieGame");
-  if (s.minigameMode != 0) s.SendToSelf("startMiniGameGame");
-  if (s.campaignMode != 0) s.SendToSelf("startCampaignGame");
-  if (s.replayMode != 0 || s.tournamentMode != 0) s.SendToSelf("startTournementGame");
+  if (s.GetModes().zombieMode != 0) s.SendToSelf("startZombieGame");
+  if (s.GetModes().minigameMode != 0) s.SendToSelf("startMiniGameGame");
+  if (s.GetModes().campaignMode != 0) s.SendToSelf("startCampaignGame");
+  if (s.GetModes().replayMode != 0 || s.GetModes().tournamentMode != 0) s.SendToSelf("startTournementGame");
 }
 
 void c_pinballtable::LoadTable(const std::string& id) {
@@ -217,7 +218,7 @@ void c_pinballtable::LoadTable(const std::string& id) {
   SetPanelTextures("panel");
   tableLoaded = 1;
   LoadTableObject(id);
-  if (minigameMode != 0) XThreadTask::RunOnMainThreadAndWait([this] { LoadMinigameArtwork(); });
+  if (GetModes().minigameMode != 0) XThreadTask::RunOnMainThreadAndWait([this] { LoadMinigameArtwork(); });
   cTableLoadSteps::ShowGameKindControls(*this);
   cTableLoadSteps::RunLoaderJob([this](cSemaphore* done) { CreateSegmentDisplays(SegmentMeshNames(), done); });
 
@@ -241,7 +242,7 @@ void c_pinballtable::LoadTable(const std::string& id) {
   cTableLoadSteps::CycleCameraSelector(*this);
   cTableLoadSteps::StartAttractMode(*this);
   RefreshUI(UI_REFRESH_TABLE_STARTED);
-  if (storyMode != 0 && variables != nullptr) {
+  if (GetModes().storyMode != 0 && variables != nullptr) {
     cVariable* mode = variables->Get("options_gamemod");
     const int32_t saved = mode->GetInt();
     mode->SetInt(7);

@@ -18,6 +18,7 @@
 #include "kernel/variable_table.h"
 #include "online/leaderboard_store.h"
 #include "online/score_board.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/menu_return.h"
 #include "play/internal/message_groups.h"
 #include "play/internal/message_hold.h"
@@ -188,7 +189,7 @@ bool cMessageGroups::HandleGameFlowMessage(c_pinballtable& s, const char* text) 
   }
   if (Contains(text, "miniGameID_")) {
     const std::string whole = text;
-    s.minigameId = whole.size() > 11 ? whole.substr(11) : std::string();  // from the twelfth character
+    s.GetModes().minigameId = whole.size() > 11 ? whole.substr(11) : std::string();  // from the twelfth character
     return true;
   }
   if (IsMessage(text, "restore_light")) {

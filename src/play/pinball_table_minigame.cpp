@@ -6,6 +6,7 @@
 #include "kernel/debug.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/minigame_view.h"
 #include "play/internal/room_options.h"
 #include "play/pinball_table.h"
@@ -63,7 +64,7 @@ void cMinigameView::startMinigame(c_pinballtable& s) {
   // The minigame's quit buttons: leaving the table ends the minigame and
   // brings the player back to the main menu.
   RegisterDialogCallback("back2menu", [&s] { s.OnMessage("EVENT_BACK_TO_MENU"); });
-  s.minigame->OnMessage(("minigametype_" + s.minigameId).c_str());
+  s.minigame->OnMessage(("minigametype_" + s.GetModes().minigameId).c_str());
   s.minigame->Init();
   s.minigame->Enter();
   // The room camera frames the cabinet's screen from the first frame on;

@@ -14,6 +14,7 @@
 #include "kernel/variable_table.h"
 #include "online/lobby_message_types.h"
 #include "online/steam_network.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/menu_return.h"
 #include "play/internal/network_turns.h"
 #include "play/pinball_table.h"
@@ -88,7 +89,7 @@ void cNetworkTurns::SendNetworkMessage(c_pinballtable& s, int32_t type, bool toO
 }
 
 void cNetworkTurns::NextPlayer(c_pinballtable& s) {
-  if (s.tableLoaded != 0 || s.networkMode != 1 || s.network == nullptr || s.variables == nullptr) return;
+  if (s.tableLoaded != 0 || s.GetModes().networkMode != 1 || s.network == nullptr || s.variables == nullptr) return;
   sNetworkTurnState& turn = *s.networkTurn;
   if (turn.networkStartDelay > 0.0f) {
     const float elapsed = s.clock != nullptr ? s.clock->GetElapsedTime() : 0.0f;

@@ -18,6 +18,7 @@
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "play/internal/room_camera.h"
 #include "play/internal/room_options.h"
 #include "play/pinball_table.h"
 #include "play/segment_display.h"
@@ -270,8 +271,8 @@ void cTableOptionTarget::ReloadRoomCubes(const char* image) { ReloadTextureImage
 
 bool c_pinballtable::RefreshOptionCode(int32_t code) {
   if (code == UI_REFRESH_CAMERA_PREVIEW) {
-    cameraPreviewActive = 1;
-    roomViewShown = 0;
+    GetRoomCamera().cameraPreviewActive = 1;
+    GetRoomCamera().roomViewShown = 0;
     return true;
   }
   if (code >= UI_REFRESH_ROOM_VIEW_FIRST && code <= UI_REFRESH_ROOM_VIEW_LAST) {
@@ -294,8 +295,8 @@ bool c_pinballtable::RefreshOptionCode(int32_t code) {
 }
 
 void cRoomOptions::ShowRoomView(c_pinballtable& s, const char* view) {
-  s.cameraPreviewActive = 0;
-  if (AimRoomCamera(s, view, true)) s.roomViewShown = 1;
+  s.GetRoomCamera().cameraPreviewActive = 0;
+  if (AimRoomCamera(s, view, true)) s.GetRoomCamera().roomViewShown = 1;
 }
 
 bool cRoomOptions::AimRoomCamera(c_pinballtable& s, const std::string& view, bool logMissing) {

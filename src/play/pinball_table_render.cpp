@@ -28,6 +28,8 @@
 #include "model/object_manager.h"
 #include "model/object_optimization.h"
 #include "play/internal/composition.h"
+#include "play/internal/game_modes.h"
+#include "play/internal/vr_menu_panel.h"
 #include "play/phase_timer.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -185,7 +187,7 @@ void c_pinballtable::RenderScreen(float frameTime) {
 }
 
 void cScreenComposition::RenderCabinetTv(c_pinballtable& s, bool vr) {
-  if (s.minigameMode == 1 && IsControlShown("ingame") && s.minigameActive == 0) {
+  if (s.GetModes().minigameMode == 1 && IsControlShown("ingame") && s.GetModes().minigameActive == 0) {
     if (s.gameRenderTarget == nullptr && s.renderTargets != nullptr) MakeGameScreen(s);
     if (s.menuBlurEffects != nullptr && s.gameRenderTarget != nullptr)
       s.menuBlurEffects->RenderFrom(s.gameRenderTarget);
@@ -193,10 +195,10 @@ void cScreenComposition::RenderCabinetTv(c_pinballtable& s, bool vr) {
     if (s.gameRenderTarget != nullptr) RenderMinigameFrame(s, vr);
     s.RefreshUI(UI_REFRESH_MINIGAME);
     s.camera->Snap();
-    s.vrPanelIndex = -1;
-    s.vrPanelItem = 0;
-    s.vrPanelState = 0;
-  } else if (s.minigameMode != 1) {
+    s.GetVRMenuPanel().vrPanelIndex = -1;
+    s.GetVRMenuPanel().vrPanelItem = 0;
+    s.GetVRMenuPanel().vrPanelState = 0;
+  } else if (s.GetModes().minigameMode != 1) {
     ShowPlainTv(s);
   }
 }
@@ -389,7 +391,7 @@ void cScreenComposition::LoadMinigameArtwork(c_pinballtable& s) {
   };
   if (s.textures == nullptr) return;
   for (const sArtwork& artwork : kArtwork) {
-    if (s.minigameId != artwork.id) continue;
+    if (s.GetModes().minigameId != artwork.id) continue;
     s.textures->GetOrLoad("texture/minigame/", artwork.logo, "gamelogo", 0, 1, false);
     cTexture* cabinet = s.textures->Search("cabinetDiffuse2");
     if (cabinet != nullptr) cabinet->Reload(artwork.cabinetFolder, artwork.cabinetImage, 0);

@@ -24,7 +24,10 @@
 #include "model/object_manager.h"
 #include "model/render_state.h"
 #include "online/play_leaderboards.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/hud.h"
+#include "play/internal/store_leaderboards.h"
+#include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
 #include "play/segment_display.h"
 #include "play/table_catalogue.h"
@@ -159,7 +162,7 @@ TEST_F(Hud, TheNextScoreToBeatComesFromTheTopOfTheBoard) {
   Var("options_gamemod_2")->SetInt(1);  // the score is the mission points
   Var("options_dmdreal")->SetInt(1);
   Var("options_dmd_separator")->SetString(",");
-  CSteamLeaderboardsTOP100& top = *screen->leaderboardTop100;
+  CSteamLeaderboardsTOP100& top = *screen->GetLeaderboards().leaderboardTop100;
   top.state = LEADERBOARD_DONE;
   top.entries.resize(4);
   const int32_t scores[] = {90000, 50000, 20000, 10000};
@@ -210,8 +213,8 @@ TEST_F(Hud, TheGameTimeInfoPausesOnlyOnceAndNeverInNetworkGamesOrReplays) {
   Var("eBall")->SetInt(4);  // the extra ball of a game without bonus balls
   auto runWith = [&](int32_t network, int32_t replay, int32_t shown) {
     DialogEventQueue().clear();
-    screen->networkMode = network;
-    screen->replayMode = replay;
+    screen->GetModes().networkMode = network;
+    screen->GetModes().replayMode = replay;
     Var("show_gtbinfo_session")->SetInt(shown);
     screen->UpdateHud();
     return QueuedEvents("showUpGTBInfo");
@@ -221,7 +224,7 @@ TEST_F(Hud, TheGameTimeInfoPausesOnlyOnceAndNeverInNetworkGamesOrReplays) {
   EXPECT_EQ(Var("show_gtbinfo_session")->GetInt(), 0);
   EXPECT_EQ(runWith(0, 0, 0), 1);
   EXPECT_EQ(Var("show_gtbinfo_session")->GetInt(), 1) << "once a session";
-  EXPECT_EQ(screen->vrPanelState, 3);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelState, 3);
   EXPECT_EQ(screen->table->getInfo(50), 1) << "the game pauses";
   DialogEventQueue().clear();
   screen->UpdateHud();
@@ -357,7 +360,7 @@ TEST_F(Hud, AScoreBoxWithOneWindowShowsTheCurrentPlayerOnTheReels) {
 
   UseDisplay(DMD_MODE_NONE);
   Add<cDialogText>("ingame_score")->SetFont("score_em");
-  screen->minigameMode = 1;
+  screen->GetModes().minigameMode = 1;
   Var("miniGameModeScore")->SetInt(4321);
   Var("currentPlayer")->SetInt(2);
   screen->UpdateHud();
@@ -414,7 +417,7 @@ TEST_F(Hud, CampaignTimeShowsZeroZeroBelowZero) {
   UseDisplay(DMD_MODE_DMD);
   auto* time = Add<cDialogText>("campaign_time");
   auto* panel = Add("campaign_dmd", false);
-  screen->campaignMode = 1;
+  screen->GetModes().campaignMode = 1;
   const struct {
     float seconds;
     const char16_t* text;
@@ -431,7 +434,7 @@ TEST_F(Hud, CampaignTaskCountsTheMissionsOfTheModeStillToPlay) {
   MAKE_HUD();
   UseDisplay(DMD_MODE_DMD);
   auto* task = Add<cDialogText>("campaign_task");
-  screen->campaignMode = 1;
+  screen->GetModes().campaignMode = 1;
   screen->table->gameModeMissions[10] = {1, 2, 3};
   screen->table->gameModeMissions[2] = {};
   const struct {

@@ -18,6 +18,7 @@
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/table_load_steps.h"
 #include "play/pinball_table.h"
 #include "play/play_links.h"
@@ -198,20 +199,20 @@ TEST_F(LoadKernel, APlainLoadQueuesTheCodesInOrderAndHandsItsJobsToTheMainThread
 
 TEST_F(LoadKernel, TheModeCodeFollowsTheKindAndTheMission) {
   struct Case {
-    int32_t c_pinballtable::*flag;
+    int32_t cGameModes::*flag;
     int32_t mission;
     int32_t code;
   };
   const Case cases[] = {
       {nullptr, 0, 5},
       {nullptr, 3, 1},
-      {&c_pinballtable::storyMode, 0, 1},
-      {&c_pinballtable::networkMode, 0, 1},
-      {&c_pinballtable::minigameMode, 0, 2},
+      {&cGameModes::storyMode, 0, 1},
+      {&cGameModes::networkMode, 0, 1},
+      {&cGameModes::minigameMode, 0, 2},
   };
   for (const Case& c : cases) {
     LoadUnderTest fresh;
-    if (c.flag != nullptr) fresh.*c.flag = 1;
+    if (c.flag != nullptr) fresh.GetModes().*c.flag = 1;
     fresh.table->onAction(54, c.mission);
     EXPECT_EQ(cTableLoadSteps::GetLoadModeCode(fresh), c.code) << c.mission;
   }
@@ -219,7 +220,7 @@ TEST_F(LoadKernel, TheModeCodeFollowsTheKindAndTheMission) {
 
 TEST_F(LoadKernel, AStoryLoadStartsItsGameWithModeSevenAndPutsTheModeBack) {
   Var("options_gamemod")->SetInt(4);
-  screen->storyMode = 1;
+  screen->GetModes().storyMode = 1;
   LoadOnWorker("t1");
   EXPECT_EQ(screen->refreshed, Codes({56, 9}));
   EXPECT_EQ(screen->gameModeDuringNewGame, 7);
@@ -317,7 +318,7 @@ TEST_F(LoadKernel, NamedMessagesReturnOrGoOnInTheirOrder) {
   EXPECT_EQ(screen->OnMessage(nullptr), 1);
 
   EXPECT_EQ(screen->OnMessage("miniGameID_race"), 0);
-  EXPECT_EQ(screen->minigameId, "race");
+  EXPECT_EQ(screen->GetModes().minigameId, "race");
   screen->table->tableId = "demo";
   screen->OnMessage("GET_TABLE_NAME");
   EXPECT_EQ(Var("currentFullTableName")->GetString(), "Demo Table") << "the catalogue's title";
