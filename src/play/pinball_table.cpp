@@ -7,7 +7,6 @@
 #include "draw2d/line_batch.h"
 #include "draw2d/sprite_manager.h"
 #include "effects/effect_chain.h"
-#include "effects/particle_world.h"
 #include "fs/mem_file.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
@@ -23,8 +22,6 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "online/achievements.h"
-#include "online/leaderboard_page.h"
-#include "online/play_leaderboards.h"
 #include "online/steam_network.h"
 #include "play/internal/achievement_popups.h"
 #include "play/internal/analog_nudge.h"
@@ -36,6 +33,7 @@
 #include "play/internal/menu_step.h"
 #include "play/internal/message_hold.h"
 #include "play/internal/room_camera.h"
+#include "play/internal/room_particles.h"
 #include "play/internal/store_leaderboards.h"
 #include "play/internal/ui_refresh_queue.h"
 #include "play/internal/vr_menu_panel.h"
@@ -63,21 +61,6 @@ void SetUniformIfPresent(cShader* shader, const char* name, const float* values,
   } else {
     variable->setFloat(values, 1);
   }
-}
-
-cParticleWorld* MakeParticleWorld(int32_t slots, cManTexture* textures, cManShader* shaders) {
-  auto* world = new cParticleWorld();
-  world->Init(slots);
-  if (textures != nullptr) world->m_textures[0] = textures->Get("texture/", "dust", 0, 1, false);
-  if (shaders != nullptr) world->m_shader = shaders->GetShader("shader/", "pointsprite", 1);
-  return world;
-}
-
-void DeleteParticleWorld(cParticleWorld*& world) {
-  if (world == nullptr) return;
-  world->Destroy();
-  delete world;
-  world = nullptr;
 }
 
 void DeleteEffectChain(cEffectChain*& chain) {
@@ -146,9 +129,7 @@ c_pinballtable::c_pinballtable(const char* name)
     SetUniformIfPresent(box, "Gamma", &gamma, 1);
   }
 
-  dustParticles = MakeParticleWorld(400, textures, shaders);
-  effectParticles = MakeParticleWorld(1000, textures, shaders);
-  effectParticles->m_update = &c_pinballtable::MoveEffectParticle;
+  m_particles = std::make_unique<cRoomParticles>(textures, shaders);
   m_leaderboards = std::make_unique<cStoreLeaderboards>();
   AttachNetwork(GetSteamNetwork());
 }
@@ -173,8 +154,7 @@ void c_pinballtable::FreeOwned() {
   // The artwork editor writes its layers back onto the table it holds.
   if (artworkEditor != nullptr) artworkEditor->Release();
   table.reset();
-  DeleteParticleWorld(dustParticles);
-  DeleteParticleWorld(effectParticles);
+  m_particles->Free();
   // Their pending store calls unregister with them.
   m_leaderboards->Free();
 }
@@ -299,17 +279,6 @@ size_t c_pinballtable::GetUIRefreshCount() { return m_uiRefreshQueue->Count(); }
 void c_pinballtable::DrainUIRefreshQueue() { m_uiRefreshQueue->Drain(*this); }
 void c_pinballtable::ClearUIRefreshQueue() { m_uiRefreshQueue->Clear(); }
 void c_pinballtable::RunHeldMessages() { m_messageHold->RunHeld(*this); }
-
-void c_pinballtable::MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt) {
-  current.position = current.position.Add(current.velocity.Scale(dt));
-  current.life -= dt;
-  current.rotation += current.spin * dt;
-  const float left = initial.life > 0.0f ? current.life / initial.life : 0.0f;
-  current.size = initial.size * left;
-  // Red and alpha full, green from the life left, blue none.
-  const uint32_t green = static_cast<uint32_t>(static_cast<int32_t>(50.0f * left)) & 0xFFu;
-  current.colour = 0xFF0000FFu | (green << 8);
-}
 
 int8_t c_pinballtable::DecimalDigit(int64_t value, int32_t position) {
   static constexpr int64_t kPowers[11] = {1,       10,       100,       1000,       10000,      100000,

@@ -48,7 +48,6 @@ class cMenuReturn;
 struct sAnalogNudgeTracker;
 class cRivovidTable;
 class cTexture;
-class cParticleWorld;
 class cRenderTarget;
 class cEffectChain;
 class cMesh;
@@ -61,9 +60,9 @@ class c7Segment;
 class cStoreLeaderboards;
 class cGameModes;
 class cRoomCamera;
+class cRoomParticles;
 class CSteamNetwork;
 class DataStream;
-struct sParticleDesc;
 struct sTableCatalogueLists;
 struct cSyncLoop;
 
@@ -181,8 +180,6 @@ class c_pinballtable : public iBaseEventEntry {
   // The achievements' unlock callback: records without a store id become
   // pop-ups. Any thread.
   void QueueAchievementPopup(const std::string& storeId, const std::string& displayName);
-  // The effect particles' motion over one step of dt.
-  static void MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt);
 
   // --- table loading ---
   // The fourteen segment panel meshes of the "dmd" model, in order.
@@ -344,8 +341,8 @@ class c_pinballtable : public iBaseEventEntry {
 
   // --- the screen's own ---
   std::unique_ptr<cRivovidTable> table;
-  cParticleWorld* dustParticles = nullptr;    // 400 slots, stepped by the room's dust
-  cParticleWorld* effectParticles = nullptr;  // 1000 slots, MoveEffectParticle
+  // The room's dust and the effects.
+  cRoomParticles& GetParticles() { return *m_particles; }
   cScreenFade fade;
   std::array<cMesh*, kSegmentMeshes> segmentMeshes{};
   std::array<cMesh*, kSegmentMeshes> segmentMirrorMeshes{};
@@ -451,6 +448,7 @@ class c_pinballtable : public iBaseEventEntry {
   std::unique_ptr<cStoreLeaderboards> m_leaderboards;
   std::unique_ptr<cGameModes> m_modes;
   std::unique_ptr<cRoomCamera> m_roomCamera;
+  std::unique_ptr<cRoomParticles> m_particles;
 
   size_t m_lastGamepadCount = 0;
   size_t m_lastStoreControllerCount = 0;

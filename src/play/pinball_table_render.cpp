@@ -177,8 +177,10 @@ void c_pinballtable::RenderScreen(float frameTime) {
 
   {
     cPlayPhaseTimer particle(clock, "render[3.particle]");
-    if (dustParticles != nullptr && variables->Get("options_particle")->GetInt() != 0) dustParticles->Render(true, 0);
-    if (effectParticles != nullptr) effectParticles->Render(true, 0);
+    const cRoomParticles& particles = *m_particles;
+    if (particles.dustParticles != nullptr && variables->Get("options_particle")->GetInt() != 0)
+      particles.dustParticles->Render(true, 0);
+    if (particles.effectParticles != nullptr) particles.effectParticles->Render(true, 0);
   }
   if (table != nullptr && table->soldierManager != nullptr) {
     table->soldierManager->DrawHud();

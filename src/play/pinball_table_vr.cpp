@@ -19,6 +19,7 @@
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "play/internal/game_modes.h"
+#include "play/internal/room_particles.h"
 #include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -242,12 +243,12 @@ void cVRMenuPanel::CastLaser(c_pinballtable& s, const sVRController& controller,
         s.input->QueuePointer(uv[0], uv[1]);
         if (trigger) s.input->QueueMouseButton(0);
       }
-      SpawnSparks(s.effectParticles, point, normal, controller.forward);
+      SpawnSparks(s.GetParticles().effectParticles, point, normal, controller.forward);
       end = point;
     }
   }
   s.GetVRMenuPanel().vrLaserBatch->AddLine(&start.x, &end.x, kLaserColour);
-  SpawnBeamParticles(s.effectParticles, start, end);
+  SpawnBeamParticles(s.GetParticles().effectParticles, start, end);
 }
 
 void cVRMenuPanel::RecentreVR(c_pinballtable& s) {

@@ -25,6 +25,7 @@
 #include "platform/vr_runtime.h"
 #include "platform/vr_simulated.h"
 #include "play/internal/game_modes.h"
+#include "play/internal/room_particles.h"
 #include "support/held_keys.h"
 #include "tablephy/mesh_link.h"
 #include "tablephy/xphysics_mesh.h"
@@ -164,14 +165,14 @@ struct VRMenuPanel : GameScreenFixture {
       record.forward = {0.0f, 0.0f, 1.0f};
       record.pointer = {0.0f, 0.0f, -1.0f};
     }
-    screen->effectParticles->Clear();
+    screen->GetParticles().effectParticles->Clear();
     screen->PlaceVRMenuPanel();
     screen->UpdateVRMenuPanel();
   }
   int32_t Particles() {
     int32_t live = 0;
-    for (int32_t slot = 0; slot < screen->effectParticles->GetSlotCount(); ++slot) {
-      if (!screen->effectParticles->IsFree(slot)) ++live;
+    for (int32_t slot = 0; slot < screen->GetParticles().effectParticles->GetSlotCount(); ++slot) {
+      if (!screen->GetParticles().effectParticles->IsFree(slot)) ++live;
     }
     return live;
   }
