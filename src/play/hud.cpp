@@ -29,6 +29,7 @@
 #include "play/internal/game_kinds.h"
 #include "play/internal/game_modes.h"
 #include "play/internal/room_camera.h"
+#include "play/internal/score_box.h"
 #include "play/internal/store_leaderboards.h"
 #include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
@@ -193,7 +194,7 @@ void cPlayHud::Update(c_pinballtable& s) {
 }
 
 void cPlayHud::DrawHudItem(c_pinballtable& s, int32_t item, const std::string& text) {
-  if (s.hudTexts[item] != nullptr) s.hudTexts[item]->Draw(text, false);
+  if (s.GetScoreBox().hudTexts[item] != nullptr) s.GetScoreBox().hudTexts[item]->Draw(text, false);
 }
 
 // The score by the game kind, the ball numbers and the catalogue's lists.
@@ -316,10 +317,10 @@ void cPlayHud::UpdateHudScoreTexts(c_pinballtable& s, const sHudFrame& f) {
       scoreControl != nullptr ? static_cast<cDialogText*>(scoreControl)->GetFontName() : std::string();
   const bool reelFont = font == "score_em";
   for (int32_t k = 0; k < c_pinballtable::kPlayers; ++k) {
-    if (s.hudTexts[k] == nullptr) continue;
+    if (s.GetScoreBox().hudTexts[k] == nullptr) continue;
     const float shade = reelFont ? 1.0f : 0.0f;
-    s.hudTexts[k]->SetBackground(shade, shade, shade);
-    s.hudTexts[k]->SetFont(font);
+    s.GetScoreBox().hudTexts[k]->SetBackground(shade, shade, shade);
+    s.GetScoreBox().hudTexts[k]->SetFont(font);
   }
   if (reelFont) {
     StepReels(reels, f.score, n);
@@ -327,7 +328,7 @@ void cPlayHud::UpdateHudScoreTexts(c_pinballtable& s, const sHudFrame& f) {
     HudText("ingame_score", text);
     HudText("ingame_score_alt", text);
     // A box with one score window shows the current player there.
-    const int64_t first = s.segmentMeshes[1] == nullptr ? f.score : s.hudCounters[0];
+    const int64_t first = s.GetScoreBox().segmentMeshes[1] == nullptr ? f.score : s.hudCounters[0];
     DrawHudItem(s, 0, FormatNumberGrouped(first, n, ""));
     for (int32_t k = 1; k < c_pinballtable::kPlayers; ++k)
       DrawHudItem(s, k, FormatNumberGrouped(s.hudCounters[k], n, ""));
@@ -345,7 +346,7 @@ void cPlayHud::UpdateHudScoreTexts(c_pinballtable& s, const sHudFrame& f) {
     HudText("ingame_score_alt", text);
     alpha = blinkPhase < 0.5f ? 1.0f : 0.0f;
   }
-  if (s.hudTexts[0] != nullptr) s.hudTexts[0]->SetAlpha(alpha);
+  if (s.GetScoreBox().hudTexts[0] != nullptr) s.GetScoreBox().hudTexts[0]->SetAlpha(alpha);
   for (int32_t k = 0; k < c_pinballtable::kPlayers; ++k)
     DrawHudItem(s, k, FormatNumberGrouped(s.hudCounters[k], n, f.sep));
   UpdateHudHighAndCredit(s, f, n);
@@ -358,7 +359,7 @@ void cPlayHud::UpdateHudScoreTexts(c_pinballtable& s, const sHudFrame& f) {
 void cPlayHud::UpdateHudHighAndCredit(c_pinballtable& s, const sHudFrame& f, int32_t n) {
   cObjectEntry* box = s.objects != nullptr ? s.objects->Search("dmd") : nullptr;
   const bool hasCredit = box != nullptr && box->FindMesh("dmd_credit", nullptr) != nullptr;
-  for (int32_t k = kBlockHigh; k <= kBlockBall; ++k) SetLabelVisible(s.segmentMeshes[k], 0);
+  for (int32_t k = kBlockHigh; k <= kBlockBall; ++k) SetLabelVisible(s.GetScoreBox().segmentMeshes[k], 0);
   auto creditLine = [&](int32_t value) {
     char text[128];
     std::snprintf(text, sizeof(text), "0%s^!0^0%02d%s^!00^0%d", f.sep.c_str(), value, f.sep.c_str(), f.left);
@@ -370,20 +371,20 @@ void cPlayHud::UpdateHudHighAndCredit(c_pinballtable& s, const sHudFrame& f, int
   if (hasCredit) {
     if (f.mode == 0 || f.mode == 6) {
       if (f.e == f.last && f.gtbTable) {
-        SetLabelVisible(s.segmentMeshes[kBlockGtbUp], 1);
+        SetLabelVisible(s.GetScoreBox().segmentMeshes[kBlockGtbUp], 1);
       } else if (f.e == f.extra && f.gtbTable) {
-        SetLabelVisible(s.segmentMeshes[kBlockGtbDown], 1);
+        SetLabelVisible(s.GetScoreBox().segmentMeshes[kBlockGtbDown], 1);
       } else if (f.started) {
-        SetLabelVisible(s.segmentMeshes[kBlockBall], 1);
+        SetLabelVisible(s.GetScoreBox().segmentMeshes[kBlockBall], 1);
       }
     }
     DrawHudItem(s, kHighItem, FormatNumberGrouped(best, n, f.sep));
-    SetLabelVisible(s.segmentMeshes[kBlockHigh], 1);
+    SetLabelVisible(s.GetScoreBox().segmentMeshes[kBlockHigh], 1);
     return;
   }
   std::string text;
   auto show = [&s](std::initializer_list<int32_t> blocks) {
-    for (int32_t block : blocks) SetLabelVisible(s.segmentMeshes[block], 1);
+    for (int32_t block : blocks) SetLabelVisible(s.GetScoreBox().segmentMeshes[block], 1);
   };
   if (f.e == f.last && f.gtbTable) {
     text = creditLine(HudInt(s, "dmd_sensor_add") / 3);
@@ -408,10 +409,11 @@ void cPlayHud::UpdateHudHighAndCredit(c_pinballtable& s, const sHudFrame& f, int
 
 // The item pictures onto the score box.
 void cPlayHud::PaintHudScoreBox(c_pinballtable& s) {
-  for (int32_t k = 0; k < c_pinballtable::kHudTexts; ++k) {
-    cTexture* texture = s.hudTexts[k] != nullptr ? s.hudTexts[k]->GetTexture() : nullptr;
-    if (s.segmentMeshes[k] != nullptr) s.segmentMeshes[k]->SetTexture(0, texture);
-    if (s.segmentMirrorMeshes[k] != nullptr) s.segmentMirrorMeshes[k]->SetTexture(0, texture);
+  for (int32_t k = 0; k < cScoreBox::kHudTexts; ++k) {
+    cTexture* texture = s.GetScoreBox().hudTexts[k] != nullptr ? s.GetScoreBox().hudTexts[k]->GetTexture() : nullptr;
+    if (s.GetScoreBox().segmentMeshes[k] != nullptr) s.GetScoreBox().segmentMeshes[k]->SetTexture(0, texture);
+    if (s.GetScoreBox().segmentMirrorMeshes[k] != nullptr)
+      s.GetScoreBox().segmentMirrorMeshes[k]->SetTexture(0, texture);
   }
 }
 

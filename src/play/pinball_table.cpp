@@ -34,6 +34,7 @@
 #include "play/internal/message_hold.h"
 #include "play/internal/room_camera.h"
 #include "play/internal/room_particles.h"
+#include "play/internal/score_box.h"
 #include "play/internal/store_leaderboards.h"
 #include "play/internal/ui_refresh_queue.h"
 #include "play/internal/vr_menu_panel.h"
@@ -89,7 +90,8 @@ c_pinballtable::c_pinballtable(const char* name)
       m_messageHold(std::make_unique<cMessageHold>()),
       m_menuReturn(std::make_unique<cMenuReturn>()),
       m_modes(std::make_unique<cGameModes>()),
-      m_roomCamera(std::make_unique<cRoomCamera>()) {
+      m_roomCamera(std::make_unique<cRoomCamera>()),
+      m_scoreBox(std::make_unique<cScoreBox>()) {
   fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);
   fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);
   fade.Reset();
@@ -150,7 +152,7 @@ c_pinballtable::~c_pinballtable() {
 
 void c_pinballtable::FreeOwned() {
   if (table != nullptr) table->waitPhysicsIdle();
-  cPlayHud::DeleteSegmentDisplays(*this);
+  m_scoreBox->DeleteSegmentDisplays();
   // The artwork editor writes its layers back onto the table it holds.
   if (artworkEditor != nullptr) artworkEditor->Release();
   table.reset();
@@ -235,7 +237,7 @@ int c_pinballtable::Leave() {
   if (table != nullptr) table->unload();
   cPlayHud::DropDisplayPictures();
   if (textures != nullptr && textures->Lookup("gamelogo") != nullptr) textures->ClearUpByName("gamelogo");
-  cPlayHud::DeleteSegmentDisplays(*this);
+  m_scoreBox->DeleteSegmentDisplays();
   DeleteEffectChain(glowEffects);
   ClearUIRefreshQueue();
   if (sound != nullptr && sound->GetMusic() != nullptr) sound->GetMusic()->Stop();

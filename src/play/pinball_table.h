@@ -61,6 +61,7 @@ class cStoreLeaderboards;
 class cGameModes;
 class cRoomCamera;
 class cRoomParticles;
+class cScoreBox;
 class CSteamNetwork;
 class DataStream;
 struct sTableCatalogueLists;
@@ -93,8 +94,6 @@ class c_pinballtable : public iBaseEventEntry {
  public:
   // Leaderboard types run from 0 to this.
   static constexpr int32_t kLastLeaderboardType = 21;
-  static constexpr int32_t kSegmentMeshes = 14;
-  static constexpr int32_t kHudTexts = 7;
   static constexpr int32_t kPlayers = 4;
   static constexpr int32_t kAchievementLists = 10;
 
@@ -344,10 +343,8 @@ class c_pinballtable : public iBaseEventEntry {
   // The room's dust and the effects.
   cRoomParticles& GetParticles() { return *m_particles; }
   cScreenFade fade;
-  std::array<cMesh*, kSegmentMeshes> segmentMeshes{};
-  std::array<cMesh*, kSegmentMeshes> segmentMirrorMeshes{};
-  // Made by the segment displays of the table load (null until then).
-  std::array<c7Segment*, kHudTexts> hudTexts{};
+  // The segment score box's items and meshes.
+  cScoreBox& GetScoreBox() { return *m_scoreBox; }
   cEffectChain* glowEffects = nullptr;
   std::string tableId;
   // The catalogue lists the HUD reads (digit counts, GTB tables); null: the game's.
@@ -449,6 +446,7 @@ class c_pinballtable : public iBaseEventEntry {
   std::unique_ptr<cGameModes> m_modes;
   std::unique_ptr<cRoomCamera> m_roomCamera;
   std::unique_ptr<cRoomParticles> m_particles;
+  std::unique_ptr<cScoreBox> m_scoreBox;
 
   size_t m_lastGamepadCount = 0;
   size_t m_lastStoreControllerCount = 0;

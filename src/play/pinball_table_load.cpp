@@ -16,6 +16,7 @@
 #include "play/internal/game_modes.h"
 #include "play/internal/hud.h"
 #include "play/internal/message_hold.h"
+#include "play/internal/score_box.h"
 #include "play/internal/table_load_steps.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -135,7 +136,7 @@ void cTableLoadSteps::TearDownLoadedTable(c_pinballtable& s) {
     // The panel's images lose the old display's picture, and the segment
     // texts own render targets: both on the main thread.
     cPlayHud::DropDisplayPictures();
-    cPlayHud::DeleteSegmentDisplays(s);
+    s.GetScoreBox().DeleteSegmentDisplays();
     done->Modify([](int& count) { count = kJobDone; });
   });
 }

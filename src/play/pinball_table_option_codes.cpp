@@ -20,6 +20,7 @@
 #include "model/object_manager.h"
 #include "play/internal/room_camera.h"
 #include "play/internal/room_options.h"
+#include "play/internal/score_box.h"
 #include "play/pinball_table.h"
 #include "play/segment_display.h"
 #include "table/table.h"
@@ -290,7 +291,7 @@ bool c_pinballtable::RefreshOptionCode(int32_t code) {
   if (variables == nullptr) return false;
   if (optionTarget != nullptr) return ApplyOptionCode(code, *variables, *optionTarget);
   cTexture* cubes = textures != nullptr ? textures->Search("cubes") : nullptr;
-  cTableOptionTarget target(table.get(), GetTableDmd(), hudTexts.data(), kHudTexts, cubes);
+  cTableOptionTarget target(table.get(), GetTableDmd(), m_scoreBox->hudTexts.data(), cScoreBox::kHudTexts, cubes);
   return ApplyOptionCode(code, *variables, target);
 }
 

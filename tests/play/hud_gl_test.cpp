@@ -26,6 +26,7 @@
 #include "online/play_leaderboards.h"
 #include "play/internal/game_modes.h"
 #include "play/internal/hud.h"
+#include "play/internal/score_box.h"
 #include "play/internal/store_leaderboards.h"
 #include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
@@ -352,11 +353,11 @@ TEST_F(Hud, AScoreBoxWithOneWindowShowsTheCurrentPlayerOnTheReels) {
   cSemaphore loaded;
   screen->CreateSegmentDisplays(c_pinballtable::SegmentMeshNames(), &loaded);
   EXPECT_EQ(loaded.GetCount(), 10000);
-  for (c7Segment* item : screen->hudTexts) ASSERT_NE(item, nullptr);
-  EXPECT_NE(screen->segmentMeshes[0], nullptr);
-  EXPECT_EQ(screen->segmentMeshes[1], nullptr) << "no \"dmd_score02\"";
-  EXPECT_NE(screen->segmentMirrorMeshes[0], nullptr);
-  EXPECT_EQ(screen->segmentMirrorMeshes[2], nullptr);
+  for (c7Segment* item : screen->GetScoreBox().hudTexts) ASSERT_NE(item, nullptr);
+  EXPECT_NE(screen->GetScoreBox().segmentMeshes[0], nullptr);
+  EXPECT_EQ(screen->GetScoreBox().segmentMeshes[1], nullptr) << "no \"dmd_score02\"";
+  EXPECT_NE(screen->GetScoreBox().segmentMirrorMeshes[0], nullptr);
+  EXPECT_EQ(screen->GetScoreBox().segmentMirrorMeshes[2], nullptr);
 
   UseDisplay(DMD_MODE_NONE);
   Add<cDialogText>("ingame_score")->SetFont("score_em");
@@ -365,12 +366,13 @@ TEST_F(Hud, AScoreBoxWithOneWindowShowsTheCurrentPlayerOnTheReels) {
   Var("currentPlayer")->SetInt(2);
   screen->UpdateHud();
   EXPECT_EQ(screen->hudCounters[2], 4321);
-  EXPECT_EQ(screen->hudTexts[0]->GetText(), "0004321") << "window 0 shows the current player";
-  EXPECT_EQ(screen->hudTexts[2]->GetText(), "0004321");
-  EXPECT_EQ(screen->hudTexts[0]->GetBackground()[0], 1.0f) << "reels on white";
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[0]->GetText(), "0004321") << "window 0 shows the current player";
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[2]->GetText(), "0004321");
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[0]->GetBackground()[0], 1.0f) << "reels on white";
   EXPECT_EQ(screen->GetHud().Reels().value, 1111) << "the HUD's reels turned one step toward 4321";
-  EXPECT_EQ(screen->segmentMeshes[0]->GetTexture(0), screen->hudTexts[0]->GetTexture());
-  EXPECT_EQ(screen->segmentMirrorMeshes[0]->GetTexture(0), screen->hudTexts[0]->GetTexture());
+  EXPECT_EQ(screen->GetScoreBox().segmentMeshes[0]->GetTexture(0), screen->GetScoreBox().hudTexts[0]->GetTexture());
+  EXPECT_EQ(screen->GetScoreBox().segmentMirrorMeshes[0]->GetTexture(0),
+            screen->GetScoreBox().hudTexts[0]->GetTexture());
 }
 
 TEST_F(Hud, TheHighScoreWindowShowsTheCreditLineWhileTheBallWaitsForTheLaunch) {
@@ -393,9 +395,11 @@ TEST_F(Hud, TheHighScoreWindowShowsTheCreditLineWhileTheBallWaitsForTheLaunch) {
   Var("options_dmd_separator")->SetString(",");
   screen->UpdateHud();
   // A 0, a hidden digit, the two-digit value, two hidden digits, the balls left.
-  EXPECT_EQ(screen->hudTexts[4]->GetText(), "0,^!0^000,^!00^03");
-  EXPECT_EQ(screen->hudTexts[5]->GetText(), "00") << "the credit window";
-  auto visible = [&](int32_t k) { return sMeshRenderState::Read(screen->segmentMeshes[k]->RenderState->Visible); };
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[4]->GetText(), "0,^!0^000,^!00^03");
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[5]->GetText(), "00") << "the credit window";
+  auto visible = [&](int32_t k) {
+    return sMeshRenderState::Read(screen->GetScoreBox().segmentMeshes[k]->RenderState->Visible);
+  };
   EXPECT_NE(visible(13), 0) << "dmd_block_ball";
   EXPECT_NE(visible(9), 0) << "dmd_block_credit";
   EXPECT_EQ(visible(8), 0) << "dmd_block_high hidden first";
@@ -406,8 +410,8 @@ TEST_F(Hud, TheHighScoreWindowShowsTheCreditLineWhileTheBallWaitsForTheLaunch) {
   Var("missionPoint")->SetInt(1234);
   Var("options_gamemod_2")->SetInt(2);
   screen->UpdateHud();
-  EXPECT_EQ(screen->hudTexts[0]->GetText(), "00,001,234") << "eight digits, grouped";
-  EXPECT_EQ(screen->hudTexts[4]->GetText(), "00,000,000") << "the best score reads 0 without the board";
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[0]->GetText(), "00,001,234") << "eight digits, grouped";
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[4]->GetText(), "00,000,000") << "the best score reads 0 without the board";
   EXPECT_NE(visible(8), 0);
   EXPECT_EQ(visible(13), 0);
 }
