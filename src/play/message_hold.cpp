@@ -3,13 +3,28 @@
 #include "play/internal/message_hold.h"
 
 #include <cstring>
+#include <memory>
 
 #include "kernel/thread_task.h"
+#include "play/internal/menu_return.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "table/table.h"
 
 namespace zqv {
+
+int cMessageHold::OnMessage(c_pinballtable& s, const char* text) {
+  if (text == nullptr) return 1;
+  if (!RunsHere(text)) {
+    // The main thread's queue keeps the order the messages came in.
+    std::shared_ptr<bool> alive = s.m_menuReturn->Alive();
+    XThreadTask::RunOnMainThread([this, &s, alive, copy = std::string(text)] {
+      if (*alive) RunOrHold(s, copy);
+    });
+    return 0;
+  }
+  return s.HandleMessage(text);
+}
 
 bool cMessageHold::RunsHere(const char* text) const {
   if (XThreadTask::IsMainThread()) return true;

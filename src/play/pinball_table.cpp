@@ -263,12 +263,7 @@ int c_pinballtable::Leave() {
   return 1;
 }
 
-// The component calls it from its pool worker: never with a screen gone.
-void c_pinballtable::ClearAchievementCallback() {
-  if (cManAchievement* achievements = GetKernel()->m_achievements) {
-    achievements->SetUnlockCallback([](cAchievementsEX*) {});
-  }
-}
+void c_pinballtable::ClearAchievementCallback() { cAchievementPopups::ClearAchievementCallback(); }
 
 int c_pinballtable::Exit() {
   ClearAchievementCallback();

@@ -10,7 +10,9 @@
 
 namespace zqv {
 
-int32_t c_pinballtable::LoadCameraPath(const char* path) {
+int32_t c_pinballtable::LoadCameraPath(const char* path) { return cRoomCamera::LoadCameraPath(camera, path); }
+
+int32_t cRoomCamera::LoadCameraPath(cManCamera* camera, const char* path) {
   if (path != nullptr) ReadCameraPath(std::string(path) + ".dat", camera);
   return 0;
 }

@@ -698,19 +698,21 @@ void c_pinballtable::OpenStoreOverlay(const char* page, uint64_t userId) {
   }
 }
 
-int c_pinballtable::OnControlMessage(const char* text) {
+int c_pinballtable::OnControlMessage(const char* text) { return cControlMessages::OnControlMessage(*this, text); }
+
+int cControlMessages::OnControlMessage(c_pinballtable& s, const char* text) {
   const cDialogMessage message(text);
-  bool taken = cControlMessages::DispatchControlGroupOne(*this, message);
-  taken = cControlMessages::DispatchControlGroupTwo(*this, message) || taken;
+  bool taken = DispatchControlGroupOne(s, message);
+  taken = DispatchControlGroupTwo(s, message) || taken;
   if (message.GetControlName().find("leaderboards_player_name_") != std::string::npos) {
-    cControlMessages::OnLeaderboardPlayerName(*this, message);
+    OnLeaderboardPlayerName(s, message);
     taken = true;
   }
-  taken = cControlMessages::DispatchControlGroupThree(*this, message) || taken;
+  taken = DispatchControlGroupThree(s, message) || taken;
   // Controls of another current screen's pages reach here too: they are not ours to report.
-  const cXEventControl* screens = GetController();
+  const cXEventControl* screens = s.GetController();
   const bool otherScreenCurrent =
-      screens != nullptr && screens->GetCurrentEntry() != nullptr && screens->GetCurrentEntry() != this;
+      screens != nullptr && screens->GetCurrentEntry() != nullptr && screens->GetCurrentEntry() != &s;
   if (!taken && IsScriptedControl(message.GetControlName())) taken = true;
   if (!taken && !otherScreenCurrent) {
     XLog(LOG_ERROR, "c_pinballtable", "UNKNOWN %s", message.GetControlName().c_str());

@@ -294,15 +294,17 @@ void cGameKinds::StartNetworkGame(c_pinballtable& s) {
   ShowControl("ingame_button_resume", true);
 }
 
-int c_pinballtable::OnGameKindMessage(const char* text) {
+int c_pinballtable::OnGameKindMessage(const char* text) { return cGameKinds::OnGameKindMessage(*this, text); }
+
+int cGameKinds::OnGameKindMessage(c_pinballtable& s, const char* text) {
   if (text == nullptr) return 0;
-  if (cGameKinds::EnterGameKind(*this, text) || cGameKinds::StartGameOfKind(*this, text)) return 0;
+  if (cGameKinds::EnterGameKind(s, text) || cGameKinds::StartGameOfKind(s, text)) return 0;
   if (IsMessage(text, "mission_end_prepare")) {
-    cGameKinds::PrepareMissionEnd(*this);
+    cGameKinds::PrepareMissionEnd(s);
   } else if (IsMessage(text, "mission_end")) {
-    cGameKinds::EndMission(*this);
+    cGameKinds::EndMission(s);
   } else if (IsMessage(text, "changeNextTableT")) {
-    cGameKinds::ChangeNextTable(*this);
+    cGameKinds::ChangeNextTable(s);
   }
   // "mission_new_start" does nothing.
   return 0;
@@ -431,9 +433,6 @@ void cGameKinds::StartMinigameGame(c_pinballtable& s) {
   if (s.GetLeaderboards().leaderboardTop100 != nullptr) s.GetLeaderboards().leaderboardTop100->Find(board);
 }
 
-int64_t c_pinballtable::GetLocalBestScore() {
-  if (variables == nullptr) return 0;
-  return GetLocalLeaderboards()->GetBestScore(variables->Get("LEADERBOARD_TYPE_UPLOAD")->GetString());
-}
+int64_t c_pinballtable::GetLocalBestScore() { return cStoreLeaderboards::GetLocalBestScore(variables); }
 
 }  // namespace zqv

@@ -266,16 +266,20 @@ void c_pinballtable::LoadTable(const std::string& id) {
   m_messageHold->SetLoaderThread(before);
 }
 
-void c_pinballtable::LoadTableObject(const std::string& id) {
-  if (table == nullptr) return;
-  table->load(id);
+void c_pinballtable::LoadTableObject(const std::string& id) { cTableLoadSteps::LoadTableObject(*this, id); }
+
+void cTableLoadSteps::LoadTableObject(c_pinballtable& s, const std::string& id) {
+  if (s.table == nullptr) return;
+  s.table->load(id);
   // The load mutes the effect sources while its sounds load.
-  if (sound != nullptr) {
-    for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->SetSourceVolume(source, 1.0f);
+  if (s.sound != nullptr) {
+    for (int32_t source = 0; source < s.sound->GetEffectSourceCount(); ++source) s.sound->SetSourceVolume(source, 1.0f);
   }
 }
 
-std::vector<std::string> c_pinballtable::GetAchievementNames() {
+std::vector<std::string> c_pinballtable::GetAchievementNames() { return cTableLoadSteps::AchievementNames(); }
+
+std::vector<std::string> cTableLoadSteps::AchievementNames() {
   std::vector<std::string> names;
   cManAchievement* achievements = GetKernel()->m_achievements;
   if (achievements == nullptr) return names;

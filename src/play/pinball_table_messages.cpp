@@ -93,18 +93,7 @@ bool IsOneOf(const char* text, const char* const (&names)[N]) {
 
 }  // namespace
 
-int c_pinballtable::OnMessage(const char* text) {
-  if (text == nullptr) return 1;
-  if (!m_messageHold->RunsHere(text)) {
-    // The main thread's queue keeps the order the messages came in.
-    std::shared_ptr<bool> alive = m_menuReturn->Alive();
-    XThreadTask::RunOnMainThread([this, alive, copy = std::string(text)] {
-      if (*alive) m_messageHold->RunOrHold(*this, copy);
-    });
-    return 0;
-  }
-  return HandleMessage(text);
-}
+int c_pinballtable::OnMessage(const char* text) { return m_messageHold->OnMessage(*this, text); }
 
 int c_pinballtable::HandleMessage(const char* text) {
   if (text == nullptr) return 1;
@@ -256,12 +245,16 @@ void cMessageGroups::InitArtwork(c_pinballtable& s) {
   s.QueueUIRefresh(UI_REFRESH_GLASS);
 }
 
-void c_pinballtable::OnArtworkLayersHook(int32_t, int32_t) {
-  if (artworkEditor != nullptr && artworkEditor->active) artworkEditor->DrawLayers();
+void c_pinballtable::OnArtworkLayersHook(int32_t, int32_t) { cMessageGroups::OnArtworkLayersHook(*this); }
+
+void cMessageGroups::OnArtworkLayersHook(c_pinballtable& s) {
+  if (s.artworkEditor != nullptr && s.artworkEditor->active) s.artworkEditor->DrawLayers();
 }
 
-void c_pinballtable::OnArtworkCoverHook(int32_t, int32_t) {
-  if (artworkEditor != nullptr && artworkEditor->active) artworkEditor->DrawCover();
+void c_pinballtable::OnArtworkCoverHook(int32_t, int32_t) { cMessageGroups::OnArtworkCoverHook(*this); }
+
+void cMessageGroups::OnArtworkCoverHook(c_pinballtable& s) {
+  if (s.artworkEditor != nullptr && s.artworkEditor->active) s.artworkEditor->DrawCover();
 }
 
 void cMessageGroups::EnterArtworkEditor(c_pinballtable& s) {

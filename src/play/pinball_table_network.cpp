@@ -67,7 +67,11 @@ void c_pinballtable::AttachNetwork(CSteamNetwork* component) {
   });
 }
 
-int32_t c_pinballtable::GetLocalPlayerIndex() { return network != nullptr ? network->localIndex : -1; }
+int32_t c_pinballtable::GetLocalPlayerIndex() { return cNetworkTurns::GetLocalPlayerIndex(*this); }
+
+int32_t cNetworkTurns::GetLocalPlayerIndex(const c_pinballtable& s) {
+  return s.network != nullptr ? s.network->localIndex : -1;
+}
 
 void c_pinballtable::NextPlayer() { cNetworkTurns::NextPlayer(*this); }
 

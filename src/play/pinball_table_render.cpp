@@ -103,8 +103,10 @@ void SetFloatUniform(cShader* shader, const char* name, float value) {
 
 }  // namespace
 
-void c_pinballtable::RenderTableScene() {
-  if (table != nullptr && !table->getTableId().empty()) table->render(0);
+void c_pinballtable::RenderTableScene() { cScreenComposition::RenderTableScene(*this); }
+
+void cScreenComposition::RenderTableScene(c_pinballtable& s) {
+  if (s.table != nullptr && !s.table->getTableId().empty()) s.table->render(0);
 }
 
 float cScreenComposition::CaptureScale(float rescale) {

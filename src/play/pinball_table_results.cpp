@@ -93,8 +93,10 @@ void ShowPlayerColumns(int32_t last, bool enableRadio) {
 
 }  // namespace
 
-int64_t c_pinballtable::GetResultBallScore(int32_t ball) {
-  cDMD* display = GetTableDmd();
+int64_t c_pinballtable::GetResultBallScore(int32_t ball) { return cGameResults::GetResultBallScore(*this, ball); }
+
+int64_t cGameResults::GetResultBallScore(const c_pinballtable& s, int32_t ball) {
+  cDMD* display = s.GetTableDmd();
   return display != nullptr ? display->GetBallScore(ball) : 0;
 }
 
@@ -104,14 +106,16 @@ bool c_pinballtable::SubmitLocalScore(const std::string& board, int64_t score) {
   return GetLocalLeaderboards()->SetBestScore(board, score);
 }
 
-int c_pinballtable::OnEndOfGameMessage(const char* text) {
+int c_pinballtable::OnEndOfGameMessage(const char* text) { return cGameResults::OnEndOfGameMessage(*this, text); }
+
+int cGameResults::OnEndOfGameMessage(c_pinballtable& s, const char* text) {
   if (text == nullptr) return 0;
   if (IsMessage(text, "check_stat")) {
-    cGameResults::CheckStat(*this);
+    cGameResults::CheckStat(s);
   } else if (IsMessage(text, "end_game")) {
-    return cGameResults::EndGame(*this);
+    return cGameResults::EndGame(s);
   } else if (IsMessage(text, "instant_end_game")) {
-    cGameResults::InstantEndGame(*this);
+    cGameResults::InstantEndGame(s);
   }
   return 0;
 }

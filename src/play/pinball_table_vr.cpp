@@ -89,8 +89,10 @@ void SpawnBeamParticles(cParticleWorld* particles, const VECTOR3& start, const V
 cVRMenuPanel::cVRMenuPanel() = default;
 cVRMenuPanel::~cVRMenuPanel() = default;
 
-uint32_t c_pinballtable::ReadDialogTexel(float u, float v) {
-  return m_vrMenuPanel->dialogTarget != nullptr ? m_vrMenuPanel->dialogTarget->GetPixel(2, u, v, true) : 0u;
+uint32_t c_pinballtable::ReadDialogTexel(float u, float v) { return m_vrMenuPanel->ReadDialogTexel(u, v); }
+
+uint32_t cVRMenuPanel::ReadDialogTexel(float u, float v) const {
+  return dialogTarget != nullptr ? dialogTarget->GetPixel(2, u, v, true) : 0u;
 }
 
 void c_pinballtable::UpdateVRMenuPanel() { m_vrMenuPanel->Update(*this); }

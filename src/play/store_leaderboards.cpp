@@ -52,6 +52,11 @@ void cStoreLeaderboards::RetryTournamentUpload() {
   if (leaderboardUploadReplay != nullptr) leaderboardUploadReplay->Find("Tournament4");
 }
 
+int64_t cStoreLeaderboards::GetLocalBestScore(cVariableTable* variables) {
+  if (variables == nullptr) return 0;
+  return GetLocalLeaderboards()->GetBestScore(variables->Get("LEADERBOARD_TYPE_UPLOAD")->GetString());
+}
+
 int32_t cStoreLeaderboards::GetUploadState(cVariableTable* variables) {
   if (variables == nullptr) return 0;
   return GetLocalLeaderboards()->GetState(variables->Get("LEADERBOARD_TYPE_UPLOAD")->GetString(), 0x04);

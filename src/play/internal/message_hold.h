@@ -14,6 +14,10 @@ class c_pinballtable;
 
 class cMessageHold {
  public:
+  // A message to the screen: run here when RunsHere, else handed to the
+  // main thread in order (nothing once the screen has gone). 0 when
+  // handed over, else the handler's result (1 for no text).
+  int OnMessage(c_pinballtable& s, const char* text);
   // True when a message on this thread runs at once: the main thread, the
   // loading thread's "load_" and "changeNextTableT", and whatever the
   // table load sends on its own thread.

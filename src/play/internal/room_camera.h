@@ -8,10 +8,13 @@
 
 namespace zqv {
 
+class cManCamera;
 class cXControll;
 
 class cRoomCamera {
  public:
+  // Appends the keys of path + ".dat" to the camera's track. Returns 0.
+  static int32_t LoadCameraPath(cManCamera* camera, const char* path);
   // The point of the plane y = height under touch 0 (no touch: the screen's
   // top left) through the saved matrices; a ray parallel to the plane
   // leaves the outputs.

@@ -20,6 +20,8 @@ class CSteamLeaderboardsUploadReplay;
 
 class cStoreLeaderboards {
  public:
+  // The local store's best of the game's board; 0 without the variables.
+  static int64_t GetLocalBestScore(cVariableTable* variables);
   // Makes the four objects (the page at 0, the best score's top 1).
   cStoreLeaderboards();
   ~cStoreLeaderboards();

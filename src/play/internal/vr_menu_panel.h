@@ -20,6 +20,8 @@ struct sVRController;
 
 class cVRMenuPanel {
  public:
+  // The dialog target's texel at (u, v) in 0..1, 0xAABBGGRR; 0 without it.
+  uint32_t ReadDialogTexel(float u, float v) const;
   cVRMenuPanel();
   ~cVRMenuPanel();
   cVRMenuPanel(const cVRMenuPanel&) = delete;
