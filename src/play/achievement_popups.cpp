@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "kernel/kernel.h"
 #include "kernel/text_util.h"
+#include "online/achievements.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "ui/dialog_base.h"
@@ -56,6 +58,13 @@ void cAchievementPopups::Step(float frameTime) {
     queue.pop_front();
   }
   timer = 0.0f;
+}
+
+// The component calls it from its pool worker: never with a screen gone.
+void cAchievementPopups::ClearAchievementCallback() {
+  if (cManAchievement* achievements = GetKernel()->m_achievements) {
+    achievements->SetUnlockCallback([](cAchievementsEX*) {});
+  }
 }
 
 }  // namespace zqv

@@ -7,6 +7,7 @@
 #include "kernel/controll.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "play/internal/game_modes.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 
@@ -50,7 +51,7 @@ void cAnalogNudge::Apply(c_pinballtable& s, sAnalogNudgeTracker& tracker, VECTOR
   VECTOR3 force{0.0f, 0.0f, 0.0f};
   const float elapsed = s.clock != nullptr ? s.clock->GetElapsedTime() : 0.0f;
   if (!Step(tracker, input, elapsed, &force)) return;
-  if (s.campaignMode == 1) {
+  if (s.GetModes().campaignMode == 1) {
     const double weight = (s.variables != nullptr ? s.variables->Get("tuning7value")->GetInt() : 0) * 0.167;
     force = VECTOR3{static_cast<float>(force.x * weight), static_cast<float>(force.y * weight),
                     static_cast<float>(force.z * weight)};

@@ -108,10 +108,7 @@ cBackglass::sBackglassView cBackglass::ComputeBackglassView(const std::string& v
   return view;
 }
 
-void c_pinballtable::DrawSecondaryDisplay(cSyncLoop& loop) {
-  (void)loop;
-  cBackglass::DrawSecondWindow(*this);
-}
+void c_pinballtable::DrawSecondaryDisplay(cSyncLoop& /*loop*/) { cBackglass::DrawSecondWindow(*this); }
 
 void c_pinballtable::RenderBackglass() { cBackglass::Render(*this); }
 

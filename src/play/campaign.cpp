@@ -257,7 +257,9 @@ void cCampaign::UpdateCampaignRewards(c_pinballtable& s, int32_t stage) {
   UpdateCampaignMap(s, stages);
 }
 
-void c_pinballtable::GrantAchievement(const char* name) {
+void c_pinballtable::GrantAchievement(const char* name) { cCampaign::GrantAchievement(name); }
+
+void cCampaign::GrantAchievement(const char* name) {
   cManAchievement* achievements = GetKernel()->m_achievements;
   cAchievementsEX* record = achievements != nullptr && name != nullptr ? achievements->Find(name) : nullptr;
   if (record != nullptr) record->SetProgress(100.0f);

@@ -27,6 +27,11 @@
 #include "online/play_leaderboards.h"
 #include "online/steam_network.h"
 #include "play/internal/game_kinds.h"
+#include "play/internal/game_modes.h"
+#include "play/internal/room_camera.h"
+#include "play/internal/score_box.h"
+#include "play/internal/store_leaderboards.h"
+#include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/segment_display.h"
@@ -177,9 +182,9 @@ void cPlayHud::Update(c_pinballtable& s) {
   UpdateHudOpacity(s);
   UpdateHudCountdown(s);
   ShowControl("campaign_dmd", false);
-  if (s.replayMode != 0) {
+  if (s.GetModes().replayMode != 0) {
     UpdateReplayPanel(s);
-  } else if (s.campaignMode != 0) {
+  } else if (s.GetModes().campaignMode != 0) {
     UpdateCampaignPanel(s, frame);
   } else {
     ShowControl("replay_dialog", false);
@@ -189,7 +194,7 @@ void cPlayHud::Update(c_pinballtable& s) {
 }
 
 void cPlayHud::DrawHudItem(c_pinballtable& s, int32_t item, const std::string& text) {
-  if (s.hudTexts[item] != nullptr) s.hudTexts[item]->Draw(text, false);
+  if (s.GetScoreBox().hudTexts[item] != nullptr) s.GetScoreBox().hudTexts[item]->Draw(text, false);
 }
 
 // The score by the game kind, the ball numbers and the catalogue's lists.
@@ -202,7 +207,7 @@ cPlayHud::sHudFrame cPlayHud::ReadHudFrame(const c_pinballtable& s) const {
   f.gtbTable = ListHas(f.lists->gtbTables, s.tableId);
   f.sep = s.variables->Get("options_dmd_separator")->GetString();
   f.mode = HudInt(s, "options_gamemod_2");
-  if (s.minigameMode == 1) {
+  if (s.GetModes().minigameMode == 1) {
     f.score = HudInt(s, "miniGameModeScore");
   } else if (f.mode != 0 && f.mode != 6) {
     f.score = HudInt(s, "missionPoint");
@@ -257,7 +262,7 @@ void cPlayHud::UpdateHudBallAndTime(c_pinballtable& s, const sHudFrame& f) {
 void cPlayHud::UpdateClassicBallAndTime(c_pinballtable& s, const sHudFrame& f) {
   HudText("ingame_ball", Printf("%02d", f.e));
   HudText("ingame_ball_alt", Printf("%02d", f.e));
-  if (s.networkMode == 0 && s.replayMode == 0 && f.e == f.extra && f.gtbTable &&
+  if (s.GetModes().networkMode == 0 && s.GetModes().replayMode == 0 && f.e == f.extra && f.gtbTable &&
       HudInt(s, "show_gtbinfo_session") == 0) {
     ShowExtraBallInfo(s);
   }
@@ -290,10 +295,10 @@ void cPlayHud::UpdateClassicBallAndTime(c_pinballtable& s, const sHudFrame& f) {
 // The extra balls' explanation, once a session: the game pauses under it.
 void cPlayHud::ShowExtraBallInfo(c_pinballtable& s) {
   if (cDialogBase* info = FindControl("ingame_gtbinfo")) info->QueueEvent("showUpGTBInfo");
-  s.vrPanelIndex = -2;
-  s.vrPanelItem = 0;
-  s.vrPanelState = 3;
-  if (s.camera != nullptr) s.pauseCameraMode = s.camera->GetMode();
+  s.GetVRMenuPanel().vrPanelIndex = -2;
+  s.GetVRMenuPanel().vrPanelItem = 0;
+  s.GetVRMenuPanel().vrPanelState = 3;
+  if (s.camera != nullptr) s.GetRoomCamera().pauseCameraMode = s.camera->GetMode();
   if (s.sound != nullptr) {
     for (int32_t source = 0; source < s.sound->GetEffectSourceCount(); ++source) s.sound->PauseSource(source);
     if (s.sound->GetMusic() != nullptr) s.sound->GetMusic()->Pause();
@@ -312,10 +317,10 @@ void cPlayHud::UpdateHudScoreTexts(c_pinballtable& s, const sHudFrame& f) {
       scoreControl != nullptr ? static_cast<cDialogText*>(scoreControl)->GetFontName() : std::string();
   const bool reelFont = font == "score_em";
   for (int32_t k = 0; k < c_pinballtable::kPlayers; ++k) {
-    if (s.hudTexts[k] == nullptr) continue;
+    if (s.GetScoreBox().hudTexts[k] == nullptr) continue;
     const float shade = reelFont ? 1.0f : 0.0f;
-    s.hudTexts[k]->SetBackground(shade, shade, shade);
-    s.hudTexts[k]->SetFont(font);
+    s.GetScoreBox().hudTexts[k]->SetBackground(shade, shade, shade);
+    s.GetScoreBox().hudTexts[k]->SetFont(font);
   }
   if (reelFont) {
     StepReels(reels, f.score, n);
@@ -323,7 +328,7 @@ void cPlayHud::UpdateHudScoreTexts(c_pinballtable& s, const sHudFrame& f) {
     HudText("ingame_score", text);
     HudText("ingame_score_alt", text);
     // A box with one score window shows the current player there.
-    const int64_t first = s.segmentMeshes[1] == nullptr ? f.score : s.hudCounters[0];
+    const int64_t first = s.GetScoreBox().segmentMeshes[1] == nullptr ? f.score : s.hudCounters[0];
     DrawHudItem(s, 0, FormatNumberGrouped(first, n, ""));
     for (int32_t k = 1; k < c_pinballtable::kPlayers; ++k)
       DrawHudItem(s, k, FormatNumberGrouped(s.hudCounters[k], n, ""));
@@ -341,7 +346,7 @@ void cPlayHud::UpdateHudScoreTexts(c_pinballtable& s, const sHudFrame& f) {
     HudText("ingame_score_alt", text);
     alpha = blinkPhase < 0.5f ? 1.0f : 0.0f;
   }
-  if (s.hudTexts[0] != nullptr) s.hudTexts[0]->SetAlpha(alpha);
+  if (s.GetScoreBox().hudTexts[0] != nullptr) s.GetScoreBox().hudTexts[0]->SetAlpha(alpha);
   for (int32_t k = 0; k < c_pinballtable::kPlayers; ++k)
     DrawHudItem(s, k, FormatNumberGrouped(s.hudCounters[k], n, f.sep));
   UpdateHudHighAndCredit(s, f, n);
@@ -354,31 +359,32 @@ void cPlayHud::UpdateHudScoreTexts(c_pinballtable& s, const sHudFrame& f) {
 void cPlayHud::UpdateHudHighAndCredit(c_pinballtable& s, const sHudFrame& f, int32_t n) {
   cObjectEntry* box = s.objects != nullptr ? s.objects->Search("dmd") : nullptr;
   const bool hasCredit = box != nullptr && box->FindMesh("dmd_credit", nullptr) != nullptr;
-  for (int32_t k = kBlockHigh; k <= kBlockBall; ++k) SetLabelVisible(s.segmentMeshes[k], 0);
+  for (int32_t k = kBlockHigh; k <= kBlockBall; ++k) SetLabelVisible(s.GetScoreBox().segmentMeshes[k], 0);
   auto creditLine = [&](int32_t value) {
     char text[128];
     std::snprintf(text, sizeof(text), "0%s^!0^0%02d%s^!00^0%d", f.sep.c_str(), value, f.sep.c_str(), f.left);
     return (n == 8 ? std::string("0") : std::string()) + text;
   };
-  const int64_t best = s.leaderboardBestScore != nullptr ? s.leaderboardBestScore->bestScore : 0;
+  const int64_t best =
+      s.GetLeaderboards().leaderboardBestScore != nullptr ? s.GetLeaderboards().leaderboardBestScore->bestScore : 0;
   const int32_t kHighItem = 4;
   if (hasCredit) {
     if (f.mode == 0 || f.mode == 6) {
       if (f.e == f.last && f.gtbTable) {
-        SetLabelVisible(s.segmentMeshes[kBlockGtbUp], 1);
+        SetLabelVisible(s.GetScoreBox().segmentMeshes[kBlockGtbUp], 1);
       } else if (f.e == f.extra && f.gtbTable) {
-        SetLabelVisible(s.segmentMeshes[kBlockGtbDown], 1);
+        SetLabelVisible(s.GetScoreBox().segmentMeshes[kBlockGtbDown], 1);
       } else if (f.started) {
-        SetLabelVisible(s.segmentMeshes[kBlockBall], 1);
+        SetLabelVisible(s.GetScoreBox().segmentMeshes[kBlockBall], 1);
       }
     }
     DrawHudItem(s, kHighItem, FormatNumberGrouped(best, n, f.sep));
-    SetLabelVisible(s.segmentMeshes[kBlockHigh], 1);
+    SetLabelVisible(s.GetScoreBox().segmentMeshes[kBlockHigh], 1);
     return;
   }
   std::string text;
   auto show = [&s](std::initializer_list<int32_t> blocks) {
-    for (int32_t block : blocks) SetLabelVisible(s.segmentMeshes[block], 1);
+    for (int32_t block : blocks) SetLabelVisible(s.GetScoreBox().segmentMeshes[block], 1);
   };
   if (f.e == f.last && f.gtbTable) {
     text = creditLine(HudInt(s, "dmd_sensor_add") / 3);
@@ -403,10 +409,11 @@ void cPlayHud::UpdateHudHighAndCredit(c_pinballtable& s, const sHudFrame& f, int
 
 // The item pictures onto the score box.
 void cPlayHud::PaintHudScoreBox(c_pinballtable& s) {
-  for (int32_t k = 0; k < c_pinballtable::kHudTexts; ++k) {
-    cTexture* texture = s.hudTexts[k] != nullptr ? s.hudTexts[k]->GetTexture() : nullptr;
-    if (s.segmentMeshes[k] != nullptr) s.segmentMeshes[k]->SetTexture(0, texture);
-    if (s.segmentMirrorMeshes[k] != nullptr) s.segmentMirrorMeshes[k]->SetTexture(0, texture);
+  for (int32_t k = 0; k < cScoreBox::kHudTexts; ++k) {
+    cTexture* texture = s.GetScoreBox().hudTexts[k] != nullptr ? s.GetScoreBox().hudTexts[k]->GetTexture() : nullptr;
+    if (s.GetScoreBox().segmentMeshes[k] != nullptr) s.GetScoreBox().segmentMeshes[k]->SetTexture(0, texture);
+    if (s.GetScoreBox().segmentMirrorMeshes[k] != nullptr)
+      s.GetScoreBox().segmentMirrorMeshes[k]->SetTexture(0, texture);
   }
 }
 
@@ -455,7 +462,7 @@ void cPlayHud::ShowDisplayPicture(const sHudFrame& f, bool lcd) {
 
 // The minigame's camera number or the table camera's label.
 void cPlayHud::UpdateHudCameraLabel(c_pinballtable& s) {
-  if (s.minigameMode == 1) {
+  if (s.GetModes().minigameMode == 1) {
     ShowControl("retro_dmd", false);
     ShowControl("real_dmd", false);
     ShowControl("real_lcd", false);
@@ -469,16 +476,17 @@ void cPlayHud::UpdateHudCameraLabel(c_pinballtable& s) {
 // alone, the next score to beat from the store's top of the board.
 void cPlayHud::UpdateHudPlayers(c_pinballtable& s, const sHudFrame& f) {
   ShowControl("top100_info", false);
-  ShowControl("network_info", s.networkMode != 0 || f.playerNumber > 0);
-  const bool multiPlayer = s.networkMode == 0 && f.playerNumber > 0;
-  if (!multiPlayer && ((s.replayMode == 0 && s.networkMode == 0) || s.minigameMode == 1) &&
+  ShowControl("network_info", s.GetModes().networkMode != 0 || f.playerNumber > 0);
+  const bool multiPlayer = s.GetModes().networkMode == 0 && f.playerNumber > 0;
+  if (!multiPlayer &&
+      ((s.GetModes().replayMode == 0 && s.GetModes().networkMode == 0) || s.GetModes().minigameMode == 1) &&
       HudInt(s, "options_dmdreal") > 0) {
     UpdateNextScoreToBeat(s, f);
   }
   ShowControl("tilt", HudInt(s, "eTilt") == 1 && s.clock->GetCountdownState(0) != 3);
   const int32_t cur = f.currentPlayer + 1;
   const int32_t count = f.playerNumber + 1;
-  if (FindControl("network_info", DIALOG_TYPE_TEXT) != nullptr && s.networkMode == 0) {
+  if (FindControl("network_info", DIALOG_TYPE_TEXT) != nullptr && s.GetModes().networkMode == 0) {
     if (f.playerNumber <= 0) {
       ShowControl("ingame_next_player", false);
       ShowControl("network_info", false);
@@ -507,7 +515,7 @@ void cPlayHud::UpdateHudPlayers(c_pinballtable& s, const sHudFrame& f) {
 }
 
 void cPlayHud::UpdateNextScoreToBeat(c_pinballtable& s, const sHudFrame& f) {
-  const CSteamLeaderboardsTOP100* top = s.leaderboardTop100;
+  const CSteamLeaderboardsTOP100* top = s.GetLeaderboards().leaderboardTop100;
   if (top == nullptr || top->state != LEADERBOARD_DONE || top->entries.empty()) return;
   const int32_t count = static_cast<int32_t>(top->entries.size());
   const int32_t own = top->ownIndex;

@@ -7,7 +7,6 @@
 #include "draw2d/line_batch.h"
 #include "draw2d/sprite_manager.h"
 #include "effects/effect_chain.h"
-#include "effects/particle_world.h"
 #include "fs/mem_file.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
@@ -18,21 +17,26 @@
 #include "gfx/texture_manager.h"
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
-#include "kernel/sleep.h"
 #include "kernel/sync_loop.h"
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "online/achievements.h"
-#include "online/leaderboard_page.h"
-#include "online/play_leaderboards.h"
 #include "online/steam_network.h"
 #include "play/internal/achievement_popups.h"
 #include "play/internal/analog_nudge.h"
 #include "play/internal/backglass.h"
 #include "play/internal/command_line_start.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/hud.h"
+#include "play/internal/menu_return.h"
 #include "play/internal/menu_step.h"
+#include "play/internal/message_hold.h"
+#include "play/internal/room_camera.h"
+#include "play/internal/room_particles.h"
+#include "play/internal/score_box.h"
+#include "play/internal/store_leaderboards.h"
+#include "play/internal/ui_refresh_queue.h"
 #include "play/internal/vr_menu_panel.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
@@ -60,21 +64,6 @@ void SetUniformIfPresent(cShader* shader, const char* name, const float* values,
   }
 }
 
-cParticleWorld* MakeParticleWorld(int32_t slots, cManTexture* textures, cManShader* shaders) {
-  auto* world = new cParticleWorld();
-  world->Init(slots);
-  if (textures != nullptr) world->m_textures[0] = textures->Get("texture/", "dust", 0, 1, false);
-  if (shaders != nullptr) world->m_shader = shaders->GetShader("shader/", "pointsprite", 1);
-  return world;
-}
-
-void DeleteParticleWorld(cParticleWorld*& world) {
-  if (world == nullptr) return;
-  world->Destroy();
-  delete world;
-  world = nullptr;
-}
-
 void DeleteEffectChain(cEffectChain*& chain) {
   if (chain == nullptr) return;
   chain->Release();
@@ -96,7 +85,13 @@ c_pinballtable::c_pinballtable(const char* name)
       m_popups(std::make_unique<cAchievementPopups>()),
       m_vrMenuPanel(std::make_unique<cVRMenuPanel>()),
       m_analogNudge(std::make_unique<cAnalogNudge>()),
-      m_backglass(std::make_unique<cBackglass>()) {
+      m_backglass(std::make_unique<cBackglass>()),
+      m_uiRefreshQueue(std::make_unique<cUIRefreshQueue>()),
+      m_messageHold(std::make_unique<cMessageHold>()),
+      m_menuReturn(std::make_unique<cMenuReturn>()),
+      m_modes(std::make_unique<cGameModes>()),
+      m_roomCamera(std::make_unique<cRoomCamera>()),
+      m_scoreBox(std::make_unique<cScoreBox>()) {
   fade.SetFrom(0.0f, 0.0f, 0.0f, 0.0f);
   fade.SetTo(0.0f, 0.0f, 0.0f, 1.0f);
   fade.Reset();
@@ -136,23 +131,13 @@ c_pinballtable::c_pinballtable(const char* name)
     SetUniformIfPresent(box, "Gamma", &gamma, 1);
   }
 
-  dustParticles = MakeParticleWorld(400, textures, shaders);
-  effectParticles = MakeParticleWorld(1000, textures, shaders);
-  effectParticles->m_update = &c_pinballtable::MoveEffectParticle;
-  leaderboardDownload = new CSteamLeaderboardsDownload();
-  leaderboardDownload->name = "leaderboards";
-  leaderboardDownload->setPage(0);
-  leaderboardBestScore = new CSteamLeaderboardsBestScore();
-  leaderboardBestScore->top = 1;
-  leaderboardTop100 = new CSteamLeaderboardsTOP100();
-  leaderboardUploadReplay = new CSteamLeaderboardsUploadReplay();
+  m_particles = std::make_unique<cRoomParticles>(textures, shaders);
+  m_leaderboards = std::make_unique<cStoreLeaderboards>();
   AttachNetwork(GetSteamNetwork());
 }
 
 c_pinballtable::~c_pinballtable() {
-  *m_alive = false;
-  m_closing = true;
-  while (m_fadeWaiters.load() > 0) SleepMs(1);
+  m_menuReturn->Close();
   FreeOwned();
   if (artworkEditor != nullptr) {
     artworkEditor->Release();
@@ -167,21 +152,13 @@ c_pinballtable::~c_pinballtable() {
 
 void c_pinballtable::FreeOwned() {
   if (table != nullptr) table->waitPhysicsIdle();
-  cPlayHud::DeleteSegmentDisplays(*this);
+  m_scoreBox->DeleteSegmentDisplays();
   // The artwork editor writes its layers back onto the table it holds.
   if (artworkEditor != nullptr) artworkEditor->Release();
   table.reset();
-  DeleteParticleWorld(dustParticles);
-  DeleteParticleWorld(effectParticles);
+  m_particles->Free();
   // Their pending store calls unregister with them.
-  delete leaderboardDownload;
-  leaderboardDownload = nullptr;
-  delete leaderboardBestScore;
-  leaderboardBestScore = nullptr;
-  delete leaderboardTop100;
-  leaderboardTop100 = nullptr;
-  delete leaderboardUploadReplay;
-  leaderboardUploadReplay = nullptr;
+  m_leaderboards->Free();
 }
 
 bool c_pinballtable::HasFrameComponents() const {
@@ -195,13 +172,14 @@ int c_pinballtable::Init() { return HasFrameComponents() && sound != nullptr ? 1
 int c_pinballtable::Enter() {
   if (!HasFrameComponents()) return 0;
   if (device->GetRenderState(28) != 0) {
-    dialogTarget = renderTargets != nullptr ? renderTargets->Search("dialog") : nullptr;
-    const bool plainGame = campaignMode == 0 && storyMode == 0 && replayMode == 0 && networkMode == 0 &&
-                           tournamentMode == 0 && zombieMode == 0 && minigameMode == 0;
+    m_vrMenuPanel->dialogTarget = renderTargets != nullptr ? renderTargets->Search("dialog") : nullptr;
+    const cGameModes& m = *m_modes;
+    const bool plainGame = m.campaignMode == 0 && m.storyMode == 0 && m.replayMode == 0 && m.networkMode == 0 &&
+                           m.tournamentMode == 0 && m.zombieMode == 0 && m.minigameMode == 0;
     if (plainGame) {
-      vrPanelItem = 0;
-      vrPanelIndex = -2;
-      vrPanelState = 1;
+      m_vrMenuPanel->vrPanelItem = 0;
+      m_vrMenuPanel->vrPanelIndex = -2;
+      m_vrMenuPanel->vrPanelState = 1;
     }
   }
   // The headset's option page is offered only with a headset.
@@ -240,11 +218,11 @@ int c_pinballtable::Leave() {
        {"disableAchievements", "missionPoint", "DMD_BALL_SCORE_TEST", "DMD_BALL_SCORE", "DMD_BALL_SCORE[0]", "eTilt"}) {
     SetVariableInt(variables, name, 0);
   }
-  if (minigameMode == 1) {
+  if (GetModes().minigameMode == 1) {
     if (cDialogBase* menu = FindControl("minigame_bottom_menu")) menu->RunEvent("backToMiniGame");
   }
-  ClearModeFlags();
-  minigameActive = 0;
+  m_modes->ClearModeFlags();
+  GetModes().minigameActive = 0;
   // The minigame and network starts hide PLAY; the next table offers it again.
   ShowControl("ingame_button_play", true);
   tableId.clear();
@@ -259,7 +237,7 @@ int c_pinballtable::Leave() {
   if (table != nullptr) table->unload();
   cPlayHud::DropDisplayPictures();
   if (textures != nullptr && textures->Lookup("gamelogo") != nullptr) textures->ClearUpByName("gamelogo");
-  cPlayHud::DeleteSegmentDisplays(*this);
+  m_scoreBox->DeleteSegmentDisplays();
   DeleteEffectChain(glowEffects);
   ClearUIRefreshQueue();
   if (sound != nullptr && sound->GetMusic() != nullptr) sound->GetMusic()->Stop();
@@ -285,12 +263,7 @@ int c_pinballtable::Leave() {
   return 1;
 }
 
-// The component calls it from its pool worker: never with a screen gone.
-void c_pinballtable::ClearAchievementCallback() {
-  if (cManAchievement* achievements = GetKernel()->m_achievements) {
-    achievements->SetUnlockCallback([](cAchievementsEX*) {});
-  }
-}
+void c_pinballtable::ClearAchievementCallback() { cAchievementPopups::ClearAchievementCallback(); }
 
 int c_pinballtable::Exit() {
   ClearAchievementCallback();
@@ -298,49 +271,11 @@ int c_pinballtable::Exit() {
   return 1;
 }
 
-void c_pinballtable::ClearModeFlags() {
-  campaignMode = storyMode = replayMode = networkMode = tournamentMode = zombieMode = minigameMode = 0;
-}
-
-void c_pinballtable::QueueUIRefresh(int32_t code) {
-  cXScopedLock guard(m_uiRefreshLock);
-  uiRefreshQueue.push_back(code);
-}
-
-size_t c_pinballtable::GetUIRefreshCount() {
-  cXScopedLock guard(m_uiRefreshLock);
-  return uiRefreshQueue.size();
-}
-
-void c_pinballtable::DrainUIRefreshQueue() {
-  for (;;) {
-    int32_t code = 0;
-    {
-      cXScopedLock guard(m_uiRefreshLock);
-      if (uiRefreshQueue.empty()) return;
-      code = uiRefreshQueue.front();
-      uiRefreshQueue.pop_front();
-    }
-    // Outside the lock: the refresh may queue codes or drain again.
-    RefreshUI(code);
-  }
-}
-
-void c_pinballtable::ClearUIRefreshQueue() {
-  cXScopedLock guard(m_uiRefreshLock);
-  uiRefreshQueue.clear();
-}
-
-void c_pinballtable::MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt) {
-  current.position = current.position.Add(current.velocity.Scale(dt));
-  current.life -= dt;
-  current.rotation += current.spin * dt;
-  const float left = initial.life > 0.0f ? current.life / initial.life : 0.0f;
-  current.size = initial.size * left;
-  // Red and alpha full, green from the life left, blue none.
-  const uint32_t green = static_cast<uint32_t>(static_cast<int32_t>(50.0f * left)) & 0xFFu;
-  current.colour = 0xFF0000FFu | (green << 8);
-}
+void c_pinballtable::QueueUIRefresh(int32_t code) { m_uiRefreshQueue->Queue(code); }
+size_t c_pinballtable::GetUIRefreshCount() { return m_uiRefreshQueue->Count(); }
+void c_pinballtable::DrainUIRefreshQueue() { m_uiRefreshQueue->Drain(*this); }
+void c_pinballtable::ClearUIRefreshQueue() { m_uiRefreshQueue->Clear(); }
+void c_pinballtable::RunHeldMessages() { m_messageHold->RunHeld(*this); }
 
 int8_t c_pinballtable::DecimalDigit(int64_t value, int32_t position) {
   static constexpr int64_t kPowers[11] = {1,       10,       100,       1000,       10000,      100000,

@@ -6,18 +6,14 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "draw2d/screen_fade.h"
 #include "kernel/event_control.h"
-#include "kernel/locks.h"
 #include "math/matrix.h"
 #include "table/table_codes.h"
 
@@ -46,10 +42,12 @@ class cAchievementPopups;
 class cVRMenuPanel;
 class cAnalogNudge;
 class cBackglass;
+class cUIRefreshQueue;
+class cMessageHold;
+class cMenuReturn;
 struct sAnalogNudgeTracker;
 class cRivovidTable;
 class cTexture;
-class cParticleWorld;
 class cRenderTarget;
 class cEffectChain;
 class cMesh;
@@ -59,13 +57,13 @@ class iOptionTarget;
 class cSemaphore;
 class ArtworkEditorHolder;
 class c7Segment;
-class CSteamLeaderboardsDownload;
-class CSteamLeaderboardsBestScore;
-class CSteamLeaderboardsTOP100;
-class CSteamLeaderboardsUploadReplay;
+class cStoreLeaderboards;
+class cGameModes;
+class cRoomCamera;
+class cRoomParticles;
+class cScoreBox;
 class CSteamNetwork;
 class DataStream;
-struct sParticleDesc;
 struct sTableCatalogueLists;
 struct cSyncLoop;
 
@@ -96,8 +94,6 @@ class c_pinballtable : public iBaseEventEntry {
  public:
   // Leaderboard types run from 0 to this.
   static constexpr int32_t kLastLeaderboardType = 21;
-  static constexpr int32_t kSegmentMeshes = 14;
-  static constexpr int32_t kHudTexts = 7;
   static constexpr int32_t kPlayers = 4;
   static constexpr int32_t kAchievementLists = 10;
 
@@ -183,8 +179,6 @@ class c_pinballtable : public iBaseEventEntry {
   // The achievements' unlock callback: records without a store id become
   // pop-ups. Any thread.
   void QueueAchievementPopup(const std::string& storeId, const std::string& displayName);
-  // The effect particles' motion over one step of dt.
-  static void MoveEffectParticle(const sParticleDesc& initial, sParticleDesc& current, float dt);
 
   // --- table loading ---
   // The fourteen segment panel meshes of the "dmd" model, in order.
@@ -212,10 +206,8 @@ class c_pinballtable : public iBaseEventEntry {
   // The point of the plane y = height under touch 0 (no touch: the screen's
   // top left); a ray parallel to the plane leaves the outputs.
   void TouchToTablePlane(float* x, float* z, float height);
-  // The same from a position in screen units (0..1, top left) and the saved
-  // inverse view and projection (row vectors).
-  static void PickTablePlane(float u, float v, float height, const float* inverseView, const float* projection,
-                             float* x, float* z);
+  // The preview, room view and camera window state and the pick matrices.
+  cRoomCamera& GetRoomCamera() { return *m_roomCamera; }
 
   // A binding's name into a button's two labels or a text control; the Add
   // forms put it on a new line under what the label shows.
@@ -295,10 +287,6 @@ class c_pinballtable : public iBaseEventEntry {
   uint8_t menuOpen = 0;
   // How far the menu blur has faded in, 0..1.
   float menuBlurAmount = 0.0f;
-  // The camera's inverse view and projection before this frame's table
-  // update, for picking on the screen.
-  float pickInverseView[16] = {};
-  float pickProjection[16] = {};
   // The HUD and the in-game menu step, each with the state it keeps.
   const cPlayHud& GetHud() const { return *m_hud; }
   const cInGameMenuStep& GetMenuStep() const { return *m_menuStep; }
@@ -327,8 +315,9 @@ class c_pinballtable : public iBaseEventEntry {
   void UpdateVRMenuPanel();
   // Its body in the table's world, at the frame's safe point.
   void PlaceVRMenuPanel();
-  // The laser beams of the VR menu panel, made by its first update.
-  std::unique_ptr<cLineBatch> vrLaserBatch;
+  // The VR menu panel with its entry, item and state, its laser beams and
+  // the dialog target it shows.
+  cVRMenuPanel& GetVRMenuPanel() { return *m_vrMenuPanel; }
   // The table scene into the current target: the table's render pass
   // (tests put a scene of their own here).
   virtual void RenderTableScene();
@@ -351,35 +340,19 @@ class c_pinballtable : public iBaseEventEntry {
 
   // --- the screen's own ---
   std::unique_ptr<cRivovidTable> table;
-  cParticleWorld* dustParticles = nullptr;    // 400 slots, stepped by the room's dust
-  cParticleWorld* effectParticles = nullptr;  // 1000 slots, MoveEffectParticle
+  // The room's dust and the effects.
+  cRoomParticles& GetParticles() { return *m_particles; }
   cScreenFade fade;
-  std::array<cMesh*, kSegmentMeshes> segmentMeshes{};
-  std::array<cMesh*, kSegmentMeshes> segmentMirrorMeshes{};
-  // Made by the segment displays of the table load (null until then).
-  std::array<c7Segment*, kHudTexts> hudTexts{};
+  // The segment score box's items and meshes.
+  cScoreBox& GetScoreBox() { return *m_scoreBox; }
   cEffectChain* glowEffects = nullptr;
-  int32_t eyePositionEdited = 0;
   std::string tableId;
-  uint8_t cameraPreviewActive = 0;
-  // A room view aimed the camera: the waiting table's camera step leaves it
-  // until the menu closes, a preview starts or a game takes the camera.
-  uint8_t roomViewShown = 0;
   // The catalogue lists the HUD reads (digit counts, GTB tables); null: the game's.
   const sTableCatalogueLists* hudLists = nullptr;
-  int16_t vrPanelIndex = -1;
-  int32_t vrPanelItem = 0;
-  int32_t vrPanelState = 1;
   int32_t menuDevicePrefer = 0;
-  int32_t campaignMode = 0;
-  int32_t storyMode = 0;
-  int32_t replayMode = 0;
-  int32_t networkMode = 0;
-  int32_t tournamentMode = 0;
-  int32_t zombieMode = 0;
-  int32_t minigameMode = 0;
-  int32_t minigameActive = 0;
-  std::string minigameId;
+  // The kind of game that runs: its flags and the minigame's id.
+  cGameModes& GetModes() { return *m_modes; }
+  const cGameModes& GetModes() const { return *m_modes; }
   uint8_t tableLoaded = 0;
   uint8_t refreshAfterFrame = 0;
   std::array<int32_t, kPlayers> hudCounters{};
@@ -387,8 +360,7 @@ class c_pinballtable : public iBaseEventEntry {
   std::array<std::vector<std::string>, kAchievementLists> modeAchievements;
   // The store's leaderboard objects, owned: the constructor makes them,
   // Exit and the destructor free them; a step that finds one null skips.
-  CSteamLeaderboardsDownload* leaderboardDownload = nullptr;
-  CSteamLeaderboardsTOP100* leaderboardTop100 = nullptr;
+  cStoreLeaderboards& GetLeaderboards() { return *m_leaderboards; }
   ArtworkEditorHolder* artworkEditor = nullptr;
   // The table's artwork render hooks (set by "init_artwork"); the two
   // integers are ignored, and nothing runs unless the editor is open.
@@ -399,24 +371,12 @@ class c_pinballtable : public iBaseEventEntry {
   cEffectChain* menuBlurEffects = nullptr;
 
  private:
-  int32_t pauseCameraMode = 0;                                  // the camera mode the pause menu goes back to
-  CSteamLeaderboardsBestScore* leaderboardBestScore = nullptr;  // owned, as the other leaderboard objects
-
   // The minigame's cabinet artwork, the campaign's messages (always 1):
   // steps of other parts that the load and the messages call.
   virtual void LoadMinigameArtwork();
   virtual int OnCampaignMessage(const char* text);
   // The cabinet head into the current window and target.
   void RenderBackglass();
-  // The minigame hand-over, on the main thread (the caller waits): makes
-  // the minigame, tells it its type and starts it.
-  void startMinigame();
-  // "EVENT_BACK_TO_MENU": fades to black and returns to the menu once the
-  // fade has ended.
-  void BackToMenu();
-  // The return's main-thread part: the exit script, the switch to "menu"
-  // and, when started with "skipmenu", the main window closed.
-  void ReturnToMenu();
   void ClearAchievementCallback();
   // The tables whose play time can earn a bonus ball.
   bool HasGameTimeBonus() const;
@@ -439,12 +399,9 @@ class c_pinballtable : public iBaseEventEntry {
   void DrawVelocity();
   cManRenderTarget* renderTargets = nullptr;
   cManFont* fonts = nullptr;
-  cRenderTarget* dialogTarget = nullptr;  // "dialog" while VR renders; not owned
   // The minigame view's markers were looked for and missing (logged once).
   uint8_t minigameViewMissing = 0;
   std::array<int32_t, kPlayers> playerBallScore{};
-  CSteamLeaderboardsUploadReplay* leaderboardUploadReplay = nullptr;
-  float freeCamera[5] = {-1.0f, 180.0f, -202.0f, 145.0f, -0.5f};
 
   friend class cPlayHud;
   friend class cInGameMenuStep;
@@ -461,9 +418,9 @@ class c_pinballtable : public iBaseEventEntry {
   friend class cNetworkTurns;
   friend class cMinigameView;
   friend class cMessageGroups;
+  friend class cMessageHold;
 
   bool HasFrameComponents() const;
-  void ClearModeFlags();
   // Deletes what the screen owns for the process' life.
   void FreeOwned();
   // The local player's position in a network game; -1 without a lobby.
@@ -471,16 +428,6 @@ class c_pinballtable : public iBaseEventEntry {
 
   // The message handler proper, on the thread it must run on.
   int HandleMessage(const char* text);
-  // True when a message on this thread runs at once: the main thread, the
-  // loading thread's "load_" and "changeNextTableT", and whatever the
-  // table load sends on its own thread.
-  bool RunsHere(const char* text) const;
-  // A message another thread sent, on the main thread: run now, or held
-  // while the physics step is out (and behind messages held before it).
-  void RunOrHoldMessage(const std::string& text);
-
-  // The thread that runs LoadTable while it runs.
-  std::atomic<std::thread::id> m_loaderThread{};
 
   cDMD* m_display = nullptr;
   std::unique_ptr<cPlayHud> m_hud;
@@ -490,20 +437,19 @@ class c_pinballtable : public iBaseEventEntry {
   std::unique_ptr<cVRMenuPanel> m_vrMenuPanel;
   std::unique_ptr<cAnalogNudge> m_analogNudge;
   std::unique_ptr<cBackglass> m_backglass;
-
-  cXCriticalSection m_uiRefreshLock;
-  std::deque<int32_t> uiRefreshQueue;
+  std::unique_ptr<cUIRefreshQueue> m_uiRefreshQueue;
+  // Where messages run, and those held while the physics step is out.
+  std::unique_ptr<cMessageHold> m_messageHold;
+  // "EVENT_BACK_TO_MENU"'s fade and the token the workers and handlers check.
+  std::unique_ptr<cMenuReturn> m_menuReturn;
+  std::unique_ptr<cStoreLeaderboards> m_leaderboards;
+  std::unique_ptr<cGameModes> m_modes;
+  std::unique_ptr<cRoomCamera> m_roomCamera;
+  std::unique_ptr<cRoomParticles> m_particles;
+  std::unique_ptr<cScoreBox> m_scoreBox;
 
   size_t m_lastGamepadCount = 0;
   size_t m_lastStoreControllerCount = 0;
-
-  // The fade wait's worker: the destructor stops and waits for it, and a
-  // completion that comes after the screen has gone does nothing.
-  std::atomic<int32_t> m_fadeWaiters{0};
-  std::atomic<bool> m_closing{false};
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-  // Messages from other threads that came while the physics step was out.
-  std::vector<std::string> m_heldMessages;
 };
 
 // Replaces the texture's image in place by the image of that name in the

@@ -1,21 +1,24 @@
-// The play screen's side of camera paths and the touch picking on the
-// table's plane.
+// The play screen's side of camera paths and the room camera's touch
+// picking on the table's plane.
 #include <cmath>
 #include <string>
 
 #include "kernel/controll.h"
 #include "play/camera_path.h"
+#include "play/internal/room_camera.h"
 #include "play/pinball_table.h"
 
 namespace zqv {
 
-int32_t c_pinballtable::LoadCameraPath(const char* path) {
+int32_t c_pinballtable::LoadCameraPath(const char* path) { return cRoomCamera::LoadCameraPath(camera, path); }
+
+int32_t cRoomCamera::LoadCameraPath(cManCamera* camera, const char* path) {
   if (path != nullptr) ReadCameraPath(std::string(path) + ".dat", camera);
   return 0;
 }
 
-void c_pinballtable::PickTablePlane(float u, float v, float height, const float* inverseView, const float* projection,
-                                    float* x, float* z) {
+void cRoomCamera::PickTablePlane(float u, float v, float height, const float* inverseView, const float* projection,
+                                 float* x, float* z) {
   const float* V = inverseView;
   const float nx = static_cast<float>((2.0 * u - 1.0) / static_cast<double>(projection[0]));
   const float ny = static_cast<float>((1.0 - 2.0 * v) / static_cast<double>(projection[5]));
@@ -33,7 +36,7 @@ void c_pinballtable::PickTablePlane(float u, float v, float height, const float*
   *z = V[14] + t * d[2];
 }
 
-void c_pinballtable::TouchToTablePlane(float* x, float* z, float height) {
+void cRoomCamera::TouchToTablePlane(cXControll* input, float* x, float* z, float height) const {
   float u = 0.0f;
   float v = 0.0f;
   if (input == nullptr || !input->GetTouchPosition(0, &u, &v)) {
@@ -41,6 +44,10 @@ void c_pinballtable::TouchToTablePlane(float* x, float* z, float height) {
     v = 0.0f;
   }
   PickTablePlane(u, v, height, pickInverseView, pickProjection, x, z);
+}
+
+void c_pinballtable::TouchToTablePlane(float* x, float* z, float height) {
+  m_roomCamera->TouchToTablePlane(input, x, z, height);
 }
 
 }  // namespace zqv

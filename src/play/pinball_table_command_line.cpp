@@ -113,8 +113,10 @@ void cCommandLineStart::Run(const cXKernel& switches, float frameTime) {
   timer = 0.0f;
 }
 
-void c_pinballtable::StartFromCommandLine(float frameTime) {
-  if (cXKernel* kernel = GetKernel()) m_commandLineStart->Run(*kernel, frameTime);
+void c_pinballtable::StartFromCommandLine(float frameTime) { m_commandLineStart->Step(frameTime); }
+
+void cCommandLineStart::Step(float frameTime) {
+  if (cXKernel* kernel = GetKernel()) Run(*kernel, frameTime);
 }
 
 }  // namespace zqv

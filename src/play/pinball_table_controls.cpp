@@ -16,6 +16,9 @@
 #include "online/play_leaderboards.h"
 #include "platform/store_client.h"
 #include "play/internal/control_messages.h"
+#include "play/internal/game_modes.h"
+#include "play/internal/room_camera.h"
+#include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "sound/sound_manager.h"
@@ -406,23 +409,23 @@ void cControlMessages::RefreshModeProgressBars(const c_pinballtable& s) {
 
 void cControlMessages::OnPlayButton(c_pinballtable& s) {
   s.hudCounters.fill(0);
-  if (s.networkMode == 1) {
+  if (s.GetModes().networkMode == 1) {
     OpenGame(true);
     s.SendToSelf("startNetworkGame");
   }
-  if (s.replayMode != 0 || s.tournamentMode != 0) {
+  if (s.GetModes().replayMode != 0 || s.GetModes().tournamentMode != 0) {
     OpenGame(true);
     s.SendToSelf("startTournementGame");
-  } else if (s.storyMode != 0) {
+  } else if (s.GetModes().storyMode != 0) {
     OpenGame(true);
     s.SendToSelf("startStoryGame");
-  } else if (s.minigameMode != 0) {
+  } else if (s.GetModes().minigameMode != 0) {
     OpenGame(false);
     s.SendToSelf("startMiniGameGame");
-  } else if (s.campaignMode != 0) {
+  } else if (s.GetModes().campaignMode != 0) {
     OpenGame(true);
     s.SendToSelf("startCampaignGame");
-  } else if (s.zombieMode != 0) {
+  } else if (s.GetModes().zombieMode != 0) {
     OpenGame(true);
     s.SendToSelf("startZombieGame");
   } else {
@@ -432,15 +435,15 @@ void cControlMessages::OnPlayButton(c_pinballtable& s) {
 
 void cControlMessages::OnPlayFromMenu(c_pinballtable& s) {
   const char* start = nullptr;
-  if (s.networkMode == 1) {
+  if (s.GetModes().networkMode == 1) {
     start = "startNetworkGame";
-  } else if (s.replayMode != 0 || s.tournamentMode != 0) {
+  } else if (s.GetModes().replayMode != 0 || s.GetModes().tournamentMode != 0) {
     start = "startTournementGame";
-  } else if (s.storyMode != 0) {
+  } else if (s.GetModes().storyMode != 0) {
     start = "startStoryGame";
-  } else if (s.zombieMode != 0) {
+  } else if (s.GetModes().zombieMode != 0) {
     start = "startZombieGame";
-  } else if (s.campaignMode != 0) {
+  } else if (s.GetModes().campaignMode != 0) {
     start = "startCampaignGame";
   }
   if (start != nullptr) {
@@ -454,10 +457,10 @@ void cControlMessages::OnPlayFromMenu(c_pinballtable& s) {
 }
 
 void cControlMessages::CloseGameTimeInfo(c_pinballtable& s) {
-  s.vrPanelIndex = -1;
+  s.GetVRMenuPanel().vrPanelIndex = -1;
   s.QueueUIRefresh(UI_REFRESH_GAME_TIME_INFO_CLOSED);
-  s.vrPanelItem = 0;
-  s.vrPanelState = 0;
+  s.GetVRMenuPanel().vrPanelItem = 0;
+  s.GetVRMenuPanel().vrPanelState = 0;
   if (s.table != nullptr) s.table->onAction(TABLE_ACTION_RUN_STATE, 2);
   ShowControl("countdown", false);
   if (s.table != nullptr) s.table->onAction(TABLE_ACTION_RUN_STATE, 0);
@@ -569,14 +572,14 @@ bool cControlMessages::OnCameraWindowControl(c_pinballtable& s, const std::strin
     if (!named) continue;
     if (!IsControlShown(row.windows[0]) && !IsControlShown(row.windows[1])) return true;
     if (row.preview >= 0) TableAction(s.table.get(), TABLE_ACTION_OPTIONS_PAGE, row.preview);
-    s.eyePositionEdited = row.eyePosition;
+    s.GetRoomCamera().eyePositionEdited = row.eyePosition;
     s.QueueUIRefresh(UI_REFRESH_CAMERA_PAGE);
     s.QueueUIRefresh(UI_REFRESH_CAMERA_WINDOW);
     return true;
   }
   for (const char* back : kCameraWindowBacks) {
     if (!Is(name, back)) continue;
-    s.cameraPreviewActive = 0;
+    s.GetRoomCamera().cameraPreviewActive = 0;
     TableAction(s.table.get(), TABLE_ACTION_OPTIONS_PAGE, 0);
     s.QueueUIRefresh(UI_REFRESH_PAGE_BACK);
     return true;
@@ -669,7 +672,7 @@ void cControlMessages::OnLeaderboardPlayerName(c_pinballtable& s, const cDialogM
 }
 
 void cControlMessages::RetryFailedUpload(c_pinballtable& s) {
-  if (s.tournamentMode != 0) {
+  if (s.GetModes().tournamentMode != 0) {
     s.RetryTournamentUpload();
     return;
   }
@@ -677,17 +680,8 @@ void cControlMessages::RetryFailedUpload(c_pinballtable& s) {
   s.ClearLocalUploadFlag(board);
 }
 
-std::vector<uint64_t> c_pinballtable::GetLeaderboardPageUsers() {
-  std::vector<uint64_t> users;
-  if (leaderboardDownload == nullptr) return users;
-  for (const LeaderboardEntry_t& entry : leaderboardDownload->entries) users.push_back(entry.userId.id);
-  return users;
-}
-
-void c_pinballtable::RetryTournamentUpload() {
-  // The kept score and replay go again.
-  if (leaderboardUploadReplay != nullptr) leaderboardUploadReplay->Find("Tournament4");
-}
+std::vector<uint64_t> c_pinballtable::GetLeaderboardPageUsers() { return m_leaderboards->PageUsers(); }
+void c_pinballtable::RetryTournamentUpload() { m_leaderboards->RetryTournamentUpload(); }
 
 void c_pinballtable::ClearLocalUploadFlag(const std::string& board) { GetLocalLeaderboards()->ClearFailed(board); }
 
@@ -704,19 +698,21 @@ void c_pinballtable::OpenStoreOverlay(const char* page, uint64_t userId) {
   }
 }
 
-int c_pinballtable::OnControlMessage(const char* text) {
+int c_pinballtable::OnControlMessage(const char* text) { return cControlMessages::OnControlMessage(*this, text); }
+
+int cControlMessages::OnControlMessage(c_pinballtable& s, const char* text) {
   const cDialogMessage message(text);
-  bool taken = cControlMessages::DispatchControlGroupOne(*this, message);
-  taken = cControlMessages::DispatchControlGroupTwo(*this, message) || taken;
+  bool taken = DispatchControlGroupOne(s, message);
+  taken = DispatchControlGroupTwo(s, message) || taken;
   if (message.GetControlName().find("leaderboards_player_name_") != std::string::npos) {
-    cControlMessages::OnLeaderboardPlayerName(*this, message);
+    OnLeaderboardPlayerName(s, message);
     taken = true;
   }
-  taken = cControlMessages::DispatchControlGroupThree(*this, message) || taken;
+  taken = DispatchControlGroupThree(s, message) || taken;
   // Controls of another current screen's pages reach here too: they are not ours to report.
-  const cXEventControl* screens = GetController();
+  const cXEventControl* screens = s.GetController();
   const bool otherScreenCurrent =
-      screens != nullptr && screens->GetCurrentEntry() != nullptr && screens->GetCurrentEntry() != this;
+      screens != nullptr && screens->GetCurrentEntry() != nullptr && screens->GetCurrentEntry() != &s;
   if (!taken && IsScriptedControl(message.GetControlName())) taken = true;
   if (!taken && !otherScreenCurrent) {
     XLog(LOG_ERROR, "c_pinballtable", "UNKNOWN %s", message.GetControlName().c_str());

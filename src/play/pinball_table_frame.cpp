@@ -21,6 +21,8 @@
 #include "play/internal/achievement_popups.h"
 #include "play/internal/backglass.h"
 #include "play/internal/frame_steps.h"
+#include "play/internal/store_leaderboards.h"
+#include "play/internal/vr_menu_panel.h"
 #include "play/phase_timer.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -74,7 +76,7 @@ int c_pinballtable::Update() {
       WaitForResultUpload();
       cFrameSteps::SetDisplayOpacity(*this);
       if (device->GetRenderState(28) != 0) {
-        RenderAllDialogsToTarget(dt, dialogTarget);
+        RenderAllDialogsToTarget(dt, m_vrMenuPanel->dialogTarget);
       } else {
         UpdateAllDialogs(dt);
       }
@@ -146,29 +148,8 @@ void cFrameSteps::DeliverFiguresMessage(c_pinballtable& s) {
   if (s.table->soldierManager->TakeMessage(&message)) s.SendToSelf(message.c_str());
 }
 
-int32_t c_pinballtable::GetUploadState() {
-  if (variables == nullptr) return 0;
-  return GetLocalLeaderboards()->GetState(variables->Get("LEADERBOARD_TYPE_UPLOAD")->GetString(), 0x04);
-}
-
-void c_pinballtable::WaitForResultUpload() {
-  if (!IsControlShown("ingame_result_window")) return;
-  cDialogBase* buttons = FindControl("result_buttons");
-  if (buttons != nullptr && buttons->IsVisibleInTree()) return;
-  const int32_t state = GetUploadState();
-  if (variables->Get("options_network")->GetInt() == 0 || state == 0) {
-    ShowControl("result_buttons", true);
-    ShowControl("result_label", false);
-    variables->Get("MENU_BACK_BUTTON")->SetString(TextVariable(variables, "MENU_BACK_BUTTON_RESULT"));
-  } else if (state == 2) {
-    variables->Get("MENU_BACK_BUTTON")->SetString("upload_failed_NO");
-    ShowControl("ingame_result_upload_failed_window", true);
-    ShowControl("ingame_result_window", false);
-    ShowControl("ingame_result_window_head", false);
-    ShowControl("result_buttons", false);
-    ShowControl("result_label", true);
-  }
-}
+int32_t c_pinballtable::GetUploadState() { return cStoreLeaderboards::GetUploadState(variables); }
+void c_pinballtable::WaitForResultUpload() { cStoreLeaderboards::WaitForResultUpload(*this); }
 
 void cFrameSteps::SetDisplayOpacity(c_pinballtable& s) {
   if (s.table == nullptr || s.table->dmd == nullptr) return;

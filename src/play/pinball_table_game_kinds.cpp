@@ -16,6 +16,9 @@
 #include "online/play_leaderboards.h"
 #include "online/steam_network.h"
 #include "play/internal/game_kinds.h"
+#include "play/internal/game_modes.h"
+#include "play/internal/minigame_view.h"
+#include "play/internal/store_leaderboards.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/table_catalogue.h"
@@ -101,9 +104,9 @@ int32_t cGameKinds::GetLeaderboardType(c_pinballtable& s) {
     }
   }
   if (s.table != nullptr && s.table->getTableVariant() == "zombie") type = 0;
-  if (s.minigameMode == 1) {
+  if (s.GetModes().minigameMode == 1) {
     for (int32_t i = 0; i < 6; ++i) {
-      if (s.minigameId == kMinigameBoards[i]) return 16 + i;
+      if (s.GetModes().minigameId == kMinigameBoards[i]) return 16 + i;
     }
     return 16;
   }
@@ -189,7 +192,7 @@ void cGameKinds::EndMission(c_pinballtable& s) {
   var("launchBall")->SetInt(-1);
   const int32_t success = var("missionSuccess")->GetInt();
   const int32_t ball = var("eBall")->GetInt();
-  var("eBallNew")->SetInt(std::min(ball, s.campaignMode == 1 ? 6 : 5));
+  var("eBallNew")->SetInt(std::min(ball, s.GetModes().campaignMode == 1 ? 6 : 5));
   const std::vector<int32_t>* list = MissionList(s, mode);
   const int32_t balls = var("BallCounter")->GetInt();
   const int32_t timer = var("iDMDTimer")->GetInt();
@@ -291,15 +294,17 @@ void cGameKinds::StartNetworkGame(c_pinballtable& s) {
   ShowControl("ingame_button_resume", true);
 }
 
-int c_pinballtable::OnGameKindMessage(const char* text) {
+int c_pinballtable::OnGameKindMessage(const char* text) { return cGameKinds::OnGameKindMessage(*this, text); }
+
+int cGameKinds::OnGameKindMessage(c_pinballtable& s, const char* text) {
   if (text == nullptr) return 0;
-  if (cGameKinds::EnterGameKind(*this, text) || cGameKinds::StartGameOfKind(*this, text)) return 0;
+  if (cGameKinds::EnterGameKind(s, text) || cGameKinds::StartGameOfKind(s, text)) return 0;
   if (IsMessage(text, "mission_end_prepare")) {
-    cGameKinds::PrepareMissionEnd(*this);
+    cGameKinds::PrepareMissionEnd(s);
   } else if (IsMessage(text, "mission_end")) {
-    cGameKinds::EndMission(*this);
+    cGameKinds::EndMission(s);
   } else if (IsMessage(text, "changeNextTableT")) {
-    cGameKinds::ChangeNextTable(*this);
+    cGameKinds::ChangeNextTable(s);
   }
   // "mission_new_start" does nothing.
   return 0;
@@ -309,7 +314,7 @@ bool cGameKinds::EnterGameKind(c_pinballtable& s, const char* text) {
   if (IsMessage(text, "replayStart")) {
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
-    s.replayMode = 1;
+    s.GetModes().replayMode = 1;
     if (s.variables != nullptr) s.variables->Get("disableAchievements")->SetInt(1);
     PressPlay();
   } else if (IsMessage(text, "networkStart")) {
@@ -317,27 +322,27 @@ bool cGameKinds::EnterGameKind(c_pinballtable& s, const char* text) {
   } else if (IsMessage(text, "tournamentStart")) {
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
-    s.tournamentMode = 1;
+    s.GetModes().tournamentMode = 1;
     PressPlay();
   } else if (IsMessage(text, "storyStart")) {
-    s.storyMode = 1;
+    s.GetModes().storyMode = 1;
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
     PressPlay();
   } else if (IsMessage(text, "zombieStart")) {
     FadeIn();
-    s.zombieMode = 1;
+    s.GetModes().zombieMode = 1;
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
     PressPlay();
   } else if (IsMessage(text, "miniGameStart")) {
     FadeIn();
-    s.minigameMode = 1;
-    s.minigameActive = 0;
+    s.GetModes().minigameMode = 1;
+    s.GetModes().minigameActive = 0;
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
   } else if (IsMessage(text, "campaignStart")) {
-    s.campaignMode = 1;
+    s.GetModes().campaignMode = 1;
     ShowControl("ingame_menu", false);
     ShowControl("ingame", true);
     PressPlay();
@@ -351,7 +356,7 @@ void cGameKinds::EnterNetworkGame(c_pinballtable& s) {
   ShowControl("ingame_menu", false);
   ShowControl("ingame", true);
   ShowControl("ingame_network", true);
-  s.networkMode = 1;
+  s.GetModes().networkMode = 1;
   s.networkTurn->networkStartDelay = 1.0f;
   if (s.variables != nullptr) s.variables->Get("disableAchievements")->SetInt(1);
   if (s.network != nullptr) {
@@ -411,12 +416,12 @@ void cGameKinds::StartTournamentGame(c_pinballtable& s) {
   }
   s.RefreshUI(UI_REFRESH_NEW_GAME);
   if (s.table != nullptr)
-    s.table->onAction(s.replayMode == 1 ? TABLE_ACTION_REPLAY_PLAY : TABLE_ACTION_REPLAY_RECORD, 0);
+    s.table->onAction(s.GetModes().replayMode == 1 ? TABLE_ACTION_REPLAY_PLAY : TABLE_ACTION_REPLAY_RECORD, 0);
   kept.Restore();
 }
 
 void cGameKinds::StartMinigameGame(c_pinballtable& s) {
-  if (s.minigame == nullptr) XThreadTask::RunOnMainThreadAndWait([&s] { s.startMinigame(); });
+  if (s.minigame == nullptr) XThreadTask::RunOnMainThreadAndWait([&s] { cMinigameView::startMinigame(s); });
   ShowControl("ingame", true);
   ShowControl("ingame_button_play", false);
   ShowControl("ingame_button_resume", true);
@@ -425,12 +430,9 @@ void cGameKinds::StartMinigameGame(c_pinballtable& s) {
     const int64_t score = GetLocalLeaderboards()->GetBestScore(board);
     best->SetTextUtf8("YOUR BEST SCORE\n" + std::to_string(static_cast<int32_t>(score)));
   }
-  if (s.leaderboardTop100 != nullptr) s.leaderboardTop100->Find(board);
+  if (s.GetLeaderboards().leaderboardTop100 != nullptr) s.GetLeaderboards().leaderboardTop100->Find(board);
 }
 
-int64_t c_pinballtable::GetLocalBestScore() {
-  if (variables == nullptr) return 0;
-  return GetLocalLeaderboards()->GetBestScore(variables->Get("LEADERBOARD_TYPE_UPLOAD")->GetString());
-}
+int64_t c_pinballtable::GetLocalBestScore() { return cStoreLeaderboards::GetLocalBestScore(variables); }
 
 }  // namespace zqv

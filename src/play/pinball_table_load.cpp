@@ -13,7 +13,10 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "online/achievements.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/hud.h"
+#include "play/internal/message_hold.h"
+#include "play/internal/score_box.h"
 #include "play/internal/table_load_steps.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -89,9 +92,9 @@ void cTableLoadSteps::SortAchievements(const std::vector<std::string>& names, co
 }
 
 int32_t cTableLoadSteps::GetLoadModeCode(c_pinballtable& s) {
-  if (s.minigameMode != 0) return UI_REFRESH_MINIGAME;
-  const bool kind = s.campaignMode != 0 || s.zombieMode != 0 || s.storyMode != 0 || s.replayMode != 0 ||
-                    s.tournamentMode != 0 || s.networkMode != 0;
+  if (s.GetModes().minigameMode != 0) return UI_REFRESH_MINIGAME;
+  const bool kind = s.GetModes().campaignMode != 0 || s.GetModes().zombieMode != 0 || s.GetModes().storyMode != 0 ||
+                    s.GetModes().replayMode != 0 || s.GetModes().tournamentMode != 0 || s.GetModes().networkMode != 0;
   const bool mission = s.table != nullptr && s.table->getInfo(TABLE_INFO_MISSION) != 0;
   return kind || mission ? UI_REFRESH_LOAD_SPECIAL_GAME : UI_REFRESH_LOAD_STANDARD;
 }
@@ -133,13 +136,13 @@ void cTableLoadSteps::TearDownLoadedTable(c_pinballtable& s) {
     // The panel's images lose the old display's picture, and the segment
     // texts own render targets: both on the main thread.
     cPlayHud::DropDisplayPictures();
-    cPlayHud::DeleteSegmentDisplays(s);
+    s.GetScoreBox().DeleteSegmentDisplays();
     done->Modify([](int& count) { count = kJobDone; });
   });
 }
 
 void cTableLoadSteps::ShowGameKindControls(c_pinballtable& s) {
-  if (s.replayMode != 0 || s.tournamentMode != 0) {
+  if (s.GetModes().replayMode != 0 || s.GetModes().tournamentMode != 0) {
     if (s.table != nullptr) {
       if (s.table->replayRing != nullptr) s.table->replayRing->init(300);
       s.table->skipBallScore = 1;
@@ -148,7 +151,7 @@ void cTableLoadSteps::ShowGameKindControls(c_pinballtable& s) {
     for (const char* name : {"button_yes_network", "ingame_network", "ingame_next_player"}) {
       SetButtonVisible(name, false);
     }
-  } else if (s.networkMode != 0) {
+  } else if (s.GetModes().networkMode != 0) {
     s.networkTurn->networkGameStarted = false;
     if (s.table != nullptr) {
       s.table->skipBallScore = 0;
@@ -195,15 +198,15 @@ void cTableLoadSteps::StartAttractMode(c_pinballtable& s) {
 
 void cTableLoadSteps::SendStartMessages(c_pinballtable& s) {
   // Plain, story and network games start later, by their own messages.
-  if (s.zombieMode != 0) s.SendToSelf("startZombieGame");
-  if (s.minigameMode != 0) s.SendToSelf("startMiniGameGame");
-  if (s.campaignMode != 0) s.SendToSelf("startCampaignGame");
-  if (s.replayMode != 0 || s.tournamentMode != 0) s.SendToSelf("startTournementGame");
+  if (s.GetModes().zombieMode != 0) s.SendToSelf("startZombieGame");
+  if (s.GetModes().minigameMode != 0) s.SendToSelf("startMiniGameGame");
+  if (s.GetModes().campaignMode != 0) s.SendToSelf("startCampaignGame");
+  if (s.GetModes().replayMode != 0 || s.GetModes().tournamentMode != 0) s.SendToSelf("startTournementGame");
 }
 
 void c_pinballtable::LoadTable(const std::string& id) {
   // Messages this thread sends the screen during the load run at once.
-  const std::thread::id before = m_loaderThread.exchange(std::this_thread::get_id());
+  const std::thread::id before = m_messageHold->SetLoaderThread(std::this_thread::get_id());
 
   cTableLoadSteps::SetHudFonts(id);
   if (cDialogBase* bar = FindControl("table_rules_scrollbar", DIALOG_TYPE_SCROLLBAR)) {
@@ -216,7 +219,7 @@ void c_pinballtable::LoadTable(const std::string& id) {
   SetPanelTextures("panel");
   tableLoaded = 1;
   LoadTableObject(id);
-  if (minigameMode != 0) XThreadTask::RunOnMainThreadAndWait([this] { LoadMinigameArtwork(); });
+  if (GetModes().minigameMode != 0) XThreadTask::RunOnMainThreadAndWait([this] { LoadMinigameArtwork(); });
   cTableLoadSteps::ShowGameKindControls(*this);
   cTableLoadSteps::RunLoaderJob([this](cSemaphore* done) { CreateSegmentDisplays(SegmentMeshNames(), done); });
 
@@ -240,7 +243,7 @@ void c_pinballtable::LoadTable(const std::string& id) {
   cTableLoadSteps::CycleCameraSelector(*this);
   cTableLoadSteps::StartAttractMode(*this);
   RefreshUI(UI_REFRESH_TABLE_STARTED);
-  if (storyMode != 0 && variables != nullptr) {
+  if (GetModes().storyMode != 0 && variables != nullptr) {
     cVariable* mode = variables->Get("options_gamemod");
     const int32_t saved = mode->GetInt();
     mode->SetInt(7);
@@ -260,19 +263,23 @@ void c_pinballtable::LoadTable(const std::string& id) {
   QueueUIRefresh(UI_REFRESH_TABLE_LOADED);
   QueueUIRefresh(UI_REFRESH_BACKGROUND_OPTIONS);
 
-  m_loaderThread = before;
+  m_messageHold->SetLoaderThread(before);
 }
 
-void c_pinballtable::LoadTableObject(const std::string& id) {
-  if (table == nullptr) return;
-  table->load(id);
+void c_pinballtable::LoadTableObject(const std::string& id) { cTableLoadSteps::LoadTableObject(*this, id); }
+
+void cTableLoadSteps::LoadTableObject(c_pinballtable& s, const std::string& id) {
+  if (s.table == nullptr) return;
+  s.table->load(id);
   // The load mutes the effect sources while its sounds load.
-  if (sound != nullptr) {
-    for (int32_t source = 0; source < sound->GetEffectSourceCount(); ++source) sound->SetSourceVolume(source, 1.0f);
+  if (s.sound != nullptr) {
+    for (int32_t source = 0; source < s.sound->GetEffectSourceCount(); ++source) s.sound->SetSourceVolume(source, 1.0f);
   }
 }
 
-std::vector<std::string> c_pinballtable::GetAchievementNames() {
+std::vector<std::string> c_pinballtable::GetAchievementNames() { return cTableLoadSteps::AchievementNames(); }
+
+std::vector<std::string> cTableLoadSteps::AchievementNames() {
   std::vector<std::string> names;
   cManAchievement* achievements = GetKernel()->m_achievements;
   if (achievements == nullptr) return names;

@@ -20,7 +20,10 @@
 #include "online/leaderboard_page.h"
 #include "online/leaderboard_store.h"
 #include "online/steam_network.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/menu_step.h"
+#include "play/internal/room_camera.h"
+#include "play/internal/store_leaderboards.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/play_helpers.h"
@@ -81,9 +84,10 @@ void cInGameMenuStep::StepLeaderboardPage(c_pinballtable& s, float frameTime) {
   nameCountdown -= frameTime;
   if (nameCountdown < 0.0f) {
     nameCountdown = 5.0f;
-    if (s.leaderboardDownload != nullptr && s.leaderboardDownload->state == LEADERBOARD_DONE) {
+    if (s.GetLeaderboards().leaderboardDownload != nullptr &&
+        s.GetLeaderboards().leaderboardDownload->state == LEADERBOARD_DONE) {
       int32_t row = 1;
-      for (const LeaderboardEntry_t& entry : s.leaderboardDownload->entries) {
+      for (const LeaderboardEntry_t& entry : s.GetLeaderboards().leaderboardDownload->entries) {
         char control[48];
         std::snprintf(control, sizeof(control), "leaderboards_player_name_%02d", row++);
         if (cDialogBase* name = FindControl(control, DIALOG_TYPE_TEXT)) name->SetTextUtf8(GetFriendName(entry.userId));
@@ -118,7 +122,7 @@ void cInGameMenuStep::StepMenu(c_pinballtable& s, float frameTime) {
   if (boardPage) StepLeaderboardPage(s, frameTime);
   if (mainPage || boardPage || modePage) ShowBoardStandings(s);
   // Idle hiding of the panels, never in a network game.
-  if (s.networkMode == 0) StepIdleHiding(s, mainPage, freecamPage, vr);
+  if (s.GetModes().networkMode == 0) StepIdleHiding(s, mainPage, freecamPage, vr);
 
   s.QueueUIRefresh(UI_REFRESH_BACK_KEY);
   // Binding capture and rules scrolling.
@@ -133,7 +137,7 @@ void cInGameMenuStep::StepMenu(c_pinballtable& s, float frameTime) {
   const bool running = s.table != nullptr && s.table->getInfo(TABLE_INFO_GAME_STARTED) != 0 &&
                        s.table->getInfo(TABLE_INFO_RUN_STATE) == 0;
   if (running) s.RefreshUI(UI_REFRESH_ANALOG_NUDGE);
-  if (s.minigameMode == 1 && IsControlShown("ingame")) s.RefreshUI(UI_REFRESH_MINIGAME_PLAY);
+  if (s.GetModes().minigameMode == 1 && IsControlShown("ingame")) s.RefreshUI(UI_REFRESH_MINIGAME_PLAY);
 }
 
 // The table view beside the open panel: it glides there while the menu is
@@ -159,7 +163,7 @@ void cInGameMenuStep::SlideTableBesideMenu(c_pinballtable& s, float frameTime, b
       s.menuOffset[0] = target[0];
       s.menuOffset[1] = target[1];
     } else {
-      s.roomViewShown = 0;  // the pages that showed it are gone
+      s.GetRoomCamera().roomViewShown = 0;  // the pages that showed it are gone
     }
     lastMenuOpen = s.menuOpen;
   }
@@ -209,8 +213,8 @@ void cInGameMenuStep::StepTable(c_pinballtable& s, float frameTime) {
   s.table->flipperKeyHook = [screen = &s] { screen->OnFlipperCallback(); };
   s.table->onFlipperKey();
   if (s.camera != nullptr) {
-    s.camera->GetMatrix(s.pickInverseView, cManCamera::MATRIX_VIEW_INVERSE);
-    s.camera->GetMatrix(s.pickProjection, cManCamera::MATRIX_PROJECTION);
+    s.camera->GetMatrix(s.GetRoomCamera().pickInverseView, cManCamera::MATRIX_VIEW_INVERSE);
+    s.camera->GetMatrix(s.GetRoomCamera().pickProjection, cManCamera::MATRIX_PROJECTION);
   }
   s.table->update(frameTime);
   if (s.variables == nullptr || s.clock == nullptr) return;
@@ -225,7 +229,7 @@ void cInGameMenuStep::StepTable(c_pinballtable& s, float frameTime) {
   }
 
   // 21. The orbiting preview of the camera page.
-  if (s.cameraPreviewActive != 0) {
+  if (s.GetRoomCamera().cameraPreviewActive != 0) {
     if (s.camera != nullptr) s.camera->SetMode(0);
     orbitAngle = std::fmod(orbitAngle + frameTime * 0.8f, 6.2831854820251465f);
     const float sine = std::sin(orbitAngle);
@@ -251,10 +255,10 @@ void cInGameMenuStep::StepAttractCamera(c_pinballtable& s) {
   // A room view keeps the camera it aimed while it shows; a game takes the
   // camera from it.
   // A minigame game keeps the camera on the cabinet's screen.
-  if (s.table == nullptr || s.table->camera == nullptr || s.minigameMode == 1) return;
-  if (s.table->getInfo(TABLE_INFO_GAME_STARTED) != 0) s.roomViewShown = 0;
+  if (s.table == nullptr || s.table->camera == nullptr || s.GetModes().minigameMode == 1) return;
+  if (s.table->getInfo(TABLE_INFO_GAME_STARTED) != 0) s.GetRoomCamera().roomViewShown = 0;
   if (s.table->getInfo(TABLE_INFO_GAME_STARTED) != 0 || s.table->getInfo(TABLE_INFO_CABINET_MODE) != 0 ||
-      s.roomViewShown != 0)
+      s.GetRoomCamera().roomViewShown != 0)
     return;
   const VECTOR3 middle = s.table->playfieldBoxMin.Add(s.table->playfieldBoxMax).Scale(0.5f);
   s.table->updateCamera(1.0f, middle);

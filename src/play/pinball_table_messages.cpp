@@ -18,7 +18,10 @@
 #include "kernel/variable_table.h"
 #include "online/leaderboard_store.h"
 #include "online/score_board.h"
+#include "play/internal/game_modes.h"
+#include "play/internal/menu_return.h"
 #include "play/internal/message_groups.h"
+#include "play/internal/message_hold.h"
 #include "play/internal/room_options.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -90,43 +93,7 @@ bool IsOneOf(const char* text, const char* const (&names)[N]) {
 
 }  // namespace
 
-bool c_pinballtable::RunsHere(const char* text) const {
-  if (XThreadTask::IsMainThread()) return true;
-  if (Contains(text, "load_") || IsMessage(text, "changeNextTableT")) return true;
-  return m_loaderThread.load() == std::this_thread::get_id();
-}
-
-int c_pinballtable::OnMessage(const char* text) {
-  if (text == nullptr) return 1;
-  if (!RunsHere(text)) {
-    // The main thread's queue keeps the order the messages came in.
-    std::shared_ptr<bool> alive = m_alive;
-    XThreadTask::RunOnMainThread([this, alive, copy = std::string(text)] {
-      if (*alive) RunOrHoldMessage(copy);
-    });
-    return 0;
-  }
-  return HandleMessage(text);
-}
-
-// The main thread runs its queue while the frame's physics step is out, and a
-// message's game logic (a game ended, balls reset) must not run beside it:
-// such a message is held until the frame has waited for the step.
-void c_pinballtable::RunOrHoldMessage(const std::string& text) {
-  const bool stepOut = table != nullptr && PhysicsStepRunning(table->physicsStatus);
-  if (stepOut || !m_heldMessages.empty()) {
-    m_heldMessages.push_back(text);
-    return;
-  }
-  HandleMessage(text.c_str());
-}
-
-void c_pinballtable::RunHeldMessages() {
-  // A held message may send more; they queue behind the ones taken here.
-  std::vector<std::string> held;
-  held.swap(m_heldMessages);
-  for (const std::string& text : held) HandleMessage(text.c_str());
-}
+int c_pinballtable::OnMessage(const char* text) { return m_messageHold->OnMessage(*this, text); }
 
 int c_pinballtable::HandleMessage(const char* text) {
   if (text == nullptr) return 1;
@@ -194,7 +161,7 @@ void cMessageGroups::PassOnEventMessage(c_pinballtable& s, const char* text) {
   if (IsMessage(text, "EVENT_FIREBALL_ON") && s.table != nullptr) s.table->onAction(TABLE_ACTION_FIRE_BALL, 1);
   if (IsMessage(text, "EVENT_FIREBALL_OFF") && s.table != nullptr) s.table->onAction(TABLE_ACTION_FIRE_BALL, 0);
   if (IsMessage(text, "EVENT_SHAKECAM") && s.table != nullptr) s.table->onAction(TABLE_ACTION_SHAKE_CAMERA, 0);
-  if (IsMessage(text, "EVENT_BACK_TO_MENU")) s.BackToMenu();
+  if (IsMessage(text, "EVENT_BACK_TO_MENU")) s.m_menuReturn->BackToMenu(s);
   if (IsMessage(text, "EVENT_DEFAULT_CONTROLLER")) s.QueueUIRefresh(UI_REFRESH_DEFAULT_GAMEPAD);
   if (IsMessage(text, "EVENT_DEFAULT_KEYBOARD")) s.QueueUIRefresh(UI_REFRESH_DEFAULT_KEYBOARD);
   QueueCodeOf(s, text, kSliderLooks);
@@ -211,7 +178,7 @@ bool cMessageGroups::HandleGameFlowMessage(c_pinballtable& s, const char* text) 
   }
   if (Contains(text, "miniGameID_")) {
     const std::string whole = text;
-    s.minigameId = whole.size() > 11 ? whole.substr(11) : std::string();  // from the twelfth character
+    s.GetModes().minigameId = whole.size() > 11 ? whole.substr(11) : std::string();  // from the twelfth character
     return true;
   }
   if (IsMessage(text, "restore_light")) {
@@ -278,12 +245,16 @@ void cMessageGroups::InitArtwork(c_pinballtable& s) {
   s.QueueUIRefresh(UI_REFRESH_GLASS);
 }
 
-void c_pinballtable::OnArtworkLayersHook(int32_t, int32_t) {
-  if (artworkEditor != nullptr && artworkEditor->active) artworkEditor->DrawLayers();
+void c_pinballtable::OnArtworkLayersHook(int32_t, int32_t) { cMessageGroups::OnArtworkLayersHook(*this); }
+
+void cMessageGroups::OnArtworkLayersHook(c_pinballtable& s) {
+  if (s.artworkEditor != nullptr && s.artworkEditor->active) s.artworkEditor->DrawLayers();
 }
 
-void c_pinballtable::OnArtworkCoverHook(int32_t, int32_t) {
-  if (artworkEditor != nullptr && artworkEditor->active) artworkEditor->DrawCover();
+void c_pinballtable::OnArtworkCoverHook(int32_t, int32_t) { cMessageGroups::OnArtworkCoverHook(*this); }
+
+void cMessageGroups::OnArtworkCoverHook(c_pinballtable& s) {
+  if (s.artworkEditor != nullptr && s.artworkEditor->active) s.artworkEditor->DrawCover();
 }
 
 void cMessageGroups::EnterArtworkEditor(c_pinballtable& s) {

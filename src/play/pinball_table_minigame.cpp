@@ -6,11 +6,14 @@
 #include "kernel/debug.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/minigame_view.h"
 #include "play/internal/room_options.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
+#include "play/play_links.h"
 #include "ui/dialog_base.h"
+#include "ui/dialog_callbacks.h"
 #include "ui/input/dialog_navigation.h"
 
 namespace zqv {
@@ -52,6 +55,21 @@ void cMinigameView::AimMinigameView(c_pinballtable& s) {
   }
   if (s.minigameViewMissing == 0) XLog(LOG_INFO, "c_pinballtable", "No room view %s", view.c_str());
   s.minigameViewMissing = 1;
+}
+
+void cMinigameView::startMinigame(c_pinballtable& s) {
+  if (s.minigame != nullptr) return;
+  s.minigame = CreateMinigame("minigame");
+  if (s.minigame == nullptr) return;
+  // The minigame's quit buttons: leaving the table ends the minigame and
+  // brings the player back to the main menu.
+  RegisterDialogCallback("back2menu", [&s] { s.OnMessage("EVENT_BACK_TO_MENU"); });
+  s.minigame->OnMessage(("minigametype_" + s.GetModes().minigameId).c_str());
+  s.minigame->Init();
+  s.minigame->Enter();
+  // The room camera frames the cabinet's screen from the first frame on;
+  // the play step holds it there and Leave gives the camera back.
+  AimMinigameView(s);
 }
 
 }  // namespace zqv

@@ -14,6 +14,8 @@
 #include "kernel/variable_table.h"
 #include "online/lobby_message_types.h"
 #include "online/steam_network.h"
+#include "play/internal/game_modes.h"
+#include "play/internal/menu_return.h"
 #include "play/internal/network_turns.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -55,7 +57,7 @@ int32_t RecordedFrames(const cPhysicsRecord& ring) { return std::min(ring.highes
 void c_pinballtable::AttachNetwork(CSteamNetwork* component) {
   network = component;
   if (component == nullptr) return;
-  std::shared_ptr<bool> alive = m_alive;
+  std::shared_ptr<bool> alive = m_menuReturn->Alive();
   cXScopedLock guard(component->GetLock());
   component->AddMessageHandler([this, alive](platform::store::CSteamID sender, DataStream& message, bool viaP2P) {
     // The screen outlives no handler call: once it is gone nothing runs.
@@ -65,7 +67,11 @@ void c_pinballtable::AttachNetwork(CSteamNetwork* component) {
   });
 }
 
-int32_t c_pinballtable::GetLocalPlayerIndex() { return network != nullptr ? network->localIndex : -1; }
+int32_t c_pinballtable::GetLocalPlayerIndex() { return cNetworkTurns::GetLocalPlayerIndex(*this); }
+
+int32_t cNetworkTurns::GetLocalPlayerIndex(const c_pinballtable& s) {
+  return s.network != nullptr ? s.network->localIndex : -1;
+}
 
 void c_pinballtable::NextPlayer() { cNetworkTurns::NextPlayer(*this); }
 
@@ -87,7 +93,7 @@ void cNetworkTurns::SendNetworkMessage(c_pinballtable& s, int32_t type, bool toO
 }
 
 void cNetworkTurns::NextPlayer(c_pinballtable& s) {
-  if (s.tableLoaded != 0 || s.networkMode != 1 || s.network == nullptr || s.variables == nullptr) return;
+  if (s.tableLoaded != 0 || s.GetModes().networkMode != 1 || s.network == nullptr || s.variables == nullptr) return;
   sNetworkTurnState& turn = *s.networkTurn;
   if (turn.networkStartDelay > 0.0f) {
     const float elapsed = s.clock != nullptr ? s.clock->GetElapsedTime() : 0.0f;

@@ -18,7 +18,9 @@
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "play/internal/room_camera.h"
 #include "play/internal/room_options.h"
+#include "play/internal/score_box.h"
 #include "play/pinball_table.h"
 #include "play/segment_display.h"
 #include "table/table.h"
@@ -268,34 +270,37 @@ void cTableOptionTarget::ReloadRoomCubes(const char* image) { ReloadTextureImage
 
 // --- the screen's side ---
 
-bool c_pinballtable::RefreshOptionCode(int32_t code) {
+bool c_pinballtable::RefreshOptionCode(int32_t code) { return cRoomOptions::RefreshOptionCode(*this, code); }
+
+bool cRoomOptions::RefreshOptionCode(c_pinballtable& s, int32_t code) {
   if (code == UI_REFRESH_CAMERA_PREVIEW) {
-    cameraPreviewActive = 1;
-    roomViewShown = 0;
+    s.GetRoomCamera().cameraPreviewActive = 1;
+    s.GetRoomCamera().roomViewShown = 0;
     return true;
   }
   if (code >= UI_REFRESH_ROOM_VIEW_FIRST && code <= UI_REFRESH_ROOM_VIEW_LAST) {
-    cRoomOptions::ShowRoomView(*this, kRoomViewNames[code - UI_REFRESH_ROOM_VIEW_FIRST]);
+    ShowRoomView(s, kRoomViewNames[code - UI_REFRESH_ROOM_VIEW_FIRST]);
     return true;
   }
   if (code >= UI_REFRESH_SLIDER_LOOK_FIRST && code <= UI_REFRESH_SLIDER_LOOK_LAST) {
-    cRoomOptions::ChangeSliderLook(*this, code - UI_REFRESH_SLIDER_LOOK_FIRST);
+    ChangeSliderLook(s, code - UI_REFRESH_SLIDER_LOOK_FIRST);
     return true;
   }
   for (int32_t quiet : kQuietOptionCodes) {
     if (quiet == code) return true;
   }
   if (code >= UI_REFRESH_ROOM_TYPE && code <= UI_REFRESH_OPTIONS_LAST) return true;
-  if (variables == nullptr) return false;
-  if (optionTarget != nullptr) return ApplyOptionCode(code, *variables, *optionTarget);
-  cTexture* cubes = textures != nullptr ? textures->Search("cubes") : nullptr;
-  cTableOptionTarget target(table.get(), GetTableDmd(), hudTexts.data(), kHudTexts, cubes);
-  return ApplyOptionCode(code, *variables, target);
+  if (s.variables == nullptr) return false;
+  if (s.optionTarget != nullptr) return ApplyOptionCode(code, *s.variables, *s.optionTarget);
+  cTexture* cubes = s.textures != nullptr ? s.textures->Search("cubes") : nullptr;
+  cTableOptionTarget target(s.table.get(), s.GetTableDmd(), s.GetScoreBox().hudTexts.data(), cScoreBox::kHudTexts,
+                            cubes);
+  return ApplyOptionCode(code, *s.variables, target);
 }
 
 void cRoomOptions::ShowRoomView(c_pinballtable& s, const char* view) {
-  s.cameraPreviewActive = 0;
-  if (AimRoomCamera(s, view, true)) s.roomViewShown = 1;
+  s.GetRoomCamera().cameraPreviewActive = 0;
+  if (AimRoomCamera(s, view, true)) s.GetRoomCamera().roomViewShown = 1;
 }
 
 bool cRoomOptions::AimRoomCamera(c_pinballtable& s, const std::string& view, bool logMissing) {

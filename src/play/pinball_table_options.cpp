@@ -3,15 +3,12 @@
 // binding labels show key and button names, and dust floats in the room.
 #include <string>
 
-#include "effects/particle_world.h"
-#include "gfx/camera_manager.h"
-#include "kernel/clock.h"
 #include "kernel/controll.h"
-#include "kernel/random.h"
 #include "kernel/text_util.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "play/internal/room_options.h"
+#include "play/internal/room_particles.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "table/table.h"
@@ -40,8 +37,6 @@ constexpr const char* kStoredSliders[] = {
     "slider_light",
 };
 
-constexpr int32_t kDustAliveLimit = 140;
-
 cDialogSlider* FindSlider(const char* name) {
   return static_cast<cDialogSlider*>(FindControl(name, DIALOG_TYPE_SLIDER));
 }
@@ -59,8 +54,6 @@ std::string OneWordALine(std::string name) {
   }
   return name;
 }
-
-float Spread(int32_t range, float scale) { return (static_cast<float>(NextRandom() % range) / 1000.0f - 1.0f) * scale; }
 
 }  // namespace
 
@@ -132,39 +125,10 @@ void c_pinballtable::AddKeyLabel(const char* control, int32_t key) {
 void c_pinballtable::SetGamepadLabel(const char* control, int32_t button) {
   cKeyLabels::WriteLabel(control, cKeyLabels::GamepadLabelText(button), false);
 }
+void c_pinballtable::UpdateDustParticles() { m_particles->UpdateDustParticles(clock, variables, camera); }
+
 void c_pinballtable::AddGamepadLabel(const char* control, int32_t button) {
   cKeyLabels::WriteLabel(control, cKeyLabels::GamepadLabelText(button), true);
-}
-
-void c_pinballtable::UpdateDustParticles() {
-  const float frameTime = clock != nullptr ? clock->GetElapsedTime() : 0.0f;
-  const bool dust = variables != nullptr && variables->Get("options_particle")->GetFloat() != 0.0f;
-  if (dust && dustParticles != nullptr) {
-    int32_t alive = 0;
-    for (int32_t slot = 0; slot < dustParticles->GetSlotCount(); ++slot) {
-      if (!dustParticles->IsFree(slot)) ++alive;
-    }
-    if (alive < kDustAliveLimit) {
-      const VECTOR3 eye = camera != nullptr ? camera->GetEye() : VECTOR3{0, 0, 0};
-      sParticleDesc mote;
-      // Each component draws its own random number, in this order.
-      mote.position.x = eye.x + Spread(2000, 150.0f);
-      mote.position.y = eye.y + Spread(2000, 150.0f);
-      mote.position.z = eye.z + Spread(2000, 150.0f);
-      mote.velocity.x = Spread(2000, 15.0f);
-      mote.velocity.y = Spread(2000, 15.0f);
-      mote.velocity.z = Spread(2000, 15.0f);
-      mote.life = (static_cast<float>(NextRandom() % 1000) / 1000.0f + 1.5f) * 2.0f;
-      mote.size = 0.0f;
-      mote.growth = (static_cast<float>(NextRandom() % 1000) / 2000.0f + 0.5f) * 0.5f * 0.25f;
-      mote.rotation = static_cast<float>(NextRandom() % 3140) / 1000.0f;
-      mote.spin = static_cast<float>(NextRandom() % 10 - 5) / 10000.0f;
-      mote.colour = 0xFFFFFFFFu;
-      dustParticles->Spawn(mote);
-    }
-    dustParticles->Update(frameTime);
-  }
-  if (effectParticles != nullptr) effectParticles->Update(frameTime);
 }
 
 }  // namespace zqv

@@ -20,7 +20,9 @@
 #include "online/play_leaderboards.h"
 #include "play/internal/analog_nudge.h"
 #include "play/internal/game_kinds.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/minigame_view.h"
+#include "play/internal/store_leaderboards.h"
 #include "play/internal/ui_refresher.h"
 #include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
@@ -193,12 +195,13 @@ void cUIRefresher::RefreshLeaderboardPage(c_pinballtable& s, int32_t code) {
     case UI_REFRESH_LEADERBOARD_PREVIOUS: page->SetInt(page->GetInt() - 1); break;
     case UI_REFRESH_LEADERBOARD_NEXT: page->SetInt(page->GetInt() + 1); break;
     case UI_REFRESH_LEADERBOARD_RESET:
-      if (s.leaderboardDownload != nullptr) s.leaderboardDownload->ResetView();
+      if (s.GetLeaderboards().leaderboardDownload != nullptr) s.GetLeaderboards().leaderboardDownload->ResetView();
       break;
     case UI_REFRESH_LEADERBOARD_FIND:
-      if (s.leaderboardDownload == nullptr) break;
-      s.leaderboardDownload->setPage(page->GetInt());
-      s.leaderboardDownload->Find(s.GetLeaderboardDisplayName(s.variables->Get("LEADERBOARD_TYPE_ID")->GetInt()));
+      if (s.GetLeaderboards().leaderboardDownload == nullptr) break;
+      s.GetLeaderboards().leaderboardDownload->setPage(page->GetInt());
+      s.GetLeaderboards().leaderboardDownload->Find(
+          s.GetLeaderboardDisplayName(s.variables->Get("LEADERBOARD_TYPE_ID")->GetInt()));
       break;
     default: break;
   }
@@ -217,8 +220,8 @@ void cUIRefresher::StartNewGame(c_pinballtable& s) {
     s.variables->Get("LEADERBOARD_TYPE_UPLOAD")->SetString(board);
     // The store's answers come on the main thread, where the search starts.
     XThreadTask::RunOnMainThreadAndWait([&s, board] {
-      if (s.leaderboardBestScore != nullptr) s.leaderboardBestScore->Find(board);
-      if (s.leaderboardTop100 != nullptr) s.leaderboardTop100->Find(board);
+      if (s.GetLeaderboards().leaderboardBestScore != nullptr) s.GetLeaderboards().leaderboardBestScore->Find(board);
+      if (s.GetLeaderboards().leaderboardTop100 != nullptr) s.GetLeaderboards().leaderboardTop100->Find(board);
     });
     s.variables->Get("playerNumber")->SetInt(static_cast<int32_t>(s.variables->Get("players_bar_radio")->GetFloat()));
   }
@@ -291,9 +294,9 @@ void cUIRefresher::StepBackAction(c_pinballtable& s) {
 }
 
 void cUIRefresher::OpenInGameMenu(c_pinballtable& s) {
-  s.vrPanelIndex = -2;
-  s.vrPanelItem = 0;
-  s.vrPanelState = 1;
+  s.GetVRMenuPanel().vrPanelIndex = -2;
+  s.GetVRMenuPanel().vrPanelItem = 0;
+  s.GetVRMenuPanel().vrPanelState = 1;
   s.menuOpen = 1;
   if (s.clock != nullptr) {
     // The idle countdown of the menu panels, counting up.
@@ -302,7 +305,7 @@ void cUIRefresher::OpenInGameMenu(c_pinballtable& s) {
     s.clock->SetCountdownUserData(kMenuCountdown, 0);
     s.clock->SetCountdownState(kMenuCountdown, 3);
   }
-  if (s.networkMode == 0 && s.minigameMode == 0 && s.table != nullptr &&
+  if (s.GetModes().networkMode == 0 && s.GetModes().minigameMode == 0 && s.table != nullptr &&
       s.table->getInfo(TABLE_INFO_GAME_STARTED) != 0) {
     s.table->onAction(TABLE_ACTION_RUN_STATE, 1);
     if (s.sound != nullptr) {
@@ -322,9 +325,9 @@ void cUIRefresher::CloseInGameMenu(c_pinballtable& s) {
     for (int32_t source = 0; source < s.sound->GetEffectSourceCount(); ++source) s.sound->ResumeSource(source);
     if (cSoundMusic* music = s.sound->GetMusic()) music->Resume();
   }
-  s.vrPanelIndex = -1;
-  s.vrPanelItem = 0;
-  s.vrPanelState = 0;
+  s.GetVRMenuPanel().vrPanelIndex = -1;
+  s.GetVRMenuPanel().vrPanelItem = 0;
+  s.GetVRMenuPanel().vrPanelState = 0;
 }
 
 void cUIRefresher::OpenOptionsFromGame(c_pinballtable& s) {

@@ -28,6 +28,8 @@
 #include "model/object_manager.h"
 #include "model/object_optimization.h"
 #include "play/internal/composition.h"
+#include "play/internal/game_modes.h"
+#include "play/internal/vr_menu_panel.h"
 #include "play/phase_timer.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -101,8 +103,10 @@ void SetFloatUniform(cShader* shader, const char* name, float value) {
 
 }  // namespace
 
-void c_pinballtable::RenderTableScene() {
-  if (table != nullptr && !table->getTableId().empty()) table->render(0);
+void c_pinballtable::RenderTableScene() { cScreenComposition::RenderTableScene(*this); }
+
+void cScreenComposition::RenderTableScene(c_pinballtable& s) {
+  if (s.table != nullptr && !s.table->getTableId().empty()) s.table->render(0);
 }
 
 float cScreenComposition::CaptureScale(float rescale) {
@@ -175,8 +179,10 @@ void c_pinballtable::RenderScreen(float frameTime) {
 
   {
     cPlayPhaseTimer particle(clock, "render[3.particle]");
-    if (dustParticles != nullptr && variables->Get("options_particle")->GetInt() != 0) dustParticles->Render(true, 0);
-    if (effectParticles != nullptr) effectParticles->Render(true, 0);
+    const cRoomParticles& particles = *m_particles;
+    if (particles.dustParticles != nullptr && variables->Get("options_particle")->GetInt() != 0)
+      particles.dustParticles->Render(true, 0);
+    if (particles.effectParticles != nullptr) particles.effectParticles->Render(true, 0);
   }
   if (table != nullptr && table->soldierManager != nullptr) {
     table->soldierManager->DrawHud();
@@ -185,7 +191,7 @@ void c_pinballtable::RenderScreen(float frameTime) {
 }
 
 void cScreenComposition::RenderCabinetTv(c_pinballtable& s, bool vr) {
-  if (s.minigameMode == 1 && IsControlShown("ingame") && s.minigameActive == 0) {
+  if (s.GetModes().minigameMode == 1 && IsControlShown("ingame") && s.GetModes().minigameActive == 0) {
     if (s.gameRenderTarget == nullptr && s.renderTargets != nullptr) MakeGameScreen(s);
     if (s.menuBlurEffects != nullptr && s.gameRenderTarget != nullptr)
       s.menuBlurEffects->RenderFrom(s.gameRenderTarget);
@@ -193,10 +199,10 @@ void cScreenComposition::RenderCabinetTv(c_pinballtable& s, bool vr) {
     if (s.gameRenderTarget != nullptr) RenderMinigameFrame(s, vr);
     s.RefreshUI(UI_REFRESH_MINIGAME);
     s.camera->Snap();
-    s.vrPanelIndex = -1;
-    s.vrPanelItem = 0;
-    s.vrPanelState = 0;
-  } else if (s.minigameMode != 1) {
+    s.GetVRMenuPanel().vrPanelIndex = -1;
+    s.GetVRMenuPanel().vrPanelItem = 0;
+    s.GetVRMenuPanel().vrPanelState = 0;
+  } else if (s.GetModes().minigameMode != 1) {
     ShowPlainTv(s);
   }
 }
@@ -389,7 +395,7 @@ void cScreenComposition::LoadMinigameArtwork(c_pinballtable& s) {
   };
   if (s.textures == nullptr) return;
   for (const sArtwork& artwork : kArtwork) {
-    if (s.minigameId != artwork.id) continue;
+    if (s.GetModes().minigameId != artwork.id) continue;
     s.textures->GetOrLoad("texture/minigame/", artwork.logo, "gamelogo", 0, 1, false);
     cTexture* cabinet = s.textures->Search("cabinetDiffuse2");
     if (cabinet != nullptr) cabinet->Reload(artwork.cabinetFolder, artwork.cabinetImage, 0);

@@ -14,8 +14,11 @@
 #include "online/leaderboard_store.h"
 #include "online/play_leaderboards.h"
 #include "play/internal/game_kinds.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/game_results.h"
 #include "play/internal/network_turns.h"
+#include "play/internal/store_leaderboards.h"
+#include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
 #include "play/play_links.h"
@@ -90,27 +93,29 @@ void ShowPlayerColumns(int32_t last, bool enableRadio) {
 
 }  // namespace
 
-int64_t c_pinballtable::GetResultBallScore(int32_t ball) {
-  cDMD* display = GetTableDmd();
+int64_t c_pinballtable::GetResultBallScore(int32_t ball) { return cGameResults::GetResultBallScore(*this, ball); }
+
+int64_t cGameResults::GetResultBallScore(const c_pinballtable& s, int32_t ball) {
+  cDMD* display = s.GetTableDmd();
   return display != nullptr ? display->GetBallScore(ball) : 0;
 }
 
-int64_t c_pinballtable::GetGlobalBestScore() {
-  return leaderboardBestScore != nullptr ? leaderboardBestScore->bestScore : 0;
-}
+int64_t c_pinballtable::GetGlobalBestScore() { return m_leaderboards->BestScore(); }
 
 bool c_pinballtable::SubmitLocalScore(const std::string& board, int64_t score) {
   return GetLocalLeaderboards()->SetBestScore(board, score);
 }
 
-int c_pinballtable::OnEndOfGameMessage(const char* text) {
+int c_pinballtable::OnEndOfGameMessage(const char* text) { return cGameResults::OnEndOfGameMessage(*this, text); }
+
+int cGameResults::OnEndOfGameMessage(c_pinballtable& s, const char* text) {
   if (text == nullptr) return 0;
   if (IsMessage(text, "check_stat")) {
-    cGameResults::CheckStat(*this);
+    cGameResults::CheckStat(s);
   } else if (IsMessage(text, "end_game")) {
-    return cGameResults::EndGame(*this);
+    return cGameResults::EndGame(s);
   } else if (IsMessage(text, "instant_end_game")) {
-    cGameResults::InstantEndGame(*this);
+    cGameResults::InstantEndGame(s);
   }
   return 0;
 }
@@ -133,15 +138,15 @@ std::string cGameResults::ResultRankText(int32_t rank) {
 }
 
 void cGameResults::StartTournamentUpload(c_pinballtable& s, int64_t total) {
-  if (s.leaderboardUploadReplay == nullptr) return;
-  s.leaderboardUploadReplay->score = total;
-  s.leaderboardUploadReplay->SetReplayName("test1");
+  if (s.GetLeaderboards().leaderboardUploadReplay == nullptr) return;
+  s.GetLeaderboards().leaderboardUploadReplay->score = total;
+  s.GetLeaderboards().leaderboardUploadReplay->SetReplayName("test1");
   std::vector<uint8_t> replay;
   if (s.table != nullptr && s.table->replayRing != nullptr) s.table->replayRing->serialize(replay);
-  s.leaderboardUploadReplay->SetReplayData(replay);
+  s.GetLeaderboards().leaderboardUploadReplay->SetReplayData(replay);
   ShowControl("result_buttons", false);
   ShowControl("result_label", true);
-  s.leaderboardUploadReplay->Find("Tournament4");
+  s.GetLeaderboards().leaderboardUploadReplay->Find("Tournament4");
 }
 
 float cGameResults::PlayerDistance(const c_pinballtable& s, int32_t player) {
@@ -156,7 +161,7 @@ float cGameResults::PlayerPlayTime(const c_pinballtable& s, int32_t player) {
 
 void cGameResults::CheckStat(c_pinballtable& s) {
   if (s.variables == nullptr || s.variables->Get("stat_added")->GetInt() != 0) return;
-  if (s.campaignMode != 0) {
+  if (s.GetModes().campaignMode != 0) {
     cVariable* distance = s.variables->Get("campaign_distance");
     distance->SetFloat(distance->GetFloat() + PlayerDistance(s, 0) / 100.0f);
     cVariable* time = s.variables->Get("campaign_time");
@@ -208,9 +213,9 @@ void cGameResults::InstantEndGame(c_pinballtable& s) {
   ShowResultButtons(s, mode);
   StopGameRecord(s);
   const int32_t last = s.variables != nullptr ? s.variables->Get("playerNumber")->GetInt() : 0;
-  s.vrPanelIndex = -2;
-  s.vrPanelItem = 0;
-  s.vrPanelState = 1;
+  s.GetVRMenuPanel().vrPanelIndex = -2;
+  s.GetVRMenuPanel().vrPanelItem = 0;
+  s.GetVRMenuPanel().vrPanelState = 1;
   SetText("result_table_name", s.GetTableTitle());
   std::string modeName = c_pinballtable::GetLeaderboardNameKey(s.GetLeaderboardType());
   std::replace(modeName.begin(), modeName.end(), '\n', ' ');
@@ -223,7 +228,7 @@ void cGameResults::InstantEndGame(c_pinballtable& s) {
 
 // The result window over the faded game, its buttons all hidden.
 void cGameResults::OpenResultWindow(c_pinballtable& s) {
-  if (s.networkMode != 0) {
+  if (s.GetModes().networkMode != 0) {
     CloseInGameMenus(s);
   } else {
     for (int32_t i = 0; i < c_pinballtable::kPlayers; ++i)
@@ -246,12 +251,12 @@ void cGameResults::OpenResultWindow(c_pinballtable& s) {
 
 // The buttons of the game's kind, the focus on its way out.
 void cGameResults::ShowResultButtons(c_pinballtable& s, int32_t mode) {
-  if (s.campaignMode != 0) {
+  if (s.GetModes().campaignMode != 0) {
     ShowCampaignResult(s, mode);
-  } else if (s.networkMode != 0) {
+  } else if (s.GetModes().networkMode != 0) {
     ShowControl("ingame_result_exit_mp", true);
     Focus("ingame_result_exit_mp");
-  } else if (s.tournamentMode != 0 || s.replayMode != 0) {
+  } else if (s.GetModes().tournamentMode != 0 || s.GetModes().replayMode != 0) {
     ShowControl("ingame_result_exit", true);
     Focus("ingame_result_exit");
   } else {
@@ -292,11 +297,11 @@ void cGameResults::ShowCampaignResult(c_pinballtable& s, int32_t mode) {
 // end go to the others.
 void cGameResults::StopGameRecord(c_pinballtable& s) {
   if (s.table != nullptr) {
-    if (s.tournamentMode != 0) s.table->onAction(TABLE_ACTION_REPLAY_STOP, 0);
-    if (s.replayMode != 0) s.table->onAction(TABLE_ACTION_REPLAY_LIVE, 0);
-    if (s.networkMode != 0) s.table->onAction(TABLE_ACTION_REPLAY_LIVE, 0);
+    if (s.GetModes().tournamentMode != 0) s.table->onAction(TABLE_ACTION_REPLAY_STOP, 0);
+    if (s.GetModes().replayMode != 0) s.table->onAction(TABLE_ACTION_REPLAY_LIVE, 0);
+    if (s.GetModes().networkMode != 0) s.table->onAction(TABLE_ACTION_REPLAY_LIVE, 0);
   }
-  if (s.networkMode != 0 && s.variables != nullptr && s.GetLocalPlayerIndex() >= 0 &&
+  if (s.GetModes().networkMode != 0 && s.variables != nullptr && s.GetLocalPlayerIndex() >= 0 &&
       s.variables->Get("currentPlayer")->GetInt() == s.GetLocalPlayerIndex()) {
     cNetworkTurns::EndLocalNetworkTurn(s);
   }
@@ -305,10 +310,11 @@ void cGameResults::StopGameRecord(c_pinballtable& s) {
 // The back button of the result window (none while a new best waits for
 // its name), the game's variables and the balls reset.
 void cGameResults::ResetAfterResults(c_pinballtable& s, bool newBest) {
-  const char* backButton = s.campaignMode != 0                          ? "ingame_result_exit_campaign"
-                           : s.networkMode != 0                         ? "ingame_result_exit_mp"
-                           : s.tournamentMode != 0 || s.replayMode != 0 ? "ingame_result_exit"
-                                                                        : "ingame_result_continue";
+  const char* backButton = s.GetModes().campaignMode != 0  ? "ingame_result_exit_campaign"
+                           : s.GetModes().networkMode != 0 ? "ingame_result_exit_mp"
+                           : s.GetModes().tournamentMode != 0 || s.GetModes().replayMode != 0
+                               ? "ingame_result_exit"
+                               : "ingame_result_continue";
   if (s.variables != nullptr) {
     s.variables->Get("MENU_BACK_BUTTON_RESULT")->SetString(backButton);
     s.variables->Get("MENU_BACK_BUTTON")->SetString(newBest ? std::string() : std::string(backButton));
@@ -374,12 +380,12 @@ bool cGameResults::FillPlayerResults(c_pinballtable& s, int32_t last) {
   ShowPlayerColumns(last, last != 0);
 
   const sResultPlayer* selected = records.empty() ? nullptr : &records.front();
-  if (s.networkMode != 0) {
+  if (s.GetModes().networkMode != 0) {
     for (const sResultPlayer& record : records) {
       if (record.player == local) selected = &record;
     }
   }
-  if (selected == nullptr || s.replayMode != 0) return false;
+  if (selected == nullptr || s.GetModes().replayMode != 0) return false;
   return SubmitPlayerBest(s, *selected, localBest);
 }
 
@@ -450,7 +456,7 @@ void cGameResults::ShowPlayerRanking(const c_pinballtable& s, const std::vector<
 bool cGameResults::SubmitPlayerBest(c_pinballtable& s, const sResultPlayer& selected, int64_t localBest) {
   bool newBest = false;
   if (localBest < selected.total) {
-    if (s.tournamentMode != 0) {
+    if (s.GetModes().tournamentMode != 0) {
       // Not a personal best: the upload's answer brings the buttons back.
       StartTournamentUpload(s, selected.total);
     } else {

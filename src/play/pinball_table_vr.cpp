@@ -18,6 +18,8 @@
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "play/internal/game_modes.h"
+#include "play/internal/room_particles.h"
 #include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"
@@ -84,7 +86,12 @@ void SpawnBeamParticles(cParticleWorld* particles, const VECTOR3& start, const V
 
 }  // namespace
 
-uint32_t c_pinballtable::ReadDialogTexel(float u, float v) {
+cVRMenuPanel::cVRMenuPanel() = default;
+cVRMenuPanel::~cVRMenuPanel() = default;
+
+uint32_t c_pinballtable::ReadDialogTexel(float u, float v) { return m_vrMenuPanel->ReadDialogTexel(u, v); }
+
+uint32_t cVRMenuPanel::ReadDialogTexel(float u, float v) const {
   return dialogTarget != nullptr ? dialogTarget->GetPixel(2, u, v, true) : 0u;
 }
 
@@ -107,24 +114,25 @@ void cVRMenuPanel::Update(c_pinballtable& s) {
   if (s.device == nullptr || s.device->GetRenderState(kRenderStateVR) == 0) return;
   cXBaseVR* headset = Headset(s.device);
   // The dialog target stays in use while the panel shows it.
-  if (s.sprites != nullptr && s.dialogTarget != nullptr) {
-    s.sprites->AddQuad(0.0f, 0.0f, 0.0f, 0.0f, 0xff000000u, s.dialogTarget->GetColorTexture(), 0, nullptr);
+  if (s.sprites != nullptr && s.GetVRMenuPanel().dialogTarget != nullptr) {
+    s.sprites->AddQuad(0.0f, 0.0f, 0.0f, 0.0f, 0xff000000u, s.GetVRMenuPanel().dialogTarget->GetColorTexture(), 0,
+                       nullptr);
   }
   cObjectEntry* panel = FindPanel(s);
   PrepareLaser(s);
   // Its body was made and placed at the frame's safe point (PlaceBody).
   if (headset != nullptr) {
     // A holder that went away is replaced.
-    if (s.vrPanelIndex != -1 && headset->FindDevice(s.vrPanelIndex, 0) == nullptr) {
-      s.vrPanelItem = 0;
-      s.vrPanelIndex = -2;
+    if (s.GetVRMenuPanel().vrPanelIndex != -1 && headset->FindDevice(s.GetVRMenuPanel().vrPanelIndex, 0) == nullptr) {
+      s.GetVRMenuPanel().vrPanelItem = 0;
+      s.GetVRMenuPanel().vrPanelIndex = -2;
     }
     const std::vector<sVRController*>& devices = headset->GetDevices(true);
     ChooseHolder(s, devices);
-    if (s.vrPanelState != 0) s.vrPanelState = 3;
+    if (s.GetVRMenuPanel().vrPanelState != 0) s.GetVRMenuPanel().vrPanelState = 3;
     StepControllers(s, *headset, devices, panel);
   }
-  s.vrLaserBatch->Draw(false);
+  s.GetVRMenuPanel().vrLaserBatch->Draw(false);
   if (panel != nullptr) panel->Render();
 }
 
@@ -140,33 +148,34 @@ cObjectEntry* cVRMenuPanel::FindPanel(const c_pinballtable& s) {
 }
 
 void cVRMenuPanel::PrepareLaser(c_pinballtable& s) {
-  if (s.vrLaserBatch == nullptr) s.vrLaserBatch = std::make_unique<cLineBatch>(GetKernel());
+  if (s.GetVRMenuPanel().vrLaserBatch == nullptr)
+    s.GetVRMenuPanel().vrLaserBatch = std::make_unique<cLineBatch>(GetKernel());
   if (s.shaders != nullptr) {
     cShader* colour = s.shaders->Search("color");
     if (colour == nullptr) colour = s.shaders->GetShader("shader/", "color", 0);
-    if (colour != nullptr) s.vrLaserBatch->SetShader(colour);
+    if (colour != nullptr) s.GetVRMenuPanel().vrLaserBatch->SetShader(colour);
   }
-  s.vrLaserBatch->Clear();
-  s.vrLaserBatch->SetLineWidth(4.0f);
+  s.GetVRMenuPanel().vrLaserBatch->Clear();
+  s.GetVRMenuPanel().vrLaserBatch->SetLineWidth(4.0f);
 }
 
 // The preferred hand first, then any hand.
 void cVRMenuPanel::ChooseHolder(c_pinballtable& s, const std::vector<sVRController*>& devices) {
-  if (s.vrPanelIndex == -2) {
+  if (s.GetVRMenuPanel().vrPanelIndex == -2) {
     for (sVRController* controller : devices) {
       if (!controller->connected || controller->kind != 'C') continue;
       if ((s.menuDevicePrefer == 1 && controller->hand == 1) || (s.menuDevicePrefer == 0 && controller->hand == 2))
         continue;
-      s.vrPanelItem = 2;
-      s.vrPanelIndex = controller->deviceIndex;
+      s.GetVRMenuPanel().vrPanelItem = 2;
+      s.GetVRMenuPanel().vrPanelIndex = controller->deviceIndex;
       break;
     }
   }
-  if (s.vrPanelIndex == -2) {
+  if (s.GetVRMenuPanel().vrPanelIndex == -2) {
     for (sVRController* controller : devices) {
       if (!controller->connected || controller->kind != 'C') continue;
-      s.vrPanelItem = 2;
-      s.vrPanelIndex = controller->deviceIndex;
+      s.GetVRMenuPanel().vrPanelItem = 2;
+      s.GetVRMenuPanel().vrPanelIndex = controller->deviceIndex;
       s.menuDevicePrefer = controller->hand != 1 ? 1 : 0;
       break;
     }
@@ -180,22 +189,23 @@ void cVRMenuPanel::StepControllers(c_pinballtable& s, cXBaseVR& headset, const s
   for (sVRController* controller : devices) {
     if (!controller->connected || controller->kind != 'C') continue;
     const bool trigger = WentDown(*controller, kVRButtonTrigger);
-    if (trigger && s.vrPanelState == 3) {
-      s.vrPanelIndex = controller->deviceIndex;
+    if (trigger && s.GetVRMenuPanel().vrPanelState == 3) {
+      s.GetVRMenuPanel().vrPanelIndex = controller->deviceIndex;
       s.menuDevicePrefer = controller->hand != 1 ? 1 : 0;
     }
-    if (WentDown(*controller, kVRButtonMenu) && s.vrPanelState == 0) {
+    if (WentDown(*controller, kVRButtonMenu) && s.GetVRMenuPanel().vrPanelState == 0) {
       if (cDialogBase* options = FindControl("menu_ingame_options"); options != nullptr && options->IsVisibleInTree()) {
         options->RunEvent("onClickUp");
       }
       s.RefreshUI(UI_REFRESH_OPEN_MENU);
-      s.vrPanelItem = 2;
-      s.vrPanelState = 3;
-      s.vrPanelIndex = controller->deviceIndex;
+      s.GetVRMenuPanel().vrPanelItem = 2;
+      s.GetVRMenuPanel().vrPanelState = 3;
+      s.GetVRMenuPanel().vrPanelIndex = controller->deviceIndex;
       s.menuDevicePrefer = controller->hand != 1 ? 1 : 0;
     }
     headset.DrawDevice(controller);
-    if (s.vrPanelIndex == controller->deviceIndex && s.vrPanelItem == 2 && s.vrPanelState == 3) {
+    if (s.GetVRMenuPanel().vrPanelIndex == controller->deviceIndex && s.GetVRMenuPanel().vrPanelItem == 2 &&
+        s.GetVRMenuPanel().vrPanelState == 3) {
       CastLaser(s, *controller, panel, trigger);
     }
   }
@@ -206,7 +216,7 @@ void cVRMenuPanel::Place(const c_pinballtable& s, cObjectEntry* panel, cMesh* pa
   if (panel == nullptr || panelMesh == nullptr || panelMesh->GetPhysics() == nullptr) return;
   MATRIX4 place;
   MatrixIdentity(&place);
-  if (s.minigameMode == 1) {
+  if (s.GetModes().minigameMode == 1) {
     MatrixTranslation(&place, 102.5f, 125.0f, -25.0f);
   } else {
     MatrixTranslation(&place, 0.0f, 135.0f, -100.0f);
@@ -235,12 +245,12 @@ void cVRMenuPanel::CastLaser(c_pinballtable& s, const sVRController& controller,
         s.input->QueuePointer(uv[0], uv[1]);
         if (trigger) s.input->QueueMouseButton(0);
       }
-      SpawnSparks(s.effectParticles, point, normal, controller.forward);
+      SpawnSparks(s.GetParticles().effectParticles, point, normal, controller.forward);
       end = point;
     }
   }
-  s.vrLaserBatch->AddLine(&start.x, &end.x, kLaserColour);
-  SpawnBeamParticles(s.effectParticles, start, end);
+  s.GetVRMenuPanel().vrLaserBatch->AddLine(&start.x, &end.x, kLaserColour);
+  SpawnBeamParticles(s.GetParticles().effectParticles, start, end);
 }
 
 void cVRMenuPanel::RecentreVR(c_pinballtable& s) {

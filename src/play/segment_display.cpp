@@ -12,12 +12,7 @@
 #include "gfx/render_target_manager.h"
 #include "gfx/shader_manager.h"
 #include "kernel/kernel.h"
-#include "kernel/locks.h"
 #include "kernel/text_util.h"
-#include "model/object_entry.h"
-#include "model/object_manager.h"
-#include "play/internal/hud.h"
-#include "play/pinball_table.h"
 
 namespace zqv {
 
@@ -98,29 +93,6 @@ void c7Segment::Draw(const std::string& newText, bool force) {
     device->SetRenderTarget(previous);
   }
   text = newText;
-}
-
-void c_pinballtable::CreateSegmentDisplays(const std::vector<std::string>& meshNames, cSemaphore* done) {
-  cObjectEntry* box = objects != nullptr ? objects->Search("dmd") : nullptr;
-  for (c7Segment*& item : hudTexts) {
-    delete item;
-    item = new c7Segment("ingame");
-  }
-  for (int32_t k = 0; k < kSegmentMeshes; ++k) {
-    const bool named = box != nullptr && k < static_cast<int32_t>(meshNames.size());
-    segmentMeshes[k] = named ? box->GetMesh(meshNames[k]) : nullptr;
-    segmentMirrorMeshes[k] = named ? box->GetMesh("mirror_" + meshNames[k]) : nullptr;
-  }
-  if (done != nullptr) done->Modify([](int& count) { count = 10000; });
-}
-
-void cPlayHud::DeleteSegmentDisplays(c_pinballtable& s) {
-  for (c7Segment*& item : s.hudTexts) {
-    delete item;
-    item = nullptr;
-  }
-  s.segmentMeshes.fill(nullptr);
-  s.segmentMirrorMeshes.fill(nullptr);
 }
 
 }  // namespace zqv

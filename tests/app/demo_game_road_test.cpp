@@ -57,6 +57,7 @@
 #include "model/object_entry.h"
 #include "online/achievements.h"
 #include "online/leaderboard_store.h"
+#include "play/internal/game_modes.h"
 #include "play/pinball_table.h"
 #include "script/event_base.h"
 #include "sound/sound_effect.h"
@@ -385,8 +386,8 @@ void PlayTheMinigameBackToTheMenu(DemoRoad& road) {
   if (!road.WaitUntil([&] { return road.Current() == "menu" && DemoRoad::Shown("minigame_demo"); }, "the menu")) return;
   if (!road.Click("minigame_demo")) return;
   if (!road.WaitUntil([&] { return road.Current() == "game"; }, "the game screen")) return;
-  g_minigameRoad.minigameId = road.Game()->minigameId;
-  g_minigameRoad.minigameMode = road.Game()->minigameMode;
+  g_minigameRoad.minigameId = road.Game()->GetModes().minigameId;
+  g_minigameRoad.minigameMode = road.Game()->GetModes().minigameMode;
   if (!road.WaitUntil([&] { return road.Game()->minigame != nullptr; }, "the minigame")) return;
   g_minigameRoad.madeGameObject = dynamic_cast<Kocsi3D*>(road.Game()->minigame) != nullptr;
   g_minigameRoad.mode = modeSettings().mode;

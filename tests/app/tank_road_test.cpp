@@ -62,6 +62,7 @@
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "model/render_state.h"
+#include "play/internal/game_modes.h"
 #include "play/pinball_table.h"
 #include "support/demo_road.h"
 #include "support/held_keys.h"
@@ -365,7 +366,7 @@ void PlayTheTankGame(TankRoad& road) {
   if (!road.WaitUntil([&] { return currentGame() != nullptr && currentGame()->frontEnd != nullptr; }, "the tank game"))
     return;
   Kocsi3D* game = currentGame();
-  g_tank.minigameId = road.Game()->minigameId;
+  g_tank.minigameId = road.Game()->GetModes().minigameId;
   g_tank.mode = modeSettings().mode;
   g_tank.shootButtonsCut = true;
   for (const char* number : {"1", "2", "3", "4"}) {

@@ -25,6 +25,7 @@
 #include "kernel/thread.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "play/internal/room_camera.h"
 #include "play/pinball_table.h"
 #include "script/event_base.h"
 #include "support/held_keys.h"
@@ -114,7 +115,7 @@ struct CameraOnTableScreen : tabletest::DemoGLFixture {
       case eDetour::StartPreview: screen->RefreshUI(11); break;
       case eDetour::EndPreview:
         // As the camera page's back button ends it.
-        screen->cameraPreviewActive = 0;
+        screen->GetRoomCamera().cameraPreviewActive = 0;
         table->onAction(70, 0);
         break;
       case eDetour::OtherCamera: table->cameraIndex = 1; break;

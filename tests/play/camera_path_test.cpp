@@ -15,6 +15,7 @@
 #include "fs/file_man.h"
 #include "game_screen_fixture.h"
 #include "gfx/camera_manager.h"
+#include "play/internal/room_camera.h"
 #include "support/log_capture.h"
 
 using namespace zqv;
@@ -226,13 +227,13 @@ const float kProjection[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 1, 0, 0, -1, 0};
 
 TEST(TouchPicking, RaysThroughTheScreenMeetTheTablePlane) {
   float x = -7.0f, z = -7.0f;
-  c_pinballtable::PickTablePlane(0.5f, 0.5f, 2.0f, kDownView, kProjection, &x, &z);
+  cRoomCamera::PickTablePlane(0.5f, 0.5f, 2.0f, kDownView, kProjection, &x, &z);
   EXPECT_FLOAT_EQ(x, 0.0f);
   EXPECT_FLOAT_EQ(z, 0.0f);
 
   // The right edge at the top: nx = 0.5, ny = 0.5, so 8 units down the ray
   // moves 4 right and 4 up the screen.
-  c_pinballtable::PickTablePlane(1.0f, 0.0f, 2.0f, kDownView, kProjection, &x, &z);
+  cRoomCamera::PickTablePlane(1.0f, 0.0f, 2.0f, kDownView, kProjection, &x, &z);
   EXPECT_NEAR(x, 4.0f, 1e-5f);
   EXPECT_NEAR(z, 4.0f, 1e-5f);
 
@@ -240,14 +241,14 @@ TEST(TouchPicking, RaysThroughTheScreenMeetTheTablePlane) {
   const float level[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 10, 0, 1};
   x = -7.0f;
   z = -8.0f;
-  c_pinballtable::PickTablePlane(0.5f, 0.5f, 2.0f, level, kProjection, &x, &z);
+  cRoomCamera::PickTablePlane(0.5f, 0.5f, 2.0f, level, kProjection, &x, &z);
   EXPECT_EQ(x, -7.0f);
   EXPECT_EQ(z, -8.0f);
 }
 
 TEST_F(CameraPathFixture, WithoutATouchThePickUsesTheTopLeftCorner) {
-  std::memcpy(screen->pickInverseView, kDownView, sizeof kDownView);
-  std::memcpy(screen->pickProjection, kProjection, sizeof kProjection);
+  std::memcpy(screen->GetRoomCamera().pickInverseView, kDownView, sizeof kDownView);
+  std::memcpy(screen->GetRoomCamera().pickProjection, kProjection, sizeof kProjection);
   float x = 0.0f, z = 0.0f;
   screen->TouchToTablePlane(&x, &z, 2.0f);
   EXPECT_NEAR(x, -4.0f, 1e-5f);

@@ -18,6 +18,7 @@
 #include "kernel/text_util.h"
 #include "platform/store_client.h"
 #include "play/internal/analog_nudge.h"
+#include "play/internal/game_modes.h"
 #include "play/save_text.h"
 #include "support/held_keys.h"
 #include "support/log_capture.h"
@@ -462,7 +463,7 @@ TEST_F(Campaign, TuningSevenWeighsTheAnalogNudgeInCampaignGames) {
       screen->GetAnalogNudge().ApplyController(*screen, controller, input);
     }
   };
-  screen->campaignMode = 1;
+  screen->GetModes().campaignMode = 1;
   Var("tuning7value")->SetInt(0);
   flick(0);
   EXPECT_TRUE(screen->nudges.empty());
@@ -470,7 +471,7 @@ TEST_F(Campaign, TuningSevenWeighsTheAnalogNudgeInCampaignGames) {
   flick(1);
   ASSERT_EQ(screen->nudges.size(), 1u);
   EXPECT_NEAR(screen->nudges[0].x, 0.5f * 6 * 0.167f, 1e-6f);
-  screen->campaignMode = 0;
+  screen->GetModes().campaignMode = 0;
   flick(2);
   ASSERT_EQ(screen->nudges.size(), 2u);
   EXPECT_NEAR(screen->nudges[1].x, 0.5f, 1e-6f);

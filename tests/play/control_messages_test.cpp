@@ -10,6 +10,9 @@
 #include "game_screen_fixture.h"
 #include "kernel/controll.h"
 #include "platform/store_client.h"
+#include "play/internal/game_modes.h"
+#include "play/internal/room_camera.h"
+#include "play/internal/vr_menu_panel.h"
 #include "support/log_capture.h"
 #include "table/table.h"
 #include "table/table_links.h"
@@ -110,12 +113,12 @@ TEST_F(ControlMessagesTest, GameTimeInfoButtonsEndItsPause) {
   for (const char* name : {"ingame_gtbinfo_never", "ingame_gtbinfo_ok"}) {
     SCOPED_TRACE(name);
     Add(std::string("countdown"));
-    screen->vrPanelIndex = 2;
-    screen->vrPanelState = 1;
+    screen->GetVRMenuPanel().vrPanelIndex = 2;
+    screen->GetVRMenuPanel().vrPanelState = 1;
     EXPECT_EQ(Click(name), 0);
     EXPECT_FALSE(Shown("countdown"));
-    EXPECT_EQ(screen->vrPanelIndex, -1);
-    EXPECT_EQ(screen->vrPanelState, 0);
+    EXPECT_EQ(screen->GetVRMenuPanel().vrPanelIndex, -1);
+    EXPECT_EQ(screen->GetVRMenuPanel().vrPanelState, 0);
     EXPECT_EQ(screen->Drain(), std::vector<int32_t>({23, 82}));
     cDialogBase* countdown = FindDialog("countdown");
     root->RemoveChild(countdown);
@@ -178,15 +181,15 @@ TEST_F(ControlMessagesTest, PlayInAPlainGameOnlyRefreshesTheModeBars) {
 TEST_F(ControlMessagesTest, PlayInANetworkTournamentStartsBothInOrder) {
   Add("ingame_menu");
   Add("ingame", false);
-  screen->networkMode = 1;
-  screen->tournamentMode = 1;
+  screen->GetModes().networkMode = 1;
+  screen->GetModes().tournamentMode = 1;
   EXPECT_EQ(Click("ingame_button_play"), 0);
   const std::vector<std::string> starts(screen->kindMessages.begin(), screen->kindMessages.end());
   EXPECT_EQ(starts, std::vector<std::string>({"startNetworkGame", "startTournementGame"}));
   EXPECT_FALSE(Shown("ingame_menu"));
   EXPECT_TRUE(Shown("ingame"));
-  screen->networkMode = 0;
-  screen->tournamentMode = 0;
+  screen->GetModes().networkMode = 0;
+  screen->GetModes().tournamentMode = 0;
 }
 
 TEST_F(ControlMessagesTest, PlayFromTheMenuStartsAPlainGameOrTheKindsGame) {
@@ -194,11 +197,11 @@ TEST_F(ControlMessagesTest, PlayFromTheMenuStartsAPlainGameOrTheKindsGame) {
   EXPECT_EQ(screen->Drain(), std::vector<int32_t>({9, 82}));
   EXPECT_TRUE(screen->kindMessages.empty());
 
-  screen->storyMode = 1;
+  screen->GetModes().storyMode = 1;
   EXPECT_EQ(Click("menu_ingame_play_save"), 0);
   EXPECT_EQ(screen->kindMessages, std::vector<std::string>({"startStoryGame"}));
   EXPECT_EQ(screen->Drain(), std::vector<int32_t>({82})) << "code 82 last in every case";
-  screen->storyMode = 0;
+  screen->GetModes().storyMode = 0;
 }
 
 TEST_F(ControlMessagesTest, GameCameraBoardAndResultControlsQueueCodesAndSetThePreview) {
@@ -248,14 +251,14 @@ TEST_F(ControlMessagesTest, GameCameraBoardAndResultControlsQueueCodesAndSetTheP
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " state " + std::to_string(c.state));
     PreviewView() = kUntouched;
-    screen->eyePositionEdited = 7;
-    screen->cameraPreviewActive = 1;
+    screen->GetRoomCamera().eyePositionEdited = 7;
+    screen->GetRoomCamera().cameraPreviewActive = 1;
     LogCapture log(LOG_ERROR);
     EXPECT_EQ(Send(c.type, c.name, c.state), 0);
     EXPECT_EQ(screen->Drain(), c.codes);
     EXPECT_EQ(PreviewView(), c.preview);
-    EXPECT_EQ(screen->eyePositionEdited, 7);
-    EXPECT_EQ(screen->cameraPreviewActive, c.endsCameraPreview ? 0 : 1);
+    EXPECT_EQ(screen->GetRoomCamera().eyePositionEdited, 7);
+    EXPECT_EQ(screen->GetRoomCamera().cameraPreviewActive, c.endsCameraPreview ? 0 : 1);
     EXPECT_EQ(log.Take().find("UNKNOWN"), std::string::npos);
   }
   EXPECT_TRUE(screen->kindMessages.empty());
@@ -274,18 +277,18 @@ TEST_F(ControlMessagesTest, CameraWindowsAndBoardRadiosActOnlyWhileTheyShow) {
   PreviewView() = 0;
   EXPECT_EQ(Send(DIALOG_TYPE_SLIDER, "slider_fov", -1), 0);
   EXPECT_EQ(PreviewView(), 2);
-  EXPECT_EQ(screen->eyePositionEdited, 1);
+  EXPECT_EQ(screen->GetRoomCamera().eyePositionEdited, 1);
   EXPECT_EQ(screen->Drain(), std::vector<int32_t>({29, 10}));
 
   // The top-eye window is open but its page is hidden: not shown in the tree.
   PreviewView() = 5;
   EXPECT_EQ(Send(DIALOG_TYPE_SLIDER, "slider_eyex", -1), 0);
-  EXPECT_EQ(screen->eyePositionEdited, 1);
+  EXPECT_EQ(screen->GetRoomCamera().eyePositionEdited, 1);
   EXPECT_TRUE(screen->Drain().empty());
 
   hiddenPage->SetVisible(true, false);
   EXPECT_EQ(Send(DIALOG_TYPE_SLIDER, "slider_eyex", -1), 0);
-  EXPECT_EQ(screen->eyePositionEdited, 0);
+  EXPECT_EQ(screen->GetRoomCamera().eyePositionEdited, 0);
   EXPECT_EQ(PreviewView(), 5) << "the eye windows leave the table's view alone";
   EXPECT_EQ(screen->Drain(), std::vector<int32_t>({29, 10}));
 
@@ -472,9 +475,9 @@ TEST_F(ControlMessagesTest, NativeAchievementsButtonAsksTheOverlayWhichLogsOffli
 TEST_F(ControlMessagesTest, UploadRetryDependsOnTheGameKind) {
   Var("LEADERBOARD_TYPE_UPLOAD")->SetString("Demo Table - ARCADE - 3 BALLS");
   EXPECT_EQ(Click("upload_failed_YES"), 0);
-  screen->tournamentMode = 1;
+  screen->GetModes().tournamentMode = 1;
   EXPECT_EQ(Click("upload_failed_YES"), 0);
-  screen->tournamentMode = 0;
+  screen->GetModes().tournamentMode = 0;
   EXPECT_EQ(screen->online, std::vector<std::string>({"clear:Demo Table - ARCADE - 3 BALLS", "tournament retry"}));
   EXPECT_TRUE(screen->Drain().empty());
 }

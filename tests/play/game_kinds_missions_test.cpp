@@ -5,6 +5,7 @@
 
 #include "game_screen_fixture.h"
 #include "play/internal/game_kinds.h"
+#include "play/internal/game_modes.h"
 #include "support/load_on_worker.h"
 #include "table/internal/replay.h"
 #include "ui/controls/dialog_button.h"
@@ -42,40 +43,38 @@ TEST_F(GameKinds, TheBoardTypeFollowsModePhysicsBallsVariantAndMinigame) {
   screen->table->tableId = "zomb_house";
   Settings(6, 0, 0);
   EXPECT_EQ(screen->GetLeaderboardType(), 0) << "a figures-mode table has the classic board";
-  screen->minigameMode = 1;
-  screen->minigameId = "minigame_FlyRacer";
+  screen->GetModes().minigameMode = 1;
+  screen->GetModes().minigameId = "minigame_FlyRacer";
   EXPECT_EQ(screen->GetLeaderboardType(), 18) << "a running minigame decides alone";
-  screen->minigameId = "minigame_uphillTractor";
+  screen->GetModes().minigameId = "minigame_uphillTractor";
   EXPECT_EQ(screen->GetLeaderboardType(), 21);
-  screen->minigameId = "minigame_unknown";
+  screen->GetModes().minigameId = "minigame_unknown";
   EXPECT_EQ(screen->GetLeaderboardType(), 16);
 }
 
 TEST_F(GameKinds, KindStartsSetTheirFlagAndShowTheHud) {
   struct Case {
     const char* message;
-    int32_t c_pinballtable::*flag;
+    int32_t cGameModes::*flag;
     bool disablesAchievements;
   };
   const Case cases[] = {
-      {"replayStart", &c_pinballtable::replayMode, true},
-      {"networkStart", &c_pinballtable::networkMode, true},
-      {"tournamentStart", &c_pinballtable::tournamentMode, false},
-      {"storyStart", &c_pinballtable::storyMode, false},
-      {"zombieStart", &c_pinballtable::zombieMode, false},
-      {"miniGameStart", &c_pinballtable::minigameMode, false},
-      {"campaignStart", &c_pinballtable::campaignMode, false},
+      {"replayStart", &cGameModes::replayMode, true},          {"networkStart", &cGameModes::networkMode, true},
+      {"tournamentStart", &cGameModes::tournamentMode, false}, {"storyStart", &cGameModes::storyMode, false},
+      {"zombieStart", &cGameModes::zombieMode, false},         {"miniGameStart", &cGameModes::minigameMode, false},
+      {"campaignStart", &cGameModes::campaignMode, false},
   };
   for (const Case& c : cases) {
     Add("ingame_menu", true);
     Add("ingame", false);
     Add("fadetonext", false);
     Var("disableAchievements")->SetInt(0);
-    screen->replayMode = screen->networkMode = screen->tournamentMode = screen->storyMode = 0;
-    screen->zombieMode = screen->minigameMode = screen->campaignMode = 0;
+    screen->GetModes().replayMode = screen->GetModes().networkMode = screen->GetModes().tournamentMode =
+        screen->GetModes().storyMode = 0;
+    screen->GetModes().zombieMode = screen->GetModes().minigameMode = screen->GetModes().campaignMode = 0;
 
     EXPECT_EQ(screen->OnMessage(c.message), 0);
-    EXPECT_EQ(screen->*c.flag, 1) << c.message;
+    EXPECT_EQ(screen->GetModes().*c.flag, 1) << c.message;
     EXPECT_FALSE(Shown("ingame_menu")) << c.message;
     EXPECT_TRUE(Shown("ingame")) << c.message;
     EXPECT_EQ(Var("disableAchievements")->GetInt(), c.disablesAchievements ? 1 : 0) << c.message;
@@ -92,7 +91,7 @@ TEST_F(GameKinds, KindStartsSetTheirFlagAndShowTheHud) {
   EXPECT_FLOAT_EQ(FindDialog("fadetonext")->GetAlpha(), 255.0f);
 
   screen->OnMessage("miniGameID_minigame_HillClimb6");
-  EXPECT_EQ(screen->minigameId, "minigame_HillClimb6");
+  EXPECT_EQ(screen->GetModes().minigameId, "minigame_HillClimb6");
 }
 
 TEST_F(GameKinds, EveryGameStartLendsTheKindsSettingsToOneNewGame) {
@@ -123,7 +122,7 @@ TEST_F(GameKinds, EveryGameStartLendsTheKindsSettingsToOneNewGame) {
   screen->OnMessage("startTournementGame");
   EXPECT_EQ(screen->atNewGame, std::vector<S>({{0, 1, 0, 0}})) << "simulation, one player, three balls";
   EXPECT_EQ(screen->table->getReplay().ReplayState(), TABLE_REPLAY_RECORD) << "a tournament records (65)";
-  screen->replayMode = 1;
+  screen->GetModes().replayMode = 1;
   screen->OnMessage("startTournementGame");
   EXPECT_EQ(screen->table->getReplay().ReplayState(), TABLE_REPLAY_PLAY) << "a replay plays back (63)";
 }
@@ -202,7 +201,7 @@ TEST_F(Missions, ModeMissionsSetTimersBallsAndTheNextMissionOfTheList) {
   screen->OnMessage("mission_end");
   EXPECT_EQ(Var("eBallNew")->GetInt(), 5) << "the extra ball stops at five";
 
-  screen->campaignMode = 1;
+  screen->GetModes().campaignMode = 1;
   Var("options_gamemod_2")->SetInt(5);
   screen->table->gameModeMissions[5] = {1};
   Var("eBall")->SetInt(9);

@@ -10,6 +10,7 @@
 
 #include "game_screen_fixture.h"
 #include "kernel/thread_task.h"
+#include "play/internal/game_modes.h"
 #include "script/event_base.h"
 #include "script/script_rewind.h"
 #include "table/internal/replay.h"
@@ -280,7 +281,7 @@ TEST_F(Results, EndGameOnAnotherPlayersTurnEndsNothing) {
 }
 
 TEST_F(Results, CampaignStatisticsAreAddedOncePerGame) {
-  screen->campaignMode = 1;
+  screen->GetModes().campaignMode = 1;
   screen->table->playerBallDistance[0].set(500.0f);
   Var("current_time")->SetFloat(10.0f);
   screen->OnMessage("check_stat");
@@ -291,7 +292,7 @@ TEST_F(Results, CampaignStatisticsAreAddedOncePerGame) {
 }
 
 TEST_F(Results, ACampaignGameIsWonWithEveryMissionOfItsList) {
-  screen->campaignMode = 1;
+  screen->GetModes().campaignMode = 1;
   screen->table->gameModeMissions[10] = {1, 2};
   Var("options_gamemod_2")->SetInt(10);
   for (const char* name : {"campaign_win", "campaign_lose", "ingame_result_exit_campaign"}) Add(name, false);
@@ -308,7 +309,7 @@ TEST_F(Results, ACampaignGameIsWonWithEveryMissionOfItsList) {
 }
 
 TEST_F(Results, ANetworkGameClosesItsMenusUntilTheBackButtonStops) {
-  screen->networkMode = 1;
+  screen->GetModes().networkMode = 1;
   Add("ingame_menu", true);
   Add("menu_ingame_bottom", true);
   int32_t presses = 0;

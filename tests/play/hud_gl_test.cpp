@@ -24,7 +24,11 @@
 #include "model/object_manager.h"
 #include "model/render_state.h"
 #include "online/play_leaderboards.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/hud.h"
+#include "play/internal/score_box.h"
+#include "play/internal/store_leaderboards.h"
+#include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
 #include "play/segment_display.h"
 #include "play/table_catalogue.h"
@@ -159,7 +163,7 @@ TEST_F(Hud, TheNextScoreToBeatComesFromTheTopOfTheBoard) {
   Var("options_gamemod_2")->SetInt(1);  // the score is the mission points
   Var("options_dmdreal")->SetInt(1);
   Var("options_dmd_separator")->SetString(",");
-  CSteamLeaderboardsTOP100& top = *screen->leaderboardTop100;
+  CSteamLeaderboardsTOP100& top = *screen->GetLeaderboards().leaderboardTop100;
   top.state = LEADERBOARD_DONE;
   top.entries.resize(4);
   const int32_t scores[] = {90000, 50000, 20000, 10000};
@@ -210,8 +214,8 @@ TEST_F(Hud, TheGameTimeInfoPausesOnlyOnceAndNeverInNetworkGamesOrReplays) {
   Var("eBall")->SetInt(4);  // the extra ball of a game without bonus balls
   auto runWith = [&](int32_t network, int32_t replay, int32_t shown) {
     DialogEventQueue().clear();
-    screen->networkMode = network;
-    screen->replayMode = replay;
+    screen->GetModes().networkMode = network;
+    screen->GetModes().replayMode = replay;
     Var("show_gtbinfo_session")->SetInt(shown);
     screen->UpdateHud();
     return QueuedEvents("showUpGTBInfo");
@@ -221,7 +225,7 @@ TEST_F(Hud, TheGameTimeInfoPausesOnlyOnceAndNeverInNetworkGamesOrReplays) {
   EXPECT_EQ(Var("show_gtbinfo_session")->GetInt(), 0);
   EXPECT_EQ(runWith(0, 0, 0), 1);
   EXPECT_EQ(Var("show_gtbinfo_session")->GetInt(), 1) << "once a session";
-  EXPECT_EQ(screen->vrPanelState, 3);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelState, 3);
   EXPECT_EQ(screen->table->getInfo(50), 1) << "the game pauses";
   DialogEventQueue().clear();
   screen->UpdateHud();
@@ -349,25 +353,26 @@ TEST_F(Hud, AScoreBoxWithOneWindowShowsTheCurrentPlayerOnTheReels) {
   cSemaphore loaded;
   screen->CreateSegmentDisplays(c_pinballtable::SegmentMeshNames(), &loaded);
   EXPECT_EQ(loaded.GetCount(), 10000);
-  for (c7Segment* item : screen->hudTexts) ASSERT_NE(item, nullptr);
-  EXPECT_NE(screen->segmentMeshes[0], nullptr);
-  EXPECT_EQ(screen->segmentMeshes[1], nullptr) << "no \"dmd_score02\"";
-  EXPECT_NE(screen->segmentMirrorMeshes[0], nullptr);
-  EXPECT_EQ(screen->segmentMirrorMeshes[2], nullptr);
+  for (c7Segment* item : screen->GetScoreBox().hudTexts) ASSERT_NE(item, nullptr);
+  EXPECT_NE(screen->GetScoreBox().segmentMeshes[0], nullptr);
+  EXPECT_EQ(screen->GetScoreBox().segmentMeshes[1], nullptr) << "no \"dmd_score02\"";
+  EXPECT_NE(screen->GetScoreBox().segmentMirrorMeshes[0], nullptr);
+  EXPECT_EQ(screen->GetScoreBox().segmentMirrorMeshes[2], nullptr);
 
   UseDisplay(DMD_MODE_NONE);
   Add<cDialogText>("ingame_score")->SetFont("score_em");
-  screen->minigameMode = 1;
+  screen->GetModes().minigameMode = 1;
   Var("miniGameModeScore")->SetInt(4321);
   Var("currentPlayer")->SetInt(2);
   screen->UpdateHud();
   EXPECT_EQ(screen->hudCounters[2], 4321);
-  EXPECT_EQ(screen->hudTexts[0]->GetText(), "0004321") << "window 0 shows the current player";
-  EXPECT_EQ(screen->hudTexts[2]->GetText(), "0004321");
-  EXPECT_EQ(screen->hudTexts[0]->GetBackground()[0], 1.0f) << "reels on white";
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[0]->GetText(), "0004321") << "window 0 shows the current player";
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[2]->GetText(), "0004321");
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[0]->GetBackground()[0], 1.0f) << "reels on white";
   EXPECT_EQ(screen->GetHud().Reels().value, 1111) << "the HUD's reels turned one step toward 4321";
-  EXPECT_EQ(screen->segmentMeshes[0]->GetTexture(0), screen->hudTexts[0]->GetTexture());
-  EXPECT_EQ(screen->segmentMirrorMeshes[0]->GetTexture(0), screen->hudTexts[0]->GetTexture());
+  EXPECT_EQ(screen->GetScoreBox().segmentMeshes[0]->GetTexture(0), screen->GetScoreBox().hudTexts[0]->GetTexture());
+  EXPECT_EQ(screen->GetScoreBox().segmentMirrorMeshes[0]->GetTexture(0),
+            screen->GetScoreBox().hudTexts[0]->GetTexture());
 }
 
 TEST_F(Hud, TheHighScoreWindowShowsTheCreditLineWhileTheBallWaitsForTheLaunch) {
@@ -390,9 +395,11 @@ TEST_F(Hud, TheHighScoreWindowShowsTheCreditLineWhileTheBallWaitsForTheLaunch) {
   Var("options_dmd_separator")->SetString(",");
   screen->UpdateHud();
   // A 0, a hidden digit, the two-digit value, two hidden digits, the balls left.
-  EXPECT_EQ(screen->hudTexts[4]->GetText(), "0,^!0^000,^!00^03");
-  EXPECT_EQ(screen->hudTexts[5]->GetText(), "00") << "the credit window";
-  auto visible = [&](int32_t k) { return sMeshRenderState::Read(screen->segmentMeshes[k]->RenderState->Visible); };
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[4]->GetText(), "0,^!0^000,^!00^03");
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[5]->GetText(), "00") << "the credit window";
+  auto visible = [&](int32_t k) {
+    return sMeshRenderState::Read(screen->GetScoreBox().segmentMeshes[k]->RenderState->Visible);
+  };
   EXPECT_NE(visible(13), 0) << "dmd_block_ball";
   EXPECT_NE(visible(9), 0) << "dmd_block_credit";
   EXPECT_EQ(visible(8), 0) << "dmd_block_high hidden first";
@@ -403,8 +410,8 @@ TEST_F(Hud, TheHighScoreWindowShowsTheCreditLineWhileTheBallWaitsForTheLaunch) {
   Var("missionPoint")->SetInt(1234);
   Var("options_gamemod_2")->SetInt(2);
   screen->UpdateHud();
-  EXPECT_EQ(screen->hudTexts[0]->GetText(), "00,001,234") << "eight digits, grouped";
-  EXPECT_EQ(screen->hudTexts[4]->GetText(), "00,000,000") << "the best score reads 0 without the board";
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[0]->GetText(), "00,001,234") << "eight digits, grouped";
+  EXPECT_EQ(screen->GetScoreBox().hudTexts[4]->GetText(), "00,000,000") << "the best score reads 0 without the board";
   EXPECT_NE(visible(8), 0);
   EXPECT_EQ(visible(13), 0);
 }
@@ -414,7 +421,7 @@ TEST_F(Hud, CampaignTimeShowsZeroZeroBelowZero) {
   UseDisplay(DMD_MODE_DMD);
   auto* time = Add<cDialogText>("campaign_time");
   auto* panel = Add("campaign_dmd", false);
-  screen->campaignMode = 1;
+  screen->GetModes().campaignMode = 1;
   const struct {
     float seconds;
     const char16_t* text;
@@ -431,7 +438,7 @@ TEST_F(Hud, CampaignTaskCountsTheMissionsOfTheModeStillToPlay) {
   MAKE_HUD();
   UseDisplay(DMD_MODE_DMD);
   auto* task = Add<cDialogText>("campaign_task");
-  screen->campaignMode = 1;
+  screen->GetModes().campaignMode = 1;
   screen->table->gameModeMissions[10] = {1, 2, 3};
   screen->table->gameModeMissions[2] = {};
   const struct {

@@ -20,7 +20,10 @@
 #include "online/leaderboard_store.h"
 #include "platform/store_hooks.h"
 #include "play/internal/composition.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/menu_step.h"
+#include "play/internal/room_camera.h"
+#include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
 #include "support/held_keys.h"
 #include "support/recording_screen.h"
@@ -372,11 +375,11 @@ TEST_F(MenuAndComposition, FiveIdleSecondsHideTheMainPanelsAndAMouseMoveBringsTh
   Var("MENU_BACK_BUTTON")->SetString("ingame_button_exit");
   clock->SetCountdown(3, 5.0f, true);
 
-  screen->networkMode = 1;
+  screen->GetModes().networkMode = 1;
   clock->SetCountdownState(3, 1);  // ran out
   screen->UpdateInGameMenu(1.0f / 60.0f);
   EXPECT_EQ(Var("menu_demo")->GetInt(), 0) << "a network game never hides them";
-  screen->networkMode = 0;
+  screen->GetModes().networkMode = 0;
 
   clock->SetCountdownState(3, 3);
   Step();
@@ -430,7 +433,7 @@ TEST_F(MenuAndComposition, ThePlayClockStandsWhilePausedAndTheOrbitPreviewMovesT
   screen->UpdateInGameMenu(0.5f);
   EXPECT_FLOAT_EQ(Var("current_time")->GetFloat(), 0.5f);
 
-  screen->cameraPreviewActive = 1;
+  screen->GetRoomCamera().cameraPreviewActive = 1;
   screen->UpdateInGameMenu(0.5f);
   const float angle = 0.4f;  // 0.5 s x 0.8
   const float a = (1.0f - std::sin(angle)) * 0.5f * 110.0f - 50.0f;
@@ -438,7 +441,7 @@ TEST_F(MenuAndComposition, ThePlayClockStandsWhilePausedAndTheOrbitPreviewMovesT
   EXPECT_FLOAT_EQ(table->previewBallPosition.x, static_cast<float>(static_cast<int32_t>(b * 100.0f)) / 100.0f);
   EXPECT_FLOAT_EQ(table->previewBallPosition.z, static_cast<float>(static_cast<int32_t>(a * 100.0f)) / 100.0f);
   EXPECT_FLOAT_EQ(screen->GetMenuStep().OrbitAngle(), angle) << "the step keeps the orbit";
-  screen->cameraPreviewActive = 0;
+  screen->GetRoomCamera().cameraPreviewActive = 0;
   screen->UpdateInGameMenu(0.5f);
   EXPECT_EQ(screen->GetMenuStep().OrbitAngle(), 0.0f) << "the orbit starts over with the next preview";
 }
@@ -595,8 +598,8 @@ TEST_F(MenuAndComposition, AMinigameDrawsIntoTheCabinetTargetOnlyWhileItsScreenS
   MAKE_COMPOSED();
   std::vector<std::string> log;
   screen->minigame = new RecordingScreen("minigame", &log);
-  screen->minigameMode = 1;
-  screen->vrPanelIndex = 4;
+  screen->GetModes().minigameMode = 1;
+  screen->GetVRMenuPanel().vrPanelIndex = 4;
   auto* ingame = Add("ingame");
   BeginFrame();
   screen->RenderScreen(1.0f / 60.0f);
@@ -608,7 +611,7 @@ TEST_F(MenuAndComposition, AMinigameDrawsIntoTheCabinetTargetOnlyWhileItsScreenS
   EXPECT_NE(screen->menuBlurEffects->FindEffect("blur"), nullptr);
   EXPECT_EQ(log, std::vector<std::string>{"minigame.Update"});
   EXPECT_EQ(std::count(screen->codes.begin(), screen->codes.end(), 2), 1);
-  EXPECT_EQ(screen->vrPanelIndex, -1) << "the VR panel reset";
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelIndex, -1) << "the VR panel reset";
 
   ingame->SetVisible(false, false);
   BeginFrame();

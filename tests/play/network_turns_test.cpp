@@ -14,6 +14,7 @@
 #include "platform/store_broker_client.h"
 #include "platform/store_dispatch.h"
 #include "platform/store_hooks.h"
+#include "play/internal/game_modes.h"
 #include "script/event_base.h"
 #include "support/recording_screen.h"
 #include "support/store_broker_process.h"
@@ -361,7 +362,7 @@ TEST_F(NetworkTurns, TheFlipperCodeRunsOnlyOnTheLocalTurnWithTheHudShown) {
 TEST_F(NetworkTurns, ALonelyOwnerCountsItselfButStartsNothing) {
   ann->CreateLobby(2);
   ASSERT_TRUE(PumpUntil([&] { return ann->state == 1 && ann->members.size() == 1; }));
-  screen->networkMode = 1;
+  screen->GetModes().networkMode = 1;
   for (int i = 0; i < 20; ++i) Frame();
   EXPECT_EQ(annTurn.networkReadyCount, 1);
   EXPECT_EQ(Count(annSeen, 101, kAnnId), 1);

@@ -16,6 +16,8 @@
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "play/internal/game_modes.h"
+#include "play/internal/room_camera.h"
 #include "play/pinball_table_option_codes.h"
 #include "ui/dialog.h"
 
@@ -225,9 +227,9 @@ TEST_F(OptionScreenFixture, RoomViewsGlideTheCameraToTheirMarkers) {
     EXPECT_EQ(screen->Drain(), std::vector<int32_t>{code}) << message;
     camera.SetMode(cManCamera::MODE_TRACK);
     camera.SetFov(60.0f);
-    screen->cameraPreviewActive = 1;
+    screen->GetRoomCamera().cameraPreviewActive = 1;
     EXPECT_TRUE(screen->RefreshOptionCode(code));
-    EXPECT_EQ(screen->cameraPreviewActive, 0) << message;
+    EXPECT_EQ(screen->GetRoomCamera().cameraPreviewActive, 0) << message;
     EXPECT_EQ(camera.GetMode(), cManCamera::MODE_FREE) << message;
     ExpectVector(camera.State().eyeInput, {1, 11, 2}, message);
     ExpectVector(camera.State().targetInput, {-2, 0, 0}, message);
@@ -244,9 +246,9 @@ TEST_F(OptionScreenFixture, RoomViewsLeaveTheCameraInCabinetModeOrWithoutMarkers
   AddMarker(env, "cam_wall_eye", {0, 10, 0}, {2, 12, 4});  // no target
 
   Var("cabinet_mode")->SetInt(1);
-  screen->cameraPreviewActive = 1;
+  screen->GetRoomCamera().cameraPreviewActive = 1;
   EXPECT_TRUE(screen->RefreshOptionCode(59));
-  EXPECT_EQ(screen->cameraPreviewActive, 0);
+  EXPECT_EQ(screen->GetRoomCamera().cameraPreviewActive, 0);
   EXPECT_EQ(camera.GetMode(), cManCamera::MODE_TRACK) << "cabinet mode";
 
   Var("cabinet_mode")->SetInt(0);
@@ -284,8 +286,8 @@ TEST_F(OptionScreenFixture, ARoomViewKeepsTheCameraFromTheWaitingTableUntilAPrev
   ExpectVector(camera.State().eyeInput, {1, 11, 2}, "the view holds over the waiting table");
   EXPECT_FLOAT_EQ(camera.GetFov(), 30.0f);
 
-  EXPECT_TRUE(screen->RefreshOptionCode(11));  // the camera page's preview
-  screen->cameraPreviewActive = 0;             // and its end
+  EXPECT_TRUE(screen->RefreshOptionCode(11));       // the camera page's preview
+  screen->GetRoomCamera().cameraPreviewActive = 0;  // and its end
   frames();
   ExpectVector(camera.State().eyeInput, {0, 0, 0}, "the preview took the camera back");
 
@@ -293,7 +295,7 @@ TEST_F(OptionScreenFixture, ARoomViewKeepsTheCameraFromTheWaitingTableUntilAPrev
   screen->table->gameStarted = 1;
   frames();
   screen->table->gameStarted = 0;
-  EXPECT_EQ(screen->roomViewShown, 0) << "a game took the camera";
+  EXPECT_EQ(screen->GetRoomCamera().roomViewShown, 0) << "a game took the camera";
   kernel->m_manCamera = nullptr;
 }
 
@@ -308,7 +310,7 @@ TEST_F(OptionScreenFixture, MinigamePlayFramesTheCabinetScreenByItsView) {
   AddMarker(env, "cam_minigame2_target", {10, 110, 30}, {10, 110, 30});
   screen->table->camera = new NoViews();  // the table owns it
   kernel->m_manCamera = &camera;
-  screen->minigameMode = 1;
+  screen->GetModes().minigameMode = 1;
   screen->refresherRuns = true;
 
   struct sRow {
@@ -377,9 +379,9 @@ TEST_F(OptionScreenFixture, SliderLookReplacesTheOtherFourAndReloadsDialogsOnce)
 }
 
 TEST_F(OptionScreenFixture, CameraPageAndQuietCodes) {
-  screen->cameraPreviewActive = 0;
+  screen->GetRoomCamera().cameraPreviewActive = 0;
   EXPECT_TRUE(screen->RefreshOptionCode(11));
-  EXPECT_EQ(screen->cameraPreviewActive, 1);
+  EXPECT_EQ(screen->GetRoomCamera().cameraPreviewActive, 1);
 
   for (int32_t code : {7, 10, 14, 29, 81, 86, 88, 99, 103, 106, 111, 113, 133, 139, 148}) {
     EXPECT_TRUE(screen->RefreshOptionCode(code)) << code;
@@ -413,5 +415,5 @@ TEST_F(OptionScreenFixture, TheRefresherHandsTheOptionCodesOn) {
   screen->RefreshUI(11);
   const std::vector<std::string> expected = {"46:1", "applyGlowLampVisibility"};
   EXPECT_EQ(target.calls, expected);
-  EXPECT_EQ(screen->cameraPreviewActive, 1);
+  EXPECT_EQ(screen->GetRoomCamera().cameraPreviewActive, 1);
 }

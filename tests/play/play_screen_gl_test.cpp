@@ -28,6 +28,7 @@
 #include "model/object_manager.h"
 #include "online/score_board.h"
 #include "play/internal/achievement_popups.h"
+#include "play/internal/game_modes.h"
 #include "play/pinball_table.h"
 #include "play/play_links.h"
 #include "support/held_keys.h"
@@ -194,7 +195,7 @@ struct PlayScreen : test2d::Draw2DGL {
 TEST_F(PlayScreen, LeavingTakesTheTableDownInOrder) {
   MAKE_SCREEN();
   SetMinigameFactory([this](const char* name) { return new RecordingScreen(name, &log); });
-  screen->minigameId = "cars";
+  screen->GetModes().minigameId = "cars";
   kernel->m_eventControl->SendMessage("game", "startMiniGameGame");
   ASSERT_NE(screen->minigame, nullptr);
   EXPECT_EQ(log,
@@ -210,9 +211,9 @@ TEST_F(PlayScreen, LeavingTakesTheTableDownInOrder) {
   XThreadTask::AddToList(table->deferredTasks, [this] { log.push_back("table.task"); });
   screen->artworkEditor = new RecordingEditor(&log);
   screen->tableId = "demo";
-  screen->minigameMode = 1;
-  screen->storyMode = 1;
-  screen->minigameActive = 1;
+  screen->GetModes().minigameMode = 1;
+  screen->GetModes().storyMode = 1;
+  screen->GetModes().minigameActive = 1;
   AddScript(Add("minigame_bottom_menu"), "backToMiniGame", "sendMessage('game','back to the minigame')");
   for (const char* name :
        {"disableAchievements", "missionPoint", "DMD_BALL_SCORE_TEST", "DMD_BALL_SCORE", "DMD_BALL_SCORE[0]", "eTilt"}) {
@@ -232,7 +233,7 @@ TEST_F(PlayScreen, LeavingTakesTheTableDownInOrder) {
   }
   EXPECT_EQ(screen->artworkEditor, nullptr);
   EXPECT_EQ(screen->minigame, nullptr);
-  EXPECT_EQ(screen->minigameMode + screen->storyMode + screen->minigameActive, 0);
+  EXPECT_EQ(screen->GetModes().minigameMode + screen->GetModes().storyMode + screen->GetModes().minigameActive, 0);
   EXPECT_TRUE(screen->tableId.empty());
   EXPECT_TRUE(table->getTableId().empty()) << "unloaded";
   EXPECT_EQ(table->getInfo(54), 0) << "mission number 0";
@@ -255,7 +256,7 @@ TEST_F(PlayScreen, ADownloadedReplayPlaysAndIsDroppedWhenTheTableIsLeft) {
   cFileMan_MemData::Unregister("replay");
   cFileMan_MemData::RegisterCopy("replay", std::vector<uint8_t>{7, 7, 7, 1, 2, 3});
   kernel->m_eventControl->SendMessage("game", "replayStart");
-  EXPECT_EQ(screen->replayMode, 1);
+  EXPECT_EQ(screen->GetModes().replayMode, 1);
   kernel->m_eventControl->SendMessage("game", "startTournementGame");  // what the finished load sends
   EXPECT_EQ(screen->table->getReplay().ReplayState(), TABLE_REPLAY_PLAY);
   ASSERT_NE(cFileMan_MemData::Find("replay"), nullptr) << "kept while the replay plays";
@@ -460,12 +461,12 @@ TEST_F(PlayScreen, TheFlipperHookPollsAgainOnASecondCallAndSkipsReplays) {
   EXPECT_EQ(calls(1), Events{"refresh:15"});
   EXPECT_EQ(calls(2), (Events{"refresh:15", "refresh:17", "refresh:15"}));
   EXPECT_EQ(screen->flipperCallCount, 2);
-  screen->replayMode = 1;
+  screen->GetModes().replayMode = 1;
   EXPECT_EQ(calls(2), Events{"refresh:17"}) << "a replay runs no 15";
-  screen->replayMode = 0;
-  screen->networkMode = 1;
+  screen->GetModes().replayMode = 0;
+  screen->GetModes().networkMode = 1;
   EXPECT_EQ(calls(1), Events{}) << "not this player's turn without a lobby";
-  screen->networkMode = 0;
+  screen->GetModes().networkMode = 0;
   table->onAction(50, 1);
   EXPECT_EQ(calls(2), Events{}) << "paused";
 }

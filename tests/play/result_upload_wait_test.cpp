@@ -8,6 +8,7 @@
 #include "online/leaderboard_page.h"
 #include "online/leaderboard_store.h"
 #include "play/internal/control_messages.h"
+#include "play/internal/store_leaderboards.h"
 
 namespace zqv::testsupport {
 namespace {
@@ -40,9 +41,9 @@ TEST_F(GameScreenFixture, TheResultsWaitWhileTheBoardsUploadRuns) {
 // A page's players are the entries the page view downloaded: a click on
 // the third name of a two-entry page opens nothing.
 TEST_F(GameScreenFixture, ThePagesPlayersAreItsDownloadedEntries) {
-  screen->leaderboardDownload->entries.resize(2);
-  screen->leaderboardDownload->entries[0].userId = platform::store::CSteamID(11);
-  screen->leaderboardDownload->entries[1].userId = platform::store::CSteamID(12);
+  screen->GetLeaderboards().leaderboardDownload->entries.resize(2);
+  screen->GetLeaderboards().leaderboardDownload->entries[0].userId = platform::store::CSteamID(11);
+  screen->GetLeaderboards().leaderboardDownload->entries[1].userId = platform::store::CSteamID(12);
   const std::vector<uint64_t> users = screen->c_pinballtable::GetLeaderboardPageUsers();
   EXPECT_EQ(users, (std::vector<uint64_t>{11, 12}));
   EXPECT_EQ(cControlMessages::LeaderboardPlayerEntry("leaderboards_player_name_03", users.size()), -1);

@@ -10,6 +10,7 @@
 #include "play/internal/achievement_popups.h"
 #include "play/internal/backglass.h"
 #include "play/internal/frame_steps.h"
+#include "play/internal/room_particles.h"
 #include "play/pinball_table.h"
 #include "ui/controls/dialog_grid.h"
 #include "ui/controls/dialog_joystick.h"
@@ -49,14 +50,14 @@ TEST(EffectParticles, MoveShrinkWithTheirLifeAndTurnFromRed) {
   initial.spin = 0.5f;
   initial.colour = 0x12345678u;
   sParticleDesc current = initial;
-  c_pinballtable::MoveEffectParticle(initial, current, 0.5f);
+  cRoomParticles::MoveEffectParticle(initial, current, 0.5f);
   EXPECT_FLOAT_EQ(current.position.x, 2.0f);
   EXPECT_FLOAT_EQ(current.position.z, 1.0f);
   EXPECT_FLOAT_EQ(current.life, 1.5f);
   EXPECT_FLOAT_EQ(current.rotation, 1.25f) << "the spin is per second";
   EXPECT_FLOAT_EQ(current.size, 3.0f) << "the spawn size times the life left";
   EXPECT_EQ(current.colour, 0xFF0025FFu) << "green 50 x 0.75 = 37, red and alpha full";
-  c_pinballtable::MoveEffectParticle(initial, current, 1.5f);
+  cRoomParticles::MoveEffectParticle(initial, current, 1.5f);
   EXPECT_FLOAT_EQ(current.life, 0.0f);
   EXPECT_FLOAT_EQ(current.size, 0.0f);
   EXPECT_EQ(current.colour, 0xFF0000FFu);

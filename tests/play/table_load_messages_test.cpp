@@ -18,6 +18,8 @@
 #include "kernel/thread_task.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "play/internal/game_modes.h"
+#include "play/internal/room_particles.h"
 #include "play/internal/table_load_steps.h"
 #include "play/pinball_table.h"
 #include "play/play_links.h"
@@ -198,20 +200,20 @@ TEST_F(LoadKernel, APlainLoadQueuesTheCodesInOrderAndHandsItsJobsToTheMainThread
 
 TEST_F(LoadKernel, TheModeCodeFollowsTheKindAndTheMission) {
   struct Case {
-    int32_t c_pinballtable::*flag;
+    int32_t cGameModes::*flag;
     int32_t mission;
     int32_t code;
   };
   const Case cases[] = {
       {nullptr, 0, 5},
       {nullptr, 3, 1},
-      {&c_pinballtable::storyMode, 0, 1},
-      {&c_pinballtable::networkMode, 0, 1},
-      {&c_pinballtable::minigameMode, 0, 2},
+      {&cGameModes::storyMode, 0, 1},
+      {&cGameModes::networkMode, 0, 1},
+      {&cGameModes::minigameMode, 0, 2},
   };
   for (const Case& c : cases) {
     LoadUnderTest fresh;
-    if (c.flag != nullptr) fresh.*c.flag = 1;
+    if (c.flag != nullptr) fresh.GetModes().*c.flag = 1;
     fresh.table->onAction(54, c.mission);
     EXPECT_EQ(cTableLoadSteps::GetLoadModeCode(fresh), c.code) << c.mission;
   }
@@ -219,7 +221,7 @@ TEST_F(LoadKernel, TheModeCodeFollowsTheKindAndTheMission) {
 
 TEST_F(LoadKernel, AStoryLoadStartsItsGameWithModeSevenAndPutsTheModeBack) {
   Var("options_gamemod")->SetInt(4);
-  screen->storyMode = 1;
+  screen->GetModes().storyMode = 1;
   LoadOnWorker("t1");
   EXPECT_EQ(screen->refreshed, Codes({56, 9}));
   EXPECT_EQ(screen->gameModeDuringNewGame, 7);
@@ -317,7 +319,7 @@ TEST_F(LoadKernel, NamedMessagesReturnOrGoOnInTheirOrder) {
   EXPECT_EQ(screen->OnMessage(nullptr), 1);
 
   EXPECT_EQ(screen->OnMessage("miniGameID_race"), 0);
-  EXPECT_EQ(screen->minigameId, "race");
+  EXPECT_EQ(screen->GetModes().minigameId, "race");
   screen->table->tableId = "demo";
   screen->OnMessage("GET_TABLE_NAME");
   EXPECT_EQ(Var("currentFullTableName")->GetString(), "Demo Table") << "the catalogue's title";
@@ -401,24 +403,24 @@ TEST_F(LoadKernel, DustFloatsOnlyWithTheOptionAndTheEffectsAlwaysMove) {
   sParticleDesc mote;
   mote.life = 100.0f;
   mote.velocity = {1.0f, 0.0f, 0.0f};
-  screen->dustParticles->Spawn(mote);
-  screen->effectParticles->Spawn(mote);
+  screen->GetParticles().dustParticles->Spawn(mote);
+  screen->GetParticles().effectParticles->Spawn(mote);
   Var("options_particle")->SetFloat(0.0f);
   screen->UpdateDustParticles();
-  EXPECT_FLOAT_EQ(screen->dustParticles->GetParticle(0).position.x, 0.0f) << "the dust stands still";
-  EXPECT_TRUE(screen->dustParticles->IsFree(1)) << "nothing spawned";
-  EXPECT_GT(screen->effectParticles->GetParticle(0).position.x, 0.0f) << "the effects moved";
+  EXPECT_FLOAT_EQ(screen->GetParticles().dustParticles->GetParticle(0).position.x, 0.0f) << "the dust stands still";
+  EXPECT_TRUE(screen->GetParticles().dustParticles->IsFree(1)) << "nothing spawned";
+  EXPECT_GT(screen->GetParticles().effectParticles->GetParticle(0).position.x, 0.0f) << "the effects moved";
 
-  screen->dustParticles->Clear();
+  screen->GetParticles().dustParticles->Clear();
   kernel->m_clock->SetFrameTime(0.0);  // nothing dies
   Var("options_particle")->SetFloat(1.0f);
   for (uint32_t seed : {1u, 1234u, 99999u}) {
-    screen->dustParticles->Clear();
+    screen->GetParticles().dustParticles->Clear();
     SetRandomSeed(seed);
     screen->UpdateDustParticles();
-    ASSERT_FALSE(screen->dustParticles->IsFree(0)) << seed;
-    EXPECT_TRUE(screen->dustParticles->IsFree(1)) << "one a frame";
-    const sParticleDesc& p = screen->dustParticles->GetParticle(0);
+    ASSERT_FALSE(screen->GetParticles().dustParticles->IsFree(0)) << seed;
+    EXPECT_TRUE(screen->GetParticles().dustParticles->IsFree(1)) << "one a frame";
+    const sParticleDesc& p = screen->GetParticles().dustParticles->GetParticle(0);
     for (float v : {p.position.x, p.position.y, p.position.z}) {
       EXPECT_GE(v, -150.0f);
       EXPECT_LT(v, 150.0f);
@@ -435,11 +437,11 @@ TEST_F(LoadKernel, DustFloatsOnlyWithTheOptionAndTheEffectsAlwaysMove) {
     EXPECT_LT(p.rotation, 3.14f + p.spin);
     EXPECT_EQ(p.colour, 0xFFFFFFFFu);
   }
-  screen->dustParticles->Clear();
+  screen->GetParticles().dustParticles->Clear();
   for (int32_t frame = 0; frame < 200; ++frame) screen->UpdateDustParticles();
   int32_t alive = 0;
-  for (int32_t slot = 0; slot < screen->dustParticles->GetSlotCount(); ++slot) {
-    if (!screen->dustParticles->IsFree(slot)) ++alive;
+  for (int32_t slot = 0; slot < screen->GetParticles().dustParticles->GetSlotCount(); ++slot) {
+    if (!screen->GetParticles().dustParticles->IsFree(slot)) ++alive;
   }
   EXPECT_EQ(alive, 140) << "one a frame, never past 140";
 }

@@ -19,7 +19,9 @@
 #include "kernel/controll.h"
 #include "kernel/text_util.h"
 #include "platform/store_client.h"
+#include "play/internal/game_modes.h"
 #include "play/internal/room_options.h"
+#include "play/internal/vr_menu_panel.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_music.h"
@@ -135,9 +137,9 @@ TEST_F(UiRefresher, TheMenuPausesARunningGameAndResumesItWhenClosed) {
   kernel->m_clock->ResetCountdown(3, 4.0f);
   StartGame();
   screen->RefreshUI(25);
-  EXPECT_EQ(screen->vrPanelIndex, -2);
-  EXPECT_EQ(screen->vrPanelItem, 0);
-  EXPECT_EQ(screen->vrPanelState, 1);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelIndex, -2);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelItem, 0);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelState, 1);
   EXPECT_EQ(screen->menuOpen, 1);
   EXPECT_EQ(kernel->m_clock->GetCountdownState(3), 3);
   EXPECT_EQ(kernel->m_clock->GetCountdownValue(3), 0.0f);
@@ -149,15 +151,15 @@ TEST_F(UiRefresher, TheMenuPausesARunningGameAndResumesItWhenClosed) {
   screen->RefreshUI(26);
   EXPECT_EQ(screen->menuOpen, 0);
   EXPECT_EQ(Table().getInfo(50), 0);
-  EXPECT_EQ(screen->vrPanelIndex, -1);
-  EXPECT_EQ(screen->vrPanelItem, 0);
-  EXPECT_EQ(screen->vrPanelState, 0);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelIndex, -1);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelItem, 0);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelState, 0);
 
-  screen->networkMode = 1;
+  screen->GetModes().networkMode = 1;
   screen->RefreshUI(25);
   EXPECT_EQ(screen->menuOpen, 1);
   EXPECT_EQ(Table().getInfo(50), 0) << "a network game never pauses";
-  screen->networkMode = 0;
+  screen->GetModes().networkMode = 0;
   screen->RefreshUI(26);
 
   Table().onAction(9, 1);
@@ -492,7 +494,7 @@ TEST_F(PlayerInput, MinigamePlayHandsTheKeysToTheMinigameAndTheMenuKeyPausesIt) 
   pause->messageHook = [&pauses](cDialogBase*, int32_t kind) { pauses += kind == 1 ? 1 : 0; };
   SetKeyFocus(options);
   Var("MENU_BACK_BUTTON")->SetString("ingame_button_exit");
-  screen->minigameMode = 1;
+  screen->GetModes().minigameMode = 1;
 
   screen->RefreshUI(16);
   EXPECT_FALSE(Shown("ingame_menu")) << "the table's panel";

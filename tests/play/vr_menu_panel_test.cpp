@@ -1,6 +1,8 @@
 // The VR menu panel in front of the table with the simulated headset, its
 // buttons scripted packet by packet: who holds the laser, the menu button,
 // where the beam ends and what it clicks, and where the panel stands.
+#include "play/internal/vr_menu_panel.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,6 +24,8 @@
 #include "platform/platform.h"
 #include "platform/vr_runtime.h"
 #include "platform/vr_simulated.h"
+#include "play/internal/game_modes.h"
+#include "play/internal/room_particles.h"
 #include "support/held_keys.h"
 #include "tablephy/mesh_link.h"
 #include "tablephy/xphysics_mesh.h"
@@ -109,9 +113,9 @@ struct VRMenuPanel : GameScreenFixture {
     panel = objects->Create("vr_menu_panel", MANAGER_STATIC);
     panelMesh = AddQuadMesh(panel, "panel");
     panelMesh->SetPhysics(new XPhysis_Mesh(screen->table->world, "vr_menu_panel", PHY_OBJECT_STATIC, panelMesh));
-    screen->vrPanelIndex = -1;
-    screen->vrPanelItem = 0;
-    screen->vrPanelState = 0;
+    screen->GetVRMenuPanel().vrPanelIndex = -1;
+    screen->GetVRMenuPanel().vrPanelItem = 0;
+    screen->GetVRMenuPanel().vrPanelState = 0;
     screen->menuDevicePrefer = 0;
   }
   void TearDown() override {
@@ -161,21 +165,21 @@ struct VRMenuPanel : GameScreenFixture {
       record.forward = {0.0f, 0.0f, 1.0f};
       record.pointer = {0.0f, 0.0f, -1.0f};
     }
-    screen->effectParticles->Clear();
+    screen->GetParticles().effectParticles->Clear();
     screen->PlaceVRMenuPanel();
     screen->UpdateVRMenuPanel();
   }
   int32_t Particles() {
     int32_t live = 0;
-    for (int32_t slot = 0; slot < screen->effectParticles->GetSlotCount(); ++slot) {
-      if (!screen->effectParticles->IsFree(slot)) ++live;
+    for (int32_t slot = 0; slot < screen->GetParticles().effectParticles->GetSlotCount(); ++slot) {
+      if (!screen->GetParticles().effectParticles->IsFree(slot)) ++live;
     }
     return live;
   }
   // The far end of the update's last beam; false without a beam.
   bool BeamEnd(VECTOR3* end) {
     float start[3];
-    cLineBatch* lines = screen->vrLaserBatch.get();
+    cLineBatch* lines = screen->GetVRMenuPanel().vrLaserBatch.get();
     return lines != nullptr && lines->GetLine(lines->GetVertexCount() / 2 - 1, start, &end->x);
   }
   VECTOR3 PanelPlace() {
@@ -190,12 +194,12 @@ struct VRMenuPanel : GameScreenFixture {
 };
 
 TEST_F(VRMenuPanel, AnOpenedPanelActsOpenAtTheNextUpdateAndItsMenuButtonDoesNotReopenIt) {
-  screen->vrPanelState = 1;
-  screen->vrPanelIndex = -2;
+  screen->GetVRMenuPanel().vrPanelState = 1;
+  screen->GetVRMenuPanel().vrPanelIndex = -2;
   Frame();
-  EXPECT_EQ(screen->vrPanelState, 3);
-  EXPECT_EQ(screen->vrPanelIndex, kLeft) << "the preferred hand 0 skips the right hand";
-  EXPECT_EQ(screen->vrPanelItem, 2);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelState, 3);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelIndex, kLeft) << "the preferred hand 0 skips the right hand";
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelItem, 2);
   VECTOR3 end{};
   ASSERT_TRUE(BeamEnd(&end)) << "the holder's laser shows at once";
 
@@ -203,7 +207,7 @@ TEST_F(VRMenuPanel, AnOpenedPanelActsOpenAtTheNextUpdateAndItsMenuButtonDoesNotR
   screen->refreshed.clear();
   Frame();
   EXPECT_TRUE(screen->refreshed.empty()) << "no second opening";
-  EXPECT_EQ(screen->vrPanelState, 3);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelState, 3);
 }
 
 TEST_F(VRMenuPanel, TheMenuButtonOfAClosedPanelRunsTheOptionsButtonAndOpensTheMenu) {
@@ -221,20 +225,20 @@ TEST_F(VRMenuPanel, TheMenuButtonOfAClosedPanelRunsTheOptionsButtonAndOpensTheMe
   Frame();
   EXPECT_FALSE(Shown("menu_ingame_options")) << "its click hid it";
   EXPECT_EQ(screen->refreshed, std::vector<int32_t>{25});
-  EXPECT_EQ(screen->vrPanelState, 3);
-  EXPECT_EQ(screen->vrPanelIndex, kRight);
-  EXPECT_EQ(screen->vrPanelItem, 2);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelState, 3);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelIndex, kRight);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelItem, 2);
   EXPECT_EQ(screen->menuDevicePrefer, 1);
 }
 
 TEST_F(VRMenuPanel, TheOtherControllersTriggerOnAnOpaqueTexelTakesTheLaserAndClicksThere) {
-  screen->vrPanelState = 3;
-  screen->vrPanelIndex = kLeft;
-  screen->vrPanelItem = 2;
+  screen->GetVRMenuPanel().vrPanelState = 3;
+  screen->GetVRMenuPanel().vrPanelIndex = kLeft;
+  screen->GetVRMenuPanel().vrPanelItem = 2;
   Frame();  // the panel takes its place
   Press(kRight, kVRButtonTrigger);
   Frame(20.0f, -20.0f);  // the left hand points at the clear half
-  EXPECT_EQ(screen->vrPanelIndex, kRight);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelIndex, kRight);
   EXPECT_EQ(screen->menuDevicePrefer, 1);
   VECTOR3 end{};
   ASSERT_TRUE(BeamEnd(&end));
@@ -247,9 +251,9 @@ TEST_F(VRMenuPanel, TheOtherControllersTriggerOnAnOpaqueTexelTakesTheLaserAndCli
 }
 
 TEST_F(VRMenuPanel, TheBeamPassesAClearTexelAndStopsWithSparksButNoInputAtAnotherObject) {
-  screen->vrPanelState = 3;
-  screen->vrPanelIndex = kLeft;
-  screen->vrPanelItem = 2;
+  screen->GetVRMenuPanel().vrPanelState = 3;
+  screen->GetVRMenuPanel().vrPanelIndex = kLeft;
+  screen->GetVRMenuPanel().vrPanelItem = 2;
   Frame(20.0f);
   Press(kLeft, kVRButtonTrigger);
   Frame(20.0f);
@@ -271,17 +275,17 @@ TEST_F(VRMenuPanel, TheBeamPassesAClearTexelAndStopsWithSparksButNoInputAtAnothe
 }
 
 TEST_F(VRMenuPanel, AChoiceTakesThePreferredHandThenAnyAndASwitchedOffHolderIsReplaced) {
-  screen->vrPanelState = 3;
-  screen->vrPanelIndex = -2;
+  screen->GetVRMenuPanel().vrPanelState = 3;
+  screen->GetVRMenuPanel().vrPanelIndex = -2;
   screen->menuDevicePrefer = 1;
   Frame();
-  EXPECT_EQ(screen->vrPanelIndex, kRight);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelIndex, kRight);
   EXPECT_EQ(screen->menuDevicePrefer, 1);
 
   vrrt::Simulated().devices[kRight].connected = false;
   Frame();
-  EXPECT_EQ(screen->vrPanelIndex, kLeft) << "the only hand left";
-  EXPECT_EQ(screen->vrPanelItem, 2);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelIndex, kLeft) << "the only hand left";
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelItem, 2);
   EXPECT_EQ(screen->menuDevicePrefer, 0);
 }
 
@@ -291,23 +295,23 @@ TEST_F(VRMenuPanel, ThePanelStandsInFrontOfTheTableOrTheCabinetAndNothingHappens
   EXPECT_EQ(at.x, 0.0f);
   EXPECT_EQ(at.y, 135.0f);
   EXPECT_EQ(at.z, -100.0f);
-  screen->minigameMode = 1;
+  screen->GetModes().minigameMode = 1;
   Frame();
   at = PanelPlace();
   EXPECT_EQ(at.x, 102.5f);
   EXPECT_EQ(at.y, 125.0f);
   EXPECT_EQ(at.z, -25.0f);
 
-  screen->minigameMode = 0;
-  screen->vrPanelState = 1;
-  screen->vrPanelIndex = -2;
+  screen->GetModes().minigameMode = 0;
+  screen->GetVRMenuPanel().vrPanelState = 1;
+  screen->GetVRMenuPanel().vrPanelIndex = -2;
   device->UnsetRenderState(CXD3D_RS_CUSTOMVIEWPORT, 0);
-  const int32_t lines = screen->vrLaserBatch->GetVertexCount();
+  const int32_t lines = screen->GetVRMenuPanel().vrLaserBatch->GetVertexCount();
   Frame();
   EXPECT_EQ(PanelPlace().x, 102.5f) << "not placed";
-  EXPECT_EQ(screen->vrPanelState, 1);
-  EXPECT_EQ(screen->vrPanelIndex, -2);
-  EXPECT_EQ(screen->vrLaserBatch->GetVertexCount(), lines) << "nothing queued";
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelState, 1);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrPanelIndex, -2);
+  EXPECT_EQ(screen->GetVRMenuPanel().vrLaserBatch->GetVertexCount(), lines) << "nothing queued";
 }
 
 // The scene draw runs beside the physics step: the panel's body, in the

@@ -13,6 +13,8 @@ namespace zqv {
 
 class cAchievementPopups {
  public:
+  // The unlock callback becomes a no-op (the screen leaves or exits).
+  static void ClearAchievementCallback();
   // Seconds a pop-up stays.
   static constexpr float kPopupSeconds = 2.5f;
 

@@ -14,6 +14,8 @@ class c_pinballtable;
 
 class cCampaign {
  public:
+  // Raises a known achievement to 100 %; unknown names are skipped.
+  static void GrantAchievement(const char* name);
   static constexpr int32_t kCampaignTunings = 8;
 
   // List n: the stages completing stage n opens. Filled by every

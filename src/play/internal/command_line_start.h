@@ -14,6 +14,8 @@ class cXKernel;
 
 class cCommandLineStart {
  public:
+  // One frame with the kernel's switches; nothing without the kernel.
+  void Step(float frameTime);
   // One frame with these switches: drives the in-game play menu through its
   // controls, at most one action per 0.2 s.
   void Run(const cXKernel& switches, float frameTime);

@@ -10,6 +10,9 @@ class c_pinballtable;
 
 class cScreenComposition {
  public:
+  // The table's render pass into the current target; nothing without a
+  // loaded table.
+  static void RenderTableScene(c_pinballtable& s);
   // The scene capture's resolution scale by "options_rescale".
   static float CaptureScale(float rescale);
   // The chain's scene: clears the current target and draws the table;

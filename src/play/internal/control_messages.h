@@ -15,6 +15,9 @@ class cDialogMessage;
 
 class cControlMessages {
  public:
+  // The "DIALOG" texts: the three groups in order, a name none takes
+  // logged unless scripted or another screen's. Always 0.
+  static int OnControlMessage(c_pinballtable& s, const char* text);
   // The three groups of control names, tested in this order; true when the
   // group took the name.
   static bool DispatchControlGroupOne(c_pinballtable& s, const cDialogMessage& message);

@@ -14,6 +14,8 @@ class c_pinballtable;
 
 class cGameKinds {
  public:
+  // The kinds' start and mission messages; always 0.
+  static int OnGameKindMessage(c_pinballtable& s, const char* text);
   // The board type of the running kind of game (0..21).
   static int32_t GetLeaderboardType(c_pinballtable& s);
   // The tables whose play time can earn a bonus ball.

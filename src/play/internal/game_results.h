@@ -15,6 +15,10 @@ struct sResultPlayer;
 
 class cGameResults {
  public:
+  // The score the display keeps for a ball (0: the total); 0 without it.
+  static int64_t GetResultBallScore(const c_pinballtable& s, int32_t ball);
+  // "check_stat", "end_game" and "instant_end_game"; others give 0.
+  static int OnEndOfGameMessage(c_pinballtable& s, const char* text);
   // distance / 100 with two decimals and " Meter"; minutes ":" seconds.
   static std::string ResultDistanceText(float distance);
   static std::string ResultTimeText(float seconds);

@@ -35,8 +35,6 @@ class cPlayHud {
   static int32_t SegmentDigitCount(const sTableCatalogueLists& lists, const std::string& tableId);
   // The display panel's images drop the display's picture.
   static void DropDisplayPictures();
-  // Deletes the segment items and forgets the meshes (main thread).
-  static void DeleteSegmentDisplays(c_pinballtable& s);
 
   // Brings every HUD control of the screen up to date.
   void Update(c_pinballtable& screen);

@@ -10,6 +10,9 @@ class c_pinballtable;
 
 class cMessageGroups {
  public:
+  // The table's artwork render hooks: nothing unless the editor is open.
+  static void OnArtworkLayersHook(c_pinballtable& s);
+  static void OnArtworkCoverHook(c_pinballtable& s);
   // Each true when the message is its own.
   static bool HandleScoreOrDeviceMessage(c_pinballtable& s, const char* text);
   static bool HandleArtworkLifetimeMessage(c_pinballtable& s, const char* text);

@@ -16,6 +16,9 @@ class cMinigameView {
   // The view "minigame" + "options_minigamecam" + 1, else "minigame1"; a
   // missing view is logged once until one is found.
   static void AimMinigameView(c_pinballtable& s);
+  // The minigame hand-over, on the main thread (the caller waits): makes
+  // the minigame, tells it its type and starts it.
+  static void startMinigame(c_pinballtable& s);
 };
 
 }  // namespace zqv

@@ -14,6 +14,8 @@ class DataStream;
 
 class cNetworkTurns {
  public:
+  // The local player's position in the lobby; -1 without the component.
+  static int32_t GetLocalPlayerIndex(const c_pinballtable& s);
   static void NextPlayer(c_pinballtable& s);
   static void OnNetworkMessage(c_pinballtable& s, uint64_t senderId, DataStream& message, bool viaPeerToPeer);
   // The record's finished chunks not yet sent; final: also the last,

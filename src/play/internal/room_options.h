@@ -12,6 +12,9 @@ class c_pinballtable;
 
 class cRoomOptions {
  public:
+  // The option codes the refresher does not take itself (see the screen's
+  // RefreshOptionCode); false for any other code.
+  static bool RefreshOptionCode(c_pinballtable& s, int32_t code);
   // Glides the room camera to the view's markers in "env" (not in cabinet
   // mode); the camera stays without them.
   static void ShowRoomView(c_pinballtable& s, const char* view);

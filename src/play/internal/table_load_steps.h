@@ -18,6 +18,11 @@ class cSemaphore;
 
 class cTableLoadSteps {
  public:
+  // The table object's own load, the effect sources back to full volume.
+  static void LoadTableObject(c_pinballtable& s, const std::string& id);
+  // The ids of the achievements component's records in order; none
+  // without the component.
+  static std::vector<std::string> AchievementNames();
   // The achievement names of the table: list 0 all, then one list by the
   // first marker each name holds (see AchievementList). The lists are
   // emptied first; extraTable's names are also looked up with "82_".

@@ -4,6 +4,8 @@
 // missing panel object was told (once).
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zqv {
@@ -12,10 +14,26 @@ class c_pinballtable;
 class cObjectEntry;
 class cMesh;
 class cXBaseVR;
+class cLineBatch;
+class cRenderTarget;
 struct sVRController;
 
 class cVRMenuPanel {
  public:
+  // The dialog target's texel at (u, v) in 0..1, 0xAABBGGRR; 0 without it.
+  uint32_t ReadDialogTexel(float u, float v) const;
+  cVRMenuPanel();
+  ~cVRMenuPanel();
+  cVRMenuPanel(const cVRMenuPanel&) = delete;
+  cVRMenuPanel& operator=(const cVRMenuPanel&) = delete;
+
+  int16_t vrPanelIndex = -1;
+  int32_t vrPanelItem = 0;
+  int32_t vrPanelState = 1;
+  // The laser beams, made by the first update.
+  std::unique_ptr<cLineBatch> vrLaserBatch;
+  cRenderTarget* dialogTarget = nullptr;  // "dialog" while VR renders; not owned
+
   // The panel, the controllers and the laser, after the table in every
   // scene draw while VR renders; nothing otherwise.
   void Update(c_pinballtable& screen);
