@@ -10,6 +10,10 @@
 #include "gfx/camera_manager.h"
 #include "gfx/device_resources.h"
 #include "gfx/gl_calls.h"
+#include "gfx/internal/device_info.h"
+#include "gfx/internal/device_vr.h"
+#include "gfx/internal/render_targets.h"
+#include "gfx/internal/texture_stages.h"
 #include "gfx/manager_collect.h"
 #include "gfx/render_device_draw.h"
 #include "gfx/render_target_manager.h"
@@ -122,27 +126,6 @@ void ApplyStencilOp(cGLCalls& gl, const int32_t* states) {
 
 }  // namespace
 
-// The window's framebuffer, used while no render-target manager hands the
-// device its "_ORIGINAL_RT".
-class cXD3D::cBackBufferTarget : public iRenderTarget {
- public:
-  void Bind(cXD3D* device) override {
-    cXScopedLock guard(cXD3D::GetLock());
-    device->GL().BindFramebuffer(GL_FRAMEBUFFER, 0);
-    device->OnTargetBound(m_width, m_height);
-  }
-  void Unbind(cXD3D*) override {}
-  bool IsFlipped() const override { return false; }
-  void SetFramebuffer(uint32_t, uint32_t, int32_t width, int32_t height, int32_t, int32_t) override {
-    m_width = width;
-    m_height = height;
-  }
-
- private:
-  int32_t m_width = 0;
-  int32_t m_height = 0;
-};
-
 cXCriticalSection& cXD3D::GetLock() {
   // Kept for the life of the process: buffers and targets may still take it
   // while the device goes away.
@@ -150,13 +133,18 @@ cXCriticalSection& cXD3D::GetLock() {
   return *lock;
 }
 
-cXD3D::cXD3D(cXKernel* kernel) : m_kernel(kernel), m_gl(&cGLCalls::Real()) {
+cXD3D::cXD3D(cXKernel* kernel)
+    : m_kernel(kernel),
+      m_gl(&cGLCalls::Real()),
+      m_info(std::make_unique<cDeviceInfo>(*this)),
+      m_targets(std::make_unique<cDeviceTargets>(*this)),
+      m_textures(std::make_unique<cDeviceTextureStages>(*this)),
+      m_vrDevice(std::make_unique<cDeviceVR>(*this)) {
   GetLock();
   for (int32_t i = CXD3D_RS_COLORMASKR; i <= CXD3D_RS_COLORMASKA; ++i) m_states[i] = 1;
   m_states[49] = 0;
   m_states[50] = CXD3D_DEVICEID_UNKNOW;
   m_states[51] = CXD3D_CAPS_DEFAULT;
-  for (uint32_t& target : m_stageTargets) target = GL_TEXTURE_2D;
   // A full re-application leaves no program assumed current.
   m_hooks.unbindShader = [](cXKernel* k) {
     if (k != nullptr && k->m_manShader != nullptr) k->m_manShader->Bind(nullptr);
@@ -166,7 +154,7 @@ cXD3D::cXD3D(cXKernel* kernel) : m_kernel(kernel), m_gl(&cGLCalls::Real()) {
 cXD3D::~cXD3D() {
   for (void (*release)() : m_shutdownReleases) release();
   // The VR device goes first: it hands its targets and objects back.
-  m_vr.reset();
+  m_vrDevice->SetVRDevice(nullptr);
   if (m_drawDevice != nullptr && &GetDrawDevice() == m_drawDevice.get()) SetDrawDevice(nullptr);
 }
 
@@ -239,14 +227,14 @@ bool cXD3D::Init() {
   QueryShaderLimits();
   SetDeviceId(CXD3D_DEVICEID_PC);
   InstallDrawDevice();
-  SetUpOriginalTarget(backWidth, backHeight);
+  m_targets->SetUpOriginalTarget(backWidth, backHeight);
 
   if (m_kernel->m_cameraFeed != nullptr) m_kernel->m_cameraFeed->Init();
 
   if (cManCamera* camera = Camera()) camera->Push(cManCamera::PUSH_2D, 1);
-  SetRenderTarget(m_originalTarget);
+  SetRenderTarget(GetOriginalRenderTarget());
 
-  if (m_apiLevel == 1) m_gl->Enable(GL_TEXTURE_2D);
+  if (GetApiLevel() == 1) m_gl->Enable(GL_TEXTURE_2D);
   m_gl->Disable(GL_BLEND);
   SetStartStates();
   ApplyAllRenderStates();
@@ -286,25 +274,7 @@ void cXD3D::InstallDrawDevice() {
     cXD3D* device = zqv::GetKernel() != nullptr ? zqv::GetKernel()->m_d3d : nullptr;
     return device != nullptr ? device->GetCapValue(CXD3D_CAPS_BINDLESS) : 0;
   });
-  m_currentTarget = nullptr;
-  m_previousTarget = nullptr;
-}
-
-void cXD3D::SetUpOriginalTarget(int32_t backWidth, int32_t backHeight) {
-  m_originalTarget = nullptr;
-  if (cManRenderTarget* targets = m_kernel->m_manRenderTarget) {
-    if (cRenderTarget* original = targets->Create("_ORIGINAL_RT", nullptr, nullptr, nullptr, nullptr)) {
-      original->m_noDepthResolve = 1;
-      m_originalTarget = original;
-    }
-  }
-  // Without a render-target manager the device stands in for the window's
-  // framebuffer itself.
-  if (m_originalTarget == nullptr) {
-    m_ownOriginalTarget = std::make_unique<cBackBufferTarget>();
-    m_originalTarget = m_ownOriginalTarget.get();
-  }
-  m_originalTarget->SetFramebuffer(0, 0, backWidth, backHeight, 0, 0);
+  m_targets->ForgetBound();
 }
 
 void cXD3D::SetStartStates() {
@@ -358,63 +328,10 @@ int32_t cXD3D::InitGLEW(cXWindow* window) {
     shaders = m_kernel->m_variableTable->Get("graphics.core.d3d.shader")->GetInt();
   }
   m_states[49] = shaders != 0 ? 1 : 0;
-  m_apiLevel = shaders != 0 ? 2 : 1;
+  m_info->SetApiLevel(shaders != 0 ? 2 : 1);
   m_contexts.push_back(handle);
   m_contextValues.push_back(0);
   return 1;
-}
-
-void cXD3D::LogGLInfo() {
-  const char* vendor = m_gl->GetString(GL_VENDOR);
-  const char* renderer = m_gl->GetString(GL_RENDERER);
-  const char* version = m_gl->GetString(GL_VERSION);
-  if (vendor != nullptr) {
-    m_vendor = vendor;
-    m_renderer = renderer != nullptr ? renderer : "";
-    m_version = version != nullptr ? version : "";
-    XLog(LOG_INFO, "cXD3D", "Vendor: %s", m_vendor.c_str());
-    XLog(LOG_INFO, "cXD3D", "Renderer: %s", m_renderer.c_str());
-    XLog(LOG_INFO, "cXD3D", "Version: %s", m_version.c_str());
-    int32_t major = 0;
-    int32_t minor = 0;
-    m_gl->GetIntegerv(GL_MAJOR_VERSION, &major);
-    m_gl->GetIntegerv(GL_MINOR_VERSION, &minor);
-    m_glVersion = major * 100 + (minor >= 10 ? minor : minor * 10);
-    int esMajor = 0;
-    int esMinor = 0;
-    m_apiLevel = std::sscanf(m_version.c_str(), "OpenGL ES %d.%d", &esMajor, &esMinor) == 2 ? esMajor : 2;
-  }
-
-  int32_t count = 0;
-  m_gl->GetIntegerv(GL_NUM_EXTENSIONS, &count);
-  for (int32_t i = 0; i < count; ++i) {
-    const char* name = m_gl->GetStringi(GL_EXTENSIONS, static_cast<uint32_t>(i));
-    if (name == nullptr) continue;
-    m_extensions.insert(name);
-    XLog(LOG_FATAL, "cXD3D", "%s", name);
-  }
-
-  m_gl->GetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &m_states[CXD3D_RS_MAXTEXTUREUNITS]);
-  m_gl->GetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &m_states[CXD3D_RS_MAXVERTEXUNIFORMS]);
-
-  auto setCap = [this](uint32_t bit, int32_t value) {
-    m_states[51] |= static_cast<int32_t>(bit);
-    m_capValues[bit] = value;
-  };
-  setCap(CXD3D_CAPS_CORE, 1);
-  if (HasExtension("GL_ARB_texture_multisample")) setCap(CXD3D_CAPS_MULTISAMPLE, 1);
-  if (HasExtension("GL_EXT_texture_filter_anisotropic")) setCap(CXD3D_CAPS_ANISOTROPIC, 4);
-  if (HasExtension("GL_ARB_bindless_texture")) {
-    setCap(CXD3D_CAPS_BINDLESS, 1);
-  } else if (HasExtension("GL_NV_bindless_texture") && HasExtension("GL_NV_gpu_shader5")) {
-    setCap(CXD3D_CAPS_BINDLESS, 3);
-  }
-}
-
-int32_t cXD3D::GetCapValue(uint32_t bit) const {
-  if ((GetCaps() & bit) == 0) return 0;
-  auto it = m_capValues.find(bit);
-  return it != m_capValues.end() ? it->second : 0;
 }
 
 bool cXD3D::GetGLErrorName(std::string* text) {
@@ -660,7 +577,7 @@ void cXD3D::ApplyRenderState(int32_t index, int32_t value) {
 
 void cXD3D::ApplyAllRenderStates() {
   cXScopedLock guard(GetLock());
-  m_activeUnit = -1;
+  m_textures->ForgetActiveUnit();
   FlushRenderStates();
   for (int32_t index = 1; index <= kStateCount; ++index) {
     if (index == CXD3D_RS_VERTEXATTRIB) {
@@ -689,7 +606,7 @@ int32_t cXD3D::BeginScene(int32_t) {
   XThreadTask::SetFrameStart(m_frameStart);
   StartTimer("Scene");
   StartTimer("BeginScene");
-  SetRenderTarget(m_originalTarget);
+  SetRenderTarget(GetOriginalRenderTarget());
 
   ++m_sceneDepth;
   if (m_sceneDepth == 1) {
@@ -716,15 +633,18 @@ int32_t cXD3D::BeginScene(int32_t) {
         if (sWindowSettings* settings = m_kernel->m_window->GetWindowSettings()) {
           m_width = settings->width;
           m_height = settings->height;
-          if (m_originalTarget != nullptr) m_originalTarget->SetFramebuffer(0, 0, m_width, m_height, 0, 0);
+          if (iRenderTarget* original = GetOriginalRenderTarget()) {
+            original->SetFramebuffer(0, 0, m_width, m_height, 0, 0);
+          }
           SetViewport(0, 0, m_width, m_height);
         }
       }
     }
   }
 
-  if (m_vr == nullptr && m_states[CXD3D_RS_CUSTOMVIEWPORT] == 1) CreateVRDevice();
-  if (m_vr != nullptr && IsMainWindowCurrent() && m_vr->IsReady()) m_vr->BeginEye();
+  if (GetVRDevice() == nullptr && m_states[CXD3D_RS_CUSTOMVIEWPORT] == 1) CreateVRDevice();
+  iVRDevice* vr = GetVRDevice();
+  if (vr != nullptr && IsMainWindowCurrent() && vr->IsReady()) vr->BeginEye();
 
   if (m_sceneDepth == 1 && m_dialogRefresh > 0) {
     if (m_hooks.refreshDialogs != nullptr) m_hooks.refreshDialogs(m_kernel, m_dialogRefresh == 1);
@@ -755,12 +675,12 @@ int32_t cXD3D::EndScene() {
     platform::store::RunCallbacks();
     XThreadTask::RunQueued(false);
     StartTimer("openVR");
-    if (m_vr != nullptr && m_vr->IsReady()) m_vr->Submit();
+    if (iVRDevice* vr = GetVRDevice(); vr != nullptr && vr->IsReady()) vr->Submit();
     StopTimer("openVR");
   }
 
   StartTimer("SetOriginalRenderTarget");
-  SetRenderTarget(m_originalTarget);
+  SetRenderTarget(GetOriginalRenderTarget());
   StopTimer("SetOriginalRenderTarget");
 
   if (mainWindow) {
@@ -770,15 +690,7 @@ int32_t cXD3D::EndScene() {
   }
 
   StartTimer("flush");
-  std::vector<iResidentTexture*> expired;
-  for (auto& [texture, countdown] : m_resident) {
-    if (countdown > 0) --countdown;
-    if (countdown == 0) expired.push_back(texture);
-  }
-  for (iResidentTexture* texture : expired) {
-    m_resident.erase(texture);
-    texture->MakeNonResident();
-  }
+  m_textures->ExpireResident();
   StopTimer("flush");
 
   int32_t result = ForceDraw();
@@ -802,101 +714,12 @@ int32_t cXD3D::ForceDraw() {
 
 // --- render targets --------------------------------------------------------
 
-int32_t cXD3D::SetRenderTarget(iRenderTarget* target) {
-  if (target == nullptr) return 0;
-  if (target == m_currentTarget) return 1;
-  m_previousTarget = m_currentTarget;
-  if (m_previousTarget != nullptr) {
-    m_previousTarget->Unbind(this);
-    m_currentTarget = nullptr;
-  }
-  FlushRenderStates();
-  target->Bind(this);
-  m_currentTarget = target;
-
-  cXDebug* debug = m_kernel != nullptr ? m_kernel->GetDebug() : nullptr;
-  cManCamera* camera = Camera();
-  // A draw call picked in the overlay is shown as it is.
-  if (camera != nullptr && (debug == nullptr || debug->selectedDrawCall == -1)) {
-    if (m_previousTarget != nullptr) {
-      if (m_previousTarget->IsFlipped() != target->IsFlipped()) camera->FlipY(true);
-    } else if (target->IsFlipped() && !CameraFlipped()) {
-      camera->FlipY(true);
-    }
-  }
-  return 1;
-}
-
-int32_t cXD3D::RebindRenderTarget() {
-  if (m_currentTarget != nullptr) m_currentTarget->Bind(this);
-  return 1;
-}
-
 void cXD3D::OnTargetBound(int32_t width, int32_t height) {
   cXScopedLock guard(GetLock());
   if (width == m_width && height == m_height) return;
   m_width = width;
   m_height = height;
   if (m_states[CXD3D_RS_VIEWPORT] == 1) QueueRenderState(CXD3D_RS_VIEWPORT, 1);
-}
-
-// --- texture stages --------------------------------------------------------
-
-void cXD3D::SetTexture(int32_t stage, iDeviceTexture* texture) {
-  if (stage < 0 || stage >= kStages) return;
-  // The same texture is still bound unless some texture name was made or
-  // deleted since (a re-upload gives it a new name and unbinds the old one).
-  if (m_stages[stage] == texture && (texture == nullptr || m_stageGenerations[stage] == TextureNameGeneration())) {
-    return;
-  }
-  SetTextureStage(stage, texture);
-}
-
-void cXD3D::SetTextureStage(int32_t stage, iDeviceTexture* texture) {
-  if (stage < 0 || stage >= kStages) return;
-  cXScopedLock guard(GetLock());
-  m_stages[stage] = texture;
-  int32_t& bound = m_states[CXD3D_RS_TEXTURE0 + stage];
-  auto activate = [this, stage] {
-    if (m_activeUnit != stage) {
-      m_gl->ActiveTexture(GL_TEXTURE0 + static_cast<uint32_t>(stage));
-      m_activeUnit = stage;
-    }
-  };
-  if (texture != nullptr) {
-    activate();
-    if (bound == 0) {
-      bound = 1;
-      if (m_apiLevel == 1) m_gl->Enable(GL_TEXTURE_2D);
-    }
-    texture->Update();
-    uint32_t target = texture->IsCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    if (target != m_stageTargets[stage]) m_gl->BindTexture(m_stageTargets[stage], 0);
-    m_gl->BindTexture(target, texture->GetGLName());
-    m_stageTargets[stage] = target;
-    m_stageGenerations[stage] = TextureNameGeneration();
-  } else if (bound == 1) {
-    bound = 0;
-    activate();
-    if (m_apiLevel == 1) m_gl->Disable(GL_TEXTURE_2D);
-    m_gl->BindTexture(m_stageTargets[stage], 0);
-    m_stageTargets[stage] = GL_TEXTURE_2D;
-  }
-}
-
-iDeviceTexture* cXD3D::GetTexture(int32_t stage) const {
-  return stage >= 0 && stage < kStages ? m_stages[stage] : nullptr;
-}
-
-iDeviceTexture* cXD3D::UnbindTexture(iDeviceTexture* texture) {
-  for (int32_t stage = 0; stage < kStages; ++stage) {
-    if (texture != nullptr && m_stages[stage] == texture) SetTextureStage(stage, nullptr);
-  }
-  return texture;
-}
-
-void cXD3D::RebindAllTextures() {
-  for (int32_t stage = 0; stage < kStages; ++stage) SetTextureStage(stage, m_stages[stage]);
 }
 
 // --- clearing, viewport, sizes ---------------------------------------------
@@ -968,22 +791,5 @@ void cXD3D::Finish() {
   cXScopedLock guard(GetLock());
   m_gl->Finish();
 }
-
-// --- residency and VR ------------------------------------------------------
-
-void cXD3D::KeepResident(iResidentTexture* texture) {
-  if (texture != nullptr) m_resident[texture] = kResidentFrames;
-}
-
-void cXD3D::ForgetResident(iResidentTexture* texture) { m_resident.erase(texture); }
-
-void cXD3D::CreateVRDevice() {
-  cXScopedLock guard(GetLock());
-  if (m_vr != nullptr || m_states[CXD3D_RS_CUSTOMVIEWPORT] != 1) return;
-  if (m_vrFactory != nullptr) m_vr = m_vrFactory(m_kernel);
-  if (m_vr == nullptr) m_vr = std::make_unique<cNullVRDevice>();
-}
-
-void cXD3D::SetVRDevice(std::unique_ptr<iVRDevice> device) { m_vr = std::move(device); }
 
 }  // namespace zqv

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,6 +28,10 @@ class iDrawDevice;
 struct sDrawnMesh;
 class cShader;
 class iVRDevice;
+class cDeviceInfo;
+class cDeviceTargets;
+class cDeviceTextureStages;
+class cDeviceVR;
 
 enum CXD3D_DEVICEID : int32_t {
   CXD3D_DEVICEID_UNKNOW = 0,
@@ -157,18 +159,18 @@ class cXD3D {
   bool IsStarted() const { return m_started; }
   int32_t InitGLEW(cXWindow* window);
   void LogGLInfo();
-  bool HasExtension(const std::string& name) const { return m_extensions.count(name) != 0; }
+  bool HasExtension(const std::string& name) const;
   int32_t UsesShaders() const { return m_states[49]; }
   CXD3D_DEVICEID GetDeviceId() const { return static_cast<CXD3D_DEVICEID>(m_states[50]); }
   void SetDeviceId(CXD3D_DEVICEID id) { m_states[50] = id; }
   uint32_t GetCaps() const { return static_cast<uint32_t>(m_states[51]); }
   // The value of a capability bit, 0 when it is not set.
   int32_t GetCapValue(uint32_t bit) const;
-  int32_t GetGLVersion() const { return m_glVersion; }
-  int32_t GetApiLevel() const { return m_apiLevel; }
-  const std::string& GetVendor() const { return m_vendor; }
-  const std::string& GetRenderer() const { return m_renderer; }
-  const std::string& GetVersion() const { return m_version; }
+  int32_t GetGLVersion() const;
+  int32_t GetApiLevel() const;
+  const std::string& GetVendor() const;
+  const std::string& GetRenderer() const;
+  const std::string& GetVersion() const;
   // The device id a "-platform" value names; unknown texts give the PC.
   static CXD3D_DEVICEID DeviceIdFromPlatform(const std::string& name);
   // Worker threads never get a context of their own.
@@ -202,12 +204,12 @@ class cXD3D {
 
   // --- render targets ---
   int32_t SetRenderTarget(iRenderTarget* target);
-  int32_t RestoreOriginalRenderTarget() { return SetRenderTarget(m_originalTarget); }
-  int32_t RestorePreviousRenderTarget() { return SetRenderTarget(m_previousTarget); }
+  int32_t RestoreOriginalRenderTarget();
+  int32_t RestorePreviousRenderTarget();
   int32_t RebindRenderTarget();
-  iRenderTarget* GetOriginalRenderTarget() const { return m_originalTarget; }
-  iRenderTarget* GetRenderTarget() const { return m_currentTarget; }
-  iRenderTarget* GetPreviousRenderTarget() const { return m_previousTarget; }
+  iRenderTarget* GetOriginalRenderTarget() const;
+  iRenderTarget* GetRenderTarget() const;
+  iRenderTarget* GetPreviousRenderTarget() const;
   // A target's Bind reports its size: a new size becomes the device's and,
   // while state 1 is 1, queues the viewport reset.
   void OnTargetBound(int32_t width, int32_t height);
@@ -238,18 +240,18 @@ class cXD3D {
   // --- bindless residency ---
   void KeepResident(iResidentTexture* texture);
   void ForgetResident(iResidentTexture* texture);
-  bool IsResident(iResidentTexture* texture) const { return m_resident.count(texture) != 0; }
+  bool IsResident(iResidentTexture* texture) const;
 
   // --- VR ---
   // Makes the VR device the registered factory gives (a never-ready one
   // without a factory) when there is none and render state 28 is 1.
   void CreateVRDevice();
-  iVRDevice* GetVRDevice() const { return m_vr.get(); }
+  iVRDevice* GetVRDevice() const;
   // Puts another device in (tests bring a recording one); null removes it.
   void SetVRDevice(std::unique_ptr<iVRDevice> device);
   using VRDeviceFactory = std::unique_ptr<iVRDevice> (*)(cXKernel* kernel);
   // The application registers the VR area's device here.
-  void SetVRDeviceFactory(VRDeviceFactory factory) { m_vrFactory = factory; }
+  void SetVRDeviceFactory(VRDeviceFactory factory);
 
   void SetDensityFactor(float factor) { m_densityFactor = factor; }
   float GetDensityFactor() const { return m_densityFactor; }
@@ -264,13 +266,15 @@ class cXD3D {
   cGLCalls& GL() { return *m_gl; }
 
  private:
-  class cBackBufferTarget;
+  friend class cDeviceInfo;
+  friend class cDeviceTargets;
+  friend class cDeviceTextureStages;
+  friend class cDeviceVR;
 
   // Init's steps: the shader limits read and logged, the draw device
   // installed, the window's own target set up, the start-up render states.
   void QueryShaderLimits();
   void InstallDrawDevice();
-  void SetUpOriginalTarget(int32_t backWidth, int32_t backHeight);
   void SetStartStates();
   cManCamera* Camera() const;
   bool CameraFlipped() const;
@@ -293,41 +297,29 @@ class cXD3D {
   std::vector<void (*)()> m_shutdownReleases;
   // What the buffers draw through; registered by Init.
   std::unique_ptr<iDrawDevice> m_drawDevice;
+  // The parts: the context's reports, the targets, the texture stages and
+  // residency, the VR device.
+  std::unique_ptr<cDeviceInfo> m_info;
+  std::unique_ptr<cDeviceTargets> m_targets;
+  std::unique_ptr<cDeviceTextureStages> m_textures;
+  std::unique_ptr<cDeviceVR> m_vrDevice;
 
   double m_frameStart = 0.0;
   float m_viewport[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
   bool m_viewportValid = false;
   std::vector<std::pair<int32_t, int32_t>> m_pending;
-  std::string m_vendor;
-  std::string m_renderer;
-  std::string m_version;
-  int32_t m_glVersion = 0;
-  std::unique_ptr<iVRDevice> m_vr;
-  VRDeviceFactory m_vrFactory = nullptr;
   bool m_resizeRequested = false;
   bool m_started = false;
   // 1 to 48 the render states, 49 the shader pipeline, 50 the device id,
   // 51 the capability bits.
   int32_t m_states[52] = {};
-  std::unordered_map<uint32_t, int32_t> m_capValues;
   float m_densityFactor = 1.0f;
   int32_t m_width = 0;
   int32_t m_height = 0;
   int32_t m_sceneDepth = 0;
-  iRenderTarget* m_originalTarget = nullptr;
-  iRenderTarget* m_currentTarget = nullptr;
-  iRenderTarget* m_previousTarget = nullptr;
-  std::unique_ptr<iRenderTarget> m_ownOriginalTarget;
-  iDeviceTexture* m_stages[kStages] = {};
   std::vector<GLFWwindow*> m_contexts;
   std::vector<int32_t> m_contextValues;
   int32_t m_vertexAttribs[kVertexAttributes] = {};
-  int32_t m_activeUnit = -1;
-  uint32_t m_stageTargets[kStages] = {};
-  uint32_t m_stageGenerations[kStages] = {};  // TextureNameGeneration() when each stage was bound
-  int32_t m_apiLevel = 0;
-  std::unordered_set<std::string> m_extensions;
-  std::unordered_map<iResidentTexture*, int32_t> m_resident;
   uint32_t m_defaultVertexArray = 0;
 
   // Frame bookkeeping.

@@ -8,6 +8,10 @@
 
 #include "kernel/clock.h"
 #include "kernel/debug.h"
+#include "kernel/internal/input_level.h"
+#include "kernel/internal/input_motion.h"
+#include "kernel/internal/input_store.h"
+#include "kernel/internal/input_touches.h"
 #include "kernel/kernel.h"
 #include "platform/gamepad.h"
 #include "platform/store_client.h"
@@ -24,8 +28,6 @@ struct sInputHooksPart : iKernelApplicationPart {
 sControllHooks& InputHooks() { return GetKernel()->GetApplicationPart<sInputHooksPart>().hooks; }
 
 const char* const kControllerFile = "controller.xml";
-const int32_t kLevelSlot = 39;
-const float kTouchTolerance = 1.1920929e-7f;
 // Window key events kept at most while nothing updates the input.
 const size_t kMaxKeyEvents = 256;
 // Controls of an unconnected profile that are let go every update; the
@@ -52,7 +54,13 @@ void cXControll::SetHooks(const sControllHooks& hooks) { InputHooks() = hooks; }
 const sControllHooks& cXControll::GetHooks() { return InputHooks(); }
 
 cXControll::cXControll(cXKernel* kernel)
-    : m_profiles(new sControllerProfile[kInputProfiles]), m_active(&m_default), m_kernel(kernel) {
+    : m_store(std::make_unique<cInputStoreControllers>(m_lock)),
+      m_touches(std::make_unique<cInputTouches>(m_lock, kernel)),
+      m_motion(std::make_unique<cInputMotion>(m_lock)),
+      m_level(std::make_unique<cInputLevel>(m_lock, kernel)),
+      m_profiles(new sControllerProfile[kInputProfiles]),
+      m_active(&m_default),
+      m_kernel(kernel) {
   // A missing or broken file leaves the device list empty, silently.
   std::string text;
   auto load = kernel != nullptr ? kernel->Hooks().loadTextFile : nullptr;
@@ -62,27 +70,19 @@ cXControll::cXControll(cXKernel* kernel)
   ResetState();
 }
 
-cXControll::~cXControll() {
-  cXScopedLock guard(m_lock);
-  if (m_storeInputActive != 0) platform::store::Controller()->Shutdown();
-}
+// The store part shuts the store's controller client down.
+cXControll::~cXControll() = default;
 
 void cXControll::ResetState() {
   cXScopedLock guard(m_lock);
-  std::fill(std::begin(m_touchPublished), std::end(m_touchPublished), TOUCH_FREE);
-  std::fill(std::begin(m_touchWorking), std::end(m_touchWorking), TOUCH_FREE);
-  std::fill(std::begin(m_touchPublishedPos), std::end(m_touchPublishedPos), sInputPair());
-  std::fill(std::begin(m_touchWorkingPos), std::end(m_touchWorkingPos), sInputPair());
+  m_touches->Reset();
   std::fill(std::begin(m_keyDown), std::end(m_keyDown), 0);
   std::fill(std::begin(m_keyState), std::end(m_keyState), INPUT_UP);
   std::fill(std::begin(m_mouseDown), std::end(m_mouseDown), 0);
   std::fill(std::begin(m_mouseState), std::end(m_mouseState), INPUT_UP);
   for (int32_t i = 0; i < kInputProfiles; ++i) m_profiles[i] = sControllerProfile();
   m_active = &m_default;
-  m_touchBlock = 0;
-  m_acceleration = {0.0f, 0.0f, 1.0f};
-  m_screenRotation = 0.0f;
-  m_aspectMode = 0;
+  m_motion->ResetAcceleration();
 }
 
 void cXControll::SetInputSource(std::unique_ptr<iInputSource> source) {
@@ -162,123 +162,12 @@ void cXControll::QueuePointer(float x, float y) {
   m_pointerQueue.push_back({x, y});
 }
 
-void cXControll::QueueTouchBegan(float x, float y) {
-  cXScopedLock guard(m_lock);
-  m_touchBegan.push_back({x, y});
-}
-
-void cXControll::QueueTouchMoved(float x, float y, float previousX, float previousY) {
-  cXScopedLock guard(m_lock);
-  m_touchMoved.push_back({x, y, previousX, previousY});
-}
-
-void cXControll::QueueTouchEnded(float x, float y) {
-  cXScopedLock guard(m_lock);
-  m_touchEnded.push_back({x, y});
-}
-
 void cXControll::AddScroll(float x, float y) {
   cXScopedLock guard(m_lock);
   m_scrollTotal.x += x;
   m_scrollTotal.y += y;
   m_scrollNext.x += x;
   m_scrollNext.y += y;
-}
-
-// --- Touch slots ------------------------------------------------------------------
-
-int32_t cXControll::FindTouchAt(float x, float y) {
-  cXScopedLock guard(m_lock);
-  for (int32_t slot = 0; slot < kInputTouches; ++slot) {
-    if (m_touchWorking[slot] != TOUCH_FREE && m_touchWorkingPos[slot].x == x && m_touchWorkingPos[slot].y == y) {
-      return slot;
-    }
-  }
-  return -1;
-}
-
-int32_t cXControll::FindFreeTouch() {
-  cXScopedLock guard(m_lock);
-  // Slots 0 to 2 belong to the mouse buttons, which end any touch there in
-  // the same update while they are up.
-  for (int32_t slot = kInputMouseButtons; slot < kInputTouches; ++slot) {
-    if (m_touchWorking[slot] == TOUCH_FREE) return slot;
-  }
-  return -1;
-}
-
-void cXControll::SetTouch(int32_t slot, float x, float y) {
-  cXScopedLock guard(m_lock);
-  if (slot < 0 || slot >= kInputTouches) return;
-  if (m_touchWorking[slot] == TOUCH_FREE) m_touchWorking[slot] = TOUCH_BEGAN;
-  m_touchWorkingPos[slot] = {x, y};
-}
-
-void cXControll::ReleaseTouch(int32_t slot) {
-  cXScopedLock guard(m_lock);
-  if (slot < 0 || slot >= kInputTouches) return;
-  if (m_touchWorking[slot] != TOUCH_FREE && (m_touchWorking[slot] & 4) == 0) m_touchWorking[slot] = TOUCH_ENDED;
-}
-
-void cXControll::TouchBegin(float x, float y) {
-  cXScopedLock guard(m_lock);
-  if (FindTouchAt(x, y) >= 0) return;
-  const int32_t slot = FindFreeTouch();
-  if (slot >= 0) SetTouch(slot, x, y);
-}
-
-void cXControll::TouchMove(float x, float y, float previousX, float previousY) {
-  cXScopedLock guard(m_lock);
-  int32_t slot = FindTouchAt(previousX, previousY);
-  if (slot < 0) slot = FindTouchAt(x, y);
-  if (slot >= 0) SetTouch(slot, x, y);
-}
-
-int32_t cXControll::TouchEnd(float x, float y) {
-  cXScopedLock guard(m_lock);
-  const int32_t slot = FindTouchAt(x, y);
-  if (slot >= 0 && (m_touchWorking[slot] & 4) == 0) m_touchWorking[slot] = TOUCH_ENDED;
-  return slot;
-}
-
-void cXControll::SetTouchScale(float width, float height) {
-  cXScopedLock guard(m_lock);
-  m_touchScale = {width, height};
-}
-
-void cXControll::SetTouchOffset(float x, float y) {
-  cXScopedLock guard(m_lock);
-  m_touchOffset = {x, y};
-}
-
-void cXControll::DrainTouchQueues() {
-  // A tap that begins and ends within one frame keeps its end for the next
-  // update, so that it is seen down once.
-  std::vector<sInputPair> deferred;
-  for (auto it = m_touchEnded.begin(); it != m_touchEnded.end();) {
-    const bool began = std::any_of(m_touchBegan.begin(), m_touchBegan.end(), [&](const sInputPair& b) {
-      return std::fabs(b.x - it->x) <= kTouchTolerance && std::fabs(b.y - it->y) <= kTouchTolerance;
-    });
-    if (!began) {
-      ++it;
-      continue;
-    }
-    deferred.push_back(*it);
-    it = m_touchEnded.erase(it);
-  }
-  for (const sInputPair& touch : m_touchBegan) TouchBegin(touch.x, touch.y);
-  m_touchBegan.clear();
-  for (const sTouchMove& move : m_touchMoved) TouchMove(move.x, move.y, move.previousX, move.previousY);
-  m_touchMoved.clear();
-  for (const sInputPair& touch : m_touchEnded) {
-    if (TouchEnd(touch.x, touch.y) >= 0) continue;
-    // An end nobody began: start over with no touches.
-    std::fill(std::begin(m_touchWorking), std::end(m_touchWorking), TOUCH_FREE);
-    std::fill(std::begin(m_touchPublished), std::end(m_touchPublished), TOUCH_FREE);
-    deferred.clear();
-    break;
-  }
-  m_touchEnded = std::move(deferred);
 }
 
 // Each key moves at most once per update: its first press or release that
@@ -334,13 +223,11 @@ void cXControll::Update(double frameTime) {
   }
 
   cXScopedLock guard(m_lock);
-  DrainTouchQueues();
+  m_touches->DrainTouchQueues();
   LatchKeyEvents();
   TakeQueuedInput();
-  m_headingSin += (m_headingTargetSin - m_headingSin) * 0.2f;
-  m_headingCos += (m_headingTargetCos - m_headingCos) * 0.2f;
-  m_heading = std::atan2(m_headingSin, m_headingCos) * 57.295776f;
-  PublishTouches();
+  m_motion->StepHeading();
+  m_touches->PublishTouches();
   AdvanceButtonStates();
 
   if (m_vrInput) FeedVRControllers(std::move(vrDevices));
@@ -350,9 +237,9 @@ void cXControll::Update(double frameTime) {
     ProcessProfile(m_active);
   }
 
-  if (m_storeInputActive != 0) PollStore();
+  if (m_store->IsStoreInputActive()) m_store->PollStore();
   ListConnected();
-  AnimateLevel();
+  m_level->AnimateLevel();
 }
 
 // The keys, pointer, buttons and scroll queued since the last frame.
@@ -374,23 +261,9 @@ void cXControll::TakeQueuedInput() {
 
   for (int32_t button = 0; button < kInputMouseButtons; ++button) {
     if (m_mouseDown[button] > 0) {
-      SetTouch(button, m_pointer.x, m_pointer.y);
+      m_touches->SetTouch(button, m_pointer.x, m_pointer.y);
     } else {
-      ReleaseTouch(button);
-    }
-  }
-}
-
-// The frame's touches become the published ones; the working ones move on.
-void cXControll::PublishTouches() {
-  std::copy(std::begin(m_touchWorking), std::end(m_touchWorking), std::begin(m_touchPublished));
-  std::copy(std::begin(m_touchWorkingPos), std::end(m_touchWorkingPos), std::begin(m_touchPublishedPos));
-  for (int32_t& state : m_touchWorking) {
-    if (state == TOUCH_BEGAN) {
-      state = TOUCH_HELD;
-    } else if ((state & 4) != 0) {
-      state = TOUCH_FREE;
-      m_touchBlock = 0;
+      m_touches->ReleaseTouch(button);
     }
   }
 }
@@ -406,7 +279,7 @@ void cXControll::AdvanceButtonStates() {
 // The connected profiles; joysticks the store's controllers stand for are left out.
 void cXControll::ListConnected() {
   m_connected.clear();
-  const bool storeInUse = !m_actionSets.empty() && !m_storeControllers.empty();
+  const bool storeInUse = m_store->InUse();
   for (int32_t slot = 0; slot < kInputProfiles; ++slot) {
     sControllerProfile* profile = &m_profiles[slot];
     if (profile->connected == 0) continue;
@@ -505,8 +378,8 @@ void cXControll::UpdateKeyboardMouse(double frameTime) {
     std::fill(std::begin(m_mouseDown), std::end(m_mouseDown), 0);
     m_pointerDelta = {};
     m_pointerKnown = false;
-    ReleaseTouch(0);
-    SetAcceleration(0.0f, 0.0f, 1.0f);
+    m_touches->ReleaseTouch(0);
+    m_motion->SetAcceleration(0.0f, 0.0f, 1.0f);
     if (source != nullptr) source->ShowCursor(true);
     return;
   }
@@ -518,7 +391,7 @@ void cXControll::UpdateKeyboardMouse(double frameTime) {
   // Codes below 32 are no keys; cleared too, so a queued one cannot stick.
   for (int32_t key = 0; key < kInputKeys; ++key) m_keyDown[key] = key >= 32 && source->IsKeyPressed(key) ? 1 : 0;
 
-  SetAcceleration(0.0f, 0.0f, 1.0f);
+  m_motion->SetAcceleration(0.0f, 0.0f, 1.0f);
 
   for (int32_t button = 0; button < kInputMouseButtons; ++button) {
     m_mouseDown[button] = source->IsMouseButtonPressed(button) ? 1 : 0;
@@ -673,52 +546,7 @@ void cXControll::UpdateScreenTransform() {
   const sControllHooks& hooks = InputHooks();
   const float rotation = hooks.screenRotation != nullptr ? hooks.screenRotation(m_kernel) : 0.0f;
   const int32_t mode = hooks.aspectMode != nullptr ? hooks.aspectMode(m_kernel) : -1;
-  cXScopedLock guard(m_lock);
-  m_screenRotation = rotation;
-  m_aspectMode = mode;
-}
-
-// --- Level animation --------------------------------------------------------------
-
-void cXControll::SetLevel(float value) {
-  cXScopedLock guard(m_lock);
-  if (value != m_levelPrevious) {
-    m_levelStart = m_levelReset != 0 || m_levelPrevious == -1.0f ? std::min(value + 5.0f, 100.0f) : m_level;
-    m_levelEnd = value;
-    if (cXClock* clock = m_kernel != nullptr ? m_kernel->m_clock : nullptr) {
-      clock->ResetCountdown(kLevelSlot, 0.0f);
-      clock->SetCountdownLength(kLevelSlot, 600.0f);
-      clock->SetCountdownUserData(kLevelSlot, 0);
-      clock->SetCountdownState(kLevelSlot, 3);
-    }
-    m_levelPrevious = value;
-  }
-  m_levelReset = 0;
-}
-
-float cXControll::GetLevel() {
-  cXScopedLock guard(m_lock);
-  return m_level;
-}
-
-void cXControll::AnimateLevel() {
-  cXClock* clock = m_kernel != nullptr ? m_kernel->m_clock : nullptr;
-  if (clock == nullptr) {
-    m_level = m_levelStart;
-    return;
-  }
-  const float length = clock->GetCountdownLength(kLevelSlot);
-  m_level = std::fabs(length) > 1.1754944e-38f
-                ? m_levelStart + clock->GetCountdownValue(kLevelSlot) / length * (m_levelEnd - m_levelStart)
-                : m_levelStart;
-  if (clock->GetCountdownState(kLevelSlot) == 1 && length == 60.0f) {
-    m_levelStart = m_level;
-    m_levelEnd = m_level - 5.0f;
-    clock->ResetCountdown(kLevelSlot, 0.0f);
-    clock->SetCountdownLength(kLevelSlot, 600.0f);
-    clock->RestartCountdown(kLevelSlot);
-    clock->SetCountdownState(kLevelSlot, 3);
-  }
+  m_touches->SetScreenTransform(rotation, mode);
 }
 
 }  // namespace zqv

@@ -15,6 +15,10 @@
 
 namespace zqv {
 
+class cInputLevel;
+class cInputMotion;
+class cInputStoreControllers;
+class cInputTouches;
 class cXKernel;
 struct MATRIX4;
 
@@ -375,17 +379,11 @@ class cXControll {
   float GetRotationAmount();
 
  private:
-  struct sTouchMove {
-    float x, y, previousX, previousY;
-  };
-
   void ResetState();
-  void DrainTouchQueues();
   void LatchKeyEvents();
-  // Update's steps, under the lock: the queued input taken, the touches
-  // published, the button and key states advanced, the connected list.
+  // Update's steps, under the lock: the queued input taken, the button and
+  // key states advanced, the connected list.
   void TakeQueuedInput();
-  void PublishTouches();
   void AdvanceButtonStates();
   void ListConnected();
   void ProcessProfile(sControllerProfile* profile);
@@ -399,9 +397,6 @@ class cXControll {
   void MapJoystickButtons(int32_t joystick, const sControllerDevice& device, sControllerProfile* profile);
   void MapJoystickAxes(int32_t joystick, const sControllerDevice& device, sControllerProfile* profile);
   void SendJoystickVibration(int32_t joystick, double frameTime, sControllerProfile* profile);
-  void PollStore();
-  void AnimateLevel();
-  sInputPair Transform(sInputPair position, float degrees, int32_t aspectMode, bool vector);
   void RecentreCursor(int32_t width, int32_t height);
 
   // Guards every field below. Taken after the table's detector lock (the
@@ -409,16 +404,11 @@ class cXControll {
   // and the window system are called. A cStoreActionSetAccess holds it.
   cXCriticalSection m_lock;
 
-  // Store controllers.
-  std::unordered_map<std::string, sStoreActionSet> m_actionSets;
-  sStoreActionSet m_inactiveActionSet;  // handed out, emptied, while store input is off
-  std::vector<int32_t> m_storeControllers;
-  std::unordered_map<int32_t, uint64_t> m_storeHandles;
-  int32_t m_selectedController = -1;
-  std::string m_selectedSet;
-  float m_storeVibrationLeft = 0.0f;
-  float m_storeVibrationRight = 0.0f;
-  uint8_t m_storeInputActive = 0;
+  // The parts; each takes the lock above.
+  std::unique_ptr<cInputStoreControllers> m_store;
+  std::unique_ptr<cInputTouches> m_touches;
+  std::unique_ptr<cInputMotion> m_motion;
+  std::unique_ptr<cInputLevel> m_level;
 
   std::vector<sControllerDevice> m_devices;
 
@@ -427,19 +417,6 @@ class cXControll {
   std::vector<sControllerProfile*> m_connected;
   sControllerProfile* m_active = nullptr;
   sControllerProfile m_default;
-
-  // Touch.
-  std::vector<sInputPair> m_touchBegan;
-  std::vector<sTouchMove> m_touchMoved;
-  std::vector<sInputPair> m_touchEnded;
-  sInputPair m_touchOffset;
-  sInputPair m_touchScale{1.0f, 1.0f};
-  int32_t m_inputDisabled = 0;
-  int32_t m_touchPublished[kInputTouches];
-  sInputPair m_touchPublishedPos[kInputTouches];
-  int32_t m_touchWorking[kInputTouches];
-  sInputPair m_touchWorkingPos[kInputTouches];
-  uint8_t m_touchBlock = 0;
 
   // Keyboard.
   struct sKeyEvent {
@@ -467,36 +444,6 @@ class cXControll {
   uint8_t m_cursorLockedBefore = 0;
   float m_cursorHideDelay = -1.0f;
   float m_cursorHideTimer = 0.0f;
-
-  // Motion.
-  VECTOR3 m_motionVector{0.0f, 0.0f, 0.0f};
-  VECTOR3 m_acceleration{0.0f, 0.0f, 1.0f};
-  int32_t m_motionState = 0;
-  float m_angleSin = 0.0f;
-  float m_angleCos = 1.0f;
-  float m_rotation[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
-  VECTOR3 m_rotationVector{0.0f, 0.0f, 0.0f};
-  int32_t m_magnitudeSlot = 0;
-  int32_t m_directionSlot = 0;
-  float m_magnitudes[kMotionHistory] = {};
-  VECTOR3 m_directions[kMotionHistory] = {};
-  bool m_motionSmoothing = true;
-  float m_headingTargetSin = 0.0f;
-  float m_headingTargetCos = 0.0f;
-  float m_headingSin = 0.0f;
-  float m_headingCos = 0.0f;
-  float m_heading = 0.0f;
-
-  // Level animation.
-  uint8_t m_levelReset = 1;
-  float m_levelPrevious = -1.0f;
-  float m_levelStart = 0.0f;
-  float m_levelEnd = 0.0f;
-  float m_level = 0.0f;
-
-  // Screen transform copied from the camera.
-  float m_screenRotation = 0.0f;
-  int32_t m_aspectMode = 0;
 
   bool m_vrChecked = false;
   bool m_vrInput = false;

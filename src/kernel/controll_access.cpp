@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "kernel/controll.h"
+#include "kernel/internal/input_touches.h"
 
 namespace zqv {
 
 namespace {
 
 bool ValidControl(int32_t control) { return control >= 0 && control < kInputControls; }
-bool ValidTouch(int32_t slot) { return slot >= 0 && slot < kInputTouches; }
 bool ValidButton(int32_t button) { return button >= 0 && button < kInputMouseButtons; }
 
 // The aspect factors of the camera's 2D aspect mode.
@@ -28,11 +28,11 @@ sInputPair AspectFactors(cXKernel* kernel, int32_t mode) {
 
 }  // namespace
 
-sInputPair cXControll::Transform(sInputPair position, float degrees, int32_t aspectMode, bool vector) {
+sInputPair TransformInputPoint(cXKernel* kernel, sInputPair position, float degrees, int32_t aspectMode, bool vector) {
   const float radians = degrees * 0.017453292f;
   const float c = std::cos(radians);
   const float s = std::sin(radians);
-  const sInputPair factors = AspectFactors(m_kernel, aspectMode);
+  const sInputPair factors = AspectFactors(kernel, aspectMode);
   if (vector) {
     const float x = position.x * c - position.y * s;
     const float y = position.y * c + position.x * s;
@@ -212,7 +212,7 @@ sInputPair cXControll::GetPointerPosition() {
   const float rotation = hooks.screenRotation != nullptr ? hooks.screenRotation(m_kernel) : 0.0f;
   const int32_t mode = hooks.aspectMode != nullptr ? hooks.aspectMode(m_kernel) : -1;
   cXScopedLock guard(m_lock);
-  return Transform(m_pointer, rotation, mode, false);
+  return TransformInputPoint(m_kernel, m_pointer, rotation, mode, false);
 }
 
 sInputPair cXControll::GetPointerDelta() {
@@ -220,7 +220,7 @@ sInputPair cXControll::GetPointerDelta() {
   const float rotation = hooks.screenRotation != nullptr ? hooks.screenRotation(m_kernel) : 0.0f;
   const int32_t mode = hooks.aspectMode != nullptr ? hooks.aspectMode(m_kernel) : -1;
   cXScopedLock guard(m_lock);
-  return Transform(m_pointerDelta, rotation, mode, true);
+  return TransformInputPoint(m_kernel, m_pointerDelta, rotation, mode, true);
 }
 
 void cXControll::SetCursorLocked(bool locked) {
@@ -236,55 +236,6 @@ void cXControll::SetCursorHideDelay(float seconds) {
 float cXControll::GetCursorHideDelay() {
   cXScopedLock guard(m_lock);
   return m_cursorHideDelay;
-}
-
-// --- Touch ------------------------------------------------------------------------------
-
-int32_t cXControll::GetTouchState(int32_t slot) {
-  cXScopedLock guard(m_lock);
-  if (!ValidTouch(slot) || m_inputDisabled != 0 || m_touchBlock != 0) return TOUCH_FREE;
-  return m_touchPublished[slot];
-}
-
-bool cXControll::GetTouchPosition(int32_t slot, float* x, float* y) {
-  cXScopedLock guard(m_lock);
-  if ((GetTouchState(slot) & 1) == 0) return false;
-  const sInputPair published = m_touchPublishedPos[slot];
-  const sInputPair mapped{published.x / m_touchScale.x - m_touchOffset.x,
-                          published.y / m_touchScale.y - m_touchOffset.y};
-  const sInputPair position = Transform(mapped, m_screenRotation, m_aspectMode, false);
-  if (x != nullptr) *x = position.x;
-  if (y != nullptr) *y = position.y;
-  return true;
-}
-
-int32_t cXControll::FindTouchInRect(float left, float top, float right, float bottom) {
-  return FindTouchInRectPos(left, top, right, bottom, nullptr);
-}
-
-int32_t cXControll::FindTouchInRectPos(float left, float top, float right, float bottom, sInputPair* position) {
-  cXScopedLock guard(m_lock);
-  // Slots 20 and up are never searched.
-  for (int32_t slot = 0; slot < 20; ++slot) {
-    if (GetTouchState(slot) == TOUCH_FREE) continue;
-    sInputPair at;
-    if (!GetTouchPosition(slot, &at.x, &at.y)) continue;
-    if (left < at.x && at.x < right && top < at.y && at.y < bottom) {
-      if (position != nullptr) *position = at;
-      return slot + 1;
-    }
-  }
-  return 0;
-}
-
-void cXControll::SetInputDisabled(int32_t value) {
-  cXScopedLock guard(m_lock);
-  m_inputDisabled = value;
-}
-
-void cXControll::BlockTouches() {
-  cXScopedLock guard(m_lock);
-  m_touchBlock = 1;
 }
 
 }  // namespace zqv

@@ -1,7 +1,9 @@
-// The store client's controllers: action sets, their actions and the poll.
+// The store client's controllers: action sets, their actions and the poll
+// (cInputStoreControllers), and the input's forwards to them.
 #include <algorithm>
 
 #include "kernel/controll.h"
+#include "kernel/internal/input_store.h"
 #include "platform/store_client.h"
 
 namespace zqv {
@@ -41,7 +43,12 @@ void sStoreActionSet::Update(const uint64_t* controllers) {
   }
 }
 
-void cXControll::SetStoreInputActive(bool active) {
+cInputStoreControllers::~cInputStoreControllers() {
+  cXScopedLock guard(m_lock);
+  if (m_storeInputActive != 0) Api()->Shutdown();
+}
+
+void cInputStoreControllers::SetStoreInputActive(bool active) {
   cXScopedLock guard(m_lock);
   const uint8_t flag = active ? 1 : 0;
   if (flag == m_storeInputActive) return;
@@ -54,12 +61,12 @@ void cXControll::SetStoreInputActive(bool active) {
   }
 }
 
-bool cXControll::IsStoreInputActive() {
+bool cInputStoreControllers::IsStoreInputActive() {
   cXScopedLock guard(m_lock);
   return m_storeInputActive != 0;
 }
 
-void cXControll::AddActionSet(const std::string& name) {
+void cInputStoreControllers::AddActionSet(const std::string& name) {
   cXScopedLock guard(m_lock);
   if (m_storeInputActive == 0) return;
   sStoreActionSet set;
@@ -67,7 +74,7 @@ void cXControll::AddActionSet(const std::string& name) {
   m_actionSets[name] = std::move(set);
 }
 
-cStoreActionSetAccess cXControll::GetActionSet(const std::string& name) {
+cStoreActionSetAccess cInputStoreControllers::GetActionSet(const std::string& name) {
   m_lock.Lock();  // the access releases it
   if (m_storeInputActive == 0) {
     m_inactiveActionSet = sStoreActionSet();
@@ -76,7 +83,7 @@ cStoreActionSetAccess cXControll::GetActionSet(const std::string& name) {
   return cStoreActionSetAccess(m_lock, m_actionSets[name]);
 }
 
-void cXControll::ActivateActionSet(int32_t controller, const std::string& name) {
+void cInputStoreControllers::ActivateActionSet(int32_t controller, const std::string& name) {
   cXScopedLock guard(m_lock);
   if (m_storeInputActive == 0) return;
   if (std::find(m_storeControllers.begin(), m_storeControllers.end(), controller) == m_storeControllers.end()) return;
@@ -84,7 +91,7 @@ void cXControll::ActivateActionSet(int32_t controller, const std::string& name) 
   m_selectedSet = name;
 }
 
-void cXControll::ApplyActionSet(int32_t controller, const std::string& name) {
+void cInputStoreControllers::ApplyActionSet(int32_t controller, const std::string& name) {
   cXScopedLock guard(m_lock);
   if (m_storeInputActive == 0) return;
   auto known = m_storeHandles.find(controller);
@@ -95,19 +102,19 @@ void cXControll::ApplyActionSet(int32_t controller, const std::string& name) {
   Api()->ActivateActionSet(known->second, set.handle);
 }
 
-void cXControll::SetVibration(float left, float right) {
+void cInputStoreControllers::SetVibration(float left, float right) {
   cXScopedLock guard(m_lock);
   m_storeVibrationLeft = ClampUnit(left);
   m_storeVibrationRight = ClampUnit(right);
 }
 
-std::vector<int32_t> cXControll::GetControllerIndices() {
+std::vector<int32_t> cInputStoreControllers::GetControllerIndices() {
   // A copy: the update rewrites the list every frame.
   cXScopedLock guard(m_lock);
   return m_storeInputActive != 0 ? m_storeControllers : std::vector<int32_t>();
 }
 
-int32_t cXControll::GetDigitalAction(const std::string& action) {
+int32_t cInputStoreControllers::GetDigitalAction(const std::string& action) {
   cXScopedLock guard(m_lock);
   if (m_storeInputActive == 0 || m_selectedController < 0 || m_selectedController >= kStoreControllers) return 0;
   const sStoreActionSet& set = m_actionSets[m_selectedSet];
@@ -115,7 +122,7 @@ int32_t cXControll::GetDigitalAction(const std::string& action) {
   return found != set.digital.end() ? found->second.states[m_selectedController] : 0;
 }
 
-sInputPair cXControll::GetAnalogAction(const std::string& action) {
+sInputPair cInputStoreControllers::GetAnalogAction(const std::string& action) {
   cXScopedLock guard(m_lock);
   if (m_selectedController < 0 || m_selectedController >= kStoreControllers) return {};
   auto set = m_actionSets.find(m_selectedSet);
@@ -124,7 +131,8 @@ sInputPair cXControll::GetAnalogAction(const std::string& action) {
   return found != set->second.analog.end() ? found->second.values[m_selectedController] : sInputPair();
 }
 
-void cXControll::PollStore() {
+void cInputStoreControllers::PollStore() {
+  cXScopedLock guard(m_lock);
   platform::store::ControllerApi* api = Api();
   api->RunFrame();
   // The count is not used: every slot the client filled is a controller.
@@ -144,5 +152,26 @@ void cXControll::PollStore() {
   }
   for (auto& [name, set] : m_actionSets) set.Update(handles);
 }
+
+bool cInputStoreControllers::InUse() {
+  cXScopedLock guard(m_lock);
+  return !m_actionSets.empty() && !m_storeControllers.empty();
+}
+
+// The input forwards its store calls.
+void cXControll::SetStoreInputActive(bool active) { m_store->SetStoreInputActive(active); }
+bool cXControll::IsStoreInputActive() { return m_store->IsStoreInputActive(); }
+void cXControll::AddActionSet(const std::string& name) { m_store->AddActionSet(name); }
+cStoreActionSetAccess cXControll::GetActionSet(const std::string& name) { return m_store->GetActionSet(name); }
+void cXControll::ActivateActionSet(int32_t controller, const std::string& name) {
+  m_store->ActivateActionSet(controller, name);
+}
+void cXControll::ApplyActionSet(int32_t controller, const std::string& name) {
+  m_store->ApplyActionSet(controller, name);
+}
+void cXControll::SetVibration(float left, float right) { m_store->SetVibration(left, right); }
+std::vector<int32_t> cXControll::GetControllerIndices() { return m_store->GetControllerIndices(); }
+int32_t cXControll::GetDigitalAction(const std::string& action) { return m_store->GetDigitalAction(action); }
+sInputPair cXControll::GetAnalogAction(const std::string& action) { return m_store->GetAnalogAction(action); }
 
 }  // namespace zqv
