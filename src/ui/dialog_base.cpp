@@ -58,7 +58,7 @@ void cDialogBase::Reset() {
   effectCounts = cDialogEffectCounts{};
   flags = 0;
   layoutAnchors = cDialogAnchors{};
-  clipMode = 0;
+  clipArea = cDialogClipArea{};
   attributesRead = false;
   pixels = cDialogPixelSize{};
   pointerPress = cDialogPointerPress{};
@@ -68,8 +68,6 @@ void cDialogBase::Reset() {
   disabled = false;
   separated = false;
   color = sDialogColor{};
-  margin = sDialogRect{};
-  clip = sDialogRect{0.0f, 0.0f, 1.0f, 1.0f};
   drawSettings = cDialogDrawSettings{};
   layer = 0;
   target.Set(nullptr);

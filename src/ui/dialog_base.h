@@ -21,6 +21,7 @@
 #include "ui/dialog_owned_text.h"
 #include "ui/internal/anchors.h"
 #include "ui/internal/click_sound.h"
+#include "ui/internal/clip_area.h"
 #include "ui/internal/draw_settings.h"
 #include "ui/internal/effect_counts.h"
 #include "ui/internal/event_scripts.h"
@@ -188,8 +189,8 @@ class cDialogBase {
   int32_t GetWorldSpriteLayer() const { return cDialogDrawSettings::GetWorldSpriteLayer(*this); }
   void SetDefaultFontName(const std::string& value) { drawSettings.SetDefaultFontName(value); }
   const std::string& GetDefaultFontName() const { return cDialogDrawSettings::GetDefaultFontName(*this); }
-  void SetMargin(const sDialogRect& value) { margin = value; }
-  const sDialogRect& GetMargin() const { return margin; }
+  void SetMargin(const sDialogRect& value) { clipArea.SetMargin(value); }
+  const sDialogRect& GetMargin() const { return clipArea.GetMargin(); }
   void SetTarget(const char* text);
   const char* GetTarget() const { return target.Get(); }
   void SetTag(const char* text);
@@ -291,11 +292,11 @@ class cDialogBase {
   bool HasPixelSize() const { return pixels.HasPixelSize(); }
   cDialogBase* FindSizedAncestor() const;
   float GetRatioScale(const sDialogPoint& reference) const;
-  void SetClipMode(int32_t value) { clipMode = value; }
-  int32_t GetClipMode() const { return clipMode; }
-  void SetClip(const sDialogRect& value) { clip = value; }
-  const sDialogRect& GetOwnClip() const { return clip; }
-  sDialogRect GetClipRect();
+  void SetClipMode(int32_t value) { clipArea.SetClipMode(value); }
+  int32_t GetClipMode() const { return clipArea.GetClipMode(); }
+  void SetClip(const sDialogRect& value) { clipArea.SetClip(value); }
+  const sDialogRect& GetOwnClip() const { return clipArea.GetOwnClip(); }
+  sDialogRect GetClipRect() { return cDialogClipArea::GetClipRect(*this); }
   // Lays out this subtree when it is dirty; see the layout pass.
   void UpdateDimension(bool clearFlags);
   const cDialogAnchors& GetAnchors() const { return layoutAnchors; }
@@ -304,7 +305,6 @@ class cDialogBase {
   cDialogSelectKey selectKey;        // key focus and highlight
   cDialogEffectCounts effectCounts;  // running effects; a lock: not enabled
   uint32_t flags = 0;                // DIALOG_FLAG bits
-  int32_t clipMode = 0;              // 1: clip relative to the parent's base rectangle
   uint32_t align = 0;
   bool attributesRead = false;
   std::vector<cDialogBase*> children;  // owned, sorted by layer
@@ -320,8 +320,6 @@ class cDialogBase {
   cDialogBase* parent = nullptr;
   sDialogRect baseRect;   // computed, screen units
   sDialogRect dimension;  // as given
-  sDialogRect margin;
-  sDialogRect clip{0.0f, 0.0f, 1.0f, 1.0f};
   int32_t layer = 0;
   cOwnedText target;
   int32_t type = 0;
@@ -336,6 +334,7 @@ class cDialogBase {
 
  private:
   friend class cDialogAnchors;
+  friend class cDialogClipArea;
   friend class cDialogDrawSettings;
 
   void Construct(const char* givenName, bool named);
@@ -345,6 +344,7 @@ class cDialogBase {
 
   cDialogAnchors layoutAnchors;
   cDialogPixelSize pixels;
+  cDialogClipArea clipArea;
   cDialogDrawSettings drawSettings;
 };
 

@@ -184,26 +184,6 @@ float cDialogBase::GetRatioScale(const sDialogPoint& reference) const {
   return b < a ? b : a;
 }
 
-sDialogRect cDialogBase::GetClipRect() {
-  sDialogRect r = clip;
-  if (parent == nullptr) return r;
-  if (clipMode == 1) {
-    sDialogRect pb = parent->GetBaseDimension();
-    r = sDialogRect{pb.left + pb.Width() * clip.left, pb.top + pb.Height() * clip.top,
-                    pb.left + pb.Width() * clip.right, pb.top + pb.Height() * clip.bottom};
-  }
-  sDialogRect pc = parent->GetClipRect();
-  r.left = std::max(r.left, pc.left);
-  r.top = std::max(r.top, pc.top);
-  r.right = std::min(r.right, pc.right);
-  r.bottom = std::min(r.bottom, pc.bottom);
-  if (r.left > r.right || r.top > r.bottom) {
-    r.left = r.right;
-    r.top = r.bottom;
-  }
-  return r;
-}
-
 sDialogRect cDialogBase::GetRect(bool withClip) {
   sDialogRect r = GetBaseDimension();
   if (withClip) {

@@ -234,7 +234,7 @@ void cDialogSlider::PlaceChild(cDialogBase* child, float v) {
   const float cw = c.Width();
   const float ch = c.Height();
   const sDialogRect& L = lineRect;
-  const sDialogRect& m = margin;
+  const sDialogRect& m = GetMargin();
   float cx = 0.0f;
   float cy = 0.0f;
   if (vertical) {
