@@ -313,7 +313,7 @@ void cCampaign::UpdateCampaignMap(c_pinballtable& s, const std::string& stages) 
       button->SetShaderName("menu_grayscale");
       DialogEffects().AddPulse(button, look.buttonPulse, look.buttonPulse, false);
       button->SetColor(sDialogColor{look.buttonRed, 255.0f, 255.0f, 255.0f});
-      button->selectPulse = sDialogPoint{0.95f, 1.0f};
+      button->selectKey.SetPulse(sDialogPoint{0.95f, 1.0f});
     }
     if (lock != nullptr) {
       lock->SetShaderName("menu_grayscale");

@@ -54,53 +54,24 @@ void cDialogBase::Construct(const char* givenName, bool named) {
 
 void cDialogBase::Reset() {
   const sDialogFrameworkSettings& settings = GetDialogFrameworkSettings();
-  selectTexture.clear();
-  selectShader.clear();
-  highlight = nullptr;
-  selectKeyEnabled = false;
-  highlightIsImage = true;
-  selectPulseOnlyText = false;
-  selectPulse = sDialogPoint{1.0f, 1.0f};
-  selectSpeed = 2.5f;
-  effectLock = 0;
-  scaleEffectCount = 0;
-  effectBaseScale = 1.0f;
+  selectKey = cDialogSelectKey{};
+  effectCounts = cDialogEffectCounts{};
   flags = 0;
-  anchoredDependents.clear();
-  sizeDependents.clear();
-  anchorName.clear();
-  anchorPosition = sDialogPoint{};
-  anchor = nullptr;
-  anchorSizeName.clear();
-  anchorSizePosition = sDialogPoint{};
-  anchorSize = nullptr;
-  clipMode = 0;
+  layoutAnchors = cDialogAnchors{};
+  clipArea = cDialogClipArea{};
   attributesRead = false;
-  textureDimensionName.clear();
-  pixelUnit = sDialogPoint{};
-  pixelSize = sDialogPoint{};
-  hitboxScale = 1.0f;
+  pixels = cDialogPixelSize{};
+  pointerPress = cDialogPointerPress{};
   enabled = true;
   multiTouch = false;
   searchable = true;
   disabled = false;
-  pointerFocus = false;
   separated = false;
   color = sDialogColor{};
-  margin = sDialogRect{};
-  clip = sDialogRect{0.0f, 0.0f, 1.0f, 1.0f};
-  shaderName.clear();
+  drawSettings = cDialogDrawSettings{};
   layer = 0;
-  spriteLayer = 0;
   target.Set(nullptr);
-  stretch = false;
-  stretchType = 0;
-  stretchAspectRatio = 0.0f;
-  defaultFontName.clear();
-  soundChannel = -1;
-  soundWhen = 1;
-  clickable = false;
-  capturedPointer = 0;
+  clickSound = cDialogClickSound{};
   tag.Set(nullptr);
   messageHook = &QueueControlMessage;
   flushHook = &FlushControlMessages;
@@ -132,14 +103,9 @@ cDialogBase::~cDialogBase() {
     delete child;
   }
   children.clear();
-  highlight = nullptr;
+  selectKey.SetHighlight(nullptr);
 
-  // A deleted control's scripts must not stay callable by name.
-  if (!GlobalDialogScripts().empty()) {
-    for (const std::unique_ptr<cDialogScript>& script : ownedScripts) ForgetGlobalDialogScript(script.get());
-  }
-  events.clear();
-  ownedScripts.clear();
+  eventScripts.Clear();
   templates.clear();
 }
 
@@ -266,8 +232,8 @@ cDialogBase* cDialogBase::FindByName(const char* text) {
 
 void cDialogBase::ReloadResources() {
   LoadResources();
-  if (!textureDimensionName.empty()) {
-    std::string picture = textureDimensionName;
+  if (!GetTextureDimensionName().empty()) {
+    std::string picture = GetTextureDimensionName();
     SetTextureDimension(picture.c_str(), 1.0f);
   }
   for (size_t i = 0; i < children.size(); ++i) children[i]->ReloadResources();
@@ -306,11 +272,6 @@ sDialogColor cDialogBase::GetWorldColor() {
                       above.a * own.a / 255.0f};
 }
 
-const std::string& cDialogBase::GetShaderName() const {
-  if (!shaderName.empty() || parent == nullptr) return shaderName;
-  return parent->GetShaderName();
-}
-
 void cDialogBase::SetAlign(uint32_t value) {
   if (!GetDialogFrameworkSettings().newStyle) {
     for (size_t i = 0; i < children.size(); ++i) children[i]->SetAlign(value);
@@ -332,7 +293,7 @@ bool cDialogBase::IsEnabledInTree(bool ignoreLock) const {
   return IsEnabledHere(ignoreLock);
 }
 
-bool cDialogBase::IsEnabledHere(bool ignoreLock) const { return enabled && (effectLock == 0 || ignoreLock); }
+bool cDialogBase::IsEnabledHere(bool ignoreLock) const { return enabled && (effectCounts.Locks() == 0 || ignoreLock); }
 
 bool cDialogBase::IsDisabledInTree() {
   for (cDialogBase* control = this; control != nullptr; control = control->parent) {
@@ -370,50 +331,12 @@ bool cDialogBase::IsMultiTouchInTree() const {
   return false;
 }
 
-int32_t cDialogBase::GetWorldSpriteLayer() const {
-  int32_t largest = spriteLayer;
-  for (const cDialogBase* control = parent; control != nullptr; control = control->parent) {
-    largest = std::max(largest, control->spriteLayer);
-  }
-  return largest;
-}
-
-const std::string& cDialogBase::GetDefaultFontName() const {
-  static const std::string kNone;
-  for (const cDialogBase* control = this; control != nullptr; control = control->parent) {
-    if (!control->defaultFontName.empty()) return control->defaultFontName;
-  }
-  return kNone;
-}
-
 void cDialogBase::SetTarget(const char* text) {
   if (text != nullptr) target.Set(text);
 }
 
 void cDialogBase::SetTag(const char* text) {
   if (text != nullptr) tag.Set(text);
-}
-
-void cDialogBase::SetSound(const char* text) {
-  sound.Set(text);
-  if (text == nullptr) return;
-  for (size_t i = 0; i < children.size(); ++i) children[i]->SetSound(text);
-}
-
-int32_t cDialogBase::GetSoundWhen() const {
-  for (const cDialogBase* control = this; control != nullptr; control = control->parent) {
-    if (control->soundWhen != 1) return control->soundWhen;
-  }
-  return 1;
-}
-
-void cDialogBase::SetSoundEnable(bool value) {
-  soundEnable = value;
-  for (size_t i = 0; i < children.size(); ++i) children[i]->SetSoundEnable(value);
-}
-
-float cDialogBase::GetWorldHitboxScale() const {
-  return parent != nullptr ? hitboxScale * parent->GetWorldHitboxScale() : hitboxScale;
 }
 
 float cDialogBase::GetValue() {

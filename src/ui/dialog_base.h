@@ -18,6 +18,16 @@
 #include <vector>
 
 #include "ui/dialog_geometry.h"
+#include "ui/dialog_owned_text.h"
+#include "ui/internal/anchors.h"
+#include "ui/internal/click_sound.h"
+#include "ui/internal/clip_area.h"
+#include "ui/internal/draw_settings.h"
+#include "ui/internal/effect_counts.h"
+#include "ui/internal/event_scripts.h"
+#include "ui/internal/pixel_size.h"
+#include "ui/internal/pointer_press.h"
+#include "ui/internal/select_key.h"
 
 namespace zqv {
 
@@ -64,26 +74,6 @@ enum DIALOG_PROPERTY_KIND : int32_t {
   DIALOG_PROPERTY_VECTOR = 2,  // four floats (const float*)
   DIALOG_PROPERTY_NUMBER = 4,  // one float (const float*)
   DIALOG_PROPERTY_TEXT = 6,    // a zero-terminated text (const char*)
-};
-
-// A text that may be absent (null), as opposed to empty.
-class cOwnedText {
- public:
-  cOwnedText() = default;
-  explicit cOwnedText(const char* text) { Set(text); }
-  void Set(const char* text) {
-    m_present = text != nullptr;
-    m_text = text != nullptr ? text : "";
-  }
-  const char* Get() const { return m_present ? m_text.c_str() : nullptr; }
-  bool IsNull() const { return !m_present; }
-  // False for an absent text or a null argument.
-  bool Equals(const char* text) const { return m_present && text != nullptr && m_text == text; }
-  const std::string& Str() const { return m_text; }
-
- private:
-  std::string m_text;
-  bool m_present = false;
 };
 
 class cDialogBase;
@@ -176,10 +166,10 @@ class cDialogBase {
   float GetWorldAlpha() { return GetWorldColor().a; }
   void SetAlpha(float value) { color.a = value; }
   float GetAlpha() const { return color.a; }
-  void SetShaderName(const std::string& value) { shaderName = value; }
+  void SetShaderName(const std::string& value) { drawSettings.SetShaderName(value); }
   // The nearest non-empty shader name up the tree (the root's, even empty).
-  const std::string& GetShaderName() const;
-  const std::string& GetOwnShaderName() const { return shaderName; }
+  const std::string& GetShaderName() const { return cDialogDrawSettings::GetShaderName(*this); }
+  const std::string& GetOwnShaderName() const { return drawSettings.GetOwnShaderName(); }
   void SetAlign(uint32_t value);
   uint32_t GetAlign() const { return align; }
   void SetEnable(bool value);
@@ -192,43 +182,43 @@ class cDialogBase {
   bool IsVisibleInTree() const;
   void SetMultiTouch(bool value) { multiTouch = value; }
   bool IsMultiTouchInTree() const;
-  void SetFocusFlag(bool value) { pointerFocus = value; }
-  bool GetFocusFlag() const { return pointerFocus; }
-  void SetSpriteLayer(int32_t value) { spriteLayer = value; }
-  int32_t GetSpriteLayer() const { return spriteLayer; }
-  int32_t GetWorldSpriteLayer() const;
-  void SetDefaultFontName(const std::string& value) { defaultFontName = value; }
-  const std::string& GetDefaultFontName() const;
-  void SetMargin(const sDialogRect& value) { margin = value; }
-  const sDialogRect& GetMargin() const { return margin; }
+  void SetFocusFlag(bool value) { pointerPress.SetFocus(value); }
+  bool GetFocusFlag() const { return pointerPress.HasFocus(); }
+  void SetSpriteLayer(int32_t value) { drawSettings.SetSpriteLayer(value); }
+  int32_t GetSpriteLayer() const { return drawSettings.GetSpriteLayer(); }
+  int32_t GetWorldSpriteLayer() const { return cDialogDrawSettings::GetWorldSpriteLayer(*this); }
+  void SetDefaultFontName(const std::string& value) { drawSettings.SetDefaultFontName(value); }
+  const std::string& GetDefaultFontName() const { return cDialogDrawSettings::GetDefaultFontName(*this); }
+  void SetMargin(const sDialogRect& value) { clipArea.SetMargin(value); }
+  const sDialogRect& GetMargin() const { return clipArea.GetMargin(); }
   void SetTarget(const char* text);
   const char* GetTarget() const { return target.Get(); }
   void SetTag(const char* text);
   const char* GetTag() const { return tag.Get(); }
   void SetSeparated(bool value) { separated = value; }
   bool IsSeparated() const { return separated; }
-  void SetStretch(bool value) { stretch = value; }
-  bool GetStretch() const { return stretch; }
-  void SetStretchType(int32_t value) { stretchType = value; }
-  int32_t GetStretchType() const { return stretchType; }
-  void SetStretchAspectRatio(float value) { stretchAspectRatio = value; }
-  float GetStretchAspectRatio() const { return stretchAspectRatio; }
+  void SetStretch(bool value) { drawSettings.SetStretch(value); }
+  bool GetStretch() const { return drawSettings.GetStretch(); }
+  void SetStretchType(int32_t value) { drawSettings.SetStretchType(value); }
+  int32_t GetStretchType() const { return drawSettings.GetStretchType(); }
+  void SetStretchAspectRatio(float value) { drawSettings.SetStretchAspectRatio(value); }
+  float GetStretchAspectRatio() const { return drawSettings.GetStretchAspectRatio(); }
   void SetAttributesRead(bool value) { attributesRead = value; }
   bool AreAttributesRead() const { return attributesRead; }
   // Copies the text into this control and every descendant; null leaves
   // this control without a sound and the children unchanged.
-  void SetSound(const char* text);
-  const char* GetSound() const { return sound.Get(); }
-  void SetSoundChannel(int32_t value) { soundChannel = value; }
-  void SetSoundWhen(int32_t value) { soundWhen = value; }
+  void SetSound(const char* text) { clickSound.SetSound(*this, text); }
+  const char* GetSound() const { return clickSound.GetSound(); }
+  void SetSoundChannel(int32_t value) { clickSound.SetSoundChannel(value); }
+  void SetSoundWhen(int32_t value) { clickSound.SetSoundWhen(value); }
   // The first value up the tree that is not 1.
-  int32_t GetSoundWhen() const;
-  void SetSoundEnable(bool value);
-  bool IsSoundEnabled() const { return soundEnable; }
-  // Plays `sound` (not gated by soundEnable); nothing without a sound manager.
-  void PlayClickSound();
-  void SetHitboxScale(float value) { hitboxScale = value; }
-  float GetWorldHitboxScale() const;
+  int32_t GetSoundWhen() const { return cDialogClickSound::GetSoundWhen(*this); }
+  void SetSoundEnable(bool value) { cDialogClickSound::SetSoundEnable(*this, value); }
+  bool IsSoundEnabled() const { return clickSound.IsSoundEnabled(); }
+  // Plays the sound (not gated by the switch); nothing without a sound manager.
+  void PlayClickSound() { clickSound.PlayClickSound(); }
+  void SetHitboxScale(float value) { pointerPress.SetHitboxScale(value); }
+  float GetWorldHitboxScale() const { return cDialogPointerPress::GetWorldHitboxScale(*this); }
   // Radio panel: the selected index; slider: its value; else -1.
   float GetValue();
   // Slider: minimum and maximum; else 0, 0.
@@ -237,20 +227,20 @@ class cDialogBase {
   void SetTextUtf8(const std::string& text);
 
   // --- events ---
-  void QueueEvent(const std::string& event);
+  void QueueEvent(const std::string& event) { cDialogEventScripts::QueueEvent(this, event); }
   // Runs the control's script of that name at once, with "thisDialog" set.
-  void RunEvent(const std::string& event);
-  cDialogScript* FindEvent(const std::string& event) const;
+  void RunEvent(const std::string& event) { eventScripts.RunEvent(*this, event); }
+  cDialogScript* FindEvent(const std::string& event) const { return eventScripts.FindEvent(event); }
   // The control owns the script from now on, also after a replacement.
-  void AddEvent(const std::string& event, cDialogScript* script);
-  const std::map<std::string, cDialogScript*>& GetEventMap() const { return events; }
+  void AddEvent(const std::string& event, cDialogScript* script) { eventScripts.AddEvent(event, script); }
+  const std::map<std::string, cDialogScript*>& GetEventMap() const { return eventScripts.GetEventMap(); }
 
   // --- key navigation highlight ---
   // Whether the control takes the key focus, with an image (or border)
   // highlight; the highlight control itself comes with the key focus.
-  void SetSelectKey(bool enabled, bool useImage);
-  void SetSelectTexture(const std::string& picture);
-  void SetSelectShader(const std::string& shader);
+  void SetSelectKey(bool enabled, bool useImage) { selectKey.SetSelectKey(*this, enabled, useImage); }
+  void SetSelectTexture(const std::string& picture) { selectKey.SetSelectTexture(picture); }
+  void SetSelectShader(const std::string& shader) { selectKey.SetSelectShader(shader); }
 
   // --- frame update and pointer input ---
   // The frame update of the tree below this root: events, effects, layout,
@@ -261,12 +251,12 @@ class cDialogBase {
   // Input and drawing of the visible subtree, depth first.
   void UpdateCore(float frameTime);
   // The clipped extent grown by the world hit box scale about its centre.
-  sDialogRect GetHitRect();
+  sDialogRect GetHitRect() { return cDialogPointerPress::GetHitRect(*this); }
   // Press, hold and release of a clickable control with its events; 0 when
   // the control declines the pointer.
-  int32_t HandlePointer();
+  int32_t HandlePointer() { return pointerPress.HandlePointer(*this); }
   // With the switch "menuDebug": the hit rectangle drawn over the control.
-  void DrawPointerDebugQuad();
+  void DrawPointerDebugQuad() { pointerPress.DrawPointerDebugQuad(*this); }
   // False where the control's picture is transparent (alpha 128 or less).
   bool IsOpaqueAt(const sDialogPoint& position);
   // Slot 10 of the parent with this control as the child.
@@ -295,97 +285,67 @@ class cDialogBase {
   void SetDimensionFromImage(const std::string& picture, float scale) { SetTextureDimension(picture.c_str(), scale); }
   void SetPixelSize(float width, float height);
   void SetPixelDimension(float width, float height, float unitX, float unitY);
-  sPixelDimension GetPixelSettings() const {
-    return sPixelDimension{pixelUnit.x, pixelUnit.y, pixelSize.x, pixelSize.y};
-  }
-  const std::string& GetTextureDimensionName() const { return textureDimensionName; }
+  sPixelDimension GetPixelSettings() const { return pixels.GetPixelSettings(); }
+  const std::string& GetTextureDimensionName() const { return pixels.GetTextureDimensionName(); }
   // Units and sizes with a screen-sized (-1) value resolved.
   sPixelDimension GetPixelDimension() const;
-  bool HasPixelSize() const { return pixelSize.x != 0.0f && pixelSize.y != 0.0f; }
+  bool HasPixelSize() const { return pixels.HasPixelSize(); }
   cDialogBase* FindSizedAncestor() const;
   float GetRatioScale(const sDialogPoint& reference) const;
-  void SetClipMode(int32_t value) { clipMode = value; }
-  int32_t GetClipMode() const { return clipMode; }
-  void SetClip(const sDialogRect& value) { clip = value; }
-  const sDialogRect& GetOwnClip() const { return clip; }
-  sDialogRect GetClipRect();
-  void ComputeBaseRect();
-  void ApplyAnchor();
-  void ApplyAnchorSize();
+  void SetClipMode(int32_t value) { clipArea.SetClipMode(value); }
+  int32_t GetClipMode() const { return clipArea.GetClipMode(); }
+  void SetClip(const sDialogRect& value) { clipArea.SetClip(value); }
+  const sDialogRect& GetOwnClip() const { return clipArea.GetOwnClip(); }
+  sDialogRect GetClipRect() { return cDialogClipArea::GetClipRect(*this); }
   // Lays out this subtree when it is dirty; see the layout pass.
   void UpdateDimension(bool clearFlags);
+  const cDialogAnchors& GetAnchors() const { return layoutAnchors; }
 
   // --- members, as the widgets, effects and loader share them ---
-  std::string selectTexture;         // highlight picture
-  std::string selectShader;          // highlight shader
-  cDialogBase* highlight = nullptr;  // the "selectKey" child
-  bool selectKeyEnabled = false;
-  bool highlightIsImage = true;  // image (true) or border highlight
-  bool selectPulseOnlyText = false;
-  sDialogPoint selectPulse{1.0f, 1.0f};  // low and high pulse factor
-  float selectSpeed = 2.5f;
-  int32_t effectLock = 0;  // running locking effects; non-zero: not enabled
-  int32_t scaleEffectCount = 0;
-  float effectBaseScale = 1.0f;
-  uint32_t flags = 0;  // DIALOG_FLAG bits
-  std::vector<cDialogBase*> anchoredDependents;
-  std::vector<cDialogBase*> sizeDependents;
-  std::string anchorName;
-  sDialogPoint anchorPosition;
-  cDialogBase* anchor = nullptr;  // resolved by the layout
-  std::string anchorSizeName;
-  sDialogPoint anchorSizePosition;
-  cDialogBase* anchorSize = nullptr;
-  int32_t clipMode = 0;  // 1: clip relative to the parent's base rectangle
+  cDialogSelectKey selectKey;        // key focus and highlight
+  cDialogEffectCounts effectCounts;  // running effects; a lock: not enabled
+  uint32_t flags = 0;                // DIALOG_FLAG bits
   uint32_t align = 0;
   bool attributesRead = false;
   std::vector<cDialogBase*> children;  // owned, sorted by layer
-  std::string textureDimensionName;
-  sDialogPoint pixelUnit;
-  sDialogPoint pixelSize;  // 0: none; -1: the screen's size
   float scale = 1.0f;
   float scaleFactor = 1.0f;
-  float hitboxScale = 1.0f;
   bool enabled = true;
   bool visible = true;
   bool multiTouch = false;
   bool searchable = true;
   bool disabled = false;
-  bool pointerFocus = false;
   bool separated = false;
   sDialogColor color;
   cDialogBase* parent = nullptr;
   sDialogRect baseRect;   // computed, screen units
   sDialogRect dimension;  // as given
-  sDialogRect margin;
-  sDialogRect clip{0.0f, 0.0f, 1.0f, 1.0f};
-  std::string shaderName;
   int32_t layer = 0;
-  int32_t spriteLayer = 0;
   cOwnedText target;
   int32_t type = 0;
-  bool stretch = false;
-  int32_t stretchType = 0;  // 1 "inside", 2 "outside"
-  float stretchAspectRatio = 0.0f;
   cOwnedText name;
-  std::string defaultFontName;
-  bool soundEnable = true;
-  cOwnedText sound;
-  int32_t soundChannel = -1;  // -1: any free source
-  int32_t soundWhen = 1;
-  bool clickable = false;
-  int32_t capturedPointer = 0;  // 1-based
+  cDialogClickSound clickSound;
+  cDialogPointerPress pointerPress;
   cOwnedText tag;
-  std::map<std::string, cDialogScript*> events;
-  std::vector<std::unique_ptr<cDialogScript>> ownedScripts;
+  cDialogEventScripts eventScripts;
   std::vector<std::unique_ptr<cDialogBase>> templates;  // on a root: its set's templates
   DialogMessageHook messageHook;
   DialogFlushHook flushHook;
 
  private:
+  friend class cDialogAnchors;
+  friend class cDialogClipArea;
+  friend class cDialogDrawSettings;
+
   void Construct(const char* givenName, bool named);
   bool DimensionDiffers(float x0, float y0, float x1, float y1) const;
-  void ResolveAnchors();
+  // The own rectangle from the dimension, the pixel size and the parent's.
+  void ComputeBaseRect();
+
+  cDialogAnchors layoutAnchors;
+  cDialogPixelSize pixels;
+  cDialogClipArea clipArea;
+  cDialogDrawSettings drawSettings;
 };
 
 }  // namespace zqv

@@ -65,8 +65,8 @@ Record& cDialogEffects::Start(std::map<cDialogBase*, Record>& table, cDialogBase
   record.lock = lock;
   // effectLock counts the locked records, also across a replacement that
   // changes the lock, so a control never stays locked by an effect gone.
-  if (lock && !wasLocked) ++control->effectLock;
-  if (!lock && wasLocked) --control->effectLock;
+  if (lock && !wasLocked) control->effectCounts.AddLock();
+  if (!lock && wasLocked) control->effectCounts.RemoveLock();
   return record;
 }
 
@@ -74,31 +74,31 @@ template <class Record>
 bool cDialogEffects::Erase(std::map<cDialogBase*, Record>& table, cDialogBase* control) {
   auto found = table.find(control);
   if (found == table.end()) return false;
-  if (found->second.lock) --control->effectLock;
+  if (found->second.lock) control->effectCounts.RemoveLock();
   table.erase(found);
   return true;
 }
 
 void cDialogEffects::BeginScaling(cDialogBase* control) {
   int32_t running = 0;
-  for (cDialogBase* c = control; c != nullptr; c = c->GetParent()) running += c->scaleEffectCount;
+  for (cDialogBase* c = control; c != nullptr; c = c->GetParent()) running += c->effectCounts.Scalings();
   if (running == 0) {
     // Text sizes its font from the scale before the effect while it runs.
     std::vector<cDialogBase*> stack{control};
     while (!stack.empty()) {
       cDialogBase* c = stack.back();
       stack.pop_back();
-      c->effectBaseScale = c->GetWorldScale() * c->GetWorldScaleFactor();
+      c->effectCounts.SetBaseScale(c->GetWorldScale() * c->GetWorldScaleFactor());
       for (cDialogBase* child : c->GetChildren()) stack.push_back(child);
     }
   }
-  ++control->scaleEffectCount;
+  control->effectCounts.AddScaling();
 }
 
-void cDialogEffects::EndScaling(cDialogBase* control) { --control->scaleEffectCount; }
+void cDialogEffects::EndScaling(cDialogBase* control) { control->effectCounts.RemoveScaling(); }
 
 void cDialogEffects::End(cDialogBase* control, const sDialogEffect& record) {
-  if (record.lock) --control->effectLock;
+  if (record.lock) control->effectCounts.RemoveLock();
   m_pendingCallbacks.push_back(record.callback);
 }
 

@@ -5,8 +5,6 @@
 #include "kernel/event_control.h"
 #include "kernel/kernel.h"
 #include "kernel/locks.h"
-#include "kernel/variable.h"
-#include "kernel/variable_table.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_context.h"
 #include "ui/dialog_registry.h"
@@ -18,34 +16,6 @@ namespace zqv {
 std::deque<std::pair<std::string, cDialogBase*>>& DialogEventQueue() { return GetDialogContext().eventQueue; }
 
 std::deque<std::string>& DialogMessageQueue() { return GetDialogContext().messageQueue; }
-
-void cDialogBase::QueueEvent(const std::string& event) {
-  cXScopedLock guard(GetDialogLock());
-  DialogEventQueue().emplace_back(event, this);
-}
-
-void cDialogBase::RunEvent(const std::string& event) {
-  cDialogScript* script = FindEvent(event);
-  if (script == nullptr) return;
-  cXKernel* kernel = DialogKernel();
-  if (kernel != nullptr && kernel->m_variableTable != nullptr) {
-    cVariable* variable = kernel->m_variableTable->Get("thisDialog");
-    variable->SetString(name.Str());
-  }
-  ArithmeticExpressionNode result;
-  script->Execute(result);
-}
-
-cDialogScript* cDialogBase::FindEvent(const std::string& event) const {
-  auto found = events.find(event);
-  return found != events.end() ? found->second : nullptr;
-}
-
-void cDialogBase::AddEvent(const std::string& event, cDialogScript* script) {
-  if (script == nullptr) return;
-  events[event] = script;
-  ownedScripts.emplace_back(script);
-}
 
 void RunQueuedDialogEvents() {
   cXScopedLock guard(GetDialogLock());

@@ -163,7 +163,7 @@ void UpdateAllDialogs(float frameTime) {
 
 void cDialogBase::UpdateCore(float frameTime) {
   if (!visible) return;
-  if ((parent == nullptr || parent->IsEnabledInTree(true)) && enabled && selectKeyEnabled) {
+  if ((parent == nullptr || parent->IsEnabledInTree(true)) && enabled && selectKey.IsSelectable()) {
     SelectableControls().push_back(this);
   }
   Update(frameTime);

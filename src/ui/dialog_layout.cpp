@@ -31,37 +31,6 @@ constexpr float kDimensionEpsilon = 1.1920929e-7f;
 constexpr int32_t kMaxDeferredCycles = 1000;
 constexpr size_t kMaxDeferredEntries = 100000;
 
-bool Near(float a, float b) { return std::fabs(a - b) < kDimensionEpsilon; }
-
-void RemoveFrom(std::vector<cDialogBase*>& list, const cDialogBase* control) {
-  list.erase(std::remove(list.begin(), list.end(), control), list.end());
-}
-
-// Resolves one anchor name into its control and keeps the control's
-// dependents list in step.
-void ResolveAnchor(cDialogBase* self, const std::string& anchorName, cDialogBase*& resolved,
-                   std::vector<cDialogBase*> cDialogBase::*dependents) {
-  if (!anchorName.empty() && resolved == nullptr) {
-    resolved = FindDialog(anchorName.c_str());
-    if (resolved != nullptr) (resolved->*dependents).push_back(self);
-  } else if (anchorName.empty() && resolved != nullptr) {
-    RemoveFrom(resolved->*dependents, self);
-    resolved = nullptr;
-  }
-}
-
-// Stores a new anchor name and point, leaving the old anchor's dependents;
-// the control is resolved again by the next layout. False when nothing changes.
-bool ReplaceAnchor(cDialogBase* self, const std::string& newName, float x, float y, std::string& name,
-                   sDialogPoint& point, cDialogBase*& resolved, std::vector<cDialogBase*> cDialogBase::*dependents) {
-  if (newName == name && Near(x, point.x) && Near(y, point.y)) return false;
-  if (resolved != nullptr) RemoveFrom(resolved->*dependents, self);
-  name = newName;
-  point = sDialogPoint{x, y};
-  resolved = nullptr;
-  return true;
-}
-
 // Places [low, high] around the reference value by the alignment bits of
 // one axis; with none of them the values stay.
 void AlignAxis(uint32_t align, uint32_t first, uint32_t second, uint32_t centre, float reference, float extent,
@@ -78,18 +47,9 @@ void AlignAxis(uint32_t align, uint32_t first, uint32_t second, uint32_t centre,
   }
 }
 
-// Pixels per unit of the sized ancestor, or of the screen at the current ratio.
-sDialogPoint PixelGrid(const cDialogBase* sizedAncestor) {
-  if (sizedAncestor != nullptr) {
-    sPixelDimension a = sizedAncestor->GetPixelDimension();
-    return sDialogPoint{SafeDivide(a.width, a.unitX), SafeDivide(a.height, a.unitY)};
-  }
-  sDialogPoint view = DialogViewSize();
-  const sDialogPoint& ratio = CurrentLayoutRatio();
-  return sDialogPoint{SafeDivide(view.x, ratio.x), SafeDivide(view.y, ratio.y)};
-}
-
 }  // namespace
+
+bool LayoutValuesNear(float a, float b) { return std::fabs(a - b) < kDimensionEpsilon; }
 
 std::deque<cDialogBase*>& DeferredLayoutQueue() { return GetDialogContext().deferredLayout; }
 
@@ -144,8 +104,8 @@ void cDialogBase::MarkDirty() {
 // --- setters -------------------------------------------------------------------
 
 bool cDialogBase::DimensionDiffers(float x0, float y0, float x1, float y1) const {
-  return !(Near(x0, dimension.left) && Near(y0, dimension.top) && Near(x1, dimension.right) &&
-           Near(y1, dimension.bottom));
+  return !(LayoutValuesNear(x0, dimension.left) && LayoutValuesNear(y0, dimension.top) &&
+           LayoutValuesNear(x1, dimension.right) && LayoutValuesNear(y1, dimension.bottom));
 }
 
 void cDialogBase::SetDimension(float x0, float y0, float x1, float y1) {
@@ -179,68 +139,26 @@ void cDialogBase::SetPosition(float x, float y) {
 }
 
 void cDialogBase::SetAnchor(const std::string& anchorControl, float x, float y) {
-  if (ReplaceAnchor(this, anchorControl, x, y, anchorName, anchorPosition, anchor, &cDialogBase::anchoredDependents)) {
-    MarkDirty();
-  }
+  if (layoutAnchors.SetAnchor(this, anchorControl, x, y)) MarkDirty();
 }
 
 void cDialogBase::SetAnchorSize(const std::string& sizeControl, float x, float y) {
-  if (ReplaceAnchor(this, sizeControl, x, y, anchorSizeName, anchorSizePosition, anchorSize,
-                    &cDialogBase::sizeDependents)) {
-    MarkDirty();
-  }
+  if (layoutAnchors.SetAnchorSize(this, sizeControl, x, y)) MarkDirty();
 }
 
 void cDialogBase::SetTextureDimension(const char* picture, float factor) {
-  if (picture == nullptr) {
-    MarkDirty();
-    return;
-  }
-  std::string pictureName(picture);
-  if (pictureName == "screenSize") {
-    pixelSize = sDialogPoint{-1.0f, -1.0f};
-    pixelUnit = sDialogPoint{1.0f, 1.0f};
-  } else {
-    pixelSize = sDialogPoint{};
-    pixelUnit = sDialogPoint{};
-    sDialogPoint size;
-    if (FindPicturePixelSize(pictureName.c_str(), factor, &size)) {
-      pixelSize = size;
-      pixelUnit = sDialogPoint{1.0f, 1.0f};
-    }
-  }
-  textureDimensionName = pictureName;
-  MarkDirty();
+  pixels.SetTextureDimension(*this, picture, factor);
 }
 
-void cDialogBase::SetPixelSize(float width, float height) {
-  pixelSize = sDialogPoint{width, height};
-  pixelUnit = sDialogPoint{1.0f, 1.0f};
-  MarkDirty();
-}
+void cDialogBase::SetPixelSize(float width, float height) { pixels.SetPixelSize(*this, width, height); }
 
 void cDialogBase::SetPixelDimension(float width, float height, float unitX, float unitY) {
-  pixelSize = sDialogPoint{width, height};
-  pixelUnit = sDialogPoint{unitX, unitY};
-  MarkDirty();
+  pixels.SetPixelDimension(*this, width, height, unitX, unitY);
 }
 
 // --- queries -------------------------------------------------------------------
 
-sPixelDimension cDialogBase::GetPixelDimension() const {
-  sPixelDimension d{pixelUnit.x, pixelUnit.y, pixelSize.x, pixelSize.y};
-  if (d.width >= 0.0f && d.height >= 0.0f) return d;
-  sDialogPoint grid = PixelGrid(FindSizedAncestor());
-  if (d.width < 0.0f) {
-    d.width = std::fabs(d.width) * grid.x;
-    d.unitX = 1.0f;
-  }
-  if (d.height < 0.0f) {
-    d.height = std::fabs(d.height) * grid.y;
-    d.unitY = 1.0f;
-  }
-  return d;
-}
+sPixelDimension cDialogBase::GetPixelDimension() const { return pixels.GetPixelDimension(*this); }
 
 cDialogBase* cDialogBase::FindSizedAncestor() const {
   for (cDialogBase* control = parent; control != nullptr; control = control->parent) {
@@ -266,26 +184,6 @@ float cDialogBase::GetRatioScale(const sDialogPoint& reference) const {
   return b < a ? b : a;
 }
 
-sDialogRect cDialogBase::GetClipRect() {
-  sDialogRect r = clip;
-  if (parent == nullptr) return r;
-  if (clipMode == 1) {
-    sDialogRect pb = parent->GetBaseDimension();
-    r = sDialogRect{pb.left + pb.Width() * clip.left, pb.top + pb.Height() * clip.top,
-                    pb.left + pb.Width() * clip.right, pb.top + pb.Height() * clip.bottom};
-  }
-  sDialogRect pc = parent->GetClipRect();
-  r.left = std::max(r.left, pc.left);
-  r.top = std::max(r.top, pc.top);
-  r.right = std::min(r.right, pc.right);
-  r.bottom = std::min(r.bottom, pc.bottom);
-  if (r.left > r.right || r.top > r.bottom) {
-    r.left = r.right;
-    r.top = r.bottom;
-  }
-  return r;
-}
-
 sDialogRect cDialogBase::GetRect(bool withClip) {
   sDialogRect r = GetBaseDimension();
   if (withClip) {
@@ -297,7 +195,7 @@ sDialogRect cDialogBase::GetRect(bool withClip) {
   }
   for (size_t i = 0; i < children.size(); ++i) {
     cDialogBase* child = children[i];
-    if (!child->visible || child == highlight) continue;
+    if (!child->visible || child == selectKey.Highlight()) continue;
     sDialogRect cr = child->GetRect(withClip);
     if (cr.IsZero()) continue;
     r.left = std::min(r.left, cr.left);
@@ -310,14 +208,9 @@ sDialogRect cDialogBase::GetRect(bool withClip) {
 
 // --- computing rectangles ----------------------------------------------------------
 
-void cDialogBase::ResolveAnchors() {
-  ResolveAnchor(this, anchorName, anchor, &cDialogBase::anchoredDependents);
-  ResolveAnchor(this, anchorSizeName, anchorSize, &cDialogBase::sizeDependents);
-}
-
 void cDialogBase::ComputeBaseRect() {
   if (parent == nullptr) return;
-  ResolveAnchors();
+  layoutAnchors.Resolve(this);
 
   float ratio = GetRatioScale(GetDialogFrameworkSettings().referenceSize);
   CurrentLayoutRatio() = sDialogPoint{ratio, ratio};
@@ -361,63 +254,6 @@ void cDialogBase::ComputeBaseRect() {
   }
 }
 
-void cDialogBase::ApplyAnchor() {
-  if (anchor == nullptr || parent == nullptr) return;
-  float fx = anchorPosition.x;
-  float fy = anchorPosition.y;
-  if (!anchor->visible) {
-    // A hidden anchor is passed by the side the control is aligned to.
-    if ((align & DIALOG_ALIGN_LEFT) != 0) {
-      fx = 0.0f;
-    } else if ((align & DIALOG_ALIGN_RIGHT) != 0) {
-      fx = 1.0f;
-    }
-    if ((align & DIALOG_ALIGN_TOP) != 0) {
-      fy = 0.0f;
-    } else if ((align & DIALOG_ALIGN_BOTTOM) != 0) {
-      fy = 1.0f;
-    }
-  }
-  sDialogRect r = anchor->GetRect(true);
-  float px = r.left + r.Width() * fx;
-  float py = r.top + r.Height() * fy;
-  const sDialogRect& pb = parent->baseRect;
-  sDialogRect placed{SafeDivide(px - pb.left, pb.Width()), SafeDivide(py - pb.top, pb.Height()),
-                     SafeDivide(1.0f - pb.left, pb.Width()), SafeDivide(1.0f - pb.top, pb.Height())};
-  dimension = placed;
-  baseRect = placed;
-  MarkDirty();
-}
-
-void cDialogBase::ApplyAnchorSize() {
-  if (anchorSize == nullptr || parent == nullptr) return;
-  sDialogRect r = anchorSize->GetRect(true);
-  float qx = r.left + r.Width() * anchorSizePosition.x;
-  float qy = r.top + r.Height() * anchorSizePosition.y;
-  const sDialogRect& pb = parent->baseRect;
-  float qxr = SafeDivide(qx - pb.left, pb.Width());
-  float qyr = SafeDivide(qy - pb.top, pb.Height());
-  float ex = 0.0f;
-  float ey = 0.0f;
-  if (anchor != nullptr) {
-    // The anchor step has just stored fractions of the parent here.
-    ex = qxr - baseRect.left;
-    ey = qyr - baseRect.top;
-  } else {
-    ex = qxr - SafeDivide(baseRect.left - pb.left, pb.Width());
-    ey = qyr - SafeDivide(baseRect.top - pb.top, pb.Height());
-  }
-  cDialogBase* sized = FindSizedAncestor();
-  if (sized == nullptr) {
-    float ratio = GetRatioScale(GetDialogFrameworkSettings().referenceSize);
-    CurrentLayoutRatio() = sDialogPoint{ratio, ratio};
-  }
-  sDialogPoint grid = PixelGrid(sized);
-  pixelUnit = sDialogPoint{1.0f, 1.0f};
-  pixelSize = sDialogPoint{SafeDivide(grid.x * ex, scale), SafeDivide(grid.y * ey, scale)};
-  MarkDirty();
-}
-
 // --- the pass ------------------------------------------------------------------------
 
 void cDialogBase::UpdateDimension(bool clearFlags) {
@@ -426,6 +262,8 @@ void cDialogBase::UpdateDimension(bool clearFlags) {
   if (rectDirty) {
     RunEvent("onUpdate");
     ComputeBaseRect();
+    cDialogBase* anchor = layoutAnchors.Anchor();
+    cDialogBase* anchorSize = layoutAnchors.AnchorSize();
     if (anchor != nullptr || anchorSize != nullptr) {
       bool anchorWaits = anchor != nullptr && (anchor->flags & DIALOG_FLAG_RECT) != 0;
       bool sizeWaits = anchorSize != nullptr && (anchorSize->flags & DIALOG_FLAG_RECT) != 0;
@@ -436,8 +274,8 @@ void cDialogBase::UpdateDimension(bool clearFlags) {
         queue.push_back(this);
         return;
       }
-      ApplyAnchor();
-      ApplyAnchorSize();
+      layoutAnchors.ApplyAnchor(*this);
+      layoutAnchors.ApplyAnchorSize(*this);
       ComputeBaseRect();
     }
   }
@@ -447,20 +285,8 @@ void cDialogBase::UpdateDimension(bool clearFlags) {
   for (size_t i = 0; i < count && i < children.size(); ++i) children[i]->UpdateDimension(clearFlags);
   UpdateLayout();
 
-  if (rectDirty) {
-    // Controls placed against this one follow it in the next cycle.
-    auto requeue = [](std::vector<cDialogBase*>& dependents) {
-      for (size_t i = 0; i < dependents.size(); ++i) {
-        cDialogBase* dependent = dependents[i];
-        if ((dependent->flags & DIALOG_FLAG_RECT) != 0) continue;
-        dependent->InvalidateTree();
-        if (dependent->parent != nullptr) dependent->parent->InvalidateLayout();
-        DeferredLayoutQueue().push_back(dependent);
-      }
-    };
-    requeue(anchoredDependents);
-    requeue(sizeDependents);
-  }
+  // Controls placed against this one follow it in the next cycle.
+  if (rectDirty) layoutAnchors.RequeueDependents();
 
   if (clearFlags) flags = 0;
 }

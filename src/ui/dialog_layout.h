@@ -11,6 +11,9 @@ namespace zqv {
 
 class cDialogBase;
 
+// Layout values closer than one float step at 1.0 count as equal.
+bool LayoutValuesNear(float a, float b);
+
 // Members of the dialog context (dialog_context.h).
 // Controls waiting for their anchors; first in, first out.
 std::deque<cDialogBase*>& DeferredLayoutQueue();

@@ -314,7 +314,7 @@ TEST_F(CampaignMap, StagesShowTheirState) {
   ASSERT_NE(pulse, nullptr);
   EXPECT_EQ(pulse->speed, 2.5f);
   EXPECT_EQ(pulse->low, 0.2f);
-  EXPECT_EQ(stageButtons[2]->selectPulse.x, 0.95f);
+  EXPECT_EQ(stageButtons[2]->selectKey.Pulse().x, 0.95f);
   EXPECT_EQ(Shown(level), "LEVEL 1");
   EXPECT_EQ(Int("tuninglvlvalue"), 1);
 }

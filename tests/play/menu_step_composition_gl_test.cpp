@@ -236,7 +236,7 @@ TEST_F(MenuAndComposition, TheBumpersSkipDisabledModesWithWrapAroundAndStartStil
     boxes.push_back(new cDialogCheckbox(mode));
     radio->AddChild(boxes.back(), true);
     boxes.back()->SetVisible(true, false);
-    boxes.back()->selectKeyEnabled = true;
+    boxes.back()->selectKey.SetSelectable(true);
   }
   auto* play = Add<cDialogButton>("menu_ingame_play_save");
   int presses = 0;
@@ -370,7 +370,7 @@ TEST_F(MenuAndComposition, FiveIdleSecondsHideTheMainPanelsAndAMouseMoveBringsTh
                           "ingame_table_stat_win"};
   for (const char* name : panels) Add(name);
   auto* focus = Add<cDialogButton>("ingame_button_play");
-  focus->selectKeyEnabled = true;
+  focus->selectKey.SetSelectable(true);
   SetKeyFocus(focus);
   Var("MENU_BACK_BUTTON")->SetString("ingame_button_exit");
   clock->SetCountdown(3, 5.0f, true);
@@ -406,8 +406,8 @@ TEST_F(MenuAndComposition, AWakeBeforeTheMenuFirstOpensStillWaitsFiveSecondsBefo
   Add("menu_ingame_bottom");
   auto* play = Add<cDialogButton>("ingame_button_play");
   auto* options = Add<cDialogButton>("ingame_button_settings");
-  play->selectKeyEnabled = true;
-  options->selectKeyEnabled = true;
+  play->selectKey.SetSelectable(true);
+  options->selectKey.SetSelectable(true);
   SetKeyFocus(play);
   kernel->m_controll->Update(0.0);  // the pointer's first reading: where it rests
   source->cursorX = 50.0;           // a wake-up input on the table page

@@ -486,7 +486,7 @@ TEST_F(PlayerInput, MinigamePlayHandsTheKeysToTheMinigameAndTheMenuKeyPausesIt) 
   Add("ingame");
   cDialog* panel = Add("ingame_menu");
   auto* options = playtest::AddTestControl<cDialogButton>(panel, "ingame_button_settings");
-  options->selectKeyEnabled = true;
+  options->selectKey.SetSelectable(true);
   Add("win_ingame_options");
   cDialog* bar = Add("minigame_bottom_menu", false);
   auto* pause = playtest::AddTestControl<cDialogButton>(bar, "ingame_minigame_options");

@@ -60,9 +60,9 @@ TEST_F(DialogBase, NamesAndDefaults) {
   ExpectRect(first.GetBaseRect(), {0.0f, 0.0f, 1.0f, 1.0f}, "a root takes its dimension at once");
   ExpectRect(first.GetOwnClip(), {0.0f, 0.0f, 1.0f, 1.0f}, "clip");
   EXPECT_STREQ(first.GetSound(), "click");
-  EXPECT_EQ(first.soundChannel, -1);
+  EXPECT_EQ(first.clickSound.GetSoundChannel(), -1);
   EXPECT_EQ(first.GetSoundWhen(), 1);
-  EXPECT_FLOAT_EQ(first.selectSpeed, 2.5f);
+  EXPECT_FLOAT_EQ(first.selectKey.Speed(), 2.5f);
   EXPECT_FLOAT_EQ(first.GetColor().a, 255.0f);
   EXPECT_TRUE(first.IsVisible());
   EXPECT_TRUE(first.IsEnabledInTree(false));
@@ -200,7 +200,7 @@ TEST_F(DialogBase, EnablingNotifiesAndEffectLocksCount) {
   EXPECT_FALSE(leaf->IsEnabledInTree(false));
   EXPECT_TRUE(leaf->IsEnabledHere(false));
   panel->SetEnable(true);
-  panel->effectLock = 1;
+  panel->effectCounts.AddLock();
   EXPECT_FALSE(leaf->IsEnabledInTree(false));
   EXPECT_TRUE(leaf->IsEnabledInTree(true));
   EXPECT_FALSE(panel->IsEnabledHere(false));
@@ -243,7 +243,7 @@ TEST_F(DialogBase, EventsRunTheirScriptWithThisDialogSet) {
   replacement->AddStatement(new cDialogScriptCommand(new ArithmeticExpression("runs=runs+10")));
   button->AddEvent("onClick", replacement);
   EXPECT_EQ(button->FindEvent("onClick"), replacement);
-  EXPECT_EQ(button->ownedScripts.size(), 2u) << "a replaced script stays owned";
+  EXPECT_EQ(button->eventScripts.OwnedScriptCount(), 2u) << "a replaced script stays owned";
   EXPECT_EQ(button->FindEvent("onNothing"), nullptr);
 
   button->QueueEvent("onClick");

@@ -47,8 +47,8 @@ TEST_F(DialogButton, AClickSwapsTheLooksAndReportsEachStep) {
   EXPECT_FALSE(normal->IsVisible());
   EXPECT_TRUE(secondary->IsVisible());
   EXPECT_TRUE(m_button->GetSecondaryLabel()->IsVisible());
-  EXPECT_NE(secondary->capturedPointer, 0) << "the pointer moved to the shown picture";
-  EXPECT_EQ(normal->capturedPointer, 0);
+  EXPECT_NE(secondary->pointerPress.CapturedPointer(), 0) << "the pointer moved to the shown picture";
+  EXPECT_EQ(normal->pointerPress.CapturedPointer(), 0);
   EXPECT_TRUE(TakeMessages().empty());
 
   for (int frame = 0; frame < 2; ++frame) {
@@ -76,7 +76,7 @@ TEST_F(DialogButton, ReleasedElsewhereLosesFocusAndOnlyKindsOneAndFiveReport) {
   Touch(0, 0.9f, 0.9f);
   Frame();
   EXPECT_TRUE(m_button->IsNormalLook()) << "leaving shows the normal look again";
-  EXPECT_NE(m_button->GetNormalImage()->capturedPointer, 0);
+  EXPECT_NE(m_button->GetNormalImage()->pointerPress.CapturedPointer(), 0);
   Frame();
   Lift(0);
   Frame();

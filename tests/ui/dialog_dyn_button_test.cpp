@@ -55,8 +55,8 @@ TEST_F(DialogDynButton, PressShowsTheHeldLookAndTheReleaseTheNormalOne) {
   EXPECT_EQ(m_button->GetChild(3), m_button->GetSecondaryLabel());
   EXPECT_EQ(DialogRegistry().count("normal"), 0u) << "inner controls are not registered";
   EXPECT_FALSE(m_button->GetSecondaryBorder()->IsVisible());
-  EXPECT_TRUE(Centre(m_button->GetNormalBorder())->clickable);
-  EXPECT_FALSE(Centre(m_button->GetSecondaryBorder())->clickable);
+  EXPECT_TRUE(Centre(m_button->GetNormalBorder())->pointerPress.IsClickable());
+  EXPECT_FALSE(Centre(m_button->GetSecondaryBorder())->pointerPress.IsClickable());
 
   Touch(0, 0.375f, 0.375f);
   Frame();
@@ -66,16 +66,16 @@ TEST_F(DialogDynButton, PressShowsTheHeldLookAndTheReleaseTheNormalOne) {
   EXPECT_TRUE(m_button->GetSecondaryBorder()->IsVisible());
   EXPECT_FALSE(m_button->GetLabel()->IsVisible());
   EXPECT_TRUE(m_button->GetSecondaryLabel()->IsVisible());
-  EXPECT_TRUE(Centre(m_button->GetSecondaryBorder())->clickable);
-  int32_t held = Centre(m_button->GetSecondaryBorder())->capturedPointer;
+  EXPECT_TRUE(Centre(m_button->GetSecondaryBorder())->pointerPress.IsClickable());
+  int32_t held = Centre(m_button->GetSecondaryBorder())->pointerPress.CapturedPointer();
   EXPECT_EQ(held, 1) << "the held border took the pointer";
-  EXPECT_EQ(Centre(m_button->GetNormalBorder())->capturedPointer, 0);
+  EXPECT_EQ(Centre(m_button->GetNormalBorder())->pointerPress.CapturedPointer(), 0);
 
   for (int frame = 0; frame < 2; ++frame) {
     Frame();
     EXPECT_EQ(TakeNotes(), Lines{}) << "no lost pointer across the switch, no onPress without pressEvent";
     EXPECT_FALSE(m_button->IsNormalShown());
-    EXPECT_EQ(Centre(m_button->GetSecondaryBorder())->capturedPointer, held);
+    EXPECT_EQ(Centre(m_button->GetSecondaryBorder())->pointerPress.CapturedPointer(), held);
   }
   EXPECT_TRUE(TakeMessages().empty()) << "no phase 5 without pressEvent";
 
@@ -100,7 +100,7 @@ TEST_F(DialogDynButton, SlidingOffShowsTheNormalLookAndReleasingAwayLosesFocus) 
   Touch(0, 0.9f, 0.9f);
   Frame();
   EXPECT_TRUE(m_button->IsNormalShown()) << "focusOff";
-  EXPECT_NE(Centre(m_button->GetNormalBorder())->capturedPointer, 0) << "handed back";
+  EXPECT_NE(Centre(m_button->GetNormalBorder())->pointerPress.CapturedPointer(), 0) << "handed back";
   Lift(0);
   Frame();
   EXPECT_EQ(TakeNotes(), (Lines{"dyn.onLostFocus"}));

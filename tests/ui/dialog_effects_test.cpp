@@ -102,18 +102,18 @@ TEST_F(DialogEffectsTest, FullyOnEventsComeBeforeFullyOffEvents) {
 TEST_F(DialogEffectsTest, LocksCountTheLockedRecords) {
   cDialog* control = Control("locked");
   Effects().AddAlpha(control, 0.0f, true);
-  EXPECT_EQ(control->effectLock, 1);
+  EXPECT_EQ(control->effectCounts.Locks(), 1);
   EXPECT_FALSE(control->IsEnabledInTree(false));
   Effects().AddAlpha(control, 0.0f, false);
-  EXPECT_EQ(control->effectLock, 0) << "a locked fade replaced by an unlocked one frees the control";
+  EXPECT_EQ(control->effectCounts.Locks(), 0) << "a locked fade replaced by an unlocked one frees the control";
   Effects().AddAlpha(control, 0.0f, true);
-  EXPECT_EQ(control->effectLock, 1) << "and the reverse locks it";
+  EXPECT_EQ(control->effectCounts.Locks(), 1) << "and the reverse locks it";
   Effects().AddScale(control, 2.0f, true);
-  EXPECT_EQ(control->effectLock, 2);
+  EXPECT_EQ(control->effectCounts.Locks(), 2);
   StepUntilEnded(control, "visible", 0.05f);
-  EXPECT_EQ(control->effectLock, 1);
+  EXPECT_EQ(control->effectCounts.Locks(), 1);
   Effects().Remove(control, "scale");
-  EXPECT_EQ(control->effectLock, 0);
+  EXPECT_EQ(control->effectCounts.Locks(), 0);
   EXPECT_TRUE(control->IsEnabledInTree(false));
 }
 
@@ -141,18 +141,18 @@ TEST_F(DialogEffectsTest, ScalesAndTheirCounters) {
   parent->SetScale(2.0f);
   child->SetScale(1.5f);
   Effects().AddScale(parent, 1.0f, false);
-  EXPECT_EQ(parent->scaleEffectCount, 1);
-  EXPECT_EQ(child->effectBaseScale, 3.0f) << "the world scale recorded below the control";
+  EXPECT_EQ(parent->effectCounts.Scalings(), 1);
+  EXPECT_EQ(child->effectCounts.BaseScale(), 3.0f) << "the world scale recorded below the control";
   Effects().AddScale(parent, 4.0f, false);
-  EXPECT_EQ(parent->scaleEffectCount, 1) << "a replaced scale effect is still one";
+  EXPECT_EQ(parent->effectCounts.Scalings(), 1) << "a replaced scale effect is still one";
   child->SetScale(1.0f);
   Effects().AddScale(child, 2.0f, false);
-  EXPECT_EQ(child->effectBaseScale, 3.0f) << "not recorded again while the parent scales";
+  EXPECT_EQ(child->effectCounts.BaseScale(), 3.0f) << "not recorded again while the parent scales";
   EXPECT_GT(StepUntilEnded(parent, "scale", 0.05f), 0);
   EXPECT_EQ(parent->GetScale(), 4.0f);
-  EXPECT_EQ(parent->scaleEffectCount, 0);
+  EXPECT_EQ(parent->effectCounts.Scalings(), 0);
   StepUntilEnded(child, "scale", 0.05f);
-  EXPECT_EQ(child->scaleEffectCount, 0);
+  EXPECT_EQ(child->effectCounts.Scalings(), 0);
 }
 
 TEST_F(DialogEffectsTest, Pulses) {
@@ -166,10 +166,10 @@ TEST_F(DialogEffectsTest, Pulses) {
   ASSERT_NE(back, nullptr) << "removing a pulse eases back";
   EXPECT_EQ(back->target, 1.0f) << "to the scale before the pulse";
   EXPECT_FLOAT_EQ(back->speed, 0.2f) << "at a fifth of the pulse's speed";
-  EXPECT_EQ(control->scaleEffectCount, 1);
+  EXPECT_EQ(control->effectCounts.Scalings(), 1);
   StepUntilEnded(control, "scale", 0.05f);
   EXPECT_EQ(control->GetScale(), 1.0f);
-  EXPECT_EQ(control->scaleEffectCount, 0);
+  EXPECT_EQ(control->effectCounts.Scalings(), 0);
 
   // Two rounds at pi per second, then the ease back.
   sPulseEffect* pulse = Effects().AddPulse(control, 1.0f, 2.0f, false);
@@ -181,7 +181,7 @@ TEST_F(DialogEffectsTest, Pulses) {
   EXPECT_TRUE(Effects().Has(control, "scale"));
   EXPECT_GT(StepUntilEnded(control, "scale", 0.05f), 0);
   EXPECT_EQ(control->GetScale(), 1.0f);
-  EXPECT_EQ(control->scaleEffectCount, 0);
+  EXPECT_EQ(control->effectCounts.Scalings(), 0);
 }
 
 TEST_F(DialogEffectsTest, FrameAnimationsStepTheNumberedTexture) {
@@ -286,8 +286,8 @@ TEST_F(DialogEffectsTest, RemoveHasAndGet) {
   Effects().Remove(image, "all");
   EXPECT_EQ(Effects().GetEffectCount(), 0u) << "no ease-back is left running";
   EXPECT_FALSE(Effects().Has(image, "all"));
-  EXPECT_EQ(image->effectLock, 0);
-  EXPECT_EQ(image->scaleEffectCount, 0);
+  EXPECT_EQ(image->effectCounts.Locks(), 0);
+  EXPECT_EQ(image->effectCounts.Scalings(), 0);
   EXPECT_EQ(image->GetScale(), scale) << "the control keeps its state";
 
   // A control destroyed while a pulse runs takes every effect with it.

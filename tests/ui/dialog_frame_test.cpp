@@ -50,7 +50,7 @@ class cRecordingParent : public cDialog {
 class cClickable : public cDialog {
  public:
   cClickable(const char* controlName, sRecord* record) : cDialog(controlName), m_record(record) {
-    clickable = true;
+    pointerPress.SetClickable(true);
     messageHook = [this](cDialogBase*, int32_t kind) {
       m_record->Add(std::string(GetName()) + "#" + std::to_string(kind));
     };
@@ -216,7 +216,7 @@ TEST_F(DialogFrame, ASecondFingerNeedsMultiTouchAndACapturedPointerPressesNothin
 
   Touch(4, 0.8f, 0.5f);
   Frame();
-  EXPECT_EQ(right->capturedPointer, 0) << "not the active pointer";
+  EXPECT_EQ(right->pointerPress.CapturedPointer(), 0) << "not the active pointer";
   m_record.Take();
 
   right->SetMultiTouch(true);
@@ -225,7 +225,7 @@ TEST_F(DialogFrame, ASecondFingerNeedsMultiTouchAndACapturedPointerPressesNothin
   Frame();
   Touch(4, 0.8f, 0.5f);
   Frame();
-  EXPECT_EQ(right->capturedPointer, 5);
+  EXPECT_EQ(right->pointerPress.CapturedPointer(), 5);
 }
 
 TEST_F(DialogFrame, ATextInputRequestReleasesEveryCapturedPointer) {

@@ -324,7 +324,7 @@ TEST_F(DialogImage, AlphaCheckTakesOnlyOpaqueTexels) {
   MakeTexture("half", 2, 1, {255, 0, 0, 0, 0, 255, 0, 129});
   cDialogImage* image = AddImage("half", {0.2f, 0.2f, 0.6f, 0.6f});
   image->SetStretch(true);
-  image->clickable = true;
+  image->pointerPress.SetClickable(true);
   image->SetAlphaCheck(true);
   NoteEvents(image, {"onClick", "onClickUp"});
   Frame();
@@ -346,16 +346,16 @@ TEST_F(DialogImage, HiddenWhilePressedLosesThePointer) {
   MakeTexture("tex", 8, 8);
   cDialogImage* image = AddImage("tex", {0.2f, 0.2f, 0.6f, 0.6f});
   image->SetStretch(true);
-  image->clickable = true;
+  image->pointerPress.SetClickable(true);
   NoteEvents(image, {"onClick", "onLostFocus", "onClickUp"});
   Frame();
   Touch(0, 0.4f, 0.4f);
   Frame();
   EXPECT_EQ(TakeNotes(), (Lines{"pic.onClick"}));
-  EXPECT_NE(image->capturedPointer, 0);
+  EXPECT_NE(image->pointerPress.CapturedPointer(), 0);
 
   image->SetVisible(false, true);
-  EXPECT_EQ(image->capturedPointer, 0);
+  EXPECT_EQ(image->pointerPress.CapturedPointer(), 0);
   EXPECT_TRUE(CapturedPointers().empty()) << "released at once";
   Frame();
   EXPECT_EQ(TakeNotes(), (Lines{"pic.onLostFocus"}));
@@ -365,9 +365,9 @@ TEST_F(DialogImage, HiddenWhilePressedLosesThePointer) {
   Frame();
   Touch(0, 0.4f, 0.4f);
   Frame();
-  ASSERT_NE(image->capturedPointer, 0);
+  ASSERT_NE(image->pointerPress.CapturedPointer(), 0);
   image->OnPropertyChanged(image, "reset", nullptr);
-  EXPECT_EQ(image->capturedPointer, 0);
+  EXPECT_EQ(image->pointerPress.CapturedPointer(), 0);
   EXPECT_FALSE(CapturedPointers().empty()) << "a reset forgets the pointer without releasing it";
 }
 

@@ -44,8 +44,8 @@ class DialogJoystick : public WidgetFixture {
 
 TEST_F(DialogJoystick, TheDeflectionFollowsThePointerWithinTheCircle) {
   EXPECT_EQ(m_stick->GetChild(0), m_stick->GetFrame());
-  EXPECT_TRUE(m_stick->GetFrame()->clickable);
-  EXPECT_FALSE(m_stick->GetButton()->clickable);
+  EXPECT_TRUE(m_stick->GetFrame()->pointerPress.IsClickable());
+  EXPECT_FALSE(m_stick->GetButton()->pointerPress.IsClickable());
   EXPECT_EQ(DialogRegistry().count("frame"), 0u);
 
   const float rescaled = (0.5f - 0.02f) / 0.98f;

@@ -215,8 +215,8 @@ TEST_F(DialogLayout, AnAnchorLaterInTheTreeIsWaitedFor) {
   EXPECT_EQ(record, (std::vector<std::string>{"target", "target", "follower", "follower"}))
       << "the follower is laid out only after its anchor";
   ExpectRect(follower->GetBaseRect(), {0.6f, 0.3f, 1.0f, 1.0f}, "placed at the anchor's top right");
-  EXPECT_EQ(follower->anchor, target);
-  EXPECT_EQ(target->anchoredDependents, (std::vector<cDialogBase*>{follower}));
+  EXPECT_EQ(follower->GetAnchors().Anchor(), target);
+  EXPECT_EQ(target->GetAnchors().AnchoredDependents(), (std::vector<cDialogBase*>{follower}));
   EXPECT_TRUE(DeferredLayoutQueue().empty());
 
   // Moving the anchor moves the follower in the same pass.
@@ -233,8 +233,8 @@ TEST_F(DialogLayout, AnAnchorLaterInTheTreeIsWaitedFor) {
 
   follower->SetAnchor("", 0.0f, 0.0f);
   RunDialogLayoutPass(root);
-  EXPECT_EQ(follower->anchor, nullptr);
-  EXPECT_TRUE(target->anchoredDependents.empty());
+  EXPECT_EQ(follower->GetAnchors().Anchor(), nullptr);
+  EXPECT_TRUE(target->GetAnchors().AnchoredDependents().empty());
 }
 
 TEST_F(DialogLayout, AnAnchorSizeStretchesTheControlToAPointOfAnother) {
@@ -245,10 +245,10 @@ TEST_F(DialogLayout, AnAnchorSizeStretchesTheControlToAPointOfAnother) {
   cover->SetAnchor("box", 0.0f, 0.0f);
   cover->SetAnchorSize("box", 1.0f, 1.0f);
   RunDialogLayoutPass(root);
-  EXPECT_NEAR(cover->pixelSize.x, 0.4f * 1024.0f, 1e-3f);
-  EXPECT_NEAR(cover->pixelSize.y, 0.4f * 768.0f, 1e-3f);
+  EXPECT_NEAR(cover->GetPixelSettings().width, 0.4f * 1024.0f, 1e-3f);
+  EXPECT_NEAR(cover->GetPixelSettings().height, 0.4f * 768.0f, 1e-3f);
   ExpectRect(cover->GetBaseRect(), {0.2f, 0.3f, 0.6f, 0.7f}, "covers the box");
-  EXPECT_EQ(box->sizeDependents, (std::vector<cDialogBase*>{cover}));
+  EXPECT_EQ(box->GetAnchors().SizeDependents(), (std::vector<cDialogBase*>{cover}));
 }
 
 TEST_F(DialogLayout, AnUnknownAnchorIsReportedAtEveryLayout) {
@@ -307,7 +307,7 @@ TEST_F(DialogLayout, TheExtentGrowsWithVisibleChildren) {
   hidden->SetVisible(false, false);
   cDialogBase* marker = AddTo(panel, "selectKey");
   marker->SetDimension(-0.4f, -0.4f, 0.6f, 0.6f);
-  panel->highlight = marker;
+  panel->selectKey.SetHighlight(marker);
   RunDialogLayoutPass(root);
   ExpectRect(panel->GetRect(false), {0.2f, 0.4f, 0.8f, 0.6f}, "grown by the wide child only");
   root->SetClip(sDialogRect{0.3f, 0.0f, 0.7f, 1.0f});

@@ -36,6 +36,7 @@
 #include "ui/controls/dialog_text_box.h"
 #include "ui/controls/dialog_text_scroller.h"
 #include "ui/dialog_events.h"
+#include "ui/dialog_values.h"
 
 namespace zqv {
 namespace {
@@ -265,7 +266,7 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
        "maskDistance=\"0.1,0.75\"",
        [](cDialogBase* c) {
          auto* s = As<cDialogSlider>(c);
-         return Num(s->isInteger) + Num(s->skewed) + Num(s->vertical) + Num(s->isInverse) + Num(s->stretch) + " " +
+         return Num(s->isInteger) + Num(s->skewed) + Num(s->vertical) + Num(s->isInverse) + Num(s->GetStretch()) + " " +
                 Num(s->step) + " " + Num(s->maskStart) + " " + Num(s->maskEnd);
        },
        "11111 0.5 0.1 0.75"},
@@ -284,7 +285,7 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
 
 TEST_F(DialogReaderTest, PlainLayoutAndContainerReadersSetTheirFields) {
   const std::vector<sAttributeCase> cases = {
-      {"dialog", "stretch=\"2\"", [](cDialogBase* c) { return Num(c->stretch); }, "1"},
+      {"dialog", "stretch=\"2\"", [](cDialogBase* c) { return Num(c->GetStretch()); }, "1"},
       {"window", "textureDimension=\"makeVector(8,4)\"",
        [](cDialogBase* c) { return Num(c->GetPixelSettings().width) + "x" + Num(c->GetPixelSettings().height); },
        "8x4"},
@@ -375,10 +376,11 @@ TEST_F(DialogReaderTest, WhereAttributesMeetTheLaterOrTheRangeDecides) {
   EXPECT_FALSE(button->GetSecondaryLabel()->IsVisible());
   EXPECT_EQ(button->GetChildCount(), 5) << "the element's children after the inner controls";
   cDialogBase* highlighted = FindDialog("hl");
-  ASSERT_NE(highlighted->highlight, nullptr);
-  EXPECT_EQ(highlighted->highlight->GetType(), DIALOG_TYPE_IMAGE) << "the first mode stays";
-  EXPECT_TRUE(highlighted->highlightIsImage);
-  EXPECT_EQ(As<cDialogImage>(highlighted->highlight)->GetTexture(), "second") << "the other mode's picture goes to it";
+  ASSERT_NE(highlighted->selectKey.Highlight(), nullptr);
+  EXPECT_EQ(highlighted->selectKey.Highlight()->GetType(), DIALOG_TYPE_IMAGE) << "the first mode stays";
+  EXPECT_TRUE(highlighted->selectKey.HighlightIsImage());
+  EXPECT_EQ(As<cDialogImage>(highlighted->selectKey.Highlight())->GetTexture(), "second")
+      << "the other mode's picture goes to it";
 }
 
 TEST_F(DialogReaderTest, SelectionsAndJoinsWaitForTheWholeFile) {

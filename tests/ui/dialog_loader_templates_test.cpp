@@ -89,10 +89,10 @@ TEST_F(DialogTemplateTest, PlainDialogsCloneTheChildrenUnderPrefixedAndPostfixed
                         Case{"c", {"panel#titlepanel", "panel#okpanel"}}}) {
     cDialogBase* panel = menu->FindChild(c.holder)->FindChild("panel");
     ASSERT_NE(panel, nullptr) << c.holder;
-    ASSERT_NE(panel->highlight, nullptr) << "the prototype's highlight, made once";
+    ASSERT_NE(panel->selectKey.Highlight(), nullptr) << "the prototype's highlight, made once";
     std::vector<std::string> names;
     for (cDialogBase* child : panel->GetChildren()) {
-      if (child != panel->highlight) names.emplace_back(child->GetName());
+      if (child != panel->selectKey.Highlight()) names.emplace_back(child->GetName());
     }
     EXPECT_EQ(names, c.names) << c.holder << ": the check box is not cloned";
     auto* ok = dynamic_cast<cDialogButton*>(panel->FindChild(c.names[1].c_str()));

@@ -218,7 +218,7 @@ TEST_F(DialogLoaderTest, CommonAttributes) {
   cDialogBase* sounds = FindDialog("sounds");
   EXPECT_EQ(sounds->GetSoundWhen(), 3);
   EXPECT_STREQ(sounds->GetSound(), "ding");
-  EXPECT_EQ(sounds->soundChannel, 3);
+  EXPECT_EQ(sounds->clickSound.GetSoundChannel(), 3);
   EXPECT_FALSE(sounds->IsSoundEnabled()) << "only exactly \"true\"";
 
   EXPECT_EQ(FindDialog("clipLower")->GetClipMode(), 0);
@@ -229,7 +229,7 @@ TEST_F(DialogLoaderTest, CommonAttributes) {
   EXPECT_EQ(FindDialog("layered")->GetAlign(), menu->GetAlign());
 
   cDialogBase* full = FindDialog("full");
-  EXPECT_TRUE(full->clickable);
+  EXPECT_TRUE(full->pointerPress.IsClickable());
   EXPECT_EQ(full->GetOwnShaderName(), "glow");
   ExpectRect(full->GetDimensionRect(), {0.1f, 0.2f, 0.3f, 0.4f}, "dimension");
   EXPECT_EQ(full->color.r, 255.0f);
@@ -245,11 +245,11 @@ TEST_F(DialogLoaderTest, CommonAttributes) {
   EXPECT_TRUE(full->disabled);
   EXPECT_TRUE(full->multiTouch);
   EXPECT_EQ(full->GetSpriteLayer(), 5);
-  EXPECT_EQ(full->hitboxScale, 1.5f);
-  EXPECT_EQ(full->selectPulse.x, 0.9f);
-  EXPECT_EQ(full->selectPulse.y, 1.1f);
-  EXPECT_TRUE(full->selectPulseOnlyText);
-  EXPECT_EQ(full->selectSpeed, 4.0f);
+  EXPECT_EQ(full->pointerPress.HitboxScale(), 1.5f);
+  EXPECT_EQ(full->selectKey.Pulse().x, 0.9f);
+  EXPECT_EQ(full->selectKey.Pulse().y, 1.1f);
+  EXPECT_TRUE(full->selectKey.PulseOnlyText());
+  EXPECT_EQ(full->selectKey.Speed(), 4.0f);
 }
 
 TEST_F(DialogLoaderTest, VisibilityWordsQueueTheirEventsInTheirOrder) {

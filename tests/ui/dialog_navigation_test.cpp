@@ -49,7 +49,7 @@ class DialogNavigation : public WidgetFixture {
 TEST_F(DialogNavigation, TheHighlightChild) {
   cDialogImage* item = AddTo<cDialogImage>(m_root, "item");
   item->SetSelectKey(true, true);
-  cDialogBase* highlight = item->highlight;
+  cDialogBase* highlight = item->selectKey.Highlight();
   ASSERT_NE(highlight, nullptr);
   EXPECT_STREQ(highlight->GetName(), "selectKey");
   EXPECT_EQ(highlight->GetType(), DIALOG_TYPE_IMAGE);
@@ -65,20 +65,20 @@ TEST_F(DialogNavigation, TheHighlightChild) {
   EXPECT_EQ(static_cast<cDialogImage*>(highlight)->GetTexture(), "frame");
   EXPECT_EQ(highlight->GetOwnShaderName(), "glow");
   item->SetSelectKey(true, false);
-  EXPECT_EQ(item->highlight, highlight) << "a second call keeps the highlight";
+  EXPECT_EQ(item->selectKey.Highlight(), highlight) << "a second call keeps the highlight";
 
   item->SetSelectKey(false, true);
-  EXPECT_EQ(item->highlight, nullptr);
-  EXPECT_FALSE(item->selectKeyEnabled);
+  EXPECT_EQ(item->selectKey.Highlight(), nullptr);
+  EXPECT_FALSE(item->selectKey.IsSelectable());
   EXPECT_EQ(item->GetChildCount(), 0);
 
   cDialogImage* boxed = AddTo<cDialogImage>(m_root, "boxed");
   boxed->SetSelectTexture("box");
   boxed->SetSelectKey(true, false);
-  ASSERT_NE(boxed->highlight, nullptr);
-  EXPECT_EQ(boxed->highlight->GetType(), DIALOG_TYPE_BORDER);
-  ExpectRect(boxed->highlight->GetDimensionRect(), {0.0f, 0.0f, 1.0f, 1.0f}, "border highlight");
-  EXPECT_EQ(boxed->highlight->GetAlign(), DIALOG_ALIGN_LEFT | DIALOG_ALIGN_TOP);
+  ASSERT_NE(boxed->selectKey.Highlight(), nullptr);
+  EXPECT_EQ(boxed->selectKey.Highlight()->GetType(), DIALOG_TYPE_BORDER);
+  ExpectRect(boxed->selectKey.Highlight()->GetDimensionRect(), {0.0f, 0.0f, 1.0f, 1.0f}, "border highlight");
+  EXPECT_EQ(boxed->selectKey.Highlight()->GetAlign(), DIALOG_ALIGN_LEFT | DIALOG_ALIGN_TOP);
 }
 
 TEST_F(DialogNavigation, FocusOrderAndTheAutomaticFirstFocus) {
@@ -92,10 +92,10 @@ TEST_F(DialogNavigation, FocusOrderAndTheAutomaticFirstFocus) {
   EXPECT_FALSE(CompareFocusOrder(right, left));
   EXPECT_EQ(SelectableControls(), (std::vector<cDialogBase*>{clipped, left, right}));
   EXPECT_EQ(Focus(), "left") << "the first control whose centre lies inside its clip";
-  EXPECT_TRUE(DialogEffects().Has(left->highlight, "visible")) << "faded in";
-  EXPECT_GT(left->highlight->effectLock, 0) << "a locked fade";
+  EXPECT_TRUE(DialogEffects().Has(left->selectKey.Highlight(), "visible")) << "faded in";
+  EXPECT_GT(left->selectKey.Highlight()->effectCounts.Locks(), 0) << "a locked fade";
   Step();
-  EXPECT_TRUE(left->highlight->IsVisible());
+  EXPECT_TRUE(left->selectKey.Highlight()->IsVisible());
 
   // A focus owner that stops being selectable loses the focus next frame.
   left->SetVisible(false, true);
@@ -163,7 +163,7 @@ TEST_F(DialogNavigation, TheFocusWindowIsSearchedFirst) {
 
 TEST_F(DialogNavigation, FocusEffectsAndEvents) {
   cDialogImage* owner = AddItem(m_root, "owner", 0.3f, 0.3f);
-  owner->selectPulse = {0.9f, 1.1f};
+  owner->selectKey.SetPulse({0.9f, 1.1f});
   cDialogImage* child = AddTo<cDialogImage>(owner, "child");
   child->SetScale(2.0f);
   cDialogImage* plain = AddItem(m_root, "plain", 0.3f, 0.7f);
@@ -178,19 +178,19 @@ TEST_F(DialogNavigation, FocusEffectsAndEvents) {
   EXPECT_FLOAT_EQ(pulse->high, 2.2f);
   EXPECT_EQ(pulse->count, -1);
   EXPECT_EQ(pulse->speed, 2.5f);
-  EXPECT_EQ(DialogEffects().Get(owner->highlight, "pulse"), nullptr) << "the highlight does not pulse";
+  EXPECT_EQ(DialogEffects().Get(owner->selectKey.Highlight(), "pulse"), nullptr) << "the highlight does not pulse";
 
   SetKeyFocus(plain);
   EXPECT_FALSE(DialogEffects().Has(child, "pulse"));
   EXPECT_FALSE(DialogEffects().Has(plainChild, "pulse")) << "selectPulse (1, 1): no pulsing";
-  EXPECT_TRUE(DialogEffects().Has(plain->highlight, "visible"));
-  EXPECT_TRUE(DialogEffects().Has(owner->highlight, "visible")) << "the old highlight fades out";
+  EXPECT_TRUE(DialogEffects().Has(plain->selectKey.Highlight(), "visible"));
+  EXPECT_TRUE(DialogEffects().Has(owner->selectKey.Highlight(), "visible")) << "the old highlight fades out";
   RunQueuedDialogEvents();
   EXPECT_EQ(TakeNotes(), (Lines{"owner.onKeyFocus", "owner.onKeyLostFocus", "plain.onKeyFocus"}));
   for (int32_t i = 0; i < 60; ++i) Step();
-  EXPECT_FALSE(owner->highlight->IsVisible());
-  EXPECT_TRUE(plain->highlight->IsVisible());
-  EXPECT_EQ(plain->highlight->GetAlpha(), 255.0f);
+  EXPECT_FALSE(owner->selectKey.Highlight()->IsVisible());
+  EXPECT_TRUE(plain->selectKey.Highlight()->IsVisible());
+  EXPECT_EQ(plain->selectKey.Highlight()->GetAlpha(), 255.0f);
 
   // A control without the key focus setting cannot take it; the old owner
   // loses it all the same.
@@ -227,7 +227,7 @@ TEST_F(DialogNavigation, APageDrawnOverAnotherTakesItsClicksKeysAndPointer) {
   AddItem(upper, "over", 0.75f, 0.25f);
   for (cDialogImage* item : {under, free}) {
     item->SetTexture("backing");
-    item->clickable = true;
+    item->pointerPress.SetClickable(true);
     NoteEvents(item, {"onClick"});
   }
   Step();

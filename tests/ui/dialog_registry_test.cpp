@@ -178,8 +178,8 @@ TEST_F(DialogTree, ReloadingResourcesVisitsEveryControlAndRenewsPixelSizes) {
   EXPECT_EQ(ReloadAllDialogResources(), 2);
   EXPECT_EQ(child->loads, 1);
   EXPECT_EQ(grandchild->loads, 1);
-  EXPECT_FLOAT_EQ(child->pixelSize.x, 64.0f);
-  EXPECT_FLOAT_EQ(child->pixelSize.y, 32.0f);
+  EXPECT_FLOAT_EQ(child->GetPixelSettings().width, 64.0f);
+  EXPECT_FLOAT_EQ(child->GetPixelSettings().height, 32.0f);
 }
 
 TEST_F(DialogTree, TheKernelShutdownDeletesTheRemainingRoots) {

@@ -74,7 +74,7 @@ TEST_F(DialogScrollbar, BareContentScrollsAndAButtonInsideKeepsThePointer) {
   button->SetTextureDimension("button", 1.0f);
   button->SetDimension(0.1f, 0.1f, 0.1f, 0.1f);
   button->SetAlign(DIALOG_ALIGN_LEFT | DIALOG_ALIGN_TOP);
-  button->clickable = true;
+  button->pointerPress.SetClickable(true);
   Frame();
   Drag(0.35f, 0.35f, 0.25f);
   EXPECT_NEAR(ContentTop(), 0.25f, 1e-5f) << "the button took the pointer";

@@ -48,7 +48,7 @@ TEST_F(DialogScroller, AFlickGlidesOnLosingATwelfthPerFrame) {
   cDialogScroller* scroller = MakeScroller();
   scroller->snapToGrid = false;
   Drag({0.5f, 0.45f});
-  EXPECT_FALSE(scroller->pointerFocus);
+  EXPECT_FALSE(scroller->GetFocusFlag());
   EXPECT_NEAR(scroller->velocity, 0.05f, 1e-6f) << "the last frame's movement";
   float expectedLeft = scroller->current.left;
   float velocity = scroller->velocity;
@@ -139,7 +139,7 @@ TEST_F(DialogScroller, OneFingerDragsAndDisablingLetsItGo) {
 
   scroller->SetEnable(false);
   EXPECT_EQ(scroller->capturedId, 0);
-  EXPECT_FALSE(scroller->pointerFocus);
+  EXPECT_FALSE(scroller->GetFocusFlag());
   EXPECT_FALSE(IsDialogPointerCaptured(3, false));
   Touch(3, 0.3f, 0.5f);
   Frame();

@@ -187,7 +187,7 @@ TEST_F(DialogSlider, ALineWithoutWidthDoesNothing) {
   Frame();
   Frame();
   const sDialogRect before = slider->GetKnob()->GetDimensionRect();
-  slider->GetKnob()->capturedPointer = 1;
+  slider->GetKnob()->pointerPress.SetCapturedPointer(1);
   slider->OnChildEvent(slider->GetKnob(), "down", 0);
   Touch(0, 0.5f, 0.5f);
   Frame();

@@ -38,7 +38,7 @@ void cDialogBorder::Construct() {
     pieces[i] = piece;
     AddChild(piece, false);
   }
-  pointerFocus = false;
+  SetFocusFlag(false);
   SetEnable(true);
   borderType = DIALOG_BORDER_CLOSE;
 }

@@ -23,13 +23,13 @@ void cDialogButton::Construct() {
   secondaryImage->SetVisible(false, true);
   label->SetVisible(true, true);
   secondaryLabel->SetVisible(false, true);
-  normalImage->clickable = true;
-  secondaryImage->clickable = false;
+  normalImage->pointerPress.SetClickable(true);
+  secondaryImage->pointerPress.SetClickable(false);
   AddChild(normalImage, false);
   AddChild(secondaryImage, false);
   AddChild(label, false);
   AddChild(secondaryLabel, false);
-  pointerFocus = false;
+  SetFocusFlag(false);
   SetEnable(true);
 }
 
@@ -94,15 +94,15 @@ void cDialogButton::SetNormalLook(bool normal) {
     return;
   }
 
-  secondaryImage->clickable = true;
+  secondaryImage->pointerPress.SetClickable(true);
   secondaryImage->SetSizeSource(normalImage);
   // The pointer moves to the picture that becomes visible before the other
   // one is hidden, so hiding it does not count as losing the pointer.
   cDialogImage* shown = normal ? normalImage : secondaryImage;
   cDialogImage* hidden = normal ? secondaryImage : normalImage;
-  int32_t moved = hidden->capturedPointer;
-  shown->capturedPointer = moved;
-  hidden->capturedPointer = 0;
+  int32_t moved = hidden->pointerPress.CapturedPointer();
+  shown->pointerPress.SetCapturedPointer(moved);
+  hidden->pointerPress.SetCapturedPointer(0);
   normalImage->SetVisible(normal, true);
   secondaryImage->SetVisible(!normal, true);
   if (moved != 0) CaptureDialogPointer(moved);

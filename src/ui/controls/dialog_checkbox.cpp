@@ -22,15 +22,15 @@ void cDialogCheckbox::Construct() {
                              static_cast<cDialogBase*>(checkImage), static_cast<cDialogBase*>(notCheckImage)}) {
     child->SetLayer(1);
   }
-  pointerFocus = false;
+  SetFocusFlag(false);
   SetEnable(true);
   label->SetVisible(true, true);
   image->SetVisible(false, true);
   checkImage->SetVisible(false, true);
   notCheckImage->SetVisible(false, true);
-  image->clickable = true;
-  checkImage->clickable = true;
-  notCheckImage->clickable = true;
+  image->pointerPress.SetClickable(true);
+  checkImage->pointerPress.SetClickable(true);
+  notCheckImage->pointerPress.SetClickable(true);
   // Drawing and hit order.
   AddChild(image, false);
   AddChild(notCheckImage, false);
@@ -68,9 +68,9 @@ void cDialogCheckbox::SetChecked(bool value, bool notify, bool force) {
 
 void cDialogCheckbox::SetCheckable(bool value) {
   checkable = value;
-  image->clickable = value;
-  checkImage->clickable = value;
-  notCheckImage->clickable = value;
+  image->pointerPress.SetClickable(value);
+  checkImage->pointerPress.SetClickable(value);
+  notCheckImage->pointerPress.SetClickable(value);
 }
 
 void cDialogCheckbox::SetLink(cDialogRadioPanel* panel) {
@@ -107,15 +107,15 @@ void cDialogCheckbox::OnChildEvent(cDialogBase* child, const std::string& event,
   (void)child;
   if (checkable) {
     if (event == "down") {
-      pointerFocus = true;
+      SetFocusFlag(true);
       QueueEvent("onClick");
     } else if (event == "up") {
-      if (pointerFocus && !IsDisabledInTree()) SetChecked(!checked, true, false);
-      pointerFocus = false;
+      if (GetFocusFlag() && !IsDisabledInTree()) SetChecked(!checked, true, false);
+      SetFocusFlag(false);
       QueueEvent("onUp");
       QueueEvent("onClickUp");
     } else if (event == "lostFocus") {
-      pointerFocus = false;
+      SetFocusFlag(false);
       QueueEvent("onLostFocus");
     }
   }

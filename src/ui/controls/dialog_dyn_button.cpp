@@ -15,20 +15,20 @@ namespace zqv {
 namespace {
 
 void SetClickable(cDialogBase* control, bool value) {
-  control->clickable = value;
-  for (cDialogBase* child : control->GetChildren()) child->clickable = value;
+  control->pointerPress.SetClickable(value);
+  for (cDialogBase* child : control->GetChildren()) child->pointerPress.SetClickable(value);
 }
 
 // The pointer a border's pictures hold moves to the same picture of the
 // other border, so a press goes on across the switch.
 void HandOverPointer(cDialogBase* from, cDialogBase* to) {
   auto move = [](cDialogBase* source, cDialogBase* destination) {
-    int32_t pointer = source->capturedPointer;
+    int32_t pointer = source->pointerPress.CapturedPointer();
     if (pointer == 0) return;
-    destination->capturedPointer = pointer;
-    destination->pointerFocus = source->pointerFocus;
-    source->capturedPointer = 0;
-    source->pointerFocus = false;
+    destination->pointerPress.SetCapturedPointer(pointer);
+    destination->SetFocusFlag(source->GetFocusFlag());
+    source->pointerPress.SetCapturedPointer(0);
+    source->SetFocusFlag(false);
     CaptureDialogPointer(pointer);
   };
   move(from, to);

@@ -113,7 +113,7 @@ float cDialogImage::NaturalScale() const {
 
 void cDialogImage::UpdateLayout() {
   if (!HasPicture()) return;
-  if (stretch) {
+  if (GetStretch()) {
     imageRect = baseRect;
     return;
   }
@@ -156,19 +156,19 @@ sDialogRect cDialogImage::StretchedQuad() const {
   const sDialogRect& b = baseRect;
   sDialogRect q{b.right + (b.left - b.right) * s, b.bottom + (b.top - b.bottom) * s, b.left + (b.right - b.left) * s,
                 b.top + (b.bottom - b.top) * s};
-  if (stretchType != 1 && stretchType != 2) return q;
+  if (GetStretchType() != 1 && GetStretchType() != 2) return q;
 
   sDialogPoint size = PicturePixelSize(sDialogPicture{atlasItem, texture});
   float a = SafeDivide(size.x, size.y);
   // A ratio of 0 would collapse the picture; only a positive one replaces
   // the picture's own.
-  if (stretchAspectRatio > 0.0f) a = stretchAspectRatio;
+  if (GetStretchAspectRatio() > 0.0f) a = GetStretchAspectRatio();
   sDialogPoint view = DialogViewSize();
   float q2 = SafeDivide(view.x * q.Width(), view.y * q.Height());
   float r = SafeDivide(a, q2);
   float width = q.Width();
   float height = q.Height();
-  bool fitHeight = stretchType == 1 ? r >= 1.0f : r <= 1.0f;
+  bool fitHeight = GetStretchType() == 1 ? r >= 1.0f : r <= 1.0f;
   if (fitHeight) {
     float changed = SafeDivide(height, r);
     q.top -= (changed - height) * 0.5f;
@@ -206,7 +206,7 @@ void cDialogImage::Draw() {
   if (!shaderText.empty() && kernel->m_manShader != nullptr) shader = kernel->m_manShader->Search(shaderText);
 
   cSprite* sprite = nullptr;
-  if (!stretch) {
+  if (!GetStretch()) {
     sDialogPoint at = GetPosition();
     sprite = atlasItem != nullptr
                  ? sprites->AddAtlasSprite(at.x, at.y, align, NaturalScale(), colour, atlasItem, drawOrder, shader)
@@ -264,16 +264,17 @@ void cDialogImage::OnPropertyChanged(cDialogBase* source, const char* property, 
   (void)source;
   if (property == nullptr) return;
   if (std::strcmp(property, "reset") == 0) {
-    capturedPointer = 0;
+    pointerPress.SetCapturedPointer(0);
     return;
   }
   bool off = value != nullptr && std::strcmp(value, "off") == 0;
-  if ((std::strcmp(property, "enable") == 0 || std::strcmp(property, "visible") == 0) && off && capturedPointer != 0) {
-    ReleaseDialogPointer(capturedPointer);
-    capturedPointer = 0;
+  if ((std::strcmp(property, "enable") == 0 || std::strcmp(property, "visible") == 0) && off &&
+      pointerPress.CapturedPointer() != 0) {
+    ReleaseDialogPointer(pointerPress.CapturedPointer());
+    pointerPress.SetCapturedPointer(0);
     if (parent != nullptr) parent->OnChildEvent(this, "lostFocus", 0);
     QueueEvent("onLostFocus");
-    pointerFocus = false;
+    SetFocusFlag(false);
   }
 }
 

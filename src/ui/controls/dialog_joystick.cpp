@@ -32,7 +32,7 @@ cDialogJoystick::cDialogJoystick(const char* controlName) : cDialogProxy(control
 void cDialogJoystick::Construct() {
   frame = new cDialogImage("frame");
   button = new cDialogImage("button");
-  frame->clickable = true;
+  frame->pointerPress.SetClickable(true);
   for (cDialogImage* image : {frame, button}) {
     image->SetDimension(0.0f, 0.0f, 0.0f, 0.0f);
     image->SetAlign(kStickCentred);
@@ -54,7 +54,7 @@ int32_t cDialogJoystick::Update(float frameTime) {
   (void)frameTime;
   cXKernel* kernel = DialogKernel();
   cXControll* input = kernel != nullptr ? kernel->m_controll : nullptr;
-  if (active && frame->capturedPointer != 0) {
+  if (active && frame->pointerPress.CapturedPointer() != 0) {
     sDialogRect f = frame->GetBaseDimension();
     float a = 1.0f;
     if (kernel != nullptr && kernel->m_d3d != nullptr && kernel->m_d3d->GetViewHeight() > 0) {
@@ -63,7 +63,7 @@ int32_t cDialogJoystick::Update(float frameTime) {
     const float radius = a * f.Width() / 2.0f;
     float x = baseRect.left;
     float y = baseRect.top;
-    if (input != nullptr) input->GetTouchPosition(frame->capturedPointer - 1, &x, &y);
+    if (input != nullptr) input->GetTouchPosition(frame->pointerPress.CapturedPointer() - 1, &x, &y);
     const float dx = (x - baseRect.left) * a;
     const float dy = y - baseRect.top;
     const float l = StickLength(dx, dy);

@@ -65,10 +65,10 @@ void cDialogRadioPanel::SetCheckable(bool value) {
 
 void cDialogRadioPanel::OnChildEvent(cDialogBase* child, const std::string& event, int32_t value) {
   if (event == "down") {
-    pointerFocus = true;
+    SetFocusFlag(true);
     QueueEvent("onClick");
   } else if (event == "up") {
-    if (!pointerFocus || IsDisabledInTree()) {
+    if (!GetFocusFlag() || IsDisabledInTree()) {
       // Puts back the check marks the click may have changed.
       SetIndex(index, true, false);
     } else if (auto* clicked = dynamic_cast<cDialogCheckbox*>(child); clicked != nullptr && clicked->IsCheckable()) {
@@ -80,11 +80,11 @@ void cDialogRadioPanel::OnChildEvent(cDialogBase* child, const std::string& even
         }
       }
     }
-    pointerFocus = false;
+    SetFocusFlag(false);
     QueueEvent("onUp");
     QueueEvent("onClickUp");
   } else if (event == "lostFocus") {
-    pointerFocus = false;
+    SetFocusFlag(false);
     QueueEvent("onLostFocus");
   }
   if (parent != nullptr) parent->OnChildEvent(this, event, value);

@@ -266,6 +266,7 @@ int32_t cDialogRollingScrollPanel::Update(float frameTime) {
   cFont* font = IsVisibleInTree() ? FindRollerFont(GetDefaultFontName()) : nullptr;
   if (font != nullptr) {
     sDialogRect area = background->GetBaseDimension();
+    const sDialogRect& margin = GetMargin();
     area.left += margin.left;
     area.top += margin.top;
     area.right -= margin.right;

@@ -54,7 +54,7 @@ bool cDialogScroller::SetProperty(const std::string& property, const void* value
 void cDialogScroller::LetGo() {
   if (capturedId != 0) ReleaseDialogPointer(capturedId - 1);
   capturedId = 0;
-  pointerFocus = false;
+  SetFocusFlag(false);
 }
 
 void cDialogScroller::OnPropertyChanged(cDialogBase* source, const char* property, const char* value) {
@@ -129,15 +129,15 @@ void cDialogScroller::MoveContent(float d) {
 
 int32_t cDialogScroller::Update(float frameTime) {
   (void)frameTime;
-  if (!IsEnabledInTree(false) && pointerFocus) {
-    pointerFocus = false;
+  if (!IsEnabledInTree(false) && GetFocusFlag()) {
+    SetFocusFlag(false);
     if (capturedId != 0) {
       ReleaseDialogPointer(capturedId - 1);
       capturedId = 0;
     }
   }
   bool handled = false;
-  if (!pointerFocus && capturedId == 0) {
+  if (!GetFocusFlag() && capturedId == 0) {
     sDialogPoint at;
     const int32_t id = GetPointerPressedAt(this, &at);
     if (id != 0) {
@@ -146,7 +146,7 @@ int32_t cDialogScroller::Update(float frameTime) {
       handled = true;
     }
   }
-  if (!handled && pointerFocus) {
+  if (!handled && GetFocusFlag()) {
     handled = true;
     FollowPointer();
   }
@@ -164,7 +164,7 @@ void cDialogScroller::BeginDrag(int32_t id, const sDialogPoint& at) {
   // The id minus one: the items below look for 1-based ids, so the same
   // pointer can still press them.
   CaptureDialogPointer(id - 1);
-  pointerFocus = true;
+  SetFocusFlag(true);
   lastPointer = at;
   dragTotal = 0.0f;
   velocity = 0.0f;

@@ -37,7 +37,7 @@ void cDialogSelecter::Construct() {
   AddChild(right, false);
   AddChild(disabledRight, false);
   AddChild(disabledLeft, false);
-  pointerFocus = false;
+  SetFocusFlag(false);
   SetEnable(true);
   latched = false;
 }
@@ -77,7 +77,7 @@ void cDialogSelecter::Press(int32_t step, bool possible) {
   }
   // The click answers every press, also one that cannot step.
   PlayClickSound();
-  pointerFocus = true;
+  SetFocusFlag(true);
   latched = true;
 }
 
@@ -92,7 +92,7 @@ int32_t cDialogSelecter::Update(float frameTime) {
   }
   if ((DialogPointerState(0) & kPointerWentUp) != 0) {
     latched = false;
-    pointerFocus = false;
+    SetFocusFlag(false);
   }
   return 0;
 }

@@ -29,14 +29,14 @@ cDialogSlider::cDialogSlider(const char* controlName) : cDialogProxy(controlName
 void cDialogSlider::Construct() {
   line = new cDialogProgressBar("line");
   line->SetPercentVisible(false);
-  line->clickable = true;
+  line->pointerPress.SetClickable(true);
   knob = new cDialogImage("slider");
   knob->SetAlign(kCentred);
-  knob->clickable = true;
+  knob->pointerPress.SetClickable(true);
   knob->SetLayer(2);
   AddChild(line, false);
   AddChild(knob, false);
-  pointerFocus = false;
+  SetFocusFlag(false);
 }
 
 cDialogImage* cDialogSlider::GetLineBackground() const { return line != nullptr ? line->GetBackground() : nullptr; }
@@ -164,10 +164,10 @@ void cDialogSlider::ClearMarks() {
 void cDialogSlider::FollowDrag() {
   cXKernel* kernel = DialogKernel();
   cXControll* input = kernel != nullptr ? kernel->m_controll : nullptr;
-  if (input == nullptr || dragChild->capturedPointer == 0) return;
+  if (input == nullptr || dragChild->pointerPress.CapturedPointer() == 0) return;
   float x = 0.0f;
   float y = 0.0f;
-  if (!input->GetTouchPosition(dragChild->capturedPointer - 1, &x, &y)) return;
+  if (!input->GetTouchPosition(dragChild->pointerPress.CapturedPointer() - 1, &x, &y)) return;
   sDialogRect k = knob->GetBaseDimension();
   float p = 0.0f;
   if (vertical) {
@@ -207,7 +207,7 @@ int32_t cDialogSlider::Update(float frameTime) {
   lineLength = r.bottom - r.top;
   lineRect = r;
 
-  if (dragChild != nullptr && knob->clickable && !IsDisabledInTree()) FollowDrag();
+  if (dragChild != nullptr && knob->pointerPress.IsClickable() && !IsDisabledInTree()) FollowDrag();
 
   sDialogRect k = knob->GetBaseDimension();
   float kFraction = vertical ? SafeDivide(k.Height(), lineRect.Height()) : SafeDivide(k.Width(), lineRect.Width());
@@ -234,7 +234,7 @@ void cDialogSlider::PlaceChild(cDialogBase* child, float v) {
   const float cw = c.Width();
   const float ch = c.Height();
   const sDialogRect& L = lineRect;
-  const sDialogRect& m = margin;
+  const sDialogRect& m = GetMargin();
   float cx = 0.0f;
   float cy = 0.0f;
   if (vertical) {

@@ -43,8 +43,8 @@ cDialogImage* cDialogSliderButton::GetTrackImage() const { return track->GetBack
 cDialogImage* cDialogSliderButton::GetTrackSecondaryImage() const { return track->GetForeground(); }
 
 int32_t cDialogSliderButton::KnobPointer() const {
-  int32_t held = knob->GetNormalImage()->capturedPointer;
-  return held != 0 ? held : knob->GetSecondaryImage()->capturedPointer;
+  int32_t held = knob->GetNormalImage()->pointerPress.CapturedPointer();
+  return held != 0 ? held : knob->GetSecondaryImage()->pointerPress.CapturedPointer();
 }
 
 void cDialogSliderButton::OnChildEvent(cDialogBase* child, const std::string& event, int32_t value) {

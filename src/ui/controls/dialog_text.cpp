@@ -119,7 +119,7 @@ bool cDialogText::Layout(bool draw) {
 
   // While a scale or pulse effect runs the glyphs keep the size the effect
   // started from, so that they are not rasterised again every frame.
-  const float sizeScale = scaleEffectCount != 0 ? effectBaseScale : treeScale;
+  const float sizeScale = effectCounts.Scalings() != 0 ? effectCounts.BaseScale() : treeScale;
   fontSize = static_cast<int32_t>(std::ceil(kReferenceFontSize * sizeScale));
   labelFont->markup = controlCommand;
 

@@ -38,7 +38,7 @@ void cDialogTextBox::Construct() {
   AddChild(label, false);
   label->SetDimension(0.0f, 0.0f, 0.0f, 0.0f);
   label->SetAlign(DIALOG_ALIGN_LEFT | DIALOG_ALIGN_BOTTOM);
-  pointerFocus = false;
+  SetFocusFlag(false);
   SetEnable(true);
 }
 

@@ -336,7 +336,7 @@ void cDialogLoader::ReadTemplateAttributes(const XMLElement* element, cDialogBas
 
 // Clicking and the selection's look.
 void cDialogLoader::ReadSelectAttributes(const XMLElement* element, cDialogBase* control) {
-  if (Has(element, "clickable")) control->clickable = QueryBool(element, "clickable", false);
+  if (Has(element, "clickable")) control->pointerPress.SetClickable(QueryBool(element, "clickable", false));
   if (const char* shader = element->Attribute("shader")) control->SetShaderName(shader);
   if (const char* picture = element->Attribute("selectImage")) {
     control->SetSelectKey(true, true);
@@ -347,13 +347,17 @@ void cDialogLoader::ReadSelectAttributes(const XMLElement* element, cDialogBase*
     control->SetSelectTexture(picture);
   }
   if (const char* shader = element->Attribute("selectImageShader")) control->SetSelectShader(shader);
-  if (Has(element, "selectScale") && control->highlight != nullptr) {
-    control->highlight->SetScale(QueryFloat(element, "selectScale"));
+  if (Has(element, "selectScale") && control->selectKey.Highlight() != nullptr) {
+    control->selectKey.Highlight()->SetScale(QueryFloat(element, "selectScale"));
   }
-  if (const char* pulse = element->Attribute("selectPulse")) ParseVector(control->selectPulse, pulse);
+  if (const char* pulse = element->Attribute("selectPulse")) {
+    sDialogPoint value = control->selectKey.Pulse();
+    ParseVector(value, pulse);
+    control->selectKey.SetPulse(value);
+  }
   if (Has(element, "selectPulseOnlyText"))
-    control->selectPulseOnlyText = QueryBool(element, "selectPulseOnlyText", false);
-  if (Has(element, "selectSpeed")) control->selectSpeed = QueryFloat(element, "selectSpeed");
+    control->selectKey.SetPulseOnlyText(QueryBool(element, "selectPulseOnlyText", false));
+  if (Has(element, "selectSpeed")) control->selectKey.SetSpeed(QueryFloat(element, "selectSpeed"));
 }
 
 // Anchors, dimension, clip and margin.
@@ -422,8 +426,8 @@ void cDialogLoader::ReadStateAttributes(const XMLElement* element, cDialogBase* 
   } else if (parent != nullptr) {
     control->SetSpriteLayer(parent->GetWorldSpriteLayer());
   }
-  if (Has(element, "selectedSpriteLayer") && control->highlight != nullptr) {
-    control->highlight->SetSpriteLayer(QueryInt(element, "selectedSpriteLayer"));
+  if (Has(element, "selectedSpriteLayer") && control->selectKey.Highlight() != nullptr) {
+    control->selectKey.Highlight()->SetSpriteLayer(QueryInt(element, "selectedSpriteLayer"));
   }
 }
 

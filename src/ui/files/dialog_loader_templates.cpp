@@ -40,19 +40,21 @@ void CopyCommonSettings(cDialogBase* control, cDialogBase* source) {
     const sPixelDimension pixels = source->GetPixelSettings();
     control->SetPixelDimension(pixels.width, pixels.height, pixels.unitX, pixels.unitY);
   }
-  control->SetSelectKey(source->selectKeyEnabled, source->highlightIsImage);
-  control->SetSelectTexture(source->selectTexture);
-  control->SetSelectShader(source->selectShader);
-  control->selectPulse = source->selectPulse;
-  control->selectSpeed = source->selectSpeed;
-  control->selectPulseOnlyText = source->selectPulseOnlyText;
-  if (control->highlight != nullptr && source->highlight != nullptr) {
-    control->highlight->SetScale(source->highlight->GetScale());
-    control->highlight->SetSpriteLayer(source->highlight->GetSpriteLayer());
+  const cDialogSelectKey& key = source->selectKey;
+  control->SetSelectKey(key.IsSelectable(), key.HighlightIsImage());
+  control->SetSelectTexture(key.Texture());
+  control->SetSelectShader(key.Shader());
+  control->selectKey.SetPulse(key.Pulse());
+  control->selectKey.SetSpeed(key.Speed());
+  control->selectKey.SetPulseOnlyText(key.PulseOnlyText());
+  cDialogBase* highlight = control->selectKey.Highlight();
+  if (highlight != nullptr && key.Highlight() != nullptr) {
+    highlight->SetScale(key.Highlight()->GetScale());
+    highlight->SetSpriteLayer(key.Highlight()->GetSpriteLayer());
   }
   // References to the prototype's scripts; the control's own events,
   // read later, replace them one by one.
-  if (&control->events != &source->events) control->events = source->events;
+  control->eventScripts.ShareEvents(source->eventScripts);
 }
 
 // A new control of the prototype child's kind, for the kinds that clone.
@@ -154,7 +156,7 @@ void cDialogLoader::ApplyTemplateChildren(cDialogBase* control, cDialogBase* sou
   const std::vector<cDialogBase*> prototypes = source->GetChildren();
   for (cDialogBase* child : prototypes) {
     // The prototype's highlight is copied with the settings above.
-    if (child == source->highlight) continue;
+    if (child == source->selectKey.Highlight()) continue;
     const std::string name = prefix + (child->GetName() != nullptr ? child->GetName() : "") + postfix;
     cDialogBase* clone = control->FindChild(name.c_str());
     if (clone == nullptr || clone->GetType() != child->GetType()) {

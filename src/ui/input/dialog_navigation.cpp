@@ -9,7 +9,6 @@
 #include "kernel/controll.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"
-#include "ui/controls/dialog_border.h"
 #include "ui/controls/dialog_image.h"
 #include "ui/controls/dialog_slider.h"
 #include "ui/dialog_base.h"
@@ -92,14 +91,14 @@ cDialogBase* EnclosingWindow(cDialogBase* control, int32_t level) {
 template <class Visit>
 void ForEachPulsingChild(cDialogBase* owner, Visit visit) {
   for (cDialogBase* child : owner->GetChildren()) {
-    if (child == owner->highlight) continue;
-    if (owner->selectPulseOnlyText && child->GetType() != DIALOG_TYPE_TEXT) continue;
+    if (child == owner->selectKey.Highlight()) continue;
+    if (owner->selectKey.PulseOnlyText() && child->GetType() != DIALOG_TYPE_TEXT) continue;
     visit(child);
   }
 }
 
 bool PulsesChildren(const cDialogBase* control) {
-  return control->selectPulse.x != 1.0f || control->selectPulse.y != 1.0f;
+  return control->selectKey.Pulse().x != 1.0f || control->selectKey.Pulse().y != 1.0f;
 }
 
 // The target of a running scale effect, which is taken out; false when none.
@@ -203,7 +202,7 @@ bool CanEditSlider(cDialogBase* focus) {
   if (focus->GetType() != DIALOG_TYPE_SLIDER) return false;
   cDialogBase* parent = focus->GetParent();
   if (parent != nullptr && (!parent->IsEnabledInTree(false) || parent->IsDisabledInTree())) return false;
-  return focus->enabled && focus->effectLock == 0 && !focus->disabled;
+  return focus->enabled && focus->effectCounts.Locks() == 0 && !focus->disabled;
 }
 
 // The knob swells and shrinks while its slider is edited.
@@ -216,10 +215,10 @@ void PulseKnob(cDialogSlider* slider) {
   if (TakeScaleTarget(knob, &target) && knob->GetScale() != target) knob->SetScale(target);
   if (effects.Has(knob, "pulse")) return;
   if (sPulseEffect* pulse = effects.AddPulse(knob, 0.9f, 0.9f, false)) {
-    pulse->low = slider->selectPulse.x * knob->GetScale();
-    pulse->high = slider->selectPulse.y * 1.2f * knob->GetScale();
+    pulse->low = slider->selectKey.Pulse().x * knob->GetScale();
+    pulse->high = slider->selectKey.Pulse().y * 1.2f * knob->GetScale();
     pulse->count = -1;
-    pulse->speed = slider->selectSpeed;
+    pulse->speed = slider->selectKey.Speed();
   }
 }
 
@@ -306,7 +305,7 @@ void StepEditedSlider(cNavigationInput& input, float dt) {
 // point and whose centre lies inside its clip gets the focus.
 void FocusControlAt(const sDialogPoint& point) {
   for (cDialogBase* control : SelectableControls()) {
-    if (control->highlight != nullptr) control->highlight->UpdateDimension(true);
+    if (control->selectKey.Highlight() != nullptr) control->selectKey.Highlight()->UpdateDimension(true);
     const sDialogRect r = control->GetRect(true);
     if (PointInside(point, r) && PointInside(RectCentre(r), control->GetClipRect()) &&
         !IsDialogPointCovered(control, point)) {
@@ -475,12 +474,12 @@ void SetKeyFocus(cDialogBase* control) {
   cDialogEffects& effects = DialogEffects();
   if (old != nullptr) {
     for (cDialogBase* child : old->GetChildren()) {
-      if (child != old->highlight) effects.Remove(child, "pulse");
+      if (child != old->selectKey.Highlight()) effects.Remove(child, "pulse");
     }
-    FadeHighlight(old->highlight, false);
+    FadeHighlight(old->selectKey.Highlight(), false);
     old->QueueEvent("onKeyLostFocus");
   }
-  if (control != nullptr && control->selectKeyEnabled) {
+  if (control != nullptr && control->selectKey.IsSelectable()) {
     KeyFocusOwner() = control;
     // The end-to-end tests follow the focus by this line.
     XLog(LOG_INFO, "cDialogBase", "Key focus [%s]", control->GetName() != nullptr ? control->GetName() : "");
@@ -490,14 +489,14 @@ void SetKeyFocus(cDialogBase* control) {
         if (TakeScaleTarget(child, &target)) child->SetScale(target);
         if (effects.Has(child, "pulse")) return;
         if (sPulseEffect* pulse = effects.AddPulse(child, 0.9f, 0.9f, false)) {
-          pulse->low = control->selectPulse.x * child->GetScale();
-          pulse->high = control->selectPulse.y * child->GetScale();
+          pulse->low = control->selectKey.Pulse().x * child->GetScale();
+          pulse->high = control->selectKey.Pulse().y * child->GetScale();
           pulse->count = -1;
           pulse->speed = kEffectSpeed;
         }
       });
     }
-    FadeHighlight(control->highlight, true);
+    FadeHighlight(control->selectKey.Highlight(), true);
     control->QueueEvent("onKeyFocus");
     cXKernel* kernel = DialogKernel();
     SelectStartTime() = kernel != nullptr && kernel->m_clock != nullptr ? kernel->m_clock->GetRunTime() : 0.0;
@@ -512,7 +511,7 @@ void SetKeyFocus(cDialogBase* control) {
         child->SetScale(target);
       } else {
         effects.Remove(child, "pulse");
-        child->SetScale(old->selectPulse.x);
+        child->SetScale(old->selectKey.Pulse().x);
       }
     });
   }
@@ -580,56 +579,6 @@ void UpdateMenuNavigation(float frameTime) {
     return;
   }
   UpdateDirections(input, dt, mouseExit);
-}
-
-// --- the highlight ------------------------------------------------------------------
-
-void cDialogBase::SetSelectKey(bool enabled, bool useImage) {
-  selectKeyEnabled = enabled;
-  // A highlight keeps the mode it was made in; a second mode's picture
-  // goes to it.
-  if (highlight == nullptr) highlightIsImage = useImage;
-  if (enabled && highlight == nullptr) {
-    cDialogBase* made = nullptr;
-    if (useImage) {
-      made = new cDialogImage("selectKey");
-      made->SetDimension(0.5f, 0.5f, 1.0f, 1.0f);
-      made->SetAlign(DIALOG_ALIGN_HCENTER | DIALOG_ALIGN_VCENTER);
-    } else {
-      made = new cDialogBorder("selectKey");
-      made->SetDimension(0.0f, 0.0f, 1.0f, 1.0f);
-      made->SetAlign(DIALOG_ALIGN_LEFT | DIALOG_ALIGN_TOP);
-    }
-    if (type == DIALOG_TYPE_DYNBUTTON) {
-      made->SetDimension(0.0f, 0.0f, 1.0f, 1.0f);
-      made->SetAlign(DIALOG_ALIGN_LEFT | DIALOG_ALIGN_TOP);
-      made->SetStretch(true);
-    }
-    made->SetLayer(1);
-    made->SetVisible(false, true);
-    AddChild(made, false);
-    highlight = made;
-  } else if (!enabled && highlight != nullptr) {
-    cDialogBase* gone = highlight;
-    RemoveChild(gone);
-    highlight = nullptr;
-    delete gone;
-  }
-}
-
-void cDialogBase::SetSelectTexture(const std::string& picture) {
-  selectTexture = picture;
-  if (highlight == nullptr) return;
-  if (highlight->GetType() == DIALOG_TYPE_IMAGE) {
-    static_cast<cDialogImage*>(highlight)->SetTextureStr(picture);
-  } else if (highlight->GetType() == DIALOG_TYPE_BORDER) {
-    static_cast<cDialogBorder*>(highlight)->SetTexture(picture.c_str());
-  }
-}
-
-void cDialogBase::SetSelectShader(const std::string& shader) {
-  selectShader = shader;
-  if (highlight != nullptr) highlight->SetShaderName(shader);
 }
 
 }  // namespace zqv

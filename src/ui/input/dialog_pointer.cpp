@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "draw2d/sprite.h"
-#include "draw2d/sprite_manager.h"
-#include "gfx/texture_manager.h"
 #include "kernel/controll.h"
 #include "kernel/kernel.h"
 #include "ui/controls/dialog_image.h"
@@ -21,7 +18,6 @@ namespace {
 
 constexpr int32_t kHeld = 1;
 constexpr int32_t kWentDown = 2;
-constexpr int32_t kWentUp = 4;
 
 }  // namespace
 
@@ -162,7 +158,7 @@ void NoteDrawnControl(cDialogBase* control) {
   drawn.layer = control->GetWorldSpriteLayer();
   drawn.order = static_cast<uint32_t>(context.drawing.size());
   // A highlight frame marks its control and covers nothing.
-  const bool highlight = control->GetParent() != nullptr && control->GetParent()->highlight == control;
+  const bool highlight = control->GetParent() != nullptr && control->GetParent()->selectKey.Highlight() == control;
   if (!highlight && control->GetType() == DIALOG_TYPE_IMAGE) {
     auto* image = static_cast<cDialogImage*>(control);
     if (image->HasPicture() && control->GetWorldAlpha() > 0.0f) {
@@ -170,7 +166,7 @@ void NoteDrawnControl(cDialogBase* control) {
       drawn.rect = image->GetClippedRect();
     }
   }
-  if (!highlight && !drawn.surface && control->clickable) {
+  if (!highlight && !drawn.surface && control->pointerPress.IsClickable()) {
     drawn.surface = true;
     drawn.rect = control->GetHitRect();
   }
@@ -219,96 +215,9 @@ int32_t cDialogBase::GetPointerDown() { return GetPointerDownOn(this); }
 
 int32_t cDialogBase::GetPointerPressed() { return IsPointerPressedOn(this); }
 
-sDialogRect cDialogBase::GetHitRect() {
-  sDialogRect r = GetRect(true);
-  float a = GetWorldHitboxScale();
-  if (a == 1.0f) return r;
-  sDialogRect grown;
-  grown.left = r.right + (r.left - r.right) * a;
-  grown.right = r.left + (r.right - r.left) * a;
-  grown.top = r.bottom + (r.top - r.bottom) * a;
-  grown.bottom = r.top + (r.bottom - r.top) * a;
-  return grown;
-}
-
-void cDialogBase::DrawPointerDebugQuad() {
-  cXKernel* kernel = DialogKernel();
-  if (kernel == nullptr || kernel->m_manSprite == nullptr) return;
-  cTexture* texture = kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search("menuDebug") : nullptr;
-  // Half-transparent red while free, green while a pointer holds it.
-  uint32_t colour = capturedPointer == 0 ? 0x7F0000FFu : 0x7F00FF00u;
-  sDialogRect hit = GetHitRect();
-  cSprite* sprite =
-      kernel->m_manSprite->AddQuad(hit.left, hit.top, hit.right, hit.bottom, colour, texture, 1000, nullptr);
-  if (sprite != nullptr) sprite->SetBlendMode(1);
-}
-
-int32_t cDialogBase::HandlePointer() {
-  if (!clickable) {
-    if (capturedPointer != 0) OnPropertyChanged(this, "enable", "off");
-    return 0;
-  }
-  if (capturedPointer != 0 && !IsDialogPointerCaptured(capturedPointer, true)) capturedPointer = 0;
-
-  bool usable = (parent == nullptr || (parent->IsEnabledInTree(false) && parent->IsVisibleInTree())) && enabled &&
-                effectLock == 0 && visible;
-  if (!usable) {
-    if (capturedPointer != 0) OnPropertyChanged(this, "enable", "off");
-    return 1;
-  }
-
-  if (DialogKernel()->HasSwitch("menuDebug")) DrawPointerDebugQuad();
-
-  if (capturedPointer != 0) {
-    int32_t pointer = capturedPointer;
-    int32_t down = GetPointerDown();
-    if (down == 0) {
-      if (pointerFocus) {
-        ChildEvent("focusOff", 0);
-        pointerFocus = false;
-      }
-    } else if (down == pointer) {
-      if (messageHook) messageHook(this, 5);
-      ChildEvent("press", 0);
-      QueueEvent("onPress");
-      if (!pointerFocus) {
-        ChildEvent("focusOn", 0);
-        pointerFocus = true;
-      }
-    }
-    if ((DialogPointerState(pointer - 1) & kWentUp) != 0) {
-      int32_t released = GetPointerDown();
-      ReleaseDialogPointer(pointer);
-      capturedPointer = 0;
-      if (released == pointer) {
-        if (messageHook) messageHook(this, 1);
-        ChildEvent("up", 0);
-        QueueEvent("onClickUp");
-      } else {
-        ChildEvent("lostFocus", 0);
-        QueueEvent("onLostFocus");
-      }
-      pointerFocus = false;
-    }
-    return 1;
-  }
-
-  int32_t pressed = GetPointerPressed();
-  if (pressed != 0) {
-    if (!IsMultiTouchInTree() && pressed != GetActivePointer() + 1) return 0;
-    if (IsDialogPointerCaptured(pressed, true)) return 1;
-    capturedPointer = pressed;
-    CaptureDialogPointer(pressed);
-    ChildEvent("down", 0);
-    QueueEvent("onClick");
-    pointerFocus = true;
-  }
-  return 1;
-}
-
 bool cDialogBase::IsOpaqueAt(const sDialogPoint& position) {
-  if (textureDimensionName.empty()) return true;
-  sDialogPicture picture = FindDialogPicture(textureDimensionName);
+  if (GetTextureDimensionName().empty()) return true;
+  sDialogPicture picture = FindDialogPicture(GetTextureDimensionName());
   if (!picture.Found()) return true;
   float u = SafeDivide(position.x - baseRect.left, baseRect.Width());
   float v = SafeDivide(position.y - baseRect.top, baseRect.Height());

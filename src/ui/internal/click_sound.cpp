@@ -1,3 +1,5 @@
+#include "ui/internal/click_sound.h"
+
 #include "kernel/kernel.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
@@ -7,8 +9,28 @@
 
 namespace zqv {
 
+void cDialogClickSound::SetSound(cDialogBase& owner, const char* text) {
+  sound.Set(text);
+  if (text == nullptr) return;
+  const std::vector<cDialogBase*>& children = owner.GetChildren();
+  for (size_t i = 0; i < children.size(); ++i) children[i]->SetSound(text);
+}
+
+int32_t cDialogClickSound::GetSoundWhen(const cDialogBase& owner) {
+  for (const cDialogBase* control = &owner; control != nullptr; control = control->GetParent()) {
+    if (control->clickSound.soundWhen != 1) return control->clickSound.soundWhen;
+  }
+  return 1;
+}
+
+void cDialogClickSound::SetSoundEnable(cDialogBase& owner, bool value) {
+  owner.clickSound.soundEnable = value;
+  const std::vector<cDialogBase*>& children = owner.GetChildren();
+  for (size_t i = 0; i < children.size(); ++i) children[i]->SetSoundEnable(value);
+}
+
 // soundEnable is not consulted: a control switched silent still plays.
-void cDialogBase::PlayClickSound() {
+void cDialogClickSound::PlayClickSound() const {
   if (sound.IsNull()) return;
   cXKernel* kernel = DialogKernel();
   if (kernel == nullptr || kernel->m_manSound == nullptr) return;
