@@ -5,6 +5,10 @@
 #include <utility>
 
 #include "dmd/dmd_animation.h"
+#include "dmd/internal/animation_file.h"
+#include "dmd/internal/score.h"
+#include "dmd/internal/settings.h"
+#include "dmd/internal/text_message.h"
 #include "effects/draw_query_list.h"
 #include "gfx/render_device.h"
 #include "gfx/render_target.h"
@@ -95,6 +99,9 @@ void cDMD::RunOnMainThread(std::function<void()> body, bool drawing) const {
 
 cDMD::cDMD(cXKernel* kernel, XMLEventBase* script) : m_kernel(kernel), m_script(script) {
   m_shared = std::make_shared<cLock::sShared>();
+  m_settings = std::make_unique<cDMDSettings>(*this);
+  m_textMessage = std::make_unique<cDMDTextMessage>(*this);
+  m_score = std::make_unique<cDMDScore>(*this);
   m_shared->script = script;
   m_randomState = static_cast<int64_t>(std::time(nullptr));
 
@@ -121,7 +128,8 @@ cDMD::cDMD(cXKernel* kernel, XMLEventBase* script) : m_kernel(kernel), m_script(
     m_dmdBigShader = take("dmd_big");
     m_dmdLcdShader = take("dmd_lcd");
     if (m_dmdBigShader != nullptr) {
-      if (cShaderVariable* colour = m_dmdBigShader->findVariable("colorDMD")) colour->setFloat3(m_colorDMD, 1);
+      if (cShaderVariable* colour = m_dmdBigShader->findVariable("colorDMD"))
+        colour->setFloat3(m_settings->GetColorDMD(), 1);
       if (cShaderVariable* enable = m_dmdBigShader->findVariable("colorDMDEnable")) {
         const int32_t on = 1;
         enable->setInt(&on, 1);
@@ -142,7 +150,6 @@ cDMD::cDMD(cXKernel* kernel, XMLEventBase* script) : m_kernel(kernel), m_script(
   if (m_variables != nullptr) m_variables->Get("iDMDTimer")->SetInt(-1);
   ClearText();
   ResetBallScores();
-  m_soundChannels.clear();
   m_debugCursor = m_animations.begin();
   m_workerPool = std::make_unique<cThreadPool>(4, -1);
 }
@@ -224,7 +231,8 @@ void cDMD::CreateRenderTargets() {
 void cDMD::Update(float dt) {
   cXScopedLock deviceLock(cXD3D::GetLock());
   if (m_dmdBigShader != nullptr) {
-    if (cShaderVariable* colour = m_dmdBigShader->findVariable("colorDMD")) colour->setFloat3(m_colorDMD, 1);
+    if (cShaderVariable* colour = m_dmdBigShader->findVariable("colorDMD"))
+      colour->setFloat3(m_settings->GetColorDMD(), 1);
   }
   const int32_t mode = GetDisplayMode();
   if (mode != DMD_MODE_DMD && mode != DMD_MODE_LCD) return;
@@ -236,73 +244,27 @@ void cDMD::Update(float dt) {
   }
 }
 
-void cDMD::SetColorDMD(float red, float green, float blue) {
-  // Update writes it to the shader under the render-device lock.
-  cXScopedLock deviceLock(cXD3D::GetLock());
-  m_colorDMD[0] = red;
-  m_colorDMD[1] = green;
-  m_colorDMD[2] = blue;
+void cDMD::SetHue(float a, float s) { m_settings->SetHue(a, s); }
+
+bool cDMD::LoadAnimations(const std::string& folder, const std::string& table) {
+  return cDMDAnimationFile::Load(*this, folder, table);
 }
 
-void cDMD::SetHue(float a, float s) {
-  // The angle in single precision, cos and sin in double.
-  const float r = (360.0f - a) * 3.1415927f / 180.0f;
-  cXScopedLock deviceLock(cXD3D::GetLock());
-  m_colorDMD[0] = static_cast<float>(s * std::cos(static_cast<double>(r)));
-  m_colorDMD[1] = static_cast<float>(s * std::sin(static_cast<double>(r)));
+std::unique_ptr<cDMDAnimation> cDMD::CreateAnimation(const std::string& id, const std::string& path,
+                                                     const std::string& file, int32_t nframe, int32_t fps) {
+  return cDMDAnimationFile::CreateAnimation(*this, id, path, file, nframe, fps);
 }
 
-void cDMD::SetTint(float red, float green, float blue) {
-  cLock lock(this);
-  m_tint[0] = red;
-  m_tint[1] = green;
-  m_tint[2] = blue;
-  m_tint[3] = 0.0f;
-}
+// --- text message ---------------------------------------------------------
 
-// --- text message -----------------------------------------------------------
+void cDMD::ClearText() { m_textMessage->Clear(); }
 
-void cDMD::ClearText() {
-  cLock lock(this);
-  m_text.clear();
-  m_textVariable.clear();
-  m_textNumber = -1;
-}
+void cDMD::SetText(const std::string& text) { m_textMessage->SetText(text); }
 
-void cDMD::SetText(const std::string& text) {
-  cLock lock(this);
-  ClearText();
-  m_text = text;
-}
-
-void cDMD::SetTextAndNumber(const std::string& text, int32_t number) {
-  cLock lock(this);
-  ClearText();
-  m_text = text;
-  m_textNumber = number;
-}
+void cDMD::SetTextAndNumber(const std::string& text, int32_t number) { m_textMessage->SetTextAndNumber(text, number); }
 
 void cDMD::SetTextNumberText(const std::string& text, int32_t number, const std::string& text2) {
-  cLock lock(this);
-  ClearText();
-  m_text = text;
-  m_textVariable = text2;
-  m_textNumber = number;
-}
-
-std::string cDMD::GetText() const {
-  cLock lock(this);
-  return m_text;
-}
-
-int32_t cDMD::GetTextNumber() const {
-  cLock lock(this);
-  return m_textNumber;
-}
-
-std::string cDMD::GetTextVariable() const {
-  cLock lock(this);
-  return m_textVariable;
+  m_textMessage->SetTextNumberText(text, number, text2);
 }
 
 // --- 3D model batches ---------------------------------------------------------

@@ -31,7 +31,6 @@ class XMLElement;
 namespace zqv {
 
 class cXKernel;
-class cManTexture;
 class cXD3D;
 class cXClock;
 class cManSprite;
@@ -47,6 +46,9 @@ class cObjectEntry;
 class cObjectOptimization;
 class cThreadPool;
 class cDMDAnimation;
+class cDMDScore;
+class cDMDSettings;
+class cDMDTextMessage;
 class cDrawQueryList;
 
 enum DMD_MODE : int32_t {
@@ -114,20 +116,10 @@ class cDMD : public iScriptDisplay {
 
   // --- loading (loading thread) ---
   // Reads folder + table + "_animation.xml": settings, animations, the idle
-  // page. False when the file is missing or does not parse.
+  // page (cDMDAnimationFile). False when the file is missing or does not
+  // parse.
   bool LoadAnimations(const std::string& folder, const std::string& table);
-  // LoadAnimations' steps: one setting, an "animations" part, the
-  // "strings" part (the idle page).
-  void ReadSetting(const tinyxml2::XMLElement* setting, cManTexture* textures);
-  void ReadAnimationPart(const tinyxml2::XMLElement* part, cManTexture* textures);
-  void ReadStringsPart(const tinyxml2::XMLElement* part);
-  // One "animation" element with what it inherits; nested ones go to parent.
-  // 0 when an attribute had a value of the wrong type (nothing is made).
-  int32_t XMLHandle(const tinyxml2::XMLElement* element, int32_t nframe, int32_t fps, const char* path,
-                    const char* stringFont, const char* stringColor, const char* scaleFont, cDMDAnimation* parent);
-  // A new animation of the display with its frames: the atlas file from
-  // path, else the model file (already loaded, else from the display
-  // models' folder, with its batcher). nframe -1: as many as there are.
+  // A new animation of the display with its frames (cDMDAnimationFile).
   std::unique_ptr<cDMDAnimation> CreateAnimation(const std::string& id, const std::string& path,
                                                  const std::string& file, int32_t nframe, int32_t fps);
   void SetNoDisplay() { m_displayMode.store(DMD_MODE_NONE); }
@@ -149,9 +141,8 @@ class cDMD : public iScriptDisplay {
   void SetText(const std::string& text) override;
   void SetTextAndNumber(const std::string& text, int32_t number) override;
   void SetTextNumberText(const std::string& text, int32_t number, const std::string& text2) override;
-  std::string GetText() const;
-  int32_t GetTextNumber() const;
-  std::string GetTextVariable() const;
+  // The message's text, number and variable.
+  const cDMDTextMessage& TextMessage() const { return *m_textMessage; }
 
   // --- playback ---
   void PlayAnimation(const std::string& name) override;
@@ -174,22 +165,14 @@ class cDMD : public iScriptDisplay {
   // a + (|v| mod (|b - a| + 1)) from the display's own generator.
   int32_t RandomInRange(int32_t a, int32_t b);
 
-  // --- ball scores (script variables) ---
-  // points x multiplier onto "DMD_BALL_SCORE[0]" and the ball of "eBall";
-  // dropped while "eBonusTilt" is set unless forced.
+  // --- ball scores (script variables; cDMDScore) ---
   void AddBallScore(int64_t points, int32_t multiplier, bool force) override;
   // "DMD_BALL_SCORE[ball]", created when missing; ball 0 is the total.
   int64_t GetBallScore(int32_t ball);
-  // Zeroes the per-ball scores that exist, "DMD_BALL_SCORE" and
-  // "DMD_BALL_SCORE_TEST".
   void ResetBallScores() override;
-  // The end-of-ball bonus from the script's counters: the first bonus page,
-  // the bonus texts, and the total added to the ball score.
   void ShowBonusCount(int32_t multiplier) override;
-  struct sBonus {
-    int32_t sensor, target, combo, multiplier, total;
-  };
-  sBonus GetBonus() const;
+  // The bonus count that the bonus pages show.
+  const cDMDScore& Score() const { return *m_score; }
 
   // --- 3D model batches ---
   // Takes over the batcher of a model's animations.
@@ -216,17 +199,11 @@ class cDMD : public iScriptDisplay {
   // --- settings (the animation file) ---
   int32_t GetDisplayMode() const { return m_displayMode.load(); }
   void SetDisplayMode(int32_t mode) { m_displayMode.store(mode); }
-  // Background colour, red, green and blue in 0..255.
-  void SetTint(float red, float green, float blue);
-  const float* GetTint() const { return m_tint; }
-  std::vector<int16_t>& GetSoundChannels() { return m_soundChannels; }
-  const float* GetColorDMD() const { return m_colorDMD; }
-  void SetColorDMD(float red, float green, float blue);
-  // The colour display's hue vector, the first two values of "colorDMD":
-  // length s at the angle 360 - a degrees.
+  // Tint, text placement, sound channels, "colorDMD".
+  cDMDSettings& Settings() { return *m_settings; }
+  const cDMDSettings& Settings() const { return *m_settings; }
+  // The colour display's hue (cDMDSettings::SetHue).
   void SetHue(float a, float s);
-  float GetScale() const { return m_scale; }
-  float GetMargin() const { return m_margin; }
 
   // --- what the table and its screens read ---
   cXKernel* GetKernel() const { return m_kernel; }
@@ -245,9 +222,6 @@ class cDMD : public iScriptDisplay {
   cManFont* GetFontManager() const { return m_fonts; }
   sScreenRect DrawText(cFont& font, const sTextDraw& draw) const;
   void SetTextDrawer(TextDrawer drawer) { m_textDrawer = std::move(drawer); }
-  float GetPositionX() const { return m_positionX; }
-  float GetPositionY() const { return m_positionY; }
-  int32_t GetAlign() const { return m_align; }
   cManSound* GetSoundManager() const { return m_sound; }
   cVariableTable* GetVariables() const { return m_variables; }
   void SetEventSink(EventSink sink);
@@ -261,15 +235,13 @@ class cDMD : public iScriptDisplay {
   void RunOnMainThread(std::function<void()> body, bool drawing = false) const;
 
  private:
+  friend class cDMDAnimationFile;
+
   void CreateRenderTargetsNow();
-  // A display model loaded for an animation: its property file, each mesh
-  // drawn by the batcher in depth order, the batcher stored.
-  void PrepareModel(cObjectEntry* model);
   // Both redraws: the camera, the remembered target, the private sprite
   // layer; steps is the mode's own part, told whether it may draw.
   void Redraw(const std::function<void(bool drawing)>& steps);
   void ClearTarget(cRenderTarget* target, bool tinted);
-  void WriteScorePage();
   // Steps the debug cursor with the id under it as the idle page.
   void ShowDebugAnimation();
   void ReleaseShader(cShader*& shader);
@@ -298,25 +270,12 @@ class cDMD : public iScriptDisplay {
   cShader* m_dmdLcdShader = nullptr;
   cShader* m_standardShader = nullptr;
   XMLEventBase* m_script = nullptr;
-  std::vector<int16_t> m_soundChannels;
-  float m_tint[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  float m_positionX = 0.0f;
-  float m_positionY = 0.0f;
-  int32_t m_align = 0;
+  std::unique_ptr<cDMDSettings> m_settings;
   float m_pageTime = 0.0f;
   // Set at load; read by Update on the physics thread.
   std::atomic<int32_t> m_displayMode{DMD_MODE_DMD};
-  float m_scale = 1.0f;
-  float m_margin = 0.0f;
-  std::string m_text;
-  int32_t m_textNumber = -1;
-  std::string m_textVariable;
-  int32_t m_sensorBonus = 0;
-  int32_t m_targetBonus = 0;
-  int32_t m_comboBonus = 0;
-  int32_t m_bonusMultiplier = 0;
-  int32_t m_bonusTotal = 0;
-  float m_colorDMD[3] = {1.0f, 1.0f, 1.0f};
+  std::unique_ptr<cDMDTextMessage> m_textMessage;
+  std::unique_ptr<cDMDScore> m_score;
   int64_t m_randomState = 0;
   std::unordered_map<cObjectEntry*, std::unique_ptr<cObjectOptimization>> m_modelBatches;
   std::unique_ptr<cThreadPool> m_workerPool;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "dmd/dmd.h"
+#include "dmd/internal/settings.h"
 #include "draw2d/atlas_map.h"
 #include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
@@ -68,7 +69,7 @@ int32_t cDMDAnimation::PickSoundSource() const {
   // An idle source first, else the quietest one playing.
   int32_t quietest = -1;
   float quietestVolume = 2.0f;
-  for (int16_t channel : owner->GetSoundChannels()) {
+  for (int16_t channel : owner->Settings().GetSoundChannels()) {
     cHandle<cSoundSource> handle = sound->GetSource(channel);
     cSoundSource* source = handle.get();
     if (source == nullptr) continue;

@@ -12,6 +12,8 @@
 #include "dmd/dmd.h"
 #include "dmd/dmd_animation.h"
 #include "dmd/dmd_text_item.h"
+#include "dmd/internal/animation_file.h"
+#include "dmd/internal/settings.h"
 #include "draw2d/atlas_map.h"
 #include "draw2d/font.h"
 #include "draw2d/sprite_manager.h"
@@ -43,21 +45,6 @@ const char* const kModelProperties = "deluxe_common";
 constexpr int32_t kModelBatchMembers = 64;
 constexpr float kDefaultDelay = 2.0f;
 
-// Integers separated by commas; reading stops at the first place that is
-// not one ("1,,2" gives 1).
-void ReadChannels(const char* text, std::vector<int16_t>& channels) {
-  if (text == nullptr) return;
-  const char* at = text;
-  while (*at != '\0') {
-    char* end = nullptr;
-    const long value = std::strtol(at, &end, 10);
-    if (end == at) return;
-    channels.push_back(static_cast<int16_t>(value));
-    if (*end != ',') return;
-    at = end + 1;
-  }
-}
-
 // An integer attribute that may be "auto" (-1); false when it is neither.
 bool ReadFrameCount(const tinyxml2::XMLElement* element, int32_t& value) {
   const char* text = element->Attribute("nframe");
@@ -87,11 +74,11 @@ std::string ReadStringAttribute(const tinyxml2::XMLElement* element, const char*
   return text != nullptr ? std::string(text) : std::string();
 }
 
-bool cDMD::LoadAnimations(const std::string& folder, const std::string& table) {
+bool cDMDAnimationFile::Load(cDMD& display, const std::string& folder, const std::string& table) {
   tinyxml2::XMLDocument* document = loadXMLDoc(folder + table, "_animation.xml", false);
   if (document == nullptr) return false;
   const tinyxml2::XMLElement* root = document->RootElement();
-  cManTexture* textures = m_kernel != nullptr ? m_kernel->m_manTexture : nullptr;
+  cManTexture* textures = display.m_kernel != nullptr ? display.m_kernel->m_manTexture : nullptr;
 
   for (const tinyxml2::XMLElement* part = root != nullptr ? root->FirstChildElement() : nullptr; part != nullptr;
        part = part->NextSiblingElement()) {
@@ -99,65 +86,61 @@ bool cDMD::LoadAnimations(const std::string& folder, const std::string& table) {
     if (kind == "settings") {
       for (const tinyxml2::XMLElement* setting = part->FirstChildElement(); setting != nullptr;
            setting = setting->NextSiblingElement()) {
-        ReadSetting(setting, textures);
+        ReadSetting(display, setting, textures);
       }
     } else if (kind == "animations") {
-      ReadAnimationPart(part, textures);
+      ReadAnimationPart(display, part, textures);
     } else if (kind == "strings") {
-      ReadStringsPart(part);
+      ReadStringsPart(display, part);
     }
   }
   delete document;
-  cLock lock(this);
-  m_debugCursor = m_animations.begin();
+  cDMD::cLock lock(&display);
+  display.m_debugCursor = display.m_animations.begin();
   return true;
 }
 
-void cDMD::ReadSetting(const tinyxml2::XMLElement* setting, cManTexture* textures) {
+void cDMDAnimationFile::ReadSetting(cDMD& display, const tinyxml2::XMLElement* setting, cManTexture* textures) {
   const std::string name = setting->Name();
   if (name == "sound") {
-    cLock lock(this);
-    ReadChannels(setting->Attribute("channel"), m_soundChannels);
+    display.Settings().AddSoundChannels(setting->Attribute("channel"));
   } else if (name == "texture") {
     const std::string path = ReadStringAttribute(setting, "path");
     const std::string file = ReadStringAttribute(setting, "file");
     if (!path.empty() && !file.empty() && textures != nullptr) {
       cTexture* texture = textures->Get(path, file, 0, MANAGER_STATIC, false);
-      cLock lock(this);
-      m_dotTexture = texture;
+      cDMD::cLock lock(&display);
+      display.m_dotTexture = texture;
     }
   } else if (name == "color") {
-    SetTint(ReadFloatAttribute(setting, "r"), ReadFloatAttribute(setting, "g"), ReadFloatAttribute(setting, "b"));
+    display.Settings().SetTint(ReadFloatAttribute(setting, "r"), ReadFloatAttribute(setting, "g"),
+                               ReadFloatAttribute(setting, "b"));
   } else if (name == "position") {
-    cLock lock(this);
-    m_align = static_cast<int32_t>(AlignmentFromString(ReadStringAttribute(setting, "align")));
-    m_positionX = ReadFloatAttribute(setting, "x");
-    m_positionY = ReadFloatAttribute(setting, "y");
+    display.Settings().SetPosition(static_cast<int32_t>(AlignmentFromString(ReadStringAttribute(setting, "align"))),
+                                   ReadFloatAttribute(setting, "x"), ReadFloatAttribute(setting, "y"));
   } else if (name == "display") {
     const std::string type = ReadStringAttribute(setting, "type");
-    if (type == "DMD") SetDisplayMode(DMD_MODE_DMD);
-    if (type == "LCD") SetDisplayMode(DMD_MODE_LCD);
+    if (type == "DMD") display.SetDisplayMode(DMD_MODE_DMD);
+    if (type == "LCD") display.SetDisplayMode(DMD_MODE_LCD);
   } else if (name == "scale") {
-    cLock lock(this);
-    m_scale = ReadFloatAttribute(setting, "value");
+    display.Settings().SetScale(ReadFloatAttribute(setting, "value"));
   } else if (name == "margin") {
-    cLock lock(this);
-    m_margin = ReadFloatAttribute(setting, "value");
+    display.Settings().SetMargin(ReadFloatAttribute(setting, "value"));
   }
 }
 
-void cDMD::ReadAnimationPart(const tinyxml2::XMLElement* part, cManTexture* textures) {
+void cDMDAnimationFile::ReadAnimationPart(cDMD& display, const tinyxml2::XMLElement* part, cManTexture* textures) {
   int32_t nframe = -1;
   int32_t fps = -1;
   if (!ReadFrameCount(part, nframe)) return;
   if (part->Attribute("fps") != nullptr && part->QueryIntAttribute("fps", &fps) != tinyxml2::XML_SUCCESS) return;
   const char* path = part->Attribute("path");
   // A colour screen finds its model textures beside the atlases.
-  const bool searchPath = GetDisplayMode() == DMD_MODE_LCD && path != nullptr && textures != nullptr;
+  const bool searchPath = display.GetDisplayMode() == DMD_MODE_LCD && path != nullptr && textures != nullptr;
   if (searchPath) textures->AddSearchFolder(path);
   for (const tinyxml2::XMLElement* child = part->FirstChildElement(); child != nullptr;
        child = child->NextSiblingElement()) {
-    if (XMLHandle(child, nframe, fps, path, part->Attribute("stringFont"), part->Attribute("stringColor"),
+    if (XMLHandle(display, child, nframe, fps, path, part->Attribute("stringFont"), part->Attribute("stringColor"),
                   part->Attribute("scaleFont"), nullptr) == 0) {
       std::printf("Unknow node :\n\t\tnode: %s\n", child->Name());
       std::fflush(stdout);
@@ -166,26 +149,27 @@ void cDMD::ReadAnimationPart(const tinyxml2::XMLElement* part, cManTexture* text
   if (searchPath) textures->RemoveSearchFolder(path);
 }
 
-void cDMD::ReadStringsPart(const tinyxml2::XMLElement* part) {
-  if (cDMDAnimation* found = FindAnimation("default")) {
-    cLock lock(this);
-    m_idleAnimation = found;
+void cDMDAnimationFile::ReadStringsPart(cDMD& display, const tinyxml2::XMLElement* part) {
+  if (cDMDAnimation* found = display.FindAnimation("default")) {
+    cDMD::cLock lock(&display);
+    display.m_idleAnimation = found;
     return;
   }
-  auto page = std::make_unique<cDMDAnimation>(this);
+  auto page = std::make_unique<cDMDAnimation>(&display);
   page->name = "default";
   for (const tinyxml2::XMLElement* item = part->FirstChildElement(); item != nullptr;
        item = item->NextSiblingElement()) {
     page->textItems.emplace_back(item, std::string(), 0xFFFFFFFFu, 1.0f);
   }
   cDMDAnimation* idle = page.get();
-  StoreAnimation(std::move(page));
-  cLock lock(this);
-  m_idleAnimation = idle;
+  display.StoreAnimation(std::move(page));
+  cDMD::cLock lock(&display);
+  display.m_idleAnimation = idle;
 }
 
-int32_t cDMD::XMLHandle(const tinyxml2::XMLElement* element, int32_t nframe, int32_t fps, const char* path,
-                        const char* stringFont, const char* stringColor, const char* scaleFont, cDMDAnimation* parent) {
+int32_t cDMDAnimationFile::XMLHandle(cDMD& display, const tinyxml2::XMLElement* element, int32_t nframe, int32_t fps,
+                                     const char* path, const char* stringFont, const char* stringColor,
+                                     const char* scaleFont, cDMDAnimation* parent) {
   if (element == nullptr || std::string(element->Name()) != "animation") return 1;
   if (const char* value = element->Attribute("path")) path = value;
   if (const char* value = element->Attribute("stringFont")) stringFont = value;
@@ -218,7 +202,7 @@ int32_t cDMD::XMLHandle(const tinyxml2::XMLElement* element, int32_t nframe, int
   if (id.empty()) return 1;
 
   std::unique_ptr<cDMDAnimation> animation =
-      CreateAnimation(id, path != nullptr ? path : "", ReadStringAttribute(element, "file"), nframe, fps);
+      CreateAnimation(display, id, path != nullptr ? path : "", ReadStringAttribute(element, "file"), nframe, fps);
   animation->delayFrames = 0.0f;
   animation->next = ReadStringAttribute(element, "next");
   animation->callback = ReadStringAttribute(element, "callback");
@@ -237,7 +221,7 @@ int32_t cDMD::XMLHandle(const tinyxml2::XMLElement* element, int32_t nframe, int
       animation->textItems.emplace_back(child, stringFont != nullptr ? stringFont : "", colour, textScale);
     } else {
       // A nested animation plays only as part of this one.
-      XMLHandle(child, nframe, fps, path, stringFont, stringColor, scaleFont, animation.get());
+      XMLHandle(display, child, nframe, fps, path, stringFont, stringColor, scaleFont, animation.get());
     }
   }
 
@@ -252,17 +236,18 @@ int32_t cDMD::XMLHandle(const tinyxml2::XMLElement* element, int32_t nframe, int
   if (parent != nullptr) {
     parent->children.push_back(std::move(animation));
   } else {
-    StoreAnimation(std::move(animation));
+    display.StoreAnimation(std::move(animation));
   }
   return 1;
 }
 
-std::unique_ptr<cDMDAnimation> cDMD::CreateAnimation(const std::string& id, const std::string& path,
-                                                     const std::string& file, int32_t nframe, int32_t fps) {
-  auto animation = std::make_unique<cDMDAnimation>(this);
+std::unique_ptr<cDMDAnimation> cDMDAnimationFile::CreateAnimation(cDMD& display, const std::string& id,
+                                                                  const std::string& path, const std::string& file,
+                                                                  int32_t nframe, int32_t fps) {
+  auto animation = std::make_unique<cDMDAnimation>(&display);
   animation->name = id;
-  cManAtlasMap* atlases = m_kernel != nullptr ? m_kernel->m_manAtlasMap : nullptr;
-  cManObject* objects = m_kernel != nullptr ? m_kernel->m_manObject : nullptr;
+  cManAtlasMap* atlases = display.m_kernel != nullptr ? display.m_kernel->m_manAtlasMap : nullptr;
+  cManObject* objects = display.m_kernel != nullptr ? display.m_kernel->m_manObject : nullptr;
 
   cAtlasMap* atlas = nullptr;
   cObjectEntry* model = nullptr;
@@ -272,7 +257,7 @@ std::unique_ptr<cDMDAnimation> cDMD::CreateAnimation(const std::string& id, cons
       model = objects->Search(file);
       if (model == nullptr) {
         model = objects->Load(kModelFolder, file, "", MANAGER_DYNAMIC, 0);
-        if (model != nullptr) PrepareModel(model);
+        if (model != nullptr) PrepareModel(display, model);
       }
     }
   }
@@ -302,9 +287,9 @@ std::unique_ptr<cDMDAnimation> cDMD::CreateAnimation(const std::string& id, cons
   return animation;
 }
 
-void cDMD::PrepareModel(cObjectEntry* model) {
+void cDMDAnimationFile::PrepareModel(cDMD& display, cObjectEntry* model) {
   std::unique_ptr<cScriptObjectLink> link;
-  if (m_script != nullptr) link = std::make_unique<cScriptObjectLink>(m_script);
+  if (display.m_script != nullptr) link = std::make_unique<cScriptObjectLink>(display.m_script);
   LoadObjectXML(kModelFolder, kModelProperties, model, link.get());
   // Drawn by its batcher, farther meshes (larger z) first.
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
@@ -318,8 +303,8 @@ void cDMD::PrepareModel(cObjectEntry* model) {
   batch->dynamics = 1;
   batch->skipHidden = 0;  // hidden members are moved out of sight instead
   batch->maxMembers = kModelBatchMembers;
-  if (m_device != nullptr && m_device->GetCapValue(CXD3D_CAPS_BINDLESS) != 0) batch->multimaterial = 1;
-  StoreModelBatch(model, std::move(batch));
+  if (display.m_device != nullptr && display.m_device->GetCapValue(CXD3D_CAPS_BINDLESS) != 0) batch->multimaterial = 1;
+  display.StoreModelBatch(model, std::move(batch));
 }
 
 sScreenRect cDMD::DrawText(cFont& font, const sTextDraw& draw) const {

@@ -8,6 +8,8 @@
 
 #include "dmd/dmd.h"
 #include "dmd/dmd_animation.h"
+#include "dmd/internal/score.h"
+#include "dmd/internal/settings.h"
 #include "draw2d/sprite.h"
 #include "draw2d/sprite_manager.h"
 #include "gfx/camera_manager.h"
@@ -97,12 +99,6 @@ void cDMD::CreateRenderTargetsNow() {
   }
 }
 
-void cDMD::WriteScorePage() {
-  if (m_variables == nullptr) return;
-  m_variables->Get("DMD_SCORE")->SetInt64(GetBallScore(0));
-  m_variables->Get("DMD_PLAYER")->SetInt(m_variables->Get("currentPlayer")->GetInt() + 1);
-}
-
 void cDMD::Redraw(const std::function<void(bool drawing)>& steps) {
   // Always the render device before the display, as Update takes them.
   cXScopedLock device(cXD3D::GetLock());
@@ -145,7 +141,8 @@ void cDMD::Redraw(const std::function<void(bool drawing)>& steps) {
 void cDMD::ClearTarget(cRenderTarget* target, bool tinted) {
   m_device->SetRenderTarget(target);
   if (tinted) {
-    m_device->Clear(kClearColourDepth, m_tint[0] / 255.0f, m_tint[1] / 255.0f, m_tint[2] / 255.0f, 0.0f);
+    const float* tint = m_settings->GetTint();
+    m_device->Clear(kClearColourDepth, tint[0] / 255.0f, tint[1] / 255.0f, tint[2] / 255.0f, 0.0f);
   } else {
     m_device->Clear(kClearColourDepth, 0.0f, 0.0f, 0.0f, 0.0f);
   }
@@ -157,7 +154,7 @@ void cDMD::RedrawDMD(float dt) {
     if (m_sprites != nullptr) m_sprites->RaiseLayer();
 
     if (m_slots[0] == nullptr || m_slots[0]->showOriginal != 0) {
-      WriteScorePage();
+      m_score->WriteScorePage();
       if (m_idleAnimation != nullptr) m_idleAnimation->Update(dt, DMD_UPDATE_IDLE);
     }
     if (cDMDAnimation* current = m_slots[0]) {
@@ -177,7 +174,7 @@ void cDMD::RedrawLCD(float dt) {
     const bool textLayer = drawing && m_textLayerTarget != nullptr;
     if (textLayer) ClearTarget(m_textLayerTarget, false);
     if (m_slots[0] == nullptr || m_slots[0]->showOriginal != 0) {
-      WriteScorePage();
+      m_score->WriteScorePage();
       if (m_idleAnimation != nullptr && textLayer) m_idleAnimation->DrawTextLayer(dt);
     } else if (textLayer) {
       m_slots[0]->DrawTextLayer(dt);

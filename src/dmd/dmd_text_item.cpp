@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "dmd/dmd.h"
+#include "dmd/internal/settings.h"
 #include "draw2d/font.h"
 #include "draw2d/font_manager.h"
 #include "draw2d/text_align.h"
@@ -85,7 +86,7 @@ void sDMDTextItem::Draw(float dt, cDMD* owner) {
       const uint32_t alpha = static_cast<uint32_t>(std::fabs(std::sin(blinkPhase)) * 255.0f);
       colour = (colour & 0x00FFFFFFu) | (alpha << 24);
     }
-    const float size = owner->GetScale() * scale;
+    const float size = owner->Settings().GetScale() * scale;
     face->scale = size;
     const std::u16string wide = Utf8ToWideString(shownText);
     cDMD::sTextDraw call{x,      y,    {kNoClip[0], kNoClip[1], kNoClip[2], kNoClip[3]}, align | cFont::kMeasureOnly,
@@ -93,7 +94,7 @@ void sDMDTextItem::Draw(float dt, cDMD* owner) {
     sScreenRect box = owner->DrawText(*face, call);
 
     // Shrink by the share that sticks out past the margins.
-    const float margin = owner->GetMargin();
+    const float margin = owner->Settings().GetMargin();
     float over = 0.0f;
     if (margin > box.left) over += margin - box.left;
     if (box.right > 1.0f - margin) over += box.right - (1.0f - margin);

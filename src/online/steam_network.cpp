@@ -14,6 +14,7 @@
 #include "kernel/kernel.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
+#include "online/internal/lobby_chat.h"
 #include "online/lobby_message_types.h"
 #include "platform/store_broker_client.h"
 #include "platform/store_client.h"
@@ -115,16 +116,6 @@ void SetVariable(const char* name, const std::string& value) {
 std::string StringVariable(const char* name) {
   cVariable* variable = NetVariable(name);
   return variable != nullptr ? variable->GetString() : std::string();
-}
-
-// Pieces count characters: a UTF-8 sequence is never cut.
-size_t PieceBytes(const std::string& text, size_t characters) {
-  size_t at = 0;
-  for (size_t count = 0; at < text.size() && count < characters; ++count) {
-    ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-  }
-  return at;
 }
 
 }  // namespace
@@ -258,8 +249,7 @@ void CSteamNetwork::LeaveLobby() {
   ClosePeerSessions();
   currentLobby = CSteamID();
   for (int32_t slot = 0; slot < kSlots; ++slot) LoadAvatar(CSteamID(), slot);
-  chatLines.clear();
-  SetText("network_chatbox", "");
+  m_chat.Clear();
   if (cManTexture* textures = GetKernel()->m_manTexture) {
     for (const std::string& name : avatarNames) {
       if (cTexture* texture = textures->Search(name)) textures->ClearUp(texture);
@@ -534,7 +524,7 @@ bool CSteamNetwork::HandleRemoteMessage(CSteamID sender, CSteamID local, int32_t
       std::string text;
       message.readString(text);
       const Member* member = MemberOf(sender);
-      if (member != nullptr && !member->muted) AddChatText(sender, text);
+      if (member != nullptr && !member->muted) m_chat.AddChatText(sender, text);
       return true;
     }
     case LOBBY_MESSAGE_NEW_OWNER: {
@@ -701,15 +691,10 @@ void CSteamNetwork::SendChatText(const std::string& text) {
   DataStream message;
   message.writeInt32(LOBBY_MESSAGE_CHAT).writeString(text);
   SendToLobby(message);
-  AddChatText(Local(), text);
+  m_chat.AddChatText(Local(), text);
 }
 
-void CSteamNetwork::AddChatText(CSteamID sender, const std::string& text) {
-  cXScopedLock guard(lock);
-  const std::string line = GetPersonaName(sender) + " : " + text;
-  XLog(LOG_INFO, kTag, "Chat line: %s", line.c_str());
-  AddChatLine(line);
-}
+void CSteamNetwork::AddChatLine(const std::string& text) { m_chat.AddChatLine(text); }
 
 void CSteamNetwork::AddMessageHandler(MessageHandler handler) {
   cXScopedLock guard(lock);
@@ -920,7 +905,7 @@ void CSteamNetwork::UpdateLobbyScreen(bool withInfo) {
     // The info may have ended the lobby.
     if (members.empty()) return;
   }
-  UpdateChatBox();
+  m_chat.UpdateChatBox();
   const int32_t count = m_services.matchmaking->GetNumLobbyMembers(currentLobby);
   const bool isOwner = IsLobbyOwner();
   const CSteamID owner = GetLobbyOwner();
@@ -1029,32 +1014,6 @@ void CSteamNetwork::UpdateLobbyInfo(LobbyRecord& record) {
   if (record.type == "INVITE ONLY") SetSlider("switch_network_type", 2.0f);
   if (record.type == "FRIENDS AND\nINVITE ONLY") SetSlider("switch_network_type", 1.0f);
   UpdateLobbyScreen(false);
-}
-
-void CSteamNetwork::AddChatLine(const std::string& text) {
-  cXScopedLock guard(lock);
-  sLocalTime now;
-  GetLocalTime(&now);
-  char prefix[32];
-  std::snprintf(prefix, sizeof(prefix), "[%d:%02d] ", now.hour, now.minute);
-  std::string line = prefix + text + "^0";
-  while (!line.empty()) {
-    const size_t bytes = PieceBytes(line, kChatPiece);
-    chatLines.push_front(line.substr(0, bytes));
-    line.erase(0, bytes);
-  }
-  UpdateChatBox();
-}
-
-void CSteamNetwork::UpdateChatBox() {
-  cXScopedLock guard(lock);
-  while (chatLines.size() > kChatLines) chatLines.pop_back();
-  std::string text;
-  for (auto it = chatLines.rbegin(); it != chatLines.rend(); ++it) {
-    if (!text.empty()) text += "\n";
-    text += *it;
-  }
-  SetText("network_chatbox", text);
 }
 
 void CSteamNetwork::ApplyNetworkOptions() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/locks.h"
+#include "online/internal/lobby_chat.h"
 #include "platform/store_api.h"
 #include "platform/store_dispatch.h"
 
@@ -98,8 +99,6 @@ class CSteamNetwork {
 
   static constexpr int32_t kSearchRows = 12;
   static constexpr int32_t kSlots = 4;
-  static constexpr size_t kChatLines = 10;
-  static constexpr size_t kChatPiece = 55;
   static constexpr float kSearchRefreshSeconds = 10.0f;
 
   explicit CSteamNetwork(const StoreServices& services = StoreServices::Process());
@@ -132,8 +131,10 @@ class CSteamNetwork {
   // The lobby screen, chat and options.
   void UpdateLobbyScreen(bool withInfo);
   void UpdateLobbyInfo(LobbyRecord& record);
+  // A line of the chat box (cLobbyChat).
   void AddChatLine(const std::string& text);
-  void UpdateChatBox();
+  cLobbyChat& chat() { return m_chat; }
+  const cLobbyChat& chat() const { return m_chat; }
   virtual void ApplyNetworkOptions();
   void LoadAvatar(CSteamID member, int32_t slot);
   void UpdatePlayerName(CSteamID member, int32_t slot);
@@ -154,7 +155,6 @@ class CSteamNetwork {
   virtual void OnLobbyControl(int32_t action, uint32_t position);
   void SendSystemText(const std::string& text);
   virtual void SendChatText(const std::string& text);
-  void AddChatText(CSteamID sender, const std::string& text);
   // Unpacks a received message into stream; false (logged) when its
   // trailer claims more than kMaxMessageBytes.
   static bool UnpackMessage(std::vector<uint8_t> packed, DataStream* stream);
@@ -185,7 +185,6 @@ class CSteamNetwork {
   float rateClock = 0.0f;
   std::vector<LobbyRecord> searchResults;
   CSteamID currentLobby;
-  std::list<std::string> chatLines;
   std::list<std::string> avatarNames;
   CSteamID ownerSeen;
   int32_t state = 0;
@@ -207,6 +206,7 @@ class CSteamNetwork {
 
   cXCriticalSection lock;
   StoreServices m_services;
+  cLobbyChat m_chat{*this};
   platform::store::CCallResult<CSteamNetwork, platform::store::LobbyCreated_t> createResult;
   platform::store::CCallResult<CSteamNetwork, platform::store::LobbyEnter_t> enterResult;
   platform::store::CCallResult<CSteamNetwork, platform::store::LobbyMatchList_t> listResult;

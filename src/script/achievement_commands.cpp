@@ -13,7 +13,7 @@ int32_t XMLEventBase::doAchievement(const Element* element) {
   // A table or mode can play without earning anything.
   cVariable* disabled = variable("disableAchievements");
   if (disabled != nullptr && disabled->GetInt() != 0) return XMLEVENT_DONE;
-  iScriptScores* scores = m_services.scores;
+  iScriptScores* scores = m_links.services.scores;
   if (scores == nullptr) return XMLEVENT_DONE;
   for (const Element* set = element->FirstChildElement("set"); set != nullptr; set = set->NextSiblingElement("set")) {
     const char* id = set->Attribute("id");

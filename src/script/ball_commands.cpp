@@ -346,7 +346,7 @@ class cBallCommands {
 
 int32_t XMLEventBase::doBall(const Element* element) {
   if (element == nullptr) return XMLEVENT_DONE;
-  cBallCommands commands(m_balls, m_collidedA, m_collidedB, m_meshEvents.get(), m_detector.get(), m_variables);
+  cBallCommands commands(m_balls, m_collidedA, m_collidedB, m_meshEvents.get(), m_detector.get(), m_links.variables);
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     commands.Run(child);
   }
@@ -354,7 +354,7 @@ int32_t XMLEventBase::doBall(const Element* element) {
 }
 
 int32_t XMLEventBase::cmpBall(const Element* element) {
-  const cBallSlots slots(m_variables);
+  const cBallSlots slots(m_links.variables);
   return RunConditionChildren(*this, element, [&slots](const char* type, const Element*) {
     if (!TextEquals(type, "ONE_BALL")) return GuardResult::NOT_A_GUARD;
     // Always the first three slots, however many the table has.

@@ -100,7 +100,7 @@ bool ReadCameraChange(const tinyxml2::XMLElement* child, std::vector<std::functi
 // variables), its changes to the camera made on the main thread, at once
 // there or at its next queue pass (in order with the snapshots' camera).
 int32_t XMLEventBase::doCamera(const Element* element) {
-  cManCamera* camera = m_manCamera;
+  cManCamera* camera = m_links.manCamera;
   if (element == nullptr || camera == nullptr) return XMLEVENT_DONE;
   std::vector<std::function<void(cManCamera&)>> changes;
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {

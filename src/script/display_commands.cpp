@@ -17,7 +17,7 @@ namespace zqv {
 
 int32_t XMLEventBase::doDMD(const Element* element) {
   iScriptDisplay* display = m_dmd;
-  if (element == nullptr || display == nullptr || m_variables == nullptr) return XMLEVENT_DONE;
+  if (element == nullptr || display == nullptr || m_links.variables == nullptr) return XMLEVENT_DONE;
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     const std::string tag = child->Name();
     const char* value = child->Attribute("value");
@@ -26,26 +26,26 @@ int32_t XMLEventBase::doDMD(const Element* element) {
       int32_t fps = 0;
       float elapsed = 0.0f;
       if (!display->GetCurrentAnimationInfo(&name, &fps, &elapsed)) continue;
-      if (const char* id = child->Attribute("id")) m_variables->GetCopy(id)->SetString(name);
+      if (const char* id = child->Attribute("id")) m_links.variables->GetCopy(id)->SetString(name);
       if (const char* frame = child->Attribute("frame")) {
         // elapsed / (1 / fps) without the rounded reciprocal, which makes
         // 0.5 s at 30 frames a second frame 14.
         const int64_t number = fps > 0 ? TruncateToInt(elapsed * static_cast<float>(fps)) : 0;
-        m_variables->GetCopy(frame)->SetInt(static_cast<int32_t>(number));
+        m_links.variables->GetCopy(frame)->SetInt(static_cast<int32_t>(number));
       }
     } else if (tag == "coreanimation") {
       if (value != nullptr) display->SetIdleAnimation(value);
     } else if (tag == "sensor_add") {
-      m_variables->GetCopy("dmd_sensor_add")->Add(1);
+      m_links.variables->GetCopy("dmd_sensor_add")->Add(1);
     } else if (tag == "target_add") {
-      m_variables->GetCopy("dmd_target_add")->Add(1);
+      m_links.variables->GetCopy("dmd_target_add")->Add(1);
     } else if (tag == "combo_add") {
-      m_variables->GetCopy("dmd_combo_add")->Add(1);
+      m_links.variables->GetCopy("dmd_combo_add")->Add(1);
     } else if (tag == "default") {
       display->ClearText();
     } else if (tag == "reset_count") {
       for (const char* counter : {"dmd_sensor_add", "dmd_target_add", "dmd_combo_add"}) {
-        m_variables->GetCopy(counter)->SetInt(0);
+        m_links.variables->GetCopy(counter)->SetInt(0);
       }
     } else if (tag == "set") {
       const char* text = child->Attribute("text");
@@ -73,7 +73,7 @@ int32_t XMLEventBase::doDMD(const Element* element) {
       const char* point = child->Attribute("point");
       if (point == nullptr) continue;
       std::string expanded;
-      m_variables->Expand(point, expanded);
+      m_links.variables->Expand(point, expanded);
       // A text that is no number adds 0.
       const int64_t points = std::strtoll(expanded.c_str(), nullptr, 10);
       display->AddBallScore(points, 1, false);
@@ -84,7 +84,7 @@ int32_t XMLEventBase::doDMD(const Element* element) {
     } else if (tag == "timer") {
       int32_t lamp = 0;
       if (child->QueryIntAttribute("lampid", &lamp) != tinyxml2::XML_SUCCESS) continue;
-      m_variables->GetCopy("iDMDTimeLampID")->SetInt(lamp);
+      m_links.variables->GetCopy("iDMDTimeLampID")->SetInt(lamp);
     } else if (tag == "end_display") {
       display->ShowBonusCount(static_cast<int32_t>(TruncateToInt(XMLReadFloat(child, "mul"))));
     }

@@ -14,6 +14,7 @@
 #include "kernel/variable_table.h"
 #include "script/detector_callback.h"
 #include "script/event_index.h"
+#include "script/internal/kernel_links.h"
 #include "script/lamps.h"
 #include "script/mesh_events.h"
 #include "script/mesh_lists.h"
@@ -33,37 +34,45 @@ std::string SlotName(const char* format, size_t slot) { return StringFormat(form
 
 }  // namespace
 
+// --- the kernel's components ------------------------------------------------
+
+void sScriptKernelLinks::copyFrom(cXKernel* source) {
+  services = GetScriptServices();
+  kernel = source;
+  if (source == nullptr) return;
+  controll = source->m_controll;
+  d3d = source->m_d3d;
+  manCamera = source->m_manCamera;
+  variables = source->m_variableTable;
+  manObject = source->m_manObject;
+  manSound = source->m_manSound;
+  manShader = source->m_manShader;
+  manTexture = source->m_manTexture;
+  manSprite = source->m_manSprite;
+  clock = source->m_clock;
+  achievements = source->m_achievements;
+  eventControl = source->m_eventControl;
+  manFont = source->m_manFont;
+  scoreBoard = source->m_scoreBoard;
+}
+
+void sScriptKernelLinks::readVRMode() { vr = d3d != nullptr && d3d->GetRenderState(kRenderStateVR) != 0; }
+
+// --- the script -------------------------------------------------------------
+
 XMLEventBase::XMLEventBase(cXKernel* kernel, const std::string& prefix) : m_lock(this) { init(kernel, prefix); }
 
 void XMLEventBase::init(cXKernel* kernel, const std::string& prefix) {
   m_randomSeed.m_state = static_cast<int64_t>(std::time(nullptr));
   XLog(LOG_INFO, "XMLEventBase", "Init XMLEventBase");
 
-  m_services = GetScriptServices();
-
-  m_kernel = kernel;
+  m_links.copyFrom(kernel);
   m_meshEvents = std::make_unique<XMLEventMeshBase>(this);
   m_lamps = std::make_unique<XMLEventLamps>(this);
   m_moveList = std::make_unique<XMLEventMeshMoveList>(this);
   m_animList = std::make_unique<XMLEventMeshAnimList>(this);
 
   m_root = "standard";
-  if (kernel != nullptr) {
-    m_controll = kernel->m_controll;
-    m_d3d = kernel->m_d3d;
-    m_manCamera = kernel->m_manCamera;
-    m_variables = kernel->m_variableTable;
-    m_manObject = kernel->m_manObject;
-    m_manSound = kernel->m_manSound;
-    m_manShader = kernel->m_manShader;
-    m_manTexture = kernel->m_manTexture;
-    m_manSprite = kernel->m_manSprite;
-    m_clock = kernel->m_clock;
-    m_achievements = kernel->m_achievements;
-    m_eventControl = kernel->m_eventControl;
-    m_manFont = kernel->m_manFont;
-    m_scoreBoard = kernel->m_scoreBoard;
-  }
 
   if (cVariable* timeLamp = variable("iDMDTimeLampID")) timeLamp->SetInt(-1);
 
@@ -80,14 +89,14 @@ void XMLEventBase::init(cXKernel* kernel, const std::string& prefix) {
   callEvent("first_init", nullptr, nullptr);
 
   m_scriptRecord = std::make_unique<cScriptRecord>();
-  m_vr = m_d3d != nullptr && m_d3d->GetRenderState(kRenderStateVR) != 0;
+  m_links.readVRMode();
   // Last: the debug server reads the lamps from its own thread as soon as
   // it knows the script, and the members above are set without the lock.
-  if (m_services.debugServer != nullptr) m_services.debugServer->SetCurrentScript(this);
+  if (m_links.services.debugServer != nullptr) m_links.services.debugServer->SetCurrentScript(this);
 }
 
 XMLEventBase::~XMLEventBase() {
-  if (m_services.debugServer != nullptr) m_services.debugServer->SetCurrentScript(nullptr);
+  if (m_links.services.debugServer != nullptr) m_links.services.debugServer->SetCurrentScript(nullptr);
   // The linked world outlives the script; it must not keep the callback.
   if (m_physics != nullptr && m_physics->getDetectorCallback() == m_detector.get()) {
     m_physics->setDetectorCallback(nullptr);
@@ -145,7 +154,8 @@ void XMLEventBase::update(float dt) {
     cXScopedLock lock(m_lock);
     musicEnd = m_musicEndEvent;
   }
-  if (!musicEnd.empty() && m_services.sound != nullptr && m_services.sound->GetMusicPlayState() == kMusicStopped) {
+  if (!musicEnd.empty() && m_links.services.sound != nullptr &&
+      m_links.services.sound->GetMusicPlayState() == kMusicStopped) {
     bool still = false;
     {
       cXScopedLock lock(m_lock);
@@ -198,7 +208,8 @@ void XMLEventBase::update(float dt) {
       message = std::move(m_messages.front());
       m_messages.pop_front();
     }
-    if (m_eventControl != nullptr) m_eventControl->SendMessage(message.first.c_str(), message.second.c_str());
+    if (m_links.eventControl != nullptr)
+      m_links.eventControl->SendMessage(message.first.c_str(), message.second.c_str());
   }
 }
 
@@ -293,7 +304,7 @@ void XMLEventBase::queueMessage(const std::string& screen, const std::string& me
 }
 
 cVariable* XMLEventBase::variable(const std::string& name) {
-  return m_variables != nullptr ? m_variables->GetCopy(name) : nullptr;
+  return m_links.variables != nullptr ? m_links.variables->GetCopy(name) : nullptr;
 }
 
 }  // namespace zqv

@@ -16,6 +16,7 @@
 
 #include "kernel/locks.h"
 #include "kernel/random.h"
+#include "script/internal/kernel_links.h"
 #include "script/script_links.h"
 
 namespace tinyxml2 {
@@ -26,8 +27,6 @@ class XMLElement;
 namespace zqv {
 
 class cXKernel;
-class cXControll;
-class cXD3D;
 class cManCamera;
 class cVariableTable;
 class cVariable;
@@ -35,12 +34,6 @@ class cManObject;
 class cManSound;
 class cManShader;
 class cManTexture;
-class cManSprite;
-class cXClock;
-class cManAchievement;
-class cXEventControl;
-class cManFont;
-class cxScoreBoard;
 class XPhysis;
 class BPhysis_Object;
 class XMLEventSpeed;
@@ -160,11 +153,6 @@ class XMLEventBase {
   int32_t doPlayer(const Element* element);
   int32_t doActionCamera(const Element* element);
 
-  // A state machine's queue, read from and written to its variable; a
-  // queue of fewer than two entries is replaced by the fresh one and saved.
-  std::vector<std::string> loadStateMachine(const std::string& name);
-  void saveStateMachine(const std::string& name, const std::vector<std::string>& queue);
-
   // Accessors.
   cXCriticalSection& getLock() { return m_lock; }
   XMLEventLamps* getLamps() const { return m_lamps.get(); }
@@ -177,12 +165,12 @@ class XMLEventBase {
   // exists while a world is linked.
   cScriptRecord* getScriptRecord() const { return m_scriptRecord.get(); }
   cPhysicsRecord* getPhysicsRecord() const { return m_physicsRecord.get(); }
-  cManSound* getSoundManager() const { return m_manSound; }
-  cManObject* getObjectManager() const { return m_manObject; }
-  cManShader* getShaderManager() const { return m_manShader; }
-  cManTexture* getTextureManager() const { return m_manTexture; }
-  cManCamera* getCameraManager() const { return m_manCamera; }
-  cVariableTable* getVariables() const { return m_variables; }
+  cManSound* getSoundManager() const { return m_links.manSound; }
+  cManObject* getObjectManager() const { return m_links.manObject; }
+  cManShader* getShaderManager() const { return m_links.manShader; }
+  cManTexture* getTextureManager() const { return m_links.manTexture; }
+  cManCamera* getCameraManager() const { return m_links.manCamera; }
+  cVariableTable* getVariables() const { return m_links.variables; }
   XPhysis* getPhysics() const { return m_physics; }
   iScriptDisplay* getDMD() const { return m_dmd; }
   iScriptTableCamera* getTableCamera() const { return m_tableCamera; }
@@ -190,10 +178,12 @@ class XMLEventBase {
   const std::vector<BPhysis_Object*>& getBalls() const { return m_balls; }
   const std::vector<tinyxml2::XMLDocument*>& getDocuments() const { return m_documents; }
   cRandomSeed& getRandomSeed() { return m_randomSeed; }
-  bool getVRMode() const { return m_vr; }
-  cXKernel* getKernel() const { return m_kernel; }
+  bool getVRMode() const { return m_links.vr; }
+  cXKernel* getKernel() const { return m_links.kernel; }
 
  private:
+  friend class cScriptStateMachines;
+
   void init(cXKernel* kernel, const std::string& prefix);
   int32_t loadEventsChained(const std::string& prefix, std::vector<std::string>& chain);
   void runPoint(const char* name);
@@ -218,35 +208,19 @@ class XMLEventBase {
   std::unique_ptr<c_XMLPhy_detector_callback> m_detector;
   std::vector<BPhysis_Object*> m_balls;  // by ball slot, not owned
 
-  // Kernel components, copied at construction.
-  cXControll* m_controll = nullptr;
-  cXD3D* m_d3d = nullptr;
-  cManCamera* m_manCamera = nullptr;
-  cVariableTable* m_variables = nullptr;
-  cManObject* m_manObject = nullptr;
-  cManSound* m_manSound = nullptr;
-  cManShader* m_manShader = nullptr;
-  cManTexture* m_manTexture = nullptr;
-  cManSprite* m_manSprite = nullptr;
-  cXClock* m_clock = nullptr;
-  cManAchievement* m_achievements = nullptr;
-  cXEventControl* m_eventControl = nullptr;
-  cManFont* m_manFont = nullptr;
-  cxScoreBoard* m_scoreBoard = nullptr;
-  sScriptServices m_services;
+  // Kernel components and services, copied at construction.
+  sScriptKernelLinks m_links;
 
   // Table objects set by the loader.
   iScriptDisplay* m_dmd = nullptr;
   iScriptTableCamera* m_tableCamera = nullptr;
   iScriptFigures* m_figures = nullptr;
 
-  bool m_vr = false;
   cRandomSeed m_randomSeed;
   std::string m_root;
   std::string m_commonRoot;
   std::deque<std::pair<std::string, std::string>> m_messages;  // (screen, message)
   std::string m_musicEndEvent;
-  cXKernel* m_kernel = nullptr;
 };
 
 }  // namespace zqv

@@ -191,12 +191,12 @@ void XMLEventBase::runCommands(const Element* element) {
 
 int32_t XMLEventBase::doFor(const Element* element) {
   const char* name = element->Attribute("variable");
-  if (name == nullptr || m_variables == nullptr) return XMLEVENT_DONE;  // no loop variable: nothing to count
+  if (name == nullptr || m_links.variables == nullptr) return XMLEVENT_DONE;  // no loop variable: nothing to count
   const int64_t from = TruncateToInt(XMLReadFloat(element, "from"));
   const float to = XMLReadFloat(element, "to");
   if (TruncateToInt(to) < from) return XMLEVENT_DONE;
 
-  cVariable* counter = m_variables->GetCopy(name);
+  cVariable* counter = m_links.variables->GetCopy(name);
   int64_t i = from;
   for (;;) {
     counter->SetInt(static_cast<int32_t>(i));

@@ -311,13 +311,13 @@ int32_t XMLEventBase::doLamp(const Element* element) {
   if (element == nullptr || m_lamps == nullptr) return XMLEVENT_DONE;
   XMLEventLamps& lamps = *m_lamps;
   if (const char* idList = element->Attribute("id")) {
-    ApplyToLampList(lamps, m_variables, element, idList);
+    ApplyToLampList(lamps, m_links.variables, element, idList);
     return XMLEVENT_DONE;
   }
   // The table command. Memory flags live as long as this command.
   std::vector<int32_t> flags(static_cast<size_t>(lamps.getCount()), FLAG_LAMPS_DONTREMEMBER);
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-    if (!ApplyTableLampChild(lamps, m_variables, child, flags)) break;
+    if (!ApplyTableLampChild(lamps, m_links.variables, child, flags)) break;
   }
   return XMLEVENT_DONE;
 }

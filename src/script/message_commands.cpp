@@ -51,10 +51,10 @@ int32_t XMLEventBase::doMessage(const Element* element) {
       if (const char* withCollision = child->Attribute("withCollision")) {
         // At once, on this thread: the names of the collided meshes (empty
         // for an object without one).
-        if (!TextEquals(withCollision, "true") || id == nullptr || m_eventControl == nullptr) continue;
+        if (!TextEquals(withCollision, "true") || id == nullptr || m_links.eventControl == nullptr) continue;
         const std::string text = StringFormat("COLL %s %s", MeshName(PhysicsMesh(m_collidedA)).c_str(),
                                               MeshName(PhysicsMesh(m_collidedB)).c_str());
-        m_eventControl->SendMessage(id, text.c_str());
+        m_links.eventControl->SendMessage(id, text.c_str());
       } else if (id != nullptr && message != nullptr) {
         queueMessage(id, message);
       }
@@ -66,13 +66,13 @@ int32_t XMLEventBase::doMessage(const Element* element) {
 }
 
 int32_t XMLEventBase::doTexture(const Element* element) {
-  if (element == nullptr || m_manTexture == nullptr) return XMLEVENT_DONE;
+  if (element == nullptr || m_links.manTexture == nullptr) return XMLEVENT_DONE;
   for (const Element* load = element->FirstChildElement("load"); load != nullptr;
        load = load->NextSiblingElement("load")) {
     const char* path = load->Attribute("path");
     const char* name = load->Attribute("name");
     // Found or loaded; only the preload matters.
-    if (path != nullptr && name != nullptr) m_manTexture->Get(path, name, 0, 1, false);
+    if (path != nullptr && name != nullptr) m_links.manTexture->Get(path, name, 0, 1, false);
   }
   return XMLEVENT_DONE;
 }
@@ -100,7 +100,7 @@ int32_t XMLEventBase::doCall(const Element* element) {
       name = id != nullptr ? std::optional<std::string>(id) : std::nullopt;
       if (const char* timer = child->Attribute("timer")) {
         std::string expanded = timer;
-        if (m_variables != nullptr) m_variables->Expand(timer, expanded);
+        if (m_links.variables != nullptr) m_links.variables->Expand(timer, expanded);
         delay = std::strtof(expanded.c_str(), nullptr);  // the leading number; 0 without one
         timed = true;
       }
@@ -141,7 +141,7 @@ int32_t XMLEventBase::doCall(const Element* element) {
 }
 
 int32_t XMLEventBase::doTimer(const Element* element) {
-  if (element == nullptr || m_clock == nullptr) return XMLEVENT_DONE;
+  if (element == nullptr || m_links.clock == nullptr) return XMLEVENT_DONE;
   int32_t slot = -1;
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     const char* tag = child->Name();
@@ -157,35 +157,35 @@ int32_t XMLEventBase::doTimer(const Element* element) {
     }
     if (TextEquals(tag, "SlowDown")) {
       if (!readFloat()) return XMLEVENT_DONE;
-      m_clock->SetTimeScale(number);
+      m_links.clock->SetTimeScale(number);
       continue;
     }
     if (slot == -1) continue;
 
     if (TextEquals(tag, "Start")) {
       if (!readFloat()) return XMLEVENT_DONE;
-      m_clock->ResetCountdown(slot, number);
+      m_links.clock->ResetCountdown(slot, number);
     } else if (TextEquals(tag, "End")) {
       if (!readFloat()) return XMLEVENT_DONE;
-      m_clock->SetCountdownLength(slot, number);
+      m_links.clock->SetCountdownLength(slot, number);
     } else if (TextEquals(tag, "Position")) {
       if (!readFloat()) return XMLEVENT_DONE;
-      m_clock->SetCountdownValue(slot, number);
+      m_links.clock->SetCountdownValue(slot, number);
     } else if (TextEquals(tag, "Add_Position")) {
       if (!readFloat()) return XMLEVENT_DONE;
-      m_clock->SetCountdownValue(slot, m_clock->GetCountdownValue(slot) + number);
+      m_links.clock->SetCountdownValue(slot, m_links.clock->GetCountdownValue(slot) + number);
     } else if (TextEquals(tag, "Type") || TextEquals(tag, "State") || TextEquals(tag, "Flag")) {
       const std::optional<int32_t> value = TimerKeyword(tag, child->Attribute("value"));
       if (!value.has_value()) continue;
       if (TextEquals(tag, "Type")) {
-        m_clock->SetCountdownUserData(slot, *value);
+        m_links.clock->SetCountdownUserData(slot, *value);
       } else if (TextEquals(tag, "State")) {
-        m_clock->SetCountdownState(slot, *value);
+        m_links.clock->SetCountdownState(slot, *value);
       } else {
-        m_clock->SetCountdownFlags(slot, *value);
+        m_links.clock->SetCountdownFlags(slot, *value);
       }
     } else if (TextEquals(tag, "Reset")) {
-      m_clock->RestartCountdown(slot);
+      m_links.clock->RestartCountdown(slot);
     }
   }
   return XMLEVENT_DONE;

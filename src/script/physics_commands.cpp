@@ -242,7 +242,7 @@ bool ApplySetChild(const sSetTargets& targets, const tinyxml2::XMLElement* child
 
 int32_t XMLEventBase::doSet(const Element* element) {
   if (element == nullptr) return XMLEVENT_DONE;
-  const sSetTargets targets{m_collidedA, m_collidedB, m_detector.get(), m_manObject};
+  const sSetTargets targets{m_collidedA, m_collidedB, m_detector.get(), m_links.manObject};
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     if (!ApplySetChild(targets, child)) break;
   }
@@ -255,7 +255,7 @@ int32_t XMLEventBase::cmpPhysics(const Element* element) {
     const std::string object = XMLReadString(guard, "object");
     const std::string mesh = XMLReadString(guard, "mesh");
     if (object.empty() || mesh.empty()) return GuardResult::FAILS;
-    cMesh* found = FindPatternMesh(m_manObject, object, mesh);
+    cMesh* found = FindPatternMesh(m_links.manObject, object, mesh);
     BPhysis_Object* physics = found != nullptr ? found->GetPhysics() : nullptr;
     if (physics == nullptr) return GuardResult::FAILS;
     const float velocity = physics->getMotorVelocity();

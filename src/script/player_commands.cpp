@@ -37,7 +37,7 @@ void XMLEventBase::savePlayerSlot(int32_t slot) {
   if (m_scriptRecord) {
     XMLEventBase_ReWind* entry = SelectSlot(*m_scriptRecord, slot);
     entry->reset();
-    entry->capture(this, m_variables);
+    entry->capture(this, m_links.variables);
   }
   if (m_physicsRecord && m_physics != nullptr) {
     BPhysis_ReWind* entry = SelectSlot(*m_physicsRecord, slot);

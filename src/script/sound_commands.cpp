@@ -212,7 +212,7 @@ void ReadSoundPlacement(const tinyxml2::XMLElement* child, cManObject* objects, 
 }  // namespace
 
 int32_t XMLEventBase::doSound(const Element* element) {
-  iScriptSound* sound = m_services.sound;
+  iScriptSound* sound = m_links.services.sound;
   if (element == nullptr || sound == nullptr) return XMLEVENT_DONE;
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     const char* tag = child->Name();
@@ -223,14 +223,14 @@ int32_t XMLEventBase::doSound(const Element* element) {
     } else if (TextEquals(tag, "sfx")) {
       sScriptSoundPlay play;
       if (!ReadSoundPlay(child, &play)) continue;
-      ReadSoundPlacement(child, m_manObject, &play);
+      ReadSoundPlacement(child, m_links.manObject, &play);
       // The object's place now, not when the task runs: by then the event
       // is over and the object may be gone.
       if (m_collidedA != nullptr) {
         play.hasObject = true;
         play.objectPosition = PhysicsPosition(m_collidedA);
       }
-      play.vr = m_vr;
+      play.vr = m_links.vr;
       cVariable* flat = variable("options_volume_system");
       play.flatSound = flat != nullptr && flat->GetInt() == 1;
       XThreadTask::RunOnMainThread([sound, play] { RunScriptSoundPlay(sound, play); });

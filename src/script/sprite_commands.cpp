@@ -142,22 +142,23 @@ bool QueueSprite(const tinyxml2::XMLElement* child, iScriptSprites* sprites, cXD
 }  // namespace
 
 int32_t XMLEventBase::doSprite(const Element* element) {
-  iScriptSprites* sprites = m_services.sprites;
+  iScriptSprites* sprites = m_links.services.sprites;
   if (element == nullptr || sprites == nullptr) return XMLEVENT_DONE;
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     if (TextEquals(child->Name(), "font")) {
       sScriptRect drawn;
-      if (!DrawFontLine(child, sprites, m_services.scores, &drawn)) continue;
-      if (m_controll != nullptr &&
-          m_controll->FindTouchInRectPos(drawn.left, drawn.top, drawn.right, drawn.bottom, nullptr) != 0) {
+      if (!DrawFontLine(child, sprites, m_links.services.scores, &drawn)) continue;
+      if (m_links.controll != nullptr &&
+          m_links.controll->FindTouchInRectPos(drawn.left, drawn.top, drawn.right, drawn.bottom, nullptr) != 0) {
         if (const Element* actions = child->FirstChildElement()) runChildren(actions);
       }
     } else if (TextEquals(child->Name(), "draw")) {
       sScriptRect bounds;
-      if (!QueueSprite(child, sprites, m_d3d, m_manTexture, &bounds) || m_controll == nullptr) continue;
+      if (!QueueSprite(child, sprites, m_links.d3d, m_links.manTexture, &bounds) || m_links.controll == nullptr)
+        continue;
       const int32_t touch =
-          m_controll->FindTouchInRectPos(bounds.left, bounds.top, bounds.right, bounds.bottom, nullptr);
-      if (touch != 0 && (m_controll->GetTouchState(touch - 1) & kTouchPressed) != 0) runChildren(child);
+          m_links.controll->FindTouchInRectPos(bounds.left, bounds.top, bounds.right, bounds.bottom, nullptr);
+      if (touch != 0 && (m_links.controll->GetTouchState(touch - 1) & kTouchPressed) != 0) runChildren(child);
     }
   }
   return XMLEVENT_DONE;

@@ -10,6 +10,7 @@
 
 #include "kernel/variable.h"
 #include "script/event_base.h"
+#include "script/internal/state_machines.h"
 #include "script/script_values.h"
 
 namespace zqv {
@@ -64,18 +65,18 @@ bool ConditionHolds(const std::string& conditional, const std::string& newest) {
 
 }  // namespace
 
-std::vector<std::string> XMLEventBase::loadStateMachine(const std::string& name) {
-  cVariable* stored = variable(name);
+std::vector<std::string> cScriptStateMachines::load(XMLEventBase& script, const std::string& name) {
+  cVariable* stored = script.variable(name);
   std::vector<std::string> queue = SplitPieces(stored != nullptr ? stored->GetString() : std::string(), "|");
   if (queue.size() < 2) {
     queue = FreshQueue();
-    saveStateMachine(name, queue);
+    save(script, name, queue);
   }
   return queue;
 }
 
-void XMLEventBase::saveStateMachine(const std::string& name, const std::vector<std::string>& queue) {
-  cVariable* stored = variable(name);
+void cScriptStateMachines::save(XMLEventBase& script, const std::string& name, const std::vector<std::string>& queue) {
+  cVariable* stored = script.variable(name);
   if (stored == nullptr) return;
   std::string text;
   for (const std::string& state : queue) {
@@ -85,14 +86,15 @@ void XMLEventBase::saveStateMachine(const std::string& name, const std::vector<s
   stored->SetString(text);
 }
 
-int32_t XMLEventBase::doStateMachine(const Element* element) {
+int32_t cScriptStateMachines::doSwitches(XMLEventBase& script, const tinyxml2::XMLElement* element) {
   if (element == nullptr) return XMLEVENT_DONE;
   const std::string name = MachineName(element);
-  std::vector<std::string> queue = loadStateMachine(name);
-  for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+  std::vector<std::string> queue = load(script, name);
+  for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
     if (TextEquals(child->Name(), "init")) {
       queue = FreshQueue();
-      saveStateMachine(name, queue);
+      save(script, name, queue);
     } else if (TextEquals(child->Name(), "switch")) {
       const char* stateText = child->Attribute("state");
       const char* conditionalText = child->Attribute("conditional");
@@ -101,18 +103,18 @@ int32_t XMLEventBase::doStateMachine(const Element* element) {
       const bool switches = conditional.empty() ? queue.back() != state : ConditionHolds(conditional, queue.back());
       if (switches) {
         queue.push_back(state);
-        saveStateMachine(name, queue);
+        save(script, name, queue);
       }
     }
   }
   return XMLEVENT_DONE;
 }
 
-int32_t XMLEventBase::cmpStateMachine(const Element* element) {
+int32_t cScriptStateMachines::runCases(XMLEventBase& script, const tinyxml2::XMLElement* element) {
   if (element == nullptr) return XMLEVENT_DONE;
   const std::string name = MachineName(element);
-  std::vector<std::string> queue = loadStateMachine(name);
-  auto attribute = [](const Element* e, const char* key) {
+  std::vector<std::string> queue = load(script, name);
+  auto attribute = [](const tinyxml2::XMLElement* e, const char* key) {
     const char* text = e->Attribute(key);
     return std::string(text != nullptr ? text : "");
   };
@@ -121,32 +123,38 @@ int32_t XMLEventBase::cmpStateMachine(const Element* element) {
   // machine again, so the queue is read back after each one.
   while (queue.size() > 2) {
     queue.erase(queue.begin());
-    saveStateMachine(name, queue);
+    save(script, name, queue);
     const std::string from = queue[0];
     if (from.empty() && queue[1].empty()) continue;
-    for (const Element* entry = element->FirstChildElement("case"); entry != nullptr;
+    for (const tinyxml2::XMLElement* entry = element->FirstChildElement("case"); entry != nullptr;
          entry = entry->NextSiblingElement("case")) {
       const std::string state = attribute(entry, "state");
       const std::string stage = attribute(entry, "stage");
       if (from == state && stage == "out") {
-        runChildren(entry);
-        queue = loadStateMachine(name);
+        script.runChildren(entry);
+        queue = load(script, name);
       }
       if (queue[1] == state && stage == "in") {
-        runChildren(entry);
-        queue = loadStateMachine(name);
+        script.runChildren(entry);
+        queue = load(script, name);
       }
     }
   }
 
-  for (const Element* entry = element->FirstChildElement("case"); entry != nullptr;
+  for (const tinyxml2::XMLElement* entry = element->FirstChildElement("case"); entry != nullptr;
        entry = entry->NextSiblingElement("case")) {
     if (attribute(entry, "state") == queue[1] && attribute(entry, "stage") == "core") {
-      runChildren(entry);
+      script.runChildren(entry);
       break;
     }
   }
   return XMLEVENT_DONE;
 }
+
+int32_t XMLEventBase::doStateMachine(const Element* element) {
+  return cScriptStateMachines::doSwitches(*this, element);
+}
+
+int32_t XMLEventBase::cmpStateMachine(const Element* element) { return cScriptStateMachines::runCases(*this, element); }
 
 }  // namespace zqv

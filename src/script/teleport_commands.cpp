@@ -153,7 +153,7 @@ void ApplyMagnet(const sTeleportScene& scene, const tinyxml2::XMLElement* child)
 
 int32_t XMLEventBase::doTeleport(const Element* element) {
   if (element == nullptr) return XMLEVENT_DONE;
-  const sTeleportScene scene{m_collidedA, m_physics, m_manObject, m_variables};
+  const sTeleportScene scene{m_collidedA, m_physics, m_links.manObject, m_links.variables};
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     const char* tag = child->Name();
     if (TextEquals(tag, "transfer") || TextEquals(tag, "target")) {

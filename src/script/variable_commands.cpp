@@ -58,7 +58,7 @@ std::optional<int32_t> ParseListInteger(std::string_view text) {
 }
 
 int32_t XMLEventBase::doVariable(const Element* element) {
-  if (element == nullptr || m_variables == nullptr) return XMLEVENT_DONE;
+  if (element == nullptr || m_links.variables == nullptr) return XMLEVENT_DONE;
   for (const Element* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
     const char* tag = child->Name();
     const char* id = child->Attribute("id");
@@ -66,8 +66,8 @@ int32_t XMLEventBase::doVariable(const Element* element) {
 
     if (TextEquals(tag, "load") || TextEquals(tag, "save")) {
       if (id[0] == '\0') continue;
-      cVariable* target = m_variables->GetCopy(id);
-      cVariable* backup = m_variables->GetCopy(std::string(id) + "_BACKUP");
+      cVariable* target = m_links.variables->GetCopy(id);
+      cVariable* backup = m_links.variables->GetCopy(std::string(id) + "_BACKUP");
       // Through a copy: Assign holds both variables' locks, and "load" and
       // "save" would take the same two in opposite orders.
       if (TextEquals(tag, "load")) {
@@ -78,7 +78,7 @@ int32_t XMLEventBase::doVariable(const Element* element) {
       }
     } else if (TextEquals(tag, "set")) {
       const float value = XMLReadFloat(child, "value");
-      cVariable* target = m_variables->GetCopy(id);
+      cVariable* target = m_links.variables->GetCopy(id);
       target->SetFloat(value);
       XLog(LOG_INFO, "XMLEventBase", "Variable [%s] set to [%d][%.02f]", id, target->GetInt(),
            static_cast<double>(target->GetFloat()));
@@ -93,13 +93,13 @@ int32_t XMLEventBase::doVariable(const Element* element) {
       const int64_t x = draw.next();
       const uint64_t magnitude = x < 0 ? 0 - static_cast<uint64_t>(x) : static_cast<uint64_t>(x);
       const uint64_t range = static_cast<uint64_t>(maximum > minimum ? maximum - minimum : minimum - maximum) + 1;
-      m_variables->GetCopy(id)->SetInt(static_cast<int32_t>(minimum + static_cast<int64_t>(magnitude % range)));
+      m_links.variables->GetCopy(id)->SetInt(static_cast<int32_t>(minimum + static_cast<int64_t>(magnitude % range)));
     } else if (TextEquals(tag, "add") || TextEquals(tag, "sub") || TextEquals(tag, "mul") || TextEquals(tag, "div")) {
       // The value is read first: its expansion takes the table lock, which
       // comes before a variable's lock.
       const float value = XMLReadFloat(child, "value");
       if (TextEquals(tag, "div") && value == 0.0f) continue;
-      cVariable* target = m_variables->GetCopy(id);
+      cVariable* target = m_links.variables->GetCopy(id);
       cXScopedLock lock(target->GetLock());
       target->sync(VAR_FLOAT);
       float& stored = target->GetValue().f;
@@ -114,7 +114,7 @@ int32_t XMLEventBase::doVariable(const Element* element) {
       }
     } else if (TextEquals(tag, "mod")) {
       const float value = XMLReadFloat(child, "value");
-      cVariable* target = m_variables->GetCopy(id);
+      cVariable* target = m_links.variables->GetCopy(id);
       target->SetFloat(std::fmod(target->GetFloat(), value));
     }
   }
@@ -130,10 +130,10 @@ int32_t XMLEventBase::cmpVariable(const Element* element, bool fast) {
 
     if (TextEquals(tag, "case") || TextEquals(tag, "casef")) {
       const char* id = child->Attribute("id");
-      if (id == nullptr || m_variables == nullptr) continue;
+      if (id == nullptr || m_links.variables == nullptr) continue;
       const char* type = child->Attribute("type");
       const float value = XMLReadFloat(child, "value");
-      cVariable* target = m_variables->GetCopy(id);
+      cVariable* target = m_links.variables->GetCopy(id);
       const bool holds = TextEquals(tag, "case") ? OperatorHolds(type, ReadInt64(target), TruncateToInt(value))
                                                  : OperatorHolds(type, target->GetFloat(), value);
       if (holds) {
@@ -143,8 +143,8 @@ int32_t XMLEventBase::cmpVariable(const Element* element, bool fast) {
     } else if (TextEquals(tag, "cases")) {
       const char* id = child->Attribute("id");
       const char* list = child->Attribute("value");
-      if (id == nullptr || list == nullptr || m_variables == nullptr) continue;
-      const int64_t current = ReadInt64(m_variables->GetCopy(id));
+      if (id == nullptr || list == nullptr || m_links.variables == nullptr) continue;
+      const int64_t current = ReadInt64(m_links.variables->GetCopy(id));
       for (const std::string& piece : SplitString(list, ",", true)) {
         // A piece that is no 32-bit decimal never matches.
         const std::optional<int32_t> number = ParseListInteger(piece);
@@ -156,10 +156,11 @@ int32_t XMLEventBase::cmpVariable(const Element* element, bool fast) {
       }
     } else if (TextEquals(tag, "if")) {
       const std::string id = XMLReadString(child, "id");
-      if (id.empty() || m_variables == nullptr) continue;
+      if (id.empty() || m_links.variables == nullptr) continue;
       const int64_t value = TruncateToInt(XMLReadFloat(child, "value"));
       // A failed guard ends the comparison: later cases do not run.
-      if (!OperatorHolds(child->Attribute("type"), ReadInt64(m_variables->GetCopy(id)), value)) return XMLEVENT_DONE;
+      if (!OperatorHolds(child->Attribute("type"), ReadInt64(m_links.variables->GetCopy(id)), value))
+        return XMLEVENT_DONE;
     } else {
       result = fast ? runFastCommand(child) : runCommand(child);
       ran = true;
@@ -174,7 +175,7 @@ int32_t XMLEventBase::cmpVariable(const Element* element, bool fast) {
 }
 
 int32_t XMLEventBase::addScore(const Element* element) {
-  if (element == nullptr || m_variables == nullptr || m_dmd == nullptr) return XMLEVENT_DONE;
+  if (element == nullptr || m_links.variables == nullptr || m_dmd == nullptr) return XMLEVENT_DONE;
   const float value = XMLReadFloat(element, "value");
   bool force = false;
   element->QueryBoolAttribute("force", &force);
@@ -183,7 +184,7 @@ int32_t XMLEventBase::addScore(const Element* element) {
   if (const char* factor = element->Attribute("mulvariable")) {
     // Wraps like the 64-bit product rather than overflowing.
     points = static_cast<int64_t>(static_cast<uint64_t>(points) *
-                                  static_cast<uint64_t>(ReadInt64(m_variables->GetCopy(factor))));
+                                  static_cast<uint64_t>(ReadInt64(m_links.variables->GetCopy(factor))));
   }
 
   // The ball that hit carries its own factor; no ball, no factor. (An empty
@@ -192,7 +193,7 @@ int32_t XMLEventBase::addScore(const Element* element) {
   BPhysis_Object* ball = m_collidedA;
   for (size_t slot = 0; ball != nullptr && slot < m_balls.size(); ++slot) {
     if (m_balls[slot] == ball) {
-      multiplier = m_variables->GetCopy(StringFormat("eBallScore[%d]", static_cast<int>(slot)))->GetInt();
+      multiplier = m_links.variables->GetCopy(StringFormat("eBallScore[%d]", static_cast<int>(slot)))->GetInt();
     }
   }
   m_dmd->AddBallScore(points, multiplier, force);

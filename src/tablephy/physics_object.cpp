@@ -106,15 +106,17 @@ void BPhysis_Object::update() {
 
   if (m_shape == PHY_SHAPE_MESH) {
     const int32_t code = MeshShapeCode(m_mesh);
-    if (code == 17 || code == 23) countTurns();
+    if (code == 17 || code == 23) m_turns.count(*this);
   }
 }
 
-void BPhysis_Object::countTurns() {
-  const VECTOR3 axis = m_joints.empty() ? m_spinAxis : m_joints.front()->getAxis();
+void cSpinnerTurns::count(BPhysis_Object& object) {
+  const std::vector<BPhysis_Joint*>& joints = object.getJoints();
+  const VECTOR3 axis = joints.empty() ? object.getSpinAxis() : joints.front()->getAxis();
   VECTOR3 w{0, 0, 0};
-  getAngularVelocity(w);
-  const double stepsPerSecond = m_world != nullptr ? m_world->getStepsPerSecond() : 1.0;
+  object.getAngularVelocity(w);
+  BPhysis* world = object.getWorld();
+  const double stepsPerSecond = world != nullptr ? world->getStepsPerSecond() : 1.0;
   // The angle turned in this step, in units of pi.
   const float w_axis = w.x * axis.x + w.y * axis.y + w.z * axis.z;
   const float e = static_cast<float>(w_axis * (1.0 / stepsPerSecond) / kPi);

@@ -12,6 +12,7 @@
 #include "math/matrix.h"
 #include "math/vector.h"
 #include "model/mesh_physics.h"
+#include "tablephy/internal/spinner_turns.h"
 #include "tablephy/name_id.h"
 
 namespace zqv {
@@ -132,10 +133,10 @@ class BPhysis_Object {
   uint8_t getMaterialHold() const { return m_materialHold; }
 
   // Turn counters of spinners (mesh shape codes 17 and 23).
-  int32_t getFullTurns() const { return m_fullTurns; }
-  void setFullTurns(int32_t count) { m_fullTurns = count; }
-  int32_t getHalfTurns() const { return m_halfTurns; }
-  void setHalfTurns(int32_t count) { m_halfTurns = count; }
+  int32_t getFullTurns() const { return m_turns.getFullTurns(); }
+  void setFullTurns(int32_t count) { m_turns.setFullTurns(count); }
+  int32_t getHalfTurns() const { return m_turns.getHalfTurns(); }
+  void setHalfTurns(int32_t count) { m_turns.setHalfTurns(count); }
 
   // Owned; the first joint is the one motors and turn counters use.
   const std::vector<BPhysis_Joint*>& getJoints() const { return m_joints; }
@@ -159,7 +160,6 @@ class BPhysis_Object {
   cXCriticalSection* worldLock() const;
   // Deletes every joint and empties the list.
   void deleteJoints();
-  void countTurns();
 
   BPhysis* m_world = nullptr;
   VECTOR3 m_spinAxis{0, 0, 0};
@@ -183,10 +183,7 @@ class BPhysis_Object {
   float m_storedJointPosition = 0;
   uint8_t m_materialHold = 0;
   std::string m_savedMaterial;
-  float m_fullTurnSum = 0, m_fullTurnReference = 0;
-  int32_t m_fullTurns = 0;
-  float m_halfTurnSum = 0, m_halfTurnReference = 0;
-  int32_t m_halfTurns = 0;
+  cSpinnerTurns m_turns;
   int32_t m_collisionTriangles = 0;
   int32_t m_collisionVertices = 0;
   std::vector<BPhysis_Joint*> m_joints;

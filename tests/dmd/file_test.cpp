@@ -2,6 +2,7 @@
 // frames from an atlas, the idle page's texts, and the file's failures.
 #include <tinyxml2.h>
 
+#include "dmd/internal/settings.h"
 #include "dmd_test_support.h"
 #include "draw2d/atlas_map.h"
 #include "draw2d/draw2d_test_support.h"
@@ -67,7 +68,7 @@ TEST_F(AnimationFile, SoundChannelsDisplayTypeAndSettings) {
   for (const Case& c : cases) {
     MakeDisplay(DMD_MODE_DMD);
     Load(std::string("<settings><sound channel=\"") + c.channel + "\"/></settings>");
-    EXPECT_EQ(display->GetSoundChannels(), c.channels) << "\"" << c.channel << "\"";
+    EXPECT_EQ(display->Settings().GetSoundChannels(), c.channels) << "\"" << c.channel << "\"";
   }
 
   MakeDisplay(DMD_MODE_DMD);
@@ -78,13 +79,13 @@ TEST_F(AnimationFile, SoundChannelsDisplayTypeAndSettings) {
       &loaded);
   EXPECT_TRUE(loaded);
   EXPECT_EQ(display->GetDisplayMode(), DMD_MODE_DMD) << "an unknown display type changes nothing";
-  EXPECT_EQ(display->GetTint()[0], 255.0f);
-  EXPECT_EQ(display->GetTint()[1], 0.0f) << "a missing colour counts 0";
-  EXPECT_EQ(display->GetTint()[2], 12.5f);
-  EXPECT_EQ(display->GetScale(), 0.5f);
-  EXPECT_EQ(display->GetMargin(), 0.1f);
-  EXPECT_EQ(display->GetAlign(), 0x6);
-  EXPECT_EQ(display->GetPositionX(), 3.0f);
+  EXPECT_EQ(display->Settings().GetTint()[0], 255.0f);
+  EXPECT_EQ(display->Settings().GetTint()[1], 0.0f) << "a missing colour counts 0";
+  EXPECT_EQ(display->Settings().GetTint()[2], 12.5f);
+  EXPECT_EQ(display->Settings().GetScale(), 0.5f);
+  EXPECT_EQ(display->Settings().GetMargin(), 0.1f);
+  EXPECT_EQ(display->Settings().GetAlign(), 0x6);
+  EXPECT_EQ(display->Settings().GetPositionX(), 3.0f);
   EXPECT_EQ(display->GetDotTexture(), kernel->m_manTexture->Search("dots"));
 
   // A display type after the animations does not change how they were read.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dmd/dmd.h"
+#include "dmd/internal/settings.h"
 #include "kernel/kernel.h"
 #include "kernel/thread.h"
 
@@ -23,10 +24,10 @@ TEST(DisplayHue, LengthAtTheAngleThreeSixtyMinusA) {
   GetMainThread();
   cXKernel kernel;
   cDMD display(&kernel, nullptr);
-  display.SetColorDMD(0.25f, 0.5f, 0.75f);
+  display.Settings().SetColorDMD(0.25f, 0.5f, 0.75f);
   for (const Case& c : cases) {
     display.SetHue(c.a, c.s);
-    const float* colour = display.GetColorDMD();
+    const float* colour = display.Settings().GetColorDMD();
     EXPECT_NEAR(colour[0], c.x, 1e-6f) << "a " << c.a << " s " << c.s;
     EXPECT_NEAR(colour[1], c.y, 1e-6f) << "a " << c.a << " s " << c.s;
     EXPECT_EQ(colour[2], 0.75f) << "the third value is not the hue's";

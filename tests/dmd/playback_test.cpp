@@ -2,6 +2,7 @@
 // page and the colour screen's queue and transitions, on both display types.
 #include <set>
 
+#include "dmd/internal/text_message.h"
 #include "dmd_test_support.h"
 #include "kernel/thread_pool.h"
 
@@ -373,17 +374,17 @@ TEST_F(Playback, RandomInRange) {
 }
 
 TEST_F(Playback, TextMessage) {
-  EXPECT_EQ(display->GetTextNumber(), -1);
+  EXPECT_EQ(display->TextMessage().GetTextNumber(), -1);
   display->SetTextNumberText("bonus", 5, "DMD_BONUS");
-  EXPECT_EQ(display->GetTextVariable(), "DMD_BONUS");
+  EXPECT_EQ(display->TextMessage().GetTextVariable(), "DMD_BONUS");
   display->SetTextAndNumber("time", 9);
-  EXPECT_EQ(display->GetText(), "time");
-  EXPECT_EQ(display->GetTextNumber(), 9);
-  EXPECT_EQ(display->GetTextVariable(), "") << "each setter clears first";
+  EXPECT_EQ(display->TextMessage().GetText(), "time");
+  EXPECT_EQ(display->TextMessage().GetTextNumber(), 9);
+  EXPECT_EQ(display->TextMessage().GetTextVariable(), "") << "each setter clears first";
   display->SetText("hello");
-  EXPECT_EQ(display->GetTextNumber(), -1);
+  EXPECT_EQ(display->TextMessage().GetTextNumber(), -1);
   display->ClearText();
-  EXPECT_EQ(display->GetText(), "");
+  EXPECT_EQ(display->TextMessage().GetText(), "");
 }
 
 TEST_F(Playback, ConstructionWithoutDeviceLeavesShadersOutAndTimerReset) {

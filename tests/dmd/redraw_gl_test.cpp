@@ -8,6 +8,7 @@
 #include <iterator>
 #include <thread>
 
+#include "dmd/internal/settings.h"
 #include "dmd_test_support.h"
 #include "draw2d/atlas_map.h"
 #include "draw2d/draw2d_gl_support.h"
@@ -140,7 +141,7 @@ TEST_F(RedrawGL, DMDTargetIsClearedToTheTint) {
   const std::string name = dmd.GetDisplayTarget()->GetName();
   EXPECT_EQ(name.rfind("_DMD_RT[", 0), 0u) << name;
 
-  dmd.SetTint(200, 100, 50);
+  dmd.Settings().SetTint(200, 100, 50);
   kernel->m_variableTable->Get("currentPlayer")->SetInt(1);
   iRenderTarget* before = Device()->GetRenderTarget();
   const int32_t level = camera->GetLevel();
@@ -267,7 +268,7 @@ TEST_F(RedrawGL, LCDTextLayerIsClearedEveryRedrawAndCopiedOntoTheScreen) {
   OnceText* text = idle.get();
   dmd.StoreAnimation(std::move(idle));
   dmd.SetIdleAnimation("default");
-  dmd.SetTint(0, 0, 80);
+  dmd.Settings().SetTint(0, 0, 80);
 
   dmd.RedrawLCD(0.1f);
   cRenderTarget* layer = dmd.GetTextLayerTarget();
@@ -312,7 +313,7 @@ TEST_F(RedrawGL, DemoSpinThroughTheDisplayShaders) {
   atlas->RefAdd();
   spin->atlas = atlas;
   spin->showRemaining = 1;  // the last frame stays for the shader's view
-  dmd.SetTint(16, 8, 0);
+  dmd.Settings().SetTint(16, 8, 0);
   dmd.PlayAnimation("spin");
   std::vector<uint8_t> strip;
   for (int frame = 0; frame < 8; ++frame) {
@@ -324,7 +325,7 @@ TEST_F(RedrawGL, DemoSpinThroughTheDisplayShaders) {
   Dump("dmd_spin_frames", 128, 32 * 8, strip);
 
   // The player's view: the display texture through "dmd_big", tinted.
-  dmd.SetColorDMD(1.0f, 0.45f, 0.1f);
+  dmd.Settings().SetColorDMD(1.0f, 0.45f, 0.1f);
   dmd.Update(0.0f);
   cShader* big = dmd.GetDMDBigShader();
   ASSERT_NE(big, nullptr);
@@ -377,7 +378,7 @@ TEST_F(RedrawGL, DemoIdlePageShowsTheScore) {
   ASSERT_TRUE(display->LoadAnimations("script/demo/", "demo"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "every animation reads";
   display->CreateRenderTargets();
-  EXPECT_EQ(display->GetSoundChannels(), (std::vector<int16_t>{6, 7}));
+  EXPECT_EQ(display->Settings().GetSoundChannels(), (std::vector<int16_t>{6, 7}));
   for (const char* id : {"game_start", "ball_1", "ball_2", "ball_3", "jackpot", "tilt_warning", "game_over",
                          "end-sensorbonus", "end-totalscore", "default"}) {
     EXPECT_NE(display->FindAnimation(id), nullptr) << id;

@@ -1,5 +1,7 @@
 // The game's score in script variables, per ball and in total, and the
 // end-of-ball bonus count the bonus pages show.
+#include "dmd/internal/score.h"
+
 #include "dmd_test_support.h"
 
 using namespace zqv;
@@ -24,7 +26,7 @@ TEST_F(Scores, BonusCountOfThreeSensorsTwoTargetsOneComboTimesTwo) {
 
   display->ShowBonusCount(2);
   EXPECT_EQ(display->GetCurrentAnimation(), first) << "the first bonus page plays";
-  const cDMD::sBonus bonus = display->GetBonus();
+  const cDMDScore::sBonus bonus = display->Score().GetBonus();
   EXPECT_EQ(bonus.sensor, 3000);
   EXPECT_EQ(bonus.target, 4000);
   EXPECT_EQ(bonus.combo, 5000);
@@ -50,7 +52,7 @@ TEST_F(Scores, BonusCountOfThreeSensorsTwoTargetsOneComboTimesTwo) {
   // The values are signed 32-bit: a count past the range wraps, no overflow.
   Var("dmd_combo_add")->SetInt(500000);  // 2.5e9 points
   display->ShowBonusCount(-1);
-  EXPECT_EQ(display->GetBonus().combo, static_cast<int32_t>(2500000000u));
+  EXPECT_EQ(display->Score().GetBonus().combo, static_cast<int32_t>(2500000000u));
   EXPECT_EQ(Var("DMD_MULTI")->GetString(), "-1");
 }
 

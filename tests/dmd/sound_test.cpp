@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "dmd/internal/settings.h"
 #include "dmd_test_support.h"
 #include "fs/mem_file.h"
 #include "sound/sound_manager.h"
@@ -48,7 +49,7 @@ class AnimationSound : public DisplayTest {
     Source(index)->Play(kernel->m_manSound->GetSFX("tone"), 1, VECTOR3{0, 0, 0}, true);
     Source(index)->SetVolume(volume);
   }
-  void Channels(std::vector<int16_t> channels) { display->GetSoundChannels() = std::move(channels); }
+  void Channels(std::vector<int16_t> channels) { display->Settings().GetSoundChannels() = std::move(channels); }
 
   std::map<std::string, cSFX*> effects;
 };

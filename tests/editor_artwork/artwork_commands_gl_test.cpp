@@ -8,6 +8,7 @@
 
 #include "../editor/grid_cells.h"
 #include "artwork_gl_fixture.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "gfx/texture_manager.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
@@ -159,7 +160,7 @@ TEST_F(ArtworkTable, ColourToolPaintsTheActiveShapeOrTheLampMarksInEachCellsColo
     EXPECT_EQ(PixelsNear(pixels, colours[1 - k]), 0) << "not the other cell's colour";
   }
 
-  editor->lampBorderMode = 1;
+  editor->lampMarks().lampBorderMode = 1;
   editortest::Printed([&] { screen->OnMessage("MSG_panel_Color_poly"); });
   renderCells();
   for (int32_t k = 0; k < 2; ++k) {
@@ -170,7 +171,7 @@ TEST_F(ArtworkTable, ColourToolPaintsTheActiveShapeOrTheLampMarksInEachCellsColo
   }
 
   // A colour item past the palette reports and paints with the first entry.
-  editor->lampBorderMode = 0;
+  editor->lampMarks().lampBorderMode = 0;
   editor->panelItems.clear();
   sArtworkPanelItem item;
   item.words[0] = 300;

@@ -14,6 +14,7 @@
 #include "editor/artwork/artwork_host.h"
 #include "editor/artwork/internal/cover_passes.h"
 #include "editor/artwork/internal/group_textures.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "model/object_manager.h"
@@ -421,7 +422,7 @@ TEST_F(ArtworkCommands, PanelButtonsFollowTheActivePolygonsKind) {
     editor->currentGroup->at(0).kind = row.kind;
     editor->currentGroup->at(0).position.x = row.x;
     editor->selectedPoly = row.id ? editor->currentGroup->at(0).polyID : 4242;
-    editor->lampBorderMode = row.lamps ? 1 : 0;
+    editor->lampMarks().lampBorderMode = row.lamps ? 1 : 0;
     editor->updatePanels(0.0f);
     for (int k = 0; k < 6; ++k) {
       EXPECT_EQ(Enabled(buttons[k]), row.states[k] != 0) << row.kind << " " << buttons[k];

@@ -11,6 +11,7 @@
 #include "../editor/editor_fixture.h"
 #include "../ui/dialog_fixture.h"
 #include "editor/artwork/artwork_host.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "editor/artwork/internal/poly_files.h"
 #include "editor/editor_ids.h"
 #include "fs/mem_file.h"
@@ -119,9 +120,9 @@ TEST_F(ArtworkEditor, SetTableMakesCoverGroupsAndReadsLampSizes) {
   editor->setTable("artwork");
   EXPECT_EQ(editor->currentGroupKey, "0");
   EXPECT_TRUE(editor->polyGroups.at("1").polys.empty());
-  ASSERT_EQ(editor->lampSizes.size(), 2u);
-  EXPECT_EQ(editor->lampSizes.at(0).w, 4.0f);
-  EXPECT_EQ(editor->lampSizes.at(1).x, 5.0f);
+  ASSERT_EQ(editor->lampMarks().lampSizes.size(), 2u);
+  EXPECT_EQ(editor->lampMarks().lampSizes.at(0).w, 4.0f);
+  EXPECT_EQ(editor->lampMarks().lampSizes.at(1).x, 5.0f);
 
   const std::string printed = Printed([&] { editor->saveLampSizes(); });
   EXPECT_EQ(printed, "NEWLAMP!\n");
@@ -150,8 +151,8 @@ TEST_F(ArtworkEditor, SlotFileRoundTripsEveryField) {
   poly.kind = 2;
   poly.linkGroup = 5;
   editor->polyGroups["1"].polys.push_back(poly);
-  editor->lampBorderColor = 0xFF102030u;
-  editor->lampBorderEna = 0;
+  editor->lampMarks().lampBorderColor = 0xFF102030u;
+  editor->lampMarks().lampBorderEna = 0;
   ASSERT_TRUE(editor->savePolyFile(false));
 
   auto loaded = Make();
@@ -174,8 +175,8 @@ TEST_F(ArtworkEditor, SlotFileRoundTripsEveryField) {
   EXPECT_EQ(back.kind, 2);
   EXPECT_EQ(back.polyID, poly.polyID);
   EXPECT_EQ(back.linkGroup, 5);
-  EXPECT_EQ(loaded->lampBorderColor, 0xFF102030u);
-  EXPECT_EQ(loaded->lampBorderEna, 0);
+  EXPECT_EQ(loaded->lampMarks().lampBorderColor, 0xFF102030u);
+  EXPECT_EQ(loaded->lampMarks().lampBorderEna, 0);
   EXPECT_EQ(loaded->polyFileName(), "artwork_userid_a_editorpoly.dat");
 }
 

@@ -8,6 +8,7 @@
 
 #include "../ui/dialog_fixture.h"
 #include "editor/artwork/artwork_editor.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 

@@ -11,6 +11,7 @@
 
 #include "artwork_gl_fixture.h"
 #include "artwork_input_source.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
 #include "gfx/texture_manager.h"
@@ -138,11 +139,11 @@ TEST_F(ArtworkPick, AnIdThatNamesAGradientChangesNothing) {
 
   ClickAt(10, 30);
   ASSERT_EQ(Selection(), std::vector<int32_t>{4321});
-  editor->lampBorderMode = 1;
+  editor->lampMarks().lampBorderMode = 1;
   ClickAt(-10, -30);
   EXPECT_EQ(Selection(), std::vector<int32_t>{4321}) << "not cleared as on white";
   EXPECT_EQ(editor->selectedPoly, 4321);
-  EXPECT_EQ(editor->lampBorderMode, 1);
+  EXPECT_EQ(editor->lampMarks().lampBorderMode, 1);
   EXPECT_EQ(last.find("selPoly"), std::string::npos) << last;
 }
 
@@ -177,8 +178,8 @@ TEST_F(ArtworkPick, ADragOrShiftSelectsByBoxAndTheLampsOnThePlayfieldOnly) {
 
   // The lamps carry the id 99990: selected as one on the playfield. Their
   // own pictures are not kept once loaded: sizes of our own.
-  editor->lampSizes.clear();
-  for (int32_t k = 0; k < 8; ++k) editor->lampSizes.push_back({1.8f, 1.8f, 0.0f, 0.0f});
+  editor->lampMarks().lampSizes.clear();
+  for (int32_t k = 0; k < 8; ++k) editor->lampMarks().lampSizes.push_back({1.8f, 1.8f, 0.0f, 0.0f});
   device->BeginScene(0);
   editortest::Printed([&] { editor->renderPickPass(); });
   device->EndScene();
@@ -201,10 +202,10 @@ TEST_F(ArtworkPick, ADragOrShiftSelectsByBoxAndTheLampsOnThePlayfieldOnly) {
   ASSERT_GE(lamp.x, 0.0f) << "a lamp mark in the pick target";
   editor->setCurrentGroup("1");
   Click(lamp, lamp);
-  EXPECT_EQ(editor->lampBorderMode, 0) << "nothing on a cover";
+  EXPECT_EQ(editor->lampMarks().lampBorderMode, 0) << "nothing on a cover";
   editor->setCurrentGroup("0");
   Click(lamp, lamp);
-  EXPECT_EQ(editor->lampBorderMode, 1);
+  EXPECT_EQ(editor->lampMarks().lampBorderMode, 1);
   EXPECT_TRUE(Selection().empty());
   EXPECT_EQ(editor->selectedPoly, kNoPoly);
 }

@@ -13,6 +13,7 @@
 #include "editor/artwork/internal/cover_passes.h"
 #include "editor/artwork/internal/group_draw.h"
 #include "editor/artwork/internal/group_textures.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "effects/draw_query_list.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
@@ -192,8 +193,8 @@ TEST_F(ArtworkRender, ThePickPassShowsPolygonIdsAndTheLampMarks) {
   sArtworkPoly& square = AddSquare("0", {0, 0, 0}, 0xFFFF0000u, 2.0f);
   square.polyID = 4321;
   // The lamps' own pictures are not kept once loaded: sizes of our own.
-  editor->lampSizes.clear();
-  for (int32_t k = 0; k < 8; ++k) editor->lampSizes.push_back({1.8f, 1.8f, 0.0f, 0.0f});
+  editor->lampMarks().lampSizes.clear();
+  for (int32_t k = 0; k < 8; ++k) editor->lampMarks().lampSizes.push_back({1.8f, 1.8f, 0.0f, 0.0f});
   device->BeginScene(0);
   editortest::Printed([&] { editor->renderPickPass(); });
   device->EndScene();
@@ -229,7 +230,7 @@ TEST_F(ArtworkRender, OutlinesLeaveTheStencilOffAndFollowTheMode) {
   MATRIX4 parked;
   MatrixTranslation(&parked, 500, 0, 0);
   fill->SetMatrix(parked);
-  editor->lampBorderMode = 1;
+  editor->lampMarks().lampBorderMode = 1;
   int32_t order = editor->drawOrder;
   editortest::Printed([&] { editor->drawContours(); });
   MATRIX4 now;
@@ -242,7 +243,7 @@ TEST_F(ArtworkRender, OutlinesLeaveTheStencilOffAndFollowTheMode) {
   EXPECT_EQ(editor->coverPasses().mode(), 0);
 
   // Covers: outlined for groups "0" and "1" only.
-  editor->lampBorderMode = 0;
+  editor->lampMarks().lampBorderMode = 0;
   editor->setCurrentGroup("1");
   order = editor->drawOrder;
   editor->drawContours();
@@ -341,7 +342,7 @@ TEST_F(ArtworkRender, BatchedBordersDrawWhereTheirOwnDrawsDid) {
   ASSERT_TRUE(host->active);
   // The lamp marks lie over part of the blue square's border: shrunk to
   // points, they leave every border pixel to the borders.
-  for (size_t i = 0; i < editor->lampSizes.size(); ++i) editor->lampSizes[i] = sLampSize{};
+  for (size_t i = 0; i < editor->lampMarks().lampSizes.size(); ++i) editor->lampMarks().lampSizes[i] = sLampSize{};
 
   auto frame = [&](uint8_t batched) {
     editor->groupDraw().setBatchLiveBorders(batched);

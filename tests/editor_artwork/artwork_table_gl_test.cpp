@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "artwork_gl_fixture.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "gfx/vertex_buffer.h"
 #include "model/buffer_lock.h"
 #include "model/mesh.h"
@@ -91,12 +92,12 @@ TEST_F(ArtworkTable, LampMarksAreMeasuredOnceAndDrawnRingThenDisc) {
     return testing::internal::GetCapturedStdout();
   };
   // The first composition of the playfield measured them.
-  EXPECT_EQ(static_cast<int32_t>(editor->lampSizes.size()), lamps);
+  EXPECT_EQ(static_cast<int32_t>(editor->lampMarks().lampSizes.size()), lamps);
   EXPECT_TRUE(std::filesystem::exists(folder->root + "/artwork_editorlamp.xml"));
   // Each lamp is a 1.8 quad whose texture is opaque in a centred disc of
   // 0.8 of its width: measured from the texels the upload no longer keeps.
   for (int32_t i = 0; i < lamps; ++i) {
-    const sLampSize& size = editor->lampSizes[i];
+    const sLampSize& size = editor->lampMarks().lampSizes[i];
     EXPECT_NEAR(size.x, 1.3f, 0.15f) << "lamp " << i;
     EXPECT_NEAR(size.y, 1.3f, 0.15f) << "lamp " << i;
     EXPECT_NEAR(size.z, 0.0f, 0.15f) << "lamp " << i;
@@ -112,7 +113,7 @@ TEST_F(ArtworkTable, LampMarksAreMeasuredOnceAndDrawnRingThenDisc) {
   EXPECT_EQ(zOrder("ringMesh24"), 900);
   EXPECT_EQ(zOrder("circleMesh24"), 901);
 
-  editor->lampBorderEna = 0;
+  editor->lampMarks().lampBorderEna = 0;
   draw();
   EXPECT_EQ(editor->drawOrder, start + 3 * lamps) << "only the discs";
 

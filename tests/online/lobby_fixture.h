@@ -183,7 +183,7 @@ class LobbyTest : public testing::Test {
     }
   }
   static bool HasLine(const CSteamNetwork& net, const std::string& suffix) {
-    for (const std::string& line : net.chatLines) {
+    for (const std::string& line : net.chat().chatLines) {
       if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
         return true;
       }

@@ -17,9 +17,10 @@ namespace {
 using namespace zqv::lobbytest;
 
 int CountLines(const CSteamNetwork& net, const std::string& suffix) {
-  return static_cast<int>(std::count_if(net.chatLines.begin(), net.chatLines.end(), [&](const std::string& line) {
-    return line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
-  }));
+  return static_cast<int>(
+      std::count_if(net.chat().chatLines.begin(), net.chat().chatLines.end(), [&](const std::string& line) {
+        return line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
+      }));
 }
 
 DataStream Message(int32_t type) {
@@ -224,10 +225,10 @@ TEST_F(LobbyMessages, TheDispatcherByTable) {
 
   // A type 100 with no handler changes nothing.
   bob->messageHandlers.clear();
-  const auto lines = bob->chatLines;
+  const auto lines = bob->chat().chatLines;
   DataStream game = Message(100);
   EXPECT_FALSE(bob->HandleMessage(CSteamID(kAnn), game, true));
-  EXPECT_EQ(bob->chatLines, lines);
+  EXPECT_EQ(bob->chat().chatLines, lines);
   EXPECT_EQ(bob->state, 1);
 }
 

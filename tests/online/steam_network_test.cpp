@@ -70,7 +70,7 @@ TEST_F(LobbyTest, CreateFindJoinAndTheSlots) {
   EXPECT_TRUE(LobbyDialogs::Enabled("network_lobby_button_start"));
   bob.LeaveLobby();
   EXPECT_EQ(bob.state, 0);
-  EXPECT_TRUE(bob.chatLines.empty());
+  EXPECT_TRUE(bob.chat().chatLines.empty());
   ASSERT_TRUE(PumpUntil([&] { return ann.members.size() == 1; }));
   EXPECT_TRUE(HasLine(ann, "] ^3Bob left^0"));
   EXPECT_FALSE(LobbyDialogs::Enabled("network_lobby_button_start"));
@@ -164,7 +164,7 @@ TEST_F(LobbyTest, MemberChangesByFlag) {
   };
   for (const Case& c : {Case{4, "^3Bob disconnected^0", true}, Case{2, "^3Bob left^0", true},
                         Case{8, "^1Bob kick^0", false}, Case{16, "^1Bob ban^0", false}, Case{3, "", false}}) {
-    ann.chatLines.clear();
+    ann.chat().chatLines.clear();
     memberLeft = 0;
     store::LobbyChatUpdate_t update;
     update.lobby = ann.currentLobby.id;
@@ -175,7 +175,7 @@ TEST_F(LobbyTest, MemberChangesByFlag) {
     if (c.line[0] != '\0') {
       EXPECT_TRUE(HasLine(ann, std::string("] ") + c.line)) << c.flag;
     } else {
-      EXPECT_TRUE(ann.chatLines.empty()) << c.flag;
+      EXPECT_TRUE(ann.chat().chatLines.empty()) << c.flag;
     }
     EXPECT_EQ(memberLeft, c.left ? 1 : 0) << c.flag;
   }
@@ -274,24 +274,24 @@ TEST_F(LobbyTest, ChatLinesArePiecesOfFiftyFiveNewestFirst) {
   GetLocalTime(&now);
   ann.AddChatLine(std::string(120, 'x'));
   const size_t prefix = std::to_string(now.hour).size() + 6;  // "[", the hour, ":", mm, "] "
-  ASSERT_EQ(ann.chatLines.size(), 3u);
-  auto it = ann.chatLines.begin();
+  ASSERT_EQ(ann.chat().chatLines.size(), 3u);
+  auto it = ann.chat().chatLines.begin();
   EXPECT_EQ(it->size(), prefix + 122 - 110);  // the newest: the end of the line
   EXPECT_EQ((++it)->size(), 55u);
   EXPECT_EQ((++it)->size(), 55u);
   EXPECT_EQ(LobbyDialogs::Text("network_chatbox").substr(0, 1), "[") << "oldest first";
 
   // Characters, not bytes: a UTF-8 letter is never cut.
-  ann.chatLines.clear();
+  ann.chat().chatLines.clear();
   std::string accents;
   for (int i = 0; i < 60; ++i) accents += "\xc3\xa9";
   ann.AddChatLine(accents);
-  for (const std::string& piece : ann.chatLines) EXPECT_NE(static_cast<unsigned char>(piece[0]) & 0xC0, 0x80);
+  for (const std::string& piece : ann.chat().chatLines) EXPECT_NE(static_cast<unsigned char>(piece[0]) & 0xC0, 0x80);
 
   // Ten pieces stay.
-  ann.chatLines.clear();
+  ann.chat().chatLines.clear();
   for (int i = 0; i < 11; ++i) ann.AddChatLine("line " + std::to_string(i));
-  EXPECT_EQ(ann.chatLines.size(), 10u);
+  EXPECT_EQ(ann.chat().chatLines.size(), 10u);
   const std::string box = LobbyDialogs::Text("network_chatbox");
   EXPECT_EQ(box.find("line 0^0"), std::string::npos);
   EXPECT_NE(box.find("line 10^0"), std::string::npos);

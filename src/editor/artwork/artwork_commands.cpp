@@ -10,6 +10,7 @@
 #include "editor/artwork/artwork_host.h"
 #include "editor/artwork/internal/cover_passes.h"
 #include "editor/artwork/internal/grid_item.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "kernel/debug.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
@@ -109,7 +110,7 @@ void cArtworkGridItem::replaceRainbow(cEditor2& ed, int32_t name) {
 
 void cArtworkGridItem::applyPaletteItem(cEditor2& ed, int32_t n) {
   if (ed.editMode == "color_poly") {
-    if (ed.lampBorderMode == 0) {
+    if (ed.lampMarks().lampBorderMode == 0) {
       const int32_t index = ed.findPoly(ed.selectedPoly);
       if (ed.selectedPoly != kNoPoly && index != kNoPoly) {
         (*ed.currentGroup)[index].color = ed.palette[n];
@@ -123,7 +124,7 @@ void cArtworkGridItem::applyPaletteItem(cEditor2& ed, int32_t n) {
         ed.closeSelectMenu();
       }
     } else {
-      ed.lampBorderColor = ed.palette[n];
+      ed.lampMarks().lampBorderColor = ed.palette[n];
       ed.renderRainbowTextures();
       ed.closeSelectMenu();
     }
@@ -406,8 +407,8 @@ void cArtworkEditorHost::OnPolyEditMessage(const std::string& message) {
   } else if (message == "MSG_panel_Render_poly") {
     editor.renderGroupTextures();
   } else if (message == "MSG_panel_Border_poly") {
-    if (editor.lampBorderMode != 0) {
-      editor.lampBorderEna ^= 1;
+    if (editor.lampMarks().lampBorderMode != 0) {
+      editor.lampMarks().lampBorderEna ^= 1;
       editor.renderRainbowTextures();
     }
     if (editor.selectedPoly != kNoPoly) each([](sArtworkPoly& poly) { poly.hasBorder ^= 1; });

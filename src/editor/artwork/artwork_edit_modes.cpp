@@ -8,6 +8,7 @@
 
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/artwork_host.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "gfx/texture.h"
 #include "gfx/texture_manager.h"
 #include "kernel/controll.h"
@@ -208,13 +209,13 @@ void cArtworkEditorHost::pickAt(float x, float y, bool toggle) {
   if (id == kLampsId && editor.currentGroupKey == "0") {
     editor.selectedPolys.clear();
     editor.selectedPoly = kNoPoly;
-    editor.lampBorderMode = 1;
+    editor.lampMarks().lampBorderMode = 1;
     return;
   }
   if (editor.currentGroup == nullptr || id == kNoPoly) return;
   const int32_t index = editor.findPoly(id);
   if (index == kNoPoly || (*editor.currentGroup)[index].kind == sArtworkPoly::kRainbow) return;
-  editor.lampBorderMode = 0;
+  editor.lampMarks().lampBorderMode = 0;
   editor.setActivePolygon(id);
   std::printf("selPoly  %d \n", id);
   editor.selectPoly(editor.selectedPoly, !toggle, toggle);

@@ -272,6 +272,10 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   cArtworkResources& resources() { return *m_resources; }
   // The panel step, the grid and its pages (artwork/internal/panels.h).
   cArtworkPanels& panels() { return *m_panels; }
+  // The lamp marks with their border settings and the lamp sizes
+  // (artwork/internal/lamp_marks.h).
+  cArtworkLampMarks& lampMarks() { return *m_lampMarks; }
+  const cArtworkLampMarks& lampMarks() const { return *m_lampMarks; }
 
   // ---- polygons of the current group ---------------------------------------
   // Index of the first polygon with the id, or kNoPoly.
@@ -362,15 +366,11 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   qvector<int32_t> selectedPolys;
   int32_t currentLayer = 1;
   int32_t panelCount = 72;
-  int32_t lampBorderMode = 0;
-  int32_t lampBorderEna = 1;
-  uint32_t lampBorderColor = 0xFFAAAAAAu;
   std::unordered_map<std::string, sPaintSet> paints;
   qvector<sArtworkPanelItem> panelItems;
   qvector<sArtworkPanelItem> shownItems;
   std::map<std::string, int32_t> ownedItems;
   int32_t drawOrder = 1;
-  qvector<sLampSize> lampSizes;
   // 0: link groups build their combined meshes again at each draw.
   int32_t keepLinkMeshes = 1;
   uint8_t itemFlag = 1;  // 1: the item tool picks on release; 0: its press arms a selection
@@ -415,7 +415,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void endCoverPasses();
   // The cover mesh's rim loops (none without a mesh).
   qvector<qvector<VECTOR3>> getCoverPoly(cMesh* mesh);
-  std::string lampFileName() const { return tableId + "_editorlamp"; }
   int32_t layerOf(int32_t polyID);
   // Every group's cover text: its own key, or that of the first earlier
   // cover whose mesh shows the same texture (one target for both).
@@ -440,7 +439,6 @@ class cEditor2 : public editorBaseTools, public iXShaderCallback {
   void updateCurrentPoly();
 
   std::string itemFolder = "object/artwork/txedit/";
-  uint32_t lampGlowColor = 0xFF333333u;
   float playfieldRectFix[4] = {-5.53f, 0.02f, 5.63f, -0.22f};
   int32_t referenceChoice[3] = {0, 0, 0};
   float inputTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -7,6 +7,7 @@
 
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/internal/catalogues.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "editor/artwork/internal/poly_files.h"
 #include "editor/editor_print.h"
 #include "editor/editor_xml.h"
@@ -89,15 +90,18 @@ void cArtworkCatalogues::loadTextureLibrary(cEditor2& ed, const std::string& pat
   }
 }
 
+std::string cArtworkCatalogues::lampFileName(const cEditor2& ed) { return ed.tableId + "_editorlamp"; }
+
 bool cArtworkCatalogues::loadLampSizes(cEditor2& ed) {
-  ed.lampSizes.clear();
+  ed.lampMarks().lampSizes.clear();
   std::unique_ptr<tinyxml2::XMLDocument> document(
-      loadXMLDoc("script/editorcommon/" + ed.lampFileName(), ".xml", false));
+      loadXMLDoc("script/editorcommon/" + cArtworkCatalogues::lampFileName(ed), ".xml", false));
   if (document == nullptr) return false;
   if (const XMLElement* root = RootOf(document.get())) {
     for (const XMLElement* lamp = root->FirstChildElement("lampsize"); lamp != nullptr;
          lamp = lamp->NextSiblingElement("lampsize")) {
-      ed.lampSizes.push_back({ReadFloat(lamp, "x"), ReadFloat(lamp, "y"), ReadFloat(lamp, "z"), ReadFloat(lamp, "w")});
+      ed.lampMarks().lampSizes.push_back(
+          {ReadFloat(lamp, "x"), ReadFloat(lamp, "y"), ReadFloat(lamp, "z"), ReadFloat(lamp, "w")});
     }
   }
   return true;
@@ -106,8 +110,8 @@ bool cArtworkCatalogues::loadLampSizes(cEditor2& ed) {
 bool cArtworkCatalogues::saveLampSizes(cEditor2& ed) {
   EditorPrint("NEWLAMP!\n");
   cXMLWriter writer;
-  for (size_t i = 0; i < ed.lampSizes.size(); ++i) {
-    const sLampSize& size = ed.lampSizes.at(i);
+  for (size_t i = 0; i < ed.lampMarks().lampSizes.size(); ++i) {
+    const sLampSize& size = ed.lampMarks().lampSizes.at(i);
     writer.AddElement("lampsize");
     writer.SetAttributeInt("indx", static_cast<int32_t>(i));
     writer.SetAttributeFloat("x", size.x);
@@ -116,7 +120,7 @@ bool cArtworkCatalogues::saveLampSizes(cEditor2& ed) {
     writer.SetAttributeFloat("w", size.w);
   }
   // Plain text, replaced whole through a temporary file.
-  ReplaceDiskFile("@" + ed.lampFileName() + ".xml", PrintDocument(writer), "cEditor2");
+  ReplaceDiskFile("@" + cArtworkCatalogues::lampFileName(ed) + ".xml", PrintDocument(writer), "cEditor2");
   return true;
 }
 
@@ -154,8 +158,8 @@ std::string cArtworkPolyFiles::polyText(const cEditor2& ed) {
   }
   writer.Pop();
   writer.AddElement("lampBorder");
-  writer.SetAttributeInt("lampBorderColor", static_cast<int32_t>(ed.lampBorderColor));
-  writer.SetAttributeInt("lampBorderEna", ed.lampBorderEna);
+  writer.SetAttributeInt("lampBorderColor", static_cast<int32_t>(ed.lampMarks().lampBorderColor));
+  writer.SetAttributeInt("lampBorderEna", ed.lampMarks().lampBorderEna);
   return PrintDocument(writer);
 }
 
@@ -215,9 +219,10 @@ bool cArtworkPolyFiles::readPolyText(cEditor2& ed, const char* text, size_t leng
     }
   }
   if (const XMLElement* border = root->FirstChildElement("lampBorder")) {
-    ed.lampBorderColor =
-        TruncToColor(editorxml::ReadDouble(border, "lampBorderColor", static_cast<int32_t>(ed.lampBorderColor)));
-    ed.lampBorderEna = TruncToInt(editorxml::ReadDouble(border, "lampBorderEna", ed.lampBorderEna));
+    ed.lampMarks().lampBorderColor = TruncToColor(
+        editorxml::ReadDouble(border, "lampBorderColor", static_cast<int32_t>(ed.lampMarks().lampBorderColor)));
+    ed.lampMarks().lampBorderEna =
+        TruncToInt(editorxml::ReadDouble(border, "lampBorderEna", ed.lampMarks().lampBorderEna));
   }
   auto current = ed.polyGroups.find(ed.currentGroupKey);
   if (current != ed.polyGroups.end()) ed.currentGroup = &current->second.polys;

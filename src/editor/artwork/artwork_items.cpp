@@ -199,11 +199,11 @@ void cArtworkLampMarks::drawLampMarks(cEditor2& ed, const char* shaderName) {
     int32_t lamp = 0;
     for (cMesh* mesh = table->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (mesh->l_pPhySettings.Device != cEditor2::kPlainLamp) continue;
-      if (static_cast<size_t>(lamp) >= ed.lampSizes.size()) {
-        ed.lampSizes.push_back(measureLamp(mesh));
+      if (static_cast<size_t>(lamp) >= lampSizes.size()) {
+        lampSizes.push_back(measureLamp(mesh));
         measured = true;
       }
-      const sLampSize size = ed.lampSizes[lamp];
+      const sLampSize size = lampSizes[lamp];
       ++lamp;
       // The mark: the lamp's placement scaled to the measured disc and moved
       // to its centre.
@@ -223,7 +223,7 @@ void cArtworkLampMarks::drawLampMarks(cEditor2& ed, const char* shaderName) {
         mark->Render();
         ++ed.drawOrder;
       };
-      if (ed.lampBorderEna != 0) draw(ring, 900);
+      if (lampBorderEna != 0) draw(ring, 900);
       draw(disc, 901);
     }
   }

@@ -11,6 +11,7 @@
 #include "draw2d/sprite_manager.h"
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/internal/draw_records.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "editor/artwork/internal/panels.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
@@ -180,7 +181,7 @@ void cArtworkPanels::buildGridIcon(cEditor2& ed, int32_t item, bool preview, sGr
       buildIconShape(ed, poly.kind, poly.name, poly.linkGroup, &poly, icon);
     }
   }
-  if (ed.lampBorderMode != 0 && ed.tool == "color_poly") {
+  if (ed.lampMarks().lampBorderMode != 0 && ed.tool == "color_poly") {
     icon.fill = "circleMesh24";
     icon.border = "ringMesh24";
     icon.size = icon.size.Scale(4.0f);
@@ -288,7 +289,7 @@ cEditor2* cArtworkPanels::updatePanels(cEditor2& ed, float seconds) {
         for (int k = 0; k < 6; ++k) wanted[k] = kKindPanels[poly.kind][k];
       }
     }
-    if (ed.lampBorderMode != 0) wanted[1] = wanted[3] = 1;
+    if (ed.lampMarks().lampBorderMode != 0) wanted[1] = wanted[3] = 1;
     ApplyGroup(panelGroups["mirror"], wanted[0], {"panel_MirrorY_poly"});
     ApplyGroup(panelGroups["border"], wanted[1], {"panel_Border_poly"});
     ApplyGroup(panelGroups["transform"], wanted[2],

@@ -14,6 +14,7 @@
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/internal/cover_passes.h"
 #include "editor/artwork/internal/group_textures.h"
+#include "editor/artwork/internal/lamp_marks.h"
 #include "editor/artwork/internal/resources.h"
 #include "editor/editor_stencil.h"
 #include "effects/draw_query_list.h"
@@ -441,7 +442,7 @@ void cArtworkCoverPasses::drawDecal(cEditor2& ed, const char* shaderName) {
 void cArtworkCoverPasses::drawLampGlow(cEditor2& ed) {
   const VECTOR4 rect = ed.playfieldRect("0");
   if (ed.m_manShader != nullptr) ed.m_manShader->SetOverrideByName("ed_playfield2_tx");
-  ed.setDrawUniformFloat4(-1, "ed_playfield2_tx", "lineColor5", ColorToFloats(ed.lampGlowColor));
+  ed.setDrawUniformFloat4(-1, "ed_playfield2_tx", "lineColor5", ColorToFloats(ed.lampMarks().lampGlowColor));
   ed.setDrawUniformFloat4(-1, "ed_playfield2_tx", "playfieldbboxminmax", rect);
   ed.setDrawUniformInt(-1, "ed_playfield2_tx", "autoMapping", 0);
   if (ed.m_manObject != nullptr && ed.m_manObject->Search(ed.tableId) != nullptr) drawGlow(ed);
@@ -547,7 +548,7 @@ void cArtworkCoverPasses::endCoverPasses(cEditor2& ed) {
 }
 
 void cArtworkCoverPasses::drawContours(cEditor2& ed) {
-  if (ed.lampBorderMode == 0) {
+  if (ed.lampMarks().lampBorderMode == 0) {
     for (const sContourEntry& entry : contourList) {
       beginCoverMask(ed, 1);
       drawMasked(ed, entry);

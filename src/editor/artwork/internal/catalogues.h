@@ -13,6 +13,8 @@ class cArtworkCatalogues {
  public:
   static bool loadTableInfo(cEditor2& ed, const std::string& path);
   static void loadTextureLibrary(cEditor2& ed, const std::string& path);
+  // The table's lamp file, without folder and ".xml".
+  static std::string lampFileName(const cEditor2& ed);
   static bool loadLampSizes(cEditor2& ed);
   static bool saveLampSizes(cEditor2& ed);
   // Groups "0", "1", ... from the table's covers, "0" current, the

@@ -9,12 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "editor/artwork/artwork_editor.h"
+#include "util/guarded_arrays.h"
+
 namespace zqv {
 
 class cEditor2;
 class cMesh;
 class cTexture;
-struct sLampSize;
 
 class cArtworkLampMarks {
  public:
@@ -30,6 +32,15 @@ class cArtworkLampMarks {
   void drawLampMarks(cEditor2& ed, const char* shaderName);
   // The opaque part of the lamp quad's texture.
   sLampSize measureLamp(cMesh* mesh);
+
+  // The marks' settings: shown while lampBorderMode is on (the lamp
+  // colour's mode), a ring with lampBorderEna, the disc's colour, the lamp
+  // glow's colour, and each plain lamp's size by its order on the table.
+  int32_t lampBorderMode = 0;
+  int32_t lampBorderEna = 1;
+  uint32_t lampBorderColor = 0xFFAAAAAAu;
+  uint32_t lampGlowColor = 0xFF333333u;
+  qvector<sLampSize> lampSizes;
 
  private:
   // The mark mesh of that name with room for the counts, made and prepared
