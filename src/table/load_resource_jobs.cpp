@@ -85,8 +85,7 @@ void cRivovidTable::loadNamedTexture(const std::string& path, const std::string&
                           : nullptr;
   // The unload gives this reference back.
   if (texture != nullptr) texture->RefAdd();
-  cXScopedLock lock(texturesLock);
-  textures.push_back(texture);
+  content.AddTexture(texture);
 }
 
 void cRivovidTable::preloadRoomTextures() {

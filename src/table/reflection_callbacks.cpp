@@ -45,7 +45,7 @@ void SetReflectionRender(cXKernel* k, int32_t value) {
 }
 
 void DrawMirrorBatch(const cRivovidTable& table, int32_t index) {
-  if (cObjectOptimization* batcher = table.batchers[static_cast<size_t>(index)]) batcher->render();
+  if (cObjectOptimization* batcher = table.content.batchers[static_cast<size_t>(index)]) batcher->render();
 }
 
 cObjectEntry* SearchMirrorObject(const char* name) {
@@ -165,14 +165,14 @@ void cRivovidTable::drawGlassReflection() {
   SetReflectionRender(k, 1);
 
   VECTOR3 point, normal;
-  GlassMirrorPlane(glassModel, &point, &normal);
+  GlassMirrorPlane(content.glassModel, &point, &normal);
   if (HasMirrorNormal(normal)) {
     cMirrorScope mirror(k, cMirrorScope::Reflection(point, normal), point, normal, eMirrorProjection::kOblique);
-    if (backgroundMode != 0) {
+    if (settings.backgroundMode != 0) {
       DrawMirrorBatch(*this, 4);
       DrawMirrorBatch(*this, 6);
     }
-    if (dmdModel != nullptr) dmdModel->Render();
+    if (content.dmdModel != nullptr) content.dmdModel->Render();
     if (cObjectEntry* box = SearchMirrorObject("box")) {
       DrawUnbatched(box->GetMesh("backbox"));
       DrawUnbatched(box->GetMesh("backglass"));
@@ -191,18 +191,18 @@ void cRivovidTable::drawBackglassReflection() {
     cMirrorScope mirror(k, cMirrorScope::Reflection(point, normal), point, normal, eMirrorProjection::kOblique);
 
     DrawMirrorBatch(*this, 2);
-    if (batchers[1] != nullptr) {
+    if (content.batchers[1] != nullptr) {
       SetTextureShown(*this, k, "backglass", 1, 0);
       SetTextureShown(*this, k, "box", 1, 0);
       DrawMirrorBatch(*this, 1);
       SetTextureShown(*this, k, "backglass", 1, 1);
       SetTextureShown(*this, k, "box", 1, 1);
     }
-    if (tableModel != nullptr) {
-      for (cMesh* mesh = tableModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) mesh->Render();
+    if (content.tableModel != nullptr) {
+      for (cMesh* mesh = content.tableModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) mesh->Render();
     }
-    if (backgroundMode != 0) {
-      if (batchers[4] != nullptr) {
+    if (settings.backgroundMode != 0) {
+      if (content.batchers[4] != nullptr) {
         static const char* const kHidden[3] = {"window", "billiard_metal", "3dback"};
         for (const char* name : kHidden) setOptimizedMeshVisible(name, 4, 0);
         SetTextureShown(*this, k, "windowposediffuse", 4, 0);
@@ -210,8 +210,8 @@ void cRivovidTable::drawBackglassReflection() {
         for (const char* name : kHidden) setOptimizedMeshVisible(name, 4, 1);
         SetTextureShown(*this, k, "windowposediffuse", 4, 1);
       }
-      if (envModel != nullptr) {
-        for (cMesh* mesh = envModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) mesh->Render();
+      if (content.envModel != nullptr) {
+        for (cMesh* mesh = content.envModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) mesh->Render();
       }
       DrawMirrorBatch(*this, 6);
     }
@@ -236,8 +236,8 @@ void cRivovidTable::drawFloorReflection() {
   DrawMirrorBatch(*this, 5);
   DrawMirrorBatch(*this, 6);
   drawEnvPart("sky", 0);
-  if (boxModel != nullptr) {
-    for (cMesh* mesh = boxModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) DrawUnbatched(mesh);
+  if (content.boxModel != nullptr) {
+    for (cMesh* mesh = content.boxModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) DrawUnbatched(mesh);
   }
 }
 
@@ -248,7 +248,7 @@ void cRivovidTable::drawSidewallReflections() {
   static const char* const kWalls[3] = {"left_wall", "right_wall", "back_wall"};
   static const VECTOR3 kNormals[3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}};
   for (int32_t wall = 0; wall < 3; ++wall) {
-    cMesh* mesh = sidewallModel != nullptr ? sidewallModel->GetMesh(kWalls[wall]) : nullptr;
+    cMesh* mesh = content.sidewallModel != nullptr ? content.sidewallModel->GetMesh(kWalls[wall]) : nullptr;
     // A wall that is not there has no mirror.
     if (mesh == nullptr) continue;
     const VECTOR3 point = MeshWorldCentre(mesh);
@@ -291,14 +291,14 @@ void cRivovidTable::drawPlayfieldReflection() {
   cMirrorScope mirror(k, PlayfieldMirror(playfieldHeight), point, normal, eMirrorProjection::kOblique);
   DrawMirrorBatch(*this, 3);
   DrawMirrorBatch(*this, 2);
-  if (tableModel != nullptr) {
+  if (content.tableModel != nullptr) {
     // The surface itself (and whatever is named after it) is the mirror.
-    for (cMesh* mesh = tableModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    for (cMesh* mesh = content.tableModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (!tabledraw::Contains(mesh->GetName(), "playfield")) mesh->Render();
     }
   }
   if (soldierManager != nullptr) soldierManager->Render();
-  if (mainModel != nullptr) mainModel->Render();
+  if (content.mainModel != nullptr) content.mainModel->Render();
   renderBalls(true);
 }
 

@@ -95,7 +95,7 @@ void SetReflectionFlags(cXKernel* kernel, int32_t value) {
 }
 
 void RenderBatcherIn(const cRivovidTable& table, int32_t index) {
-  if (cObjectOptimization* batcher = table.batchers[static_cast<size_t>(index)]) batcher->render();
+  if (cObjectOptimization* batcher = table.content.batchers[static_cast<size_t>(index)]) batcher->render();
 }
 
 }  // namespace
@@ -186,22 +186,22 @@ VECTOR3 CubeMapCentre(const cRivovidTable& table) {
   VECTOR3 centre{0.0f, 108.7f, 0.0f};
   // The stored position: the physics thread moves the body while this draws.
   if (!table.balls.empty() && table.balls[0] != nullptr) centre = table.balls[0]->getStoredPosition();
-  if (table.ingameOptionsPage == 1) {
+  if (table.settings.ingameOptionsPage == 1) {
     centre = {static_cast<float>(FlipperMidX()), static_cast<float>(table.playfieldHeight + kPreviewLift), kPreviewZ};
   }
   return {centre.x + kCubeMapLift, centre.y + kCubeMapLift, centre.z + kCubeMapLift};
 }
 
 bool DrawnInCubeMap(const cRivovidTable& table, const cObjectEntry* object) {
-  if (object == nullptr || object == table.ballModel || object == table.ballShadowModel ||
-      object == table.ballGlowModel) {
+  if (object == nullptr || object == table.content.ballModel || object == table.content.ballShadowModel ||
+      object == table.content.ballGlowModel) {
     return false;
   }
-  return object != table.reflectionModel || table.reflectionMode == 2;
+  return object != table.content.reflectionModel || table.settings.reflectionMode == 2;
 }
 
 void cRivovidTable::renderBallLightMap() {
-  if (prismLamps != 1) return;
+  if (settings.prismLamps != 1) return;
   cXKernel* k = SetupKernel(*this);
   cXD3D* device = k->m_d3d;
   cRenderTarget* target =
@@ -232,7 +232,7 @@ void cRivovidTable::renderBallLightMap() {
 void cRivovidTable::renderBallCubeMap() {
   cXKernel* k = SetupKernel(*this);
   cScopedSetupTimer timer(k, "cubemap");
-  if (dynamicReflection != 1) return;
+  if (settings.dynamicReflection != 1) return;
   cRenderTarget* target = k->m_manRenderTarget != nullptr ? k->m_manRenderTarget->Search("render") : nullptr;
   cXD3D* device = k->m_d3d;
   cManCamera* camera = k->m_manCamera;
@@ -267,7 +267,7 @@ void cRivovidTable::renderBallCubeMap() {
       cCaptureInto capture(k, list);
       RenderBatcherIn(*this, 0);
       RenderBatcherIn(*this, 1);
-      for (cObjectEntry* object : batchObjects) {
+      for (cObjectEntry* object : content.batchObjects) {
         if (DrawnInCubeMap(*this, object)) object->Render();
       }
     }
@@ -286,8 +286,9 @@ void cRivovidTable::renderBallCubeMap() {
 
 void cRivovidTable::renderRain() {
   cScopedSetupTimer timer(SetupKernel(*this), "rain");
-  if (rainMode <= 0) return;
-  RunChain(effectChains[dressing::kWindowChain], rainMode == 1 ? sceneDrawTasks.rainWindow : sceneDrawTasks.snowWindow);
+  if (settings.rainMode <= 0) return;
+  RunChain(effectChains[dressing::kWindowChain],
+           settings.rainMode == 1 ? sceneDrawTasks.rainWindow : sceneDrawTasks.snowWindow);
   RunChain(effectChains[dressing::kWindowChain2], sceneDrawTasks.secondWindow);
   RunChain(effectChains[dressing::kRainChain], nullptr);
 }
@@ -296,10 +297,11 @@ void cRivovidTable::renderReflections() {
   cXKernel* k = SetupKernel(*this);
   cScopedSetupTimer timer(k, "reflection");
   SetReflectionFlags(k, 1);
-  if (backgroundReflection == 1 && backgroundMode != 0) {
+  if (settings.backgroundReflection == 1 && settings.backgroundMode != 0) {
     RunChain(effectChains[dressing::kFloorChain], sceneDrawTasks.floorReflection);
   }
-  if (reflectionMode == 3) RunChain(effectChains[dressing::kPlayfieldChain], sceneDrawTasks.playfieldReflection);
+  if (settings.reflectionMode == 3)
+    RunChain(effectChains[dressing::kPlayfieldChain], sceneDrawTasks.playfieldReflection);
   RunChain(effectChains[dressing::kGlassChain], sceneDrawTasks.glassReflection);
   const bool backglass = k->m_variableTable != nullptr && k->m_variableTable->Get("backglass_enabled")->GetInt() == 1;
   if (backglass) RunChain(effectChains[dressing::kBackglassChain], sceneDrawTasks.backglassReflection);
@@ -308,7 +310,7 @@ void cRivovidTable::renderReflections() {
 }
 
 void cRivovidTable::renderSidewallReflections() {
-  if (sidewallModel == nullptr || sidewallReflection <= 0) return;
+  if (content.sidewallModel == nullptr || settings.sidewallReflection <= 0) return;
   cXKernel* k = SetupKernel(*this);
   cDrawQueryList* list = setupPasses.WallDrawList();
 
@@ -327,7 +329,7 @@ void cRivovidTable::renderSidewallReflections() {
 
   static const char* const kWallMeshes[3] = {"left_wall", "right_wall", "back_wall"};
   static const VECTOR3 kWallNormals[3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}};
-  cMesh* mesh = sidewallModel->GetMesh(kWallMeshes[wall]);
+  cMesh* mesh = content.sidewallModel->GetMesh(kWallMeshes[wall]);
   if (mesh != nullptr) {
     sBoundingBox box = mesh->GetBoundingBox(true);
     if (box.Min.x <= box.Max.x && box.Min.y <= box.Max.y && box.Min.z <= box.Max.z) {
@@ -352,10 +354,10 @@ void cRivovidTable::renderSidewallReflections() {
       cCaptureInto capture(k, list);
       if (soldierManager != nullptr) soldierManager->RenderReflection();
       RenderBatcherIn(*this, 2);
-      for (cObjectEntry* object : batchObjects) {
+      for (cObjectEntry* object : content.batchObjects) {
         if (object == nullptr || object->GetMeshBone() == nullptr) continue;
-        if (object == ballModel || object == ballShadowModel || object == ballGlowModel || object == sidewallModel ||
-            object == reflectionModel || object == glassModel) {
+        if (object == content.ballModel || object == content.ballShadowModel || object == content.ballGlowModel ||
+            object == content.sidewallModel || object == content.reflectionModel || object == content.glassModel) {
           continue;
         }
         object->Render();

@@ -25,6 +25,10 @@
 #include "kernel/thread_task.h"
 #include "math/matrix.h"
 #include "math/vector.h"
+#include "table/internal/action_slots.h"
+#include "table/internal/content.h"
+#include "table/internal/hooks.h"
+#include "table/internal/settings.h"
 #include "table/locked_value.h"
 #include "table/table_codes.h"
 #include "table/table_parts.h"
@@ -100,7 +104,7 @@ class cRivovidTable : public iXShaderCallback {
  public:
   static constexpr int32_t kActionCount = TABLE_ACTION_COUNT;
   static constexpr int32_t kEffectChains = 11;
-  static constexpr int32_t kBatchers = 7;
+  static constexpr int32_t kBatchers = cTableContent::kBatchers;
   static constexpr int32_t kLampLightmaps = 3;  // "table", "env", "blackGlass"
   static constexpr int32_t kParticleWorlds = 3;
   static constexpr int32_t kPlayers = 4;
@@ -363,122 +367,22 @@ class cRivovidTable : public iXShaderCallback {
   std::array<iTableParticleWorld*, kParticleWorlds> particleWorlds{};
   XThreadTask deferredTasks;  // run at safe points: resetBalls, unload, the play screen's frame
 
-  // Shortcuts to models held by the object manager (not owned).
-  cObjectEntry* mainModel = nullptr;
-  cObjectEntry* ballModel = nullptr;
-  cObjectEntry* ballShadowModel = nullptr;
-  cObjectEntry* ballGlowModel = nullptr;
-  cObjectEntry* glassModel = nullptr;
-  cObjectEntry* envModel = nullptr;
-  cObjectEntry* reflectionModel = nullptr;
-  cObjectEntry* glowModel = nullptr;
-  cObjectEntry* leftHandModel = nullptr;
-  cObjectEntry* rightHandModel = nullptr;
-  cObjectEntry* boxModel = nullptr;
-  cObjectEntry* dmdModel = nullptr;
-  cObjectEntry* tableModel = nullptr;
-  cObjectEntry* sidewallModel = nullptr;
+  // The models and the lists the start-up description fills (internal/content.h).
+  cTableContent content;
 
-  std::vector<sNudgeZone> nudgeZones;
   std::vector<sTarget> targets;
-  std::vector<cObjectEntry*> playfieldVariants;
-  std::vector<cObjectEntry*> batchObjects;  // drawn as models and batched, in load order
-  std::vector<cObjectEntry*> objects;       // every object of the table, in load order
-  std::vector<cAtlasMap*> atlases;          // each holds a reference of the table
-  std::vector<cTexture*> textures;          // each holds a reference of the table
-
- private:
-  cXCriticalSection texturesLock;  // named-texture jobs append side by side
-
- public:
-  std::vector<std::string> usedTextureNames;
-  std::vector<std::string> glassTextureNames;
-  std::vector<std::string> cabinetObjectNames;
-  std::vector<std::string> tableShaderNames;
-  std::vector<std::pair<std::string, std::string>> reflectionPairs;  // (object, mesh)
-  std::set<std::string> tableSounds;                                 // stopped by name at unload
-  std::map<int32_t, std::vector<int32_t>> gameModeMissions;
-  std::array<cObjectOptimization*, kBatchers> batchers{};  // kinds 1 to 7
   // Mode 4's outlines; made on first use, kept with the table.
   struct sLineBatchDelete {
     void operator()(cLineBatch* batch) const;
   };
   std::unique_ptr<cLineBatch, sLineBatchDelete> debugLineBatch;
 
-  // --- playing state: settings the actions write (pairs of a value and a
-  // refresh flag that the pass applying the value clears) ---
-  uint8_t debugViewA = 0;
-  int32_t debugViewMode = 0;
-  int32_t physicsEnabled = 1;
-  int32_t cameraIndex = 0;
-  int32_t cameraFlagA = 0;
-  int32_t cameraFlagB = 0;
-  int32_t gameStarted = 0;
-  int32_t cabinetViewFlag = 0;
-  uint8_t lightmapRequest = 0;
-  int32_t materialVariant = -1;
-  int32_t materialDirty = 0;
-  int32_t usedTableLevel = 0;
-  int32_t usedTableDirty = 0;
-  int32_t backglassSetting = 0;
-  int32_t backglassDirty = 0;
-  int32_t mirrorSetting = 0;
-  int32_t mirrorDirty = 0;
-  std::array<uint8_t, 3> tiltInput{1, 0, 0};
-  uint8_t invertNudge = 0;
-  int32_t reflectionMode = 0;
-  int32_t reflectionDirty = 0;
-  float reflectionOpacity = 1.0f;
-  int32_t backgroundReflection = 0;
-  int32_t backgroundReflectionDirty = 0;
-  float backgroundReflectionOpacity = 1.0f;
-  int32_t reflectionQuality = 0;
-  int32_t tiltSensitivityFlag = 0;
-  int32_t multiCameraCount = 0;
-  int32_t ledMode = 0;
-  std::array<int32_t, 3> ledColor{};
-  int32_t glowSmall = 0;
-  int32_t glowDirty = 0;
-  int32_t glowSmallBalls = 0;
-  int32_t sidewallReflection = 0;
-  uint8_t sidewallReflectionChanged = 0;
-  int32_t dynamicLight = -1;
-  int32_t dynamicShaderDirty = 0;
-  int32_t runState = 0;  // 0 running; 1 and 2 held by overlays and menus
-  int32_t lightmapRefreshRate = 1;
-  int32_t raytraceMode = 0;
-  int32_t rumbleMode = 0;
-  int32_t missionNumber = 0;
-  uint8_t cabinetMode = 0;
-  int32_t cabinetModeChanged = 0;
-  float cabinetPerspective = 1.0f;
-  float cabinetPerspectiveRotate = 0.0f;
-  int32_t dynamicReflection = 0;
-  int32_t rainMode = 0;
-  int32_t rainModeDirty = 0;
-  int32_t rainLevel = 0;
-  int32_t rainLevelDirty = 0;
-  float timeScale = 1.0f;
-  int32_t ingameOptionsPage = 0;
-  VECTOR3 previewBallPosition{0, 0, 0};  // x and z from actions 71 and 72
-  int32_t materialTuning = 1;
-  uint8_t materialsChanged = 0;
-  int32_t backgroundMode = 1;
-  int32_t backgroundDirty = 0;
-  uint8_t debugViewB = 0;
-  std::array<int32_t, 4> ballKind{};
-  int32_t ballSkinChoice = 0;
-  uint8_t rightFlipperTap = 0;
-  int32_t prismLamps = 0;
+  // --- playing state: the settings the actions write (internal/settings.h) ---
+  sTableSettings settings;
 
-  // --- keys ---
-  int32_t leftFlipperDown = 0;
-  int32_t rightFlipperDown = 0;
+  // --- the action slots and the flipper keys (internal/action_slots.h) ---
+  cTableActionSlots keys;
 
- private:
-  uint8_t doubleFlipperLatch = 0;  // both keys down: "common_double_flipper" once
-
- public:
   // --- physics step, nudge and tilt ---
   uint8_t networkPlay = 0;    // a network game drives the table
   uint8_t skipBallScore = 0;  // replays and tournaments keep no ball scores
@@ -489,26 +393,15 @@ class cRivovidTable : public iXShaderCallback {
   VECTOR3 backglassBoxMin{0, 0, 0};
   VECTOR3 backglassBoxMax{0, 0, 0};
   std::vector<sBarrelRecord> barrelRecords;
-  std::array<cLockedValue<int32_t>, kActionCount> actionSlots;  // 0 released, 2 pressed, 1 held
   int32_t ballCount = 1;
   std::array<cLockedValue<float>, kPlayers> playerBallDistance;
   std::array<cLockedValue<float>, kPlayers> playerPlayTime;
-  std::vector<std::string> dynamicShaderNames;
-  std::unordered_map<cMesh*, MATRIX4> variantLocalMatrices;
-  std::unordered_map<cMesh*, MATRIX4> variantBaseMatrices;
   cPhysicsRecord* replayRing = nullptr;
   cRenderTarget* renderTarget = nullptr;  // "render", made by the constructor
   cRenderTarget* sceneTarget = nullptr;   // the off-screen scene, made on first use
 
-  // Told each step of the material pass as it starts, on the thread that
-  // runs it ("wait", then the handler names); for tools and tests.
-  std::function<void(const char* step)> materialStepHook;
-
-  // Caller-installed hooks: the flipper-key pass calls the first; the
-  // drawing calls the other two with the frame time.
-  std::function<void()> flipperKeyHook;
-  std::function<void(double)> preRenderHook;
-  std::function<void(double)> postRenderHook;
+  // What callers hook into the material pass, the flipper keys and the drawing (internal/hooks.h).
+  sTableHooks hooks;
 
   iTableFigures* soldierManager = nullptr;
 
@@ -529,7 +422,7 @@ class cRivovidTable : public iXShaderCallback {
   sTableRotation roomRotation;
   sTableLevelGroup lightGroup;
   // The ball slots: one kind word each.
-  int32_t getBallSlotCount() const { return static_cast<int32_t>(ballKind.size()); }
+  int32_t getBallSlotCount() const { return static_cast<int32_t>(settings.ballKind.size()); }
   int32_t getBallSlotValue(int32_t slot) const;
   // The two sets of lock-guarded floats, each read under its own lock: the
   // players' ball distances and play times (the stepping thread writes them).
@@ -538,7 +431,7 @@ class cRivovidTable : public iXShaderCallback {
   // Word i of the view flags: 0 the cabinet view, 1 and 2 the camera flags.
   int32_t getFlag(int32_t index) const;
   XMLEventBase* getScript() const { return script; }
-  int32_t* getCameraNumber() { return &cameraIndex; }
+  int32_t* getCameraNumber() { return &settings.cameraIndex; }
   sTableRotation* getRotation() { return &roomRotation; }
   sTableLevelGroup* getLevelGroup() { return &lightGroup; }
   XThreadTask* getTaskList() { return &deferredTasks; }
@@ -621,13 +514,10 @@ class cRivovidTable : public iXShaderCallback {
 
   // Runs the deferred tasks and empties the list.
   void runDeferredTasks();
-  // The slot's state, read under its lock.
-  int32_t slotState(int32_t code) const;
   // onAction's handlers and getInfo's readers: table/internal/action_handlers.h.
   void advanceAnimatedObjects(double dt);
   // Frame steps.
   void postPhysicsStep(float frameTime);
-  void countDownActionSlots();
   // Rule steps.
   void sparklePrismLamps();
 

@@ -90,7 +90,7 @@ std::string cRivovidTable::getTableVariant() const {
 
 void cRivovidTable::applyMaterialChanges() {
   auto step = [this](const char* name) {
-    if (materialStepHook) materialStepHook(name);
+    if (hooks.materialStepHook) hooks.materialStepHook(name);
   };
   // 1. No asynchronous physics step may run while physics objects are rebuilt
   // (the frame's own wait has stored the transforms it draws).
@@ -131,22 +131,23 @@ void cRivovidTable::applyMaterialChanges() {
 }
 
 void cRivovidTable::applyRoomVisibility() {
-  if (backgroundDirty == 0) return;
-  bool show = backgroundMode != 0;
+  if (settings.backgroundDirty == 0) return;
+  bool show = settings.backgroundMode != 0;
   // Outside VR the room stays hidden while a game runs.
   const int32_t vr = kernel != nullptr && kernel->m_d3d != nullptr ? kernel->m_d3d->GetRenderState(28) : 0;
-  if (vr == 0 && gameStarted == 1 && runState == 0) show = false;
+  if (vr == 0 && settings.gameStarted == 1 && settings.runState == 0) show = false;
   if (cObjectEntry* room = FindObject(kernel, "vr")) {
     for (cMesh* mesh = room->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       SetWord(mesh, &sMeshRenderState::Visible, show ? 1 : 0);
     }
   }
-  if (envModel != nullptr) SetWord(envModel->GetMesh("floor"), &sMeshRenderState::Visible, backgroundMode);
-  backgroundDirty = 0;
+  if (content.envModel != nullptr)
+    SetWord(content.envModel->GetMesh("floor"), &sMeshRenderState::Visible, settings.backgroundMode);
+  settings.backgroundDirty = 0;
 }
 
 void cRivovidTable::applyPlayfieldVariant() {
-  if (materialDirty == 0) return;
+  if (settings.materialDirty == 0) return;
   if (script != nullptr) script->setCollided(nullptr, nullptr);
 
   // Flipper modes by name survive the rebuild of their physics objects.
@@ -158,14 +159,14 @@ void cRivovidTable::applyPlayfieldVariant() {
     registry->clearFlippers();
   }
 
-  for (size_t i = 0; i < playfieldVariants.size(); ++i) {
-    cObjectEntry* variant = playfieldVariants[i];
+  for (size_t i = 0; i < content.playfieldVariants.size(); ++i) {
+    cObjectEntry* variant = content.playfieldVariants[i];
     if (variant == nullptr) continue;
-    const bool selected = static_cast<int32_t>(i) == materialVariant;
+    const bool selected = static_cast<int32_t>(i) == settings.materialVariant;
     for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (!Contains(mesh->Name, "_korlat")) SetWord(mesh, &sMeshRenderState::Visible, selected ? 1 : 0);
       if (Contains(mesh->Name, "shadow_")) {
-        SetWord(mesh, &sMeshRenderState::Visible, selected && raytraceMode != 5 ? 1 : 0);
+        SetWord(mesh, &sMeshRenderState::Visible, selected && settings.raytraceMode != 5 ? 1 : 0);
       }
     }
     for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
@@ -176,7 +177,7 @@ void cRivovidTable::applyPlayfieldVariant() {
 
     MATRIX4 scale;
     MatrixIdentity(&scale);
-    scale.m[0] = static_cast<float>(materialTuning) / 100.0f;
+    scale.m[0] = static_cast<float>(settings.materialTuning) / 100.0f;
     MATRIX4 shift;
     MatrixIdentity(&shift);
     if (world != nullptr && world->getEmptyObject() != nullptr) {
@@ -192,14 +193,14 @@ void cRivovidTable::applyPlayfieldVariant() {
     variant->SetMatrix(identity);
     for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       // A mesh the loader did not record keeps its placement.
-      auto local = variantLocalMatrices.find(mesh);
-      if (local != variantLocalMatrices.end()) mesh->SetLocalMatrix(placement * local->second);
-      auto base = variantBaseMatrices.find(mesh);
-      if (base != variantBaseMatrices.end()) mesh->SetBaseMatrix(base->second);
+      auto local = content.variantLocalMatrices.find(mesh);
+      if (local != content.variantLocalMatrices.end()) mesh->SetLocalMatrix(placement * local->second);
+      auto base = content.variantBaseMatrices.find(mesh);
+      if (base != content.variantBaseMatrices.end()) mesh->SetBaseMatrix(base->second);
       mesh->SetMatrix(identity);
       SetWord(mesh, &sMeshRenderState::TransformMode, 1);
     }
-    mainModel = variant;
+    content.mainModel = variant;
     if (world != nullptr) variant->RecreatePhysics(world);
     for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       BPhysis_Object* physics = mesh->GetPhysics();
@@ -211,13 +212,13 @@ void cRivovidTable::applyPlayfieldVariant() {
       physics->setCollisionBits(1, 2);
     }
   }
-  materialDirty = 0;
+  settings.materialDirty = 0;
   onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
 }
 
 void cRivovidTable::applyGlassTextureSet() {
-  if (backglassDirty == 0) return;
-  for (const std::string& name : glassTextureNames) {
+  if (settings.backglassDirty == 0) return;
+  for (const std::string& name : content.glassTextureNames) {
     cTexture* texture =
         kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search(name) : nullptr;
     if (texture == nullptr) continue;
@@ -225,45 +226,45 @@ void cRivovidTable::applyGlassTextureSet() {
     const std::string folder = texture->GetFolder();
     // Set 1 is the texture's own file; set n its name followed by n + 1 in two digits.
     std::string file = own;
-    if (backglassSetting >= 1) {
+    if (settings.backglassSetting >= 1) {
       char suffix[16];
-      std::snprintf(suffix, sizeof(suffix), "%02d", backglassSetting + 1);
+      std::snprintf(suffix, sizeof(suffix), "%02d", settings.backglassSetting + 1);
       file += suffix;
     }
     texture->Reload(folder.c_str(), file.c_str(), 0);
   }
-  backglassDirty = 0;
+  settings.backglassDirty = 0;
 }
 
 void cRivovidTable::applyGlowLampVisibility() {
-  if (glowDirty == 0) return;
-  for (cObjectEntry* object : objects) {
+  if (settings.glowDirty == 0) return;
+  for (cObjectEntry* object : content.objects) {
     if (object == nullptr) continue;
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-      if (mesh->l_pPhySettings.Device == 20) SetWord(mesh, &sMeshRenderState::Visible, glowSmall == 0 ? 1 : 0);
+      if (mesh->l_pPhySettings.Device == 20) SetWord(mesh, &sMeshRenderState::Visible, settings.glowSmall == 0 ? 1 : 0);
     }
   }
-  glowDirty = 0;
+  settings.glowDirty = 0;
   onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
 }
 
 void cRivovidTable::applyDynamicShaders() {
-  if (dynamicShaderDirty == 0) return;
-  dynamicShaderNames.clear();
-  if (ballModel != nullptr) {
+  if (settings.dynamicShaderDirty == 0) return;
+  content.dynamicShaderNames.clear();
+  if (content.ballModel != nullptr) {
     cTexture* light = nullptr;
-    if (dynamicReflection == 1) {
+    if (settings.dynamicReflection == 1) {
       setShaderByBaseName("ball", "ball_dynamics_realtime");
       light = renderTarget != nullptr ? renderTarget->GetColorTexture() : nullptr;
-    } else if (dynamicLight == 1) {
+    } else if (settings.dynamicLight == 1) {
       setShaderByBaseName("ball", "ball_dynamics");
       light = lampLightmaps[0] != nullptr ? lampLightmaps[0]->GetLightmapTexture() : nullptr;
     } else {
       setShaderByBaseName("ball", "ball");
     }
-    const bool lit = dynamicReflection == 1 || dynamicLight == 1;
+    const bool lit = settings.dynamicReflection == 1 || settings.dynamicLight == 1;
     const int32_t orientation = lampLightmaps[0] != nullptr ? lampLightmaps[0]->GetPlayfieldSide() : 0;
-    for (cMesh* mesh = ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    for (cMesh* mesh = content.ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (lit) mesh->SetTexture(1, light);
       cShader* shader = mesh->GetShader();
       if (shader == nullptr) continue;
@@ -274,20 +275,20 @@ void cRivovidTable::applyDynamicShaders() {
     }
   }
   for (const std::string& name : DynamicShaderNames()) {
-    dynamicShaderNames.push_back(name);
+    content.dynamicShaderNames.push_back(name);
     cShader* shader = kernel != nullptr && kernel->m_manShader != nullptr ? SearchShader(kernel, name) : nullptr;
     if (shader != nullptr) shader->setCallback(this);
   }
-  for (cObjectEntry* variant : playfieldVariants) {
+  for (cObjectEntry* variant : content.playfieldVariants) {
     if (variant == nullptr) continue;
     for (cMesh* mesh = variant->FindMesh("shadow_*", nullptr); mesh != nullptr;
          mesh = variant->FindMesh("shadow_*", mesh)) {
-      SetWord(mesh, &sMeshRenderState::Visible, raytraceMode != 5 ? 1 : 0);
+      SetWord(mesh, &sMeshRenderState::Visible, settings.raytraceMode != 5 ? 1 : 0);
     }
   }
-  setShaderByBaseName("kar", dynamicLight == 1 ? "kar_dynamics" : "kar");
+  setShaderByBaseName("kar", settings.dynamicLight == 1 ? "kar_dynamics" : "kar");
   onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
-  dynamicShaderDirty = 0;
+  settings.dynamicShaderDirty = 0;
 }
 
 void cRivovidTable::setShaderByBaseName(const char* name, const char* shaderName) {
@@ -300,18 +301,18 @@ void cRivovidTable::setShaderByBaseName(const char* name, const char* shaderName
 }
 
 void cRivovidTable::applyMetalVisibility() {
-  if (cabinetModeChanged != 1) return;
+  if (settings.cabinetModeChanged != 1) return;
   cObjectEntry* metal = FindObject(kernel, "metal");
-  if (metal != nullptr && batchers[1] != nullptr) {
+  if (metal != nullptr && content.batchers[1] != nullptr) {
     for (cMesh* mesh = metal->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-      SetWord(batchers[1]->findMesh(mesh), &sMeshRenderState::Visible, cabinetMode == 0 ? 1 : 0);
+      SetWord(content.batchers[1]->findMesh(mesh), &sMeshRenderState::Visible, settings.cabinetMode == 0 ? 1 : 0);
     }
   }
-  cabinetModeChanged = 0;
+  settings.cabinetModeChanged = 0;
 }
 
 void cRivovidTable::applyUsedMaterial() {
-  if (usedTableDirty == 0) return;
+  if (settings.usedTableDirty == 0) return;
   cTexture* used = FindOrLoadTexture(kernel, "used_texture", "texture/");
   if (used != nullptr) used->SetWrap(0);
   std::vector<cShader*> balls;
@@ -323,10 +324,10 @@ void cRivovidTable::applyUsedMaterial() {
       bool ball = false;
       for (cShader* candidate : balls) ball = ball || candidate == shader;
       if (!ball) mesh->SetTexture(3, used);
-      SetUniformInt(shader, "UsedMaterial", usedTableLevel);
+      SetUniformInt(shader, "UsedMaterial", settings.usedTableLevel);
     }
   }
-  usedTableDirty = 0;
+  settings.usedTableDirty = 0;
 }
 
 int32_t cRivovidTable::refreshLightmaps(int32_t size) {
@@ -336,13 +337,13 @@ int32_t cRivovidTable::refreshLightmaps(int32_t size) {
   lampLightmaps[0]->CreateTargets(size);
   lampLightmaps[1]->CreateTargets(size);
   lampLightmaps[2]->CreateTargets(128);
-  lightmapRequest = 1;  // the next dynamic light pass redraws them in full
+  settings.lightmapRequest = 1;  // the next dynamic light pass redraws them in full
   onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
   return 1;
 }
 
 void cRivovidTable::setTextureQuality(int32_t level) {
-  for (cObjectEntry* object : objects) {
+  for (cObjectEntry* object : content.objects) {
     if (object == nullptr) continue;
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       cTexture* texture = mesh->GetTexture(0);

@@ -136,25 +136,25 @@ iTableParticleWorld* MakeGlowParticles(cRivovidTable* table) {
 void cRivovidTable::applyGlass() {
   const float intensity = FloatVariable(kernel, "options_glass_intensity") * 0.99f;
   SetUniformFloat(SearchShader(kernel, "reflection_glass_advanced"), "intensity", intensity);
-  if (mirrorDirty == 0) return;
+  if (settings.mirrorDirty == 0) return;
   if (cObjectEntry* glass = FindObject(kernel, "glass")) {
     if (cMesh* mesh = glass->GetMesh("uveg")) setupGlassMesh(mesh);
   }
   if (cObjectEntry* box = FindObject(kernel, "box")) {
     if (cMesh* mesh = box->GetMesh("backglass")) setupBackglassMesh(mesh);
   }
-  mirrorDirty = 0;
+  settings.mirrorDirty = 0;
 }
 
 void cRivovidTable::setupGlassMesh(cMesh* mesh) {
   if (mesh == nullptr || mesh->Name != "uveg") return;
   float strength = FloatVariable(kernel, "options_glass_intensity");
   if (FloatVariable(kernel, "options_glass_type") == 6.0f) strength = 0.0f;
-  if (mirrorSetting != 0 && strength > 0.0f) {
+  if (settings.mirrorSetting != 0 && strength > 0.0f) {
     cEffectChain* chain = Chain(*this, kGlassChain);
     if (chain == nullptr) chain = CreateGlassChain(*this, kGlassChain, mesh);
-    SetChainScale(chain, mirrorSetting == 1 ? 0.25f : 1.0f);
-    EnableBlur(chain, mirrorSetting == 1);
+    SetChainScale(chain, settings.mirrorSetting == 1 ? 0.25f : 1.0f);
+    EnableBlur(chain, settings.mirrorSetting == 1);
     mesh->SetShader(SearchShader(kernel, "reflection_glass_advanced"));
   } else {
     mesh->SetShader(SearchShader(kernel, "reflection_glass"));
@@ -167,7 +167,7 @@ void cRivovidTable::setupBackglassMesh(cMesh* mesh) {
   if (mesh == nullptr) return;
   cObjectEntry* backglass = FindObject(kernel, "backglass");
   const bool deep = backglass != nullptr && backglass->GetMesh("3dback") != nullptr;
-  if (mirrorSetting < 2) {
+  if (settings.mirrorSetting < 2) {
     mesh->SetShader(SearchShader(kernel, deep ? "reflection_lightmap_glass2_3d" : "reflection_lightmap_glass2"));
     DeleteChain(*this, kBackglassChain);
   } else {
@@ -182,20 +182,20 @@ void cRivovidTable::setupBackglassMesh(cMesh* mesh) {
 }
 
 void cRivovidTable::applyPlayfieldReflection() {
-  if (reflectionDirty == 0) return;
-  for (cObjectEntry* object : objects) {
+  if (settings.reflectionDirty == 0) return;
+  for (cObjectEntry* object : content.objects) {
     if (object == nullptr) continue;
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (mesh->Name.find("playfield") != std::string::npos) setupPlayfieldMesh(mesh);
     }
   }
-  reflectionDirty = 0;
+  settings.reflectionDirty = 0;
 }
 
 void cRivovidTable::setupPlayfieldMesh(cMesh* mesh) {
   if (mesh == nullptr) return;
-  const bool prism = prismLamps != 0;
-  if (reflectionMode == 3) {
+  const bool prism = settings.prismLamps != 0;
+  if (settings.reflectionMode == 3) {
     cEffectChain* chain = Chain(*this, kPlayfieldChain);
     if (chain == nullptr) {
       chain = CreateChain(*this, kPlayfieldChain);
@@ -203,12 +203,12 @@ void cRivovidTable::setupPlayfieldMesh(cMesh* mesh) {
     }
     Bind(chain, mesh, 2, "last");
     Bind(chain, BatchedCopy(*this, 1, mesh), 2, "last");
-    if (reflectionQuality == 0) SetChainScale(chain, 0.25f);
-    if (reflectionQuality == 1) SetChainScale(chain, 0.5f);
-    if (reflectionQuality == 2) SetChainScale(chain, 1.0f);
+    if (settings.reflectionQuality == 0) SetChainScale(chain, 0.25f);
+    if (settings.reflectionQuality == 1) SetChainScale(chain, 0.5f);
+    if (settings.reflectionQuality == 2) SetChainScale(chain, 1.0f);
     mesh->SetShader(SearchShader(kernel, prism ? "lightmapplayfield_prism" : "lightmapplayfield"));
     mesh->SetTexture(2, nullptr);
-    SetWord(mesh, &sMeshRenderState::Opacity, static_cast<int32_t>(reflectionOpacity * 255.0f));
+    SetWord(mesh, &sMeshRenderState::Opacity, static_cast<int32_t>(settings.reflectionOpacity * 255.0f));
   } else {
     DeleteChain(*this, kPlayfieldChain);
     mesh->SetShader(SearchShader(kernel, prism ? "lightmap_prism" : "lightmap"));
@@ -301,14 +301,14 @@ void DressWindow(cXKernel* kernel, cMesh* window, bool rain) {
 }  // namespace
 
 void cRivovidTable::applyWeather() {
-  if (rainModeDirty != 0) {
-    cMesh* window = envModel != nullptr ? envModel->GetMesh("window") : nullptr;
+  if (settings.rainModeDirty != 0) {
+    cMesh* window = content.envModel != nullptr ? content.envModel->GetMesh("window") : nullptr;
     cMesh* window4 = BatchedCopy(*this, 4, window);
     cMesh* window5 = BatchedCopy(*this, 5, window);
-    if (rainMode != 1 && rainMode != 2) {
+    if (settings.rainMode != 1 && settings.rainMode != 2) {
       ClearWeather(*this, window);
     } else {
-      const bool rain = rainMode == 1;
+      const bool rain = settings.rainMode == 1;
       MakeWeatherChains(*this, window, window4, window5, rain);
       StartPrecipitation(*this, rain);
       DressWindow(kernel, window, rain);
@@ -321,28 +321,28 @@ void cRivovidTable::applyWeather() {
         }
       }
     }
-    rainModeDirty = 0;
-    rainLevelDirty = 1;
+    settings.rainModeDirty = 0;
+    settings.rainLevelDirty = 1;
   }
-  if (rainLevelDirty != 0) {
+  if (settings.rainLevelDirty != 0) {
     if (cEffectChain* chain = Chain(*this, kRainChain)) {
-      if (rainLevel == 1) SetChainScale(chain, 0.125f);
-      if (rainLevel == 2) SetChainScale(chain, 0.25f);
+      if (settings.rainLevel == 1) SetChainScale(chain, 0.125f);
+      if (settings.rainLevel == 2) SetChainScale(chain, 0.25f);
     }
-    rainLevelDirty = 0;
+    settings.rainLevelDirty = 0;
   }
 }
 
 namespace {
 
 cObjectEntry* GeneratedBatch(const cRivovidTable& table, int32_t b) {
-  cObjectOptimization* batcher = table.batchers[static_cast<size_t>(b)];
+  cObjectOptimization* batcher = table.content.batchers[static_cast<size_t>(b)];
   return batcher != nullptr ? batcher->getGeneratedObject() : nullptr;
 }
 
 // Meshes that nothing moves stand where their placement puts them.
 void ResetStillMeshes(const cRivovidTable& table, const MATRIX4& identity) {
-  for (cObjectEntry* object : table.objects) {
+  for (cObjectEntry* object : table.content.objects) {
     if (object == nullptr) continue;
     const std::string& name = object->GetName();
     if (name == "kilovo_spring" || name == "kilovo02_spring") continue;
@@ -356,12 +356,12 @@ void ResetStillMeshes(const cRivovidTable& table, const MATRIX4& identity) {
 void RebindByShader(cRivovidTable& table) {
   if (cEffectChain* chain = Chain(table, kPlayfieldChain)) {
     RegisterByShader(GeneratedBatch(table, 1), chain, {"lightmapplayfield", "lightmapplayfield_prism"});
-    for (cObjectEntry* object : table.objects)
+    for (cObjectEntry* object : table.content.objects)
       RegisterByShader(object, chain, {"lightmapplayfield", "lightmapplayfield_prism"});
   }
   if (cEffectChain* chain = Chain(table, kFloorChain)) {
     RegisterByShader(GeneratedBatch(table, 4), chain, {"room_floor"});
-    for (cObjectEntry* object : table.objects) RegisterByShader(object, chain, {"room_floor"});
+    for (cObjectEntry* object : table.content.objects) RegisterByShader(object, chain, {"room_floor"});
   }
 }
 
@@ -375,7 +375,7 @@ void RebindWindows(cRivovidTable& table) {
     if (chain == nullptr || batch == nullptr) continue;
     cMesh* window = batch->FindMesh("window", nullptr);
     if (window == nullptr) continue;
-    if (table.rainMode == 1) {
+    if (table.settings.rainMode == 1) {
       window->SetShader(LoadShader(table.kernel, "shader/posteffect/", "rain_glass"));
       Bind(chain, window, 0, "base");
     } else {
@@ -406,9 +406,9 @@ void RebindGlass(cRivovidTable& table) {
 // The per-member batches, generated again as dynamics batches.
 void RegenerateMemberBatches(cRivovidTable& table) {
   for (int32_t b : {0, 2, 6}) {
-    cObjectOptimization* batcher = table.batchers[static_cast<size_t>(b)];
+    cObjectOptimization* batcher = table.content.batchers[static_cast<size_t>(b)];
     if (batcher == nullptr) continue;
-    if (b == 0 && table.prismLamps == 1) {
+    if (b == 0 && table.settings.prismLamps == 1) {
       for (const auto& member : batcher->members) {
         if (member->mesh != nullptr && member->mesh->l_pPhySettings.Device == 19) BakeLampHeights(member->mesh);
       }
@@ -427,9 +427,9 @@ void RegenerateMemberBatches(cRivovidTable& table) {
 }  // namespace
 
 void cRivovidTable::rebuildRenderSetup() {
-  if (materialsChanged != 1) return;
+  if (settings.materialsChanged != 1) return;
   // The metal visibility goes again on the rebuilt batches.
-  cabinetModeChanged = 1;
+  settings.cabinetModeChanged = 1;
   MATRIX4 identity;
   MatrixIdentity(&identity);
   ResetStillMeshes(*this, identity);
@@ -440,15 +440,15 @@ void cRivovidTable::rebuildRenderSetup() {
       effectChains[static_cast<size_t>(slot)]->ClearTextureBindings();
   }
   for (int32_t b : {1, 3, 4, 5}) {
-    if (batchers[static_cast<size_t>(b)] == nullptr) continue;
-    batchers[static_cast<size_t>(b)]->setMatrix(identity);
-    batchers[static_cast<size_t>(b)]->generate(false);
+    if (content.batchers[static_cast<size_t>(b)] == nullptr) continue;
+    content.batchers[static_cast<size_t>(b)]->setMatrix(identity);
+    content.batchers[static_cast<size_t>(b)]->generate(false);
   }
   RebindByShader(*this);
   RebindWindows(*this);
   RebindGlass(*this);
   RegenerateMemberBatches(*this);
-  materialsChanged = 0;
+  settings.materialsChanged = 0;
 }
 
 }  // namespace zqv

@@ -50,7 +50,7 @@ void RenderBatcher(cObjectOptimization* batcher) {
 }  // namespace
 
 cMesh* cRivovidTable::findObject(const std::string& pattern) const {
-  for (cObjectEntry* object : objects) {
+  for (cObjectEntry* object : content.objects) {
     if (object == nullptr) continue;
     if (cMesh* mesh = object->FindMesh(pattern, nullptr)) return mesh;
   }
@@ -72,9 +72,9 @@ cObjectEntry* cRivovidTable::getOrLoadObject(const std::string& path, const std:
   }
   cScriptObjectLink link(script);
   LoadObjectXML(propertyFolder, file, model, script != nullptr ? &link : nullptr);
-  batchObjects.push_back(model);
-  objects.push_back(model);
-  usedTableDirty = 1;  // the used-table look reaches the new model
+  content.batchObjects.push_back(model);
+  content.objects.push_back(model);
+  settings.usedTableDirty = 1;  // the used-table look reaches the new model
   return model;
 }
 
@@ -85,8 +85,8 @@ void cRivovidTable::unloadObject(const std::string& name) {
   if (iTableLampLightmap* env = lampLightmaps[1]) {
     for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) env->RemoveMesh(mesh);
   }
-  EraseFirst(batchObjects, model);
-  EraseFirst(objects, model);
+  EraseFirst(content.batchObjects, model);
+  EraseFirst(content.objects, model);
   manager->ClearUp(model);
 }
 
@@ -94,15 +94,15 @@ void cRivovidTable::attachObject(const std::string& name) {
   cManObject* manager = tabledraw::Objects();
   cObjectEntry* model = manager != nullptr ? manager->Search(name) : nullptr;
   if (model == nullptr) return;
-  if (std::find(batchObjects.begin(), batchObjects.end(), model) == batchObjects.end()) {
-    batchObjects.push_back(model);
+  if (std::find(content.batchObjects.begin(), content.batchObjects.end(), model) == content.batchObjects.end()) {
+    content.batchObjects.push_back(model);
   }
 }
 
 void cRivovidTable::detachObject(const std::string& name) {
   cManObject* manager = tabledraw::Objects();
   cObjectEntry* model = manager != nullptr ? manager->Search(name) : nullptr;
-  if (model != nullptr) EraseFirst(batchObjects, model);
+  if (model != nullptr) EraseFirst(content.batchObjects, model);
 }
 
 void cRivovidTable::addLampLightmapMeshes(cObjectEntry* model, int32_t index) {
@@ -114,7 +114,7 @@ void cRivovidTable::addLampLightmapMeshes(cObjectEntry* model, int32_t index) {
 
 void cRivovidTable::renderOptimized(int32_t index) {
   if (index < 0 || index >= kBatchers) return;
-  cObjectOptimization* batcher = batchers[static_cast<size_t>(index)];
+  cObjectOptimization* batcher = content.batchers[static_cast<size_t>(index)];
   if (batcher == nullptr) return;
   if (index == 0) {
     if (batcher->dynamics != 0) batcher->update(true);
@@ -126,17 +126,18 @@ void cRivovidTable::renderOptimized(int32_t index) {
 
 void cRivovidTable::renderLayer(int32_t layer) {
   if (layer == 1) {
-    RenderBatcher(batchers[0]);
+    RenderBatcher(content.batchers[0]);
     if (soldierManager != nullptr) soldierManager->RenderWeather();
-    RenderBatcher(batchers[1]);
+    RenderBatcher(content.batchers[1]);
   } else if (layer == 2) {
     if (soldierManager != nullptr) soldierManager->RenderLayer2();
-    RenderBatcher(batchers[2]);
+    RenderBatcher(content.batchers[2]);
   }
 
-  for (cObjectEntry* object : batchObjects) {
-    if (object == nullptr || object == ballModel || object == ballShadowModel || object == ballGlowModel ||
-        object == reflectionModel || object == sidewallModel || object == glassModel) {
+  for (cObjectEntry* object : content.batchObjects) {
+    if (object == nullptr || object == content.ballModel || object == content.ballShadowModel ||
+        object == content.ballGlowModel || object == content.reflectionModel || object == content.sidewallModel ||
+        object == content.glassModel) {
       continue;
     }
     // Models without a skeleton are in the batchers' layer-1 share only.
@@ -144,7 +145,7 @@ void cRivovidTable::renderLayer(int32_t layer) {
   }
 
   if (layer == 1) {
-    if (cMesh* wall = sidewallModel != nullptr ? sidewallModel->GetMesh("env_wall") : nullptr) {
+    if (cMesh* wall = content.sidewallModel != nullptr ? content.sidewallModel->GetMesh("env_wall") : nullptr) {
       sMeshRenderState state(*wall->RenderState);
       sMeshRenderState::Write(state.Visible, 1);
       wall->RenderWith(&state);
@@ -157,7 +158,7 @@ void cRivovidTable::renderLayer(int32_t layer) {
 
 void cRivovidTable::drawEnvPart(const std::string& name, int32_t flag) {
   if (name == "box") {
-    if (boxModel != nullptr) boxModel->Render();
+    if (content.boxModel != nullptr) content.boxModel->Render();
     return;
   }
   cManObject* manager = tabledraw::Objects();
@@ -177,7 +178,7 @@ void cRivovidTable::drawEnvPart(const std::string& name, int32_t flag) {
 }
 
 void cRivovidTable::setOptimizedMeshVisible(const std::string& name, int32_t index, int32_t value) {
-  cObjectEntry* generated = GeneratedModel(batchers, index);
+  cObjectEntry* generated = GeneratedModel(content.batchers, index);
   if (generated == nullptr) return;
   for (cMesh* mesh = generated->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     if (mesh->Name == name) {
@@ -188,7 +189,7 @@ void cRivovidTable::setOptimizedMeshVisible(const std::string& name, int32_t ind
 }
 
 void cRivovidTable::setOptimizedTextureVisible(cTexture* texture, int32_t index, int32_t value) {
-  cObjectEntry* generated = GeneratedModel(batchers, index);
+  cObjectEntry* generated = GeneratedModel(content.batchers, index);
   if (generated == nullptr) return;
   for (cMesh* mesh = generated->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     if (mesh->GetTexture(0) == texture) sMeshRenderState::Write(mesh->RenderState->Visible, value);

@@ -16,21 +16,21 @@ namespace zqv {
 using namespace dressing;
 
 void cRivovidTable::applySidewalls() {
-  if (sidewallReflectionChanged == 0) return;
+  if (settings.sidewallReflectionChanged == 0) return;
   if (cObjectEntry* walls = FindObject(kernel, "sidewall")) {
     if (cMesh* mesh = walls->GetMesh("left_wall")) setupSidewallMesh(mesh, kLeftWallChain);
     if (cMesh* mesh = walls->GetMesh("right_wall")) setupSidewallMesh(mesh, kRightWallChain);
     if (cMesh* mesh = walls->GetMesh("back_wall")) setupSidewallMesh(mesh, kBackWallChain);
   }
-  int32_t type = sidewallReflection - 1;
+  int32_t type = settings.sidewallReflection - 1;
   type = type < 0 ? 0 : (type > 3 ? 3 : type);
   SetUniformInt(SearchShader(kernel, "lightmap_sidewall"), "ReflectionType", type);
-  sidewallReflectionChanged = 0;
+  settings.sidewallReflectionChanged = 0;
 }
 
 void cRivovidTable::setupSidewallMesh(cMesh* mesh, int32_t slot) {
   if (mesh == nullptr || slot < kLeftWallChain || slot > kBackWallChain) return;
-  if (sidewallReflection > 0) {
+  if (settings.sidewallReflection > 0) {
     cEffectChain* depth = Chain(*this, kWallDepthChain);
     if (depth == nullptr) depth = CreateChain(*this, kWallDepthChain);
     cEffectChain* wall = Chain(*this, slot);
@@ -43,11 +43,11 @@ void cRivovidTable::setupSidewallMesh(cMesh* mesh, int32_t slot) {
     mesh->SetShader(SearchShader(kernel, "lightmap_sidewall"));
     SetWord(mesh, &sMeshRenderState::Opacity, 255);
     SetWord(mesh, &sMeshRenderState::Visible, 1);
-    SetWord(mesh, &sMeshRenderState::Blend, sidewallReflection == 2 ? 1 : 0);
+    SetWord(mesh, &sMeshRenderState::Blend, settings.sidewallReflection == 2 ? 1 : 0);
     cTexture* used = FindOrLoadTexture(kernel, "used_texture", "texture/");
     if (used != nullptr) used->SetWrap(0);
     mesh->SetTexture(3, used);
-    SetUniformInt(mesh->GetShader(), "UsedMaterial", usedTableLevel);
+    SetUniformInt(mesh->GetShader(), "UsedMaterial", settings.usedTableLevel);
   } else {
     DeleteChain(*this, kWallDepthChain);
     DeleteChain(*this, slot);
@@ -58,10 +58,11 @@ void cRivovidTable::setupSidewallMesh(cMesh* mesh, int32_t slot) {
 }
 
 void cRivovidTable::applyFloor() {
-  if (backgroundReflectionDirty == 0) return;
-  for (cMesh* mesh = envModel != nullptr ? envModel->GetFirstMesh() : nullptr; mesh != nullptr; mesh = mesh->Next) {
+  if (settings.backgroundReflectionDirty == 0) return;
+  for (cMesh* mesh = content.envModel != nullptr ? content.envModel->GetFirstMesh() : nullptr; mesh != nullptr;
+       mesh = mesh->Next) {
     if (mesh->Name != "floor") continue;
-    if (backgroundReflection == 1) {
+    if (settings.backgroundReflection == 1) {
       if (Chain(*this, kFloorChain) == nullptr) {
         cEffectChain* chain = CreateChain(*this, kFloorChain);
         SetChainScale(chain, 0.25f);
@@ -71,7 +72,7 @@ void cRivovidTable::applyFloor() {
       }
       mesh->SetTexture(2, nullptr);
       mesh->SetShader(SearchShader(kernel, "room_floor"));
-      SetWord(mesh, &sMeshRenderState::Opacity, static_cast<int32_t>(backgroundReflectionOpacity * 255.0f));
+      SetWord(mesh, &sMeshRenderState::Opacity, static_cast<int32_t>(settings.backgroundReflectionOpacity * 255.0f));
     } else {
       DeleteChain(*this, kFloorChain);
       cTexture* cubes =
@@ -80,10 +81,10 @@ void cRivovidTable::applyFloor() {
       mesh->SetShader(SearchShader(kernel, "reflection_floor"));
       SetWord(mesh, &sMeshRenderState::Opacity, 255);
     }
-    SetUniformInt(mesh->GetShader(), "UsedMaterial", usedTableLevel);
+    SetUniformInt(mesh->GetShader(), "UsedMaterial", settings.usedTableLevel);
     CopyToBatched(*this, 4, mesh);
   }
-  backgroundReflectionDirty = 0;
+  settings.backgroundReflectionDirty = 0;
 }
 
 }  // namespace zqv
