@@ -24,10 +24,13 @@
 #include "sound/sound_source.h"
 #include "table/internal/ball_rules.h"
 #include "table/internal/camera_step.h"
+#include "table/internal/glass.h"
+#include "table/internal/material_pass.h"
 #include "table/internal/motion.h"
 #include "table/internal/replay.h"
 #include "table/internal/room.h"
 #include "table/internal/velocity_pass.h"
+#include "table/internal/walls.h"
 #include "table/table_links.h"
 #include "table/table_load.h"
 #include "tablephy/xphysics_shapes.h"
@@ -57,7 +60,10 @@ cRivovidTable::cRivovidTable(cXKernel* kernelIn)
       m_velocityPass(std::make_unique<cVelocityPass>()),
       m_replay(std::make_unique<cTableReplay>()),
       m_motion(std::make_unique<cTableMotion>()),
-      m_room(std::make_unique<cTableRoom>()) {
+      m_room(std::make_unique<cTableRoom>()),
+      m_materialPass(std::make_unique<cTableMaterialPass>(*this)),
+      m_glass(std::make_unique<cTableGlass>(*this)),
+      m_walls(std::make_unique<cTableWalls>(*this)) {
   for (int32_t player = 0; player < kPlayers; ++player) {
     playerBallDistance[player].set(0.0f);
     playerPlayTime[player].set(0.0f);

@@ -66,6 +66,9 @@ class cVelocityPass;
 class cTableReplay;
 class cTableMotion;
 class cTableRoom;
+class cTableMaterialPass;
+class cTableGlass;
+class cTableWalls;
 
 // Input event codes of the replay's input log.
 enum TABLE_INPUT_EVENT : uint8_t {
@@ -101,6 +104,10 @@ struct sTableRotation {
 };
 
 class cRivovidTable : public iXShaderCallback {
+  friend class cTableMaterialPass;
+  friend class cTableGlass;
+  friend class cTableWalls;
+
  public:
   static constexpr int32_t kActionCount = TABLE_ACTION_COUNT;
   static constexpr int32_t kEffectChains = 11;
@@ -212,7 +219,8 @@ class cRivovidTable : public iXShaderCallback {
   // The fixed-step rules, every twelfth substep.
   void updateRules(float dt);
 
-  // --- dressing: meshes by name, glass, weather, walls and floor ---
+  // --- dressing: meshes by name, glass, weather, walls and floor (the
+  // material pass, glass and walls parts: internal/material_pass.h, glass.h, walls.h) ---
   // Applies every pending setting change: the physics wait, then the
   // handlers in their fixed order (main-thread ones through the main queue).
   void applyMaterialChanges();
@@ -485,14 +493,6 @@ class cRivovidTable : public iXShaderCallback {
  private:
   // --- load job steps ---
   void loadBallSkinTexture(const std::string& name);
-  // --- dressing steps ---
-  // Every mesh loaded with the shader `name` gets the shader `shaderName`
-  // (null when the manager lacks it), over the table's objects and batches.
-  void setShaderByBaseName(const char* name, const char* shaderName);
-  void setupGlassMesh(cMesh* mesh);
-  void setupBackglassMesh(cMesh* mesh);
-  void setupPlayfieldMesh(cMesh* mesh);
-  void setupSidewallMesh(cMesh* mesh, int32_t slot);
   // The physics worker's job: the world advanced by the frame time, the
   // physics task list run, the status back to finished.
   void runPhysicsStep(float frameTime);
@@ -527,6 +527,9 @@ class cRivovidTable : public iXShaderCallback {
   std::unique_ptr<cTableReplay> m_replay;
   std::unique_ptr<cTableMotion> m_motion;
   std::unique_ptr<cTableRoom> m_room;
+  std::unique_ptr<cTableMaterialPass> m_materialPass;
+  std::unique_ptr<cTableGlass> m_glass;
+  std::unique_ptr<cTableWalls> m_walls;
 };
 
 }  // namespace zqv

@@ -23,6 +23,7 @@
 #include "model/object_entry.h"
 #include "model/object_optimization.h"
 #include "table/dressing_helpers.h"
+#include "table/internal/glass.h"
 #include "table/table.h"
 #include "table/table_chain.h"
 #include "table/table_links.h"
@@ -133,92 +134,92 @@ iTableParticleWorld* MakeGlowParticles(cRivovidTable* table) {
   return holder;
 }
 
-void cRivovidTable::applyGlass() {
-  const float intensity = FloatVariable(kernel, "options_glass_intensity") * 0.99f;
-  SetUniformFloat(SearchShader(kernel, "reflection_glass_advanced"), "intensity", intensity);
-  if (settings.mirrorDirty == 0) return;
-  if (cObjectEntry* glass = FindObject(kernel, "glass")) {
+void cTableGlass::applyGlass() {
+  const float intensity = FloatVariable(table.kernel, "options_glass_intensity") * 0.99f;
+  SetUniformFloat(SearchShader(table.kernel, "reflection_glass_advanced"), "intensity", intensity);
+  if (table.settings.mirrorDirty == 0) return;
+  if (cObjectEntry* glass = FindObject(table.kernel, "glass")) {
     if (cMesh* mesh = glass->GetMesh("uveg")) setupGlassMesh(mesh);
   }
-  if (cObjectEntry* box = FindObject(kernel, "box")) {
+  if (cObjectEntry* box = FindObject(table.kernel, "box")) {
     if (cMesh* mesh = box->GetMesh("backglass")) setupBackglassMesh(mesh);
   }
-  settings.mirrorDirty = 0;
+  table.settings.mirrorDirty = 0;
 }
 
-void cRivovidTable::setupGlassMesh(cMesh* mesh) {
+void cTableGlass::setupGlassMesh(cMesh* mesh) {
   if (mesh == nullptr || mesh->Name != "uveg") return;
-  float strength = FloatVariable(kernel, "options_glass_intensity");
-  if (FloatVariable(kernel, "options_glass_type") == 6.0f) strength = 0.0f;
-  if (settings.mirrorSetting != 0 && strength > 0.0f) {
-    cEffectChain* chain = Chain(*this, kGlassChain);
-    if (chain == nullptr) chain = CreateGlassChain(*this, kGlassChain, mesh);
-    SetChainScale(chain, settings.mirrorSetting == 1 ? 0.25f : 1.0f);
-    EnableBlur(chain, settings.mirrorSetting == 1);
-    mesh->SetShader(SearchShader(kernel, "reflection_glass_advanced"));
+  float strength = FloatVariable(table.kernel, "options_glass_intensity");
+  if (FloatVariable(table.kernel, "options_glass_type") == 6.0f) strength = 0.0f;
+  if (table.settings.mirrorSetting != 0 && strength > 0.0f) {
+    cEffectChain* chain = Chain(table, kGlassChain);
+    if (chain == nullptr) chain = CreateGlassChain(table, kGlassChain, mesh);
+    SetChainScale(chain, table.settings.mirrorSetting == 1 ? 0.25f : 1.0f);
+    EnableBlur(chain, table.settings.mirrorSetting == 1);
+    mesh->SetShader(SearchShader(table.kernel, "reflection_glass_advanced"));
   } else {
-    mesh->SetShader(SearchShader(kernel, "reflection_glass"));
-    DeleteChain(*this, kGlassChain);
+    mesh->SetShader(SearchShader(table.kernel, "reflection_glass"));
+    DeleteChain(table, kGlassChain);
   }
-  CopyToBatched(*this, 1, mesh);
+  CopyToBatched(table, 1, mesh);
 }
 
-void cRivovidTable::setupBackglassMesh(cMesh* mesh) {
+void cTableGlass::setupBackglassMesh(cMesh* mesh) {
   if (mesh == nullptr) return;
-  cObjectEntry* backglass = FindObject(kernel, "backglass");
+  cObjectEntry* backglass = FindObject(table.kernel, "backglass");
   const bool deep = backglass != nullptr && backglass->GetMesh("3dback") != nullptr;
-  if (settings.mirrorSetting < 2) {
-    mesh->SetShader(SearchShader(kernel, deep ? "reflection_lightmap_glass2_3d" : "reflection_lightmap_glass2"));
-    DeleteChain(*this, kBackglassChain);
+  if (table.settings.mirrorSetting < 2) {
+    mesh->SetShader(SearchShader(table.kernel, deep ? "reflection_lightmap_glass2_3d" : "reflection_lightmap_glass2"));
+    DeleteChain(table, kBackglassChain);
   } else {
-    cEffectChain* chain = Chain(*this, kBackglassChain);
-    if (chain == nullptr) chain = CreateGlassChain(*this, kBackglassChain, mesh);
+    cEffectChain* chain = Chain(table, kBackglassChain);
+    if (chain == nullptr) chain = CreateGlassChain(table, kBackglassChain, mesh);
     SetChainScale(chain, 1.0f);
     EnableBlur(chain, false);
-    mesh->SetShader(
-        SearchShader(kernel, deep ? "reflection_lightmap_glass2_3d_advanced" : "reflection_lightmap_glass2_advanced"));
+    mesh->SetShader(SearchShader(
+        table.kernel, deep ? "reflection_lightmap_glass2_3d_advanced" : "reflection_lightmap_glass2_advanced"));
   }
-  CopyToBatched(*this, 1, mesh);
+  CopyToBatched(table, 1, mesh);
 }
 
-void cRivovidTable::applyPlayfieldReflection() {
-  if (settings.reflectionDirty == 0) return;
-  for (cObjectEntry* object : content.objects) {
+void cTableGlass::applyPlayfieldReflection() {
+  if (table.settings.reflectionDirty == 0) return;
+  for (cObjectEntry* object : table.content.objects) {
     if (object == nullptr) continue;
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (mesh->Name.find("playfield") != std::string::npos) setupPlayfieldMesh(mesh);
     }
   }
-  settings.reflectionDirty = 0;
+  table.settings.reflectionDirty = 0;
 }
 
-void cRivovidTable::setupPlayfieldMesh(cMesh* mesh) {
+void cTableGlass::setupPlayfieldMesh(cMesh* mesh) {
   if (mesh == nullptr) return;
-  const bool prism = settings.prismLamps != 0;
-  if (settings.reflectionMode == 3) {
-    cEffectChain* chain = Chain(*this, kPlayfieldChain);
+  const bool prism = table.settings.prismLamps != 0;
+  if (table.settings.reflectionMode == 3) {
+    cEffectChain* chain = Chain(table, kPlayfieldChain);
     if (chain == nullptr) {
-      chain = CreateChain(*this, kPlayfieldChain);
+      chain = CreateChain(table, kPlayfieldChain);
       AddBlur(chain, 1.0f, 1, 1.0f);
     }
     Bind(chain, mesh, 2, "last");
-    Bind(chain, BatchedCopy(*this, 1, mesh), 2, "last");
-    if (settings.reflectionQuality == 0) SetChainScale(chain, 0.25f);
-    if (settings.reflectionQuality == 1) SetChainScale(chain, 0.5f);
-    if (settings.reflectionQuality == 2) SetChainScale(chain, 1.0f);
-    mesh->SetShader(SearchShader(kernel, prism ? "lightmapplayfield_prism" : "lightmapplayfield"));
+    Bind(chain, BatchedCopy(table, 1, mesh), 2, "last");
+    if (table.settings.reflectionQuality == 0) SetChainScale(chain, 0.25f);
+    if (table.settings.reflectionQuality == 1) SetChainScale(chain, 0.5f);
+    if (table.settings.reflectionQuality == 2) SetChainScale(chain, 1.0f);
+    mesh->SetShader(SearchShader(table.kernel, prism ? "lightmapplayfield_prism" : "lightmapplayfield"));
     mesh->SetTexture(2, nullptr);
-    SetWord(mesh, &sMeshRenderState::Opacity, static_cast<int32_t>(settings.reflectionOpacity * 255.0f));
+    SetWord(mesh, &sMeshRenderState::Opacity, static_cast<int32_t>(table.settings.reflectionOpacity * 255.0f));
   } else {
-    DeleteChain(*this, kPlayfieldChain);
-    mesh->SetShader(SearchShader(kernel, prism ? "lightmap_prism" : "lightmap"));
+    DeleteChain(table, kPlayfieldChain);
+    mesh->SetShader(SearchShader(table.kernel, prism ? "lightmap_prism" : "lightmap"));
     mesh->SetTexture(2, nullptr);
     SetWord(mesh, &sMeshRenderState::Opacity, 255);
   }
   SetWord(mesh, &sMeshRenderState::Blend, 0);
   SetWord(mesh, &sMeshRenderState::Alpha, prism ? 1 : 0);
-  SetWord(mesh, &sMeshRenderState::ZOrder, getTableVariant() == "deluxe" ? -2 : -4);
-  CopyToBatched(*this, 1, mesh);
+  SetWord(mesh, &sMeshRenderState::ZOrder, table.getTableVariant() == "deluxe" ? -2 : -4);
+  CopyToBatched(table, 1, mesh);
 }
 
 namespace {
@@ -300,18 +301,18 @@ void DressWindow(cXKernel* kernel, cMesh* window, bool rain) {
 
 }  // namespace
 
-void cRivovidTable::applyWeather() {
-  if (settings.rainModeDirty != 0) {
-    cMesh* window = content.envModel != nullptr ? content.envModel->GetMesh("window") : nullptr;
-    cMesh* window4 = BatchedCopy(*this, 4, window);
-    cMesh* window5 = BatchedCopy(*this, 5, window);
-    if (settings.rainMode != 1 && settings.rainMode != 2) {
-      ClearWeather(*this, window);
+void cTableGlass::applyWeather() {
+  if (table.settings.rainModeDirty != 0) {
+    cMesh* window = table.content.envModel != nullptr ? table.content.envModel->GetMesh("window") : nullptr;
+    cMesh* window4 = BatchedCopy(table, 4, window);
+    cMesh* window5 = BatchedCopy(table, 5, window);
+    if (table.settings.rainMode != 1 && table.settings.rainMode != 2) {
+      ClearWeather(table, window);
     } else {
-      const bool rain = settings.rainMode == 1;
-      MakeWeatherChains(*this, window, window4, window5, rain);
-      StartPrecipitation(*this, rain);
-      DressWindow(kernel, window, rain);
+      const bool rain = table.settings.rainMode == 1;
+      MakeWeatherChains(table, window, window4, window5, rain);
+      StartPrecipitation(table, rain);
+      DressWindow(table.kernel, window, rain);
     }
     if (window != nullptr) {
       for (cMesh* copy : {window4, window5}) {
@@ -321,15 +322,15 @@ void cRivovidTable::applyWeather() {
         }
       }
     }
-    settings.rainModeDirty = 0;
-    settings.rainLevelDirty = 1;
+    table.settings.rainModeDirty = 0;
+    table.settings.rainLevelDirty = 1;
   }
-  if (settings.rainLevelDirty != 0) {
-    if (cEffectChain* chain = Chain(*this, kRainChain)) {
-      if (settings.rainLevel == 1) SetChainScale(chain, 0.125f);
-      if (settings.rainLevel == 2) SetChainScale(chain, 0.25f);
+  if (table.settings.rainLevelDirty != 0) {
+    if (cEffectChain* chain = Chain(table, kRainChain)) {
+      if (table.settings.rainLevel == 1) SetChainScale(chain, 0.125f);
+      if (table.settings.rainLevel == 2) SetChainScale(chain, 0.25f);
     }
-    settings.rainLevelDirty = 0;
+    table.settings.rainLevelDirty = 0;
   }
 }
 
@@ -426,29 +427,34 @@ void RegenerateMemberBatches(cRivovidTable& table) {
 
 }  // namespace
 
-void cRivovidTable::rebuildRenderSetup() {
-  if (settings.materialsChanged != 1) return;
+void cTableGlass::rebuildRenderSetup() {
+  if (table.settings.materialsChanged != 1) return;
   // The metal visibility goes again on the rebuilt batches.
-  settings.cabinetModeChanged = 1;
+  table.settings.cabinetModeChanged = 1;
   MATRIX4 identity;
   MatrixIdentity(&identity);
-  ResetStillMeshes(*this, identity);
+  ResetStillMeshes(table, identity);
   // The batches' meshes are about to be replaced.
   for (int32_t slot :
        {kPlayfieldChain, kFloorChain, kRainChain, kWindowChain, kWindowChain2, kGlassChain, kBackglassChain}) {
-    if (effectChains[static_cast<size_t>(slot)] != nullptr)
-      effectChains[static_cast<size_t>(slot)]->ClearTextureBindings();
+    if (table.effectChains[static_cast<size_t>(slot)] != nullptr)
+      table.effectChains[static_cast<size_t>(slot)]->ClearTextureBindings();
   }
   for (int32_t b : {1, 3, 4, 5}) {
-    if (content.batchers[static_cast<size_t>(b)] == nullptr) continue;
-    content.batchers[static_cast<size_t>(b)]->setMatrix(identity);
-    content.batchers[static_cast<size_t>(b)]->generate(false);
+    if (table.content.batchers[static_cast<size_t>(b)] == nullptr) continue;
+    table.content.batchers[static_cast<size_t>(b)]->setMatrix(identity);
+    table.content.batchers[static_cast<size_t>(b)]->generate(false);
   }
-  RebindByShader(*this);
-  RebindWindows(*this);
-  RebindGlass(*this);
-  RegenerateMemberBatches(*this);
-  settings.materialsChanged = 0;
+  RebindByShader(table);
+  RebindWindows(table);
+  RebindGlass(table);
+  RegenerateMemberBatches(table);
+  table.settings.materialsChanged = 0;
 }
+
+void cRivovidTable::applyGlass() { m_glass->applyGlass(); }
+void cRivovidTable::applyPlayfieldReflection() { m_glass->applyPlayfieldReflection(); }
+void cRivovidTable::applyWeather() { m_glass->applyWeather(); }
+void cRivovidTable::rebuildRenderSetup() { m_glass->rebuildRenderSetup(); }
 
 }  // namespace zqv
