@@ -26,9 +26,13 @@
 #include "table/internal/camera_step.h"
 #include "table/internal/glass.h"
 #include "table/internal/material_pass.h"
+#include "table/internal/mirror_scenes.h"
+#include "table/internal/model_helpers.h"
 #include "table/internal/motion.h"
 #include "table/internal/replay.h"
+#include "table/internal/resource_jobs.h"
 #include "table/internal/room.h"
+#include "table/internal/setup_passes.h"
 #include "table/internal/velocity_pass.h"
 #include "table/internal/walls.h"
 #include "table/table_links.h"
@@ -63,7 +67,11 @@ cRivovidTable::cRivovidTable(cXKernel* kernelIn)
       m_room(std::make_unique<cTableRoom>()),
       m_materialPass(std::make_unique<cTableMaterialPass>(*this)),
       m_glass(std::make_unique<cTableGlass>(*this)),
-      m_walls(std::make_unique<cTableWalls>(*this)) {
+      m_walls(std::make_unique<cTableWalls>(*this)),
+      m_mirrorScenes(std::make_unique<cTableMirrorScenes>(*this)),
+      m_setupPasses(std::make_unique<cTableSetupPasses>(*this)),
+      m_modelHelpers(std::make_unique<cTableModelHelpers>(*this)),
+      m_resourceJobs(std::make_unique<cTableResourceJobs>(*this)) {
   for (int32_t player = 0; player < kPlayers; ++player) {
     playerBallDistance[player].set(0.0f);
     playerPlayTime[player].set(0.0f);
@@ -85,7 +93,7 @@ cRivovidTable::cRivovidTable(cXKernel* kernelIn)
     targets->Add("cube_ball_reflection", 256, 512, TYPE_RT_COLOR_TEXTURE);
     targets->Add("cube_ball_light", 128, 128, TYPE_RT_COLOR_TEXTURE);
   }
-  installSceneDrawTasks();
+  m_mirrorScenes->installSceneDrawTasks();
 }
 
 cRivovidTable::~cRivovidTable() {

@@ -69,6 +69,10 @@ class cTableRoom;
 class cTableMaterialPass;
 class cTableGlass;
 class cTableWalls;
+class cTableMirrorScenes;
+class cTableSetupPasses;
+class cTableModelHelpers;
+class cTableResourceJobs;
 
 // Input event codes of the replay's input log.
 enum TABLE_INPUT_EVENT : uint8_t {
@@ -107,6 +111,10 @@ class cRivovidTable : public iXShaderCallback {
   friend class cTableMaterialPass;
   friend class cTableGlass;
   friend class cTableWalls;
+  friend class cTableMirrorScenes;
+  friend class cTableSetupPasses;
+  friend class cTableModelHelpers;
+  friend class cTableResourceJobs;
 
  public:
   static constexpr int32_t kActionCount = TABLE_ACTION_COUNT;
@@ -178,7 +186,7 @@ class cRivovidTable : public iXShaderCallback {
   void speakTableName();
   // The coin on source 5 at full volume; runs on the sound step.
   static void playCoinSound();
-  // The display, its animation file (mode 2 without one) and its targets.
+  // Forwards to cTableResourceJobs (internal/resource_jobs.h).
   void createDisplay(const std::string& scriptFolder);
   // "ballRender" on the main thread, then the three lamp lightmap renderers.
   void createLampLightmaps(const std::string& lightmapFolder);
@@ -193,14 +201,11 @@ class cRivovidTable : public iXShaderCallback {
   void loadSharedAtlas();
   void loadAtlasElement(const std::string& path, const std::string& file);
   void loadTextureElement(const std::string& path, const std::string& file);
-  // Appends the texture, null included, to textures under texturesLock.
   void loadNamedTexture(const std::string& path, const std::string& file, const std::string& name);
   void preloadRoomTextures();
   void recreatePhysicsObjects(const std::vector<std::string>& ids);
   void loadShader(const std::string& name);
-  // Loads the shader, starts "cabinetScale" at 0, makes the table its callback.
   void attachShader(const std::string& name);
-  // The GPU phases' bodies, main thread.
   static void updateTexture(cTexture* texture);
   static void prepareShader(cShader* shader);
   static void uploadBuffers();
@@ -221,8 +226,7 @@ class cRivovidTable : public iXShaderCallback {
 
   // --- dressing: meshes by name, glass, weather, walls and floor (the
   // material pass, glass and walls parts: internal/material_pass.h, glass.h, walls.h) ---
-  // Applies every pending setting change: the physics wait, then the
-  // handlers in their fixed order (main-thread ones through the main queue).
+  // Forwards to cTableMaterialPass (internal/material_pass.h).
   void applyMaterialChanges();
   void applyRoomVisibility();
   void applyPlayfieldVariant();
@@ -231,17 +235,16 @@ class cRivovidTable : public iXShaderCallback {
   void applyDynamicShaders();
   void applyMetalVisibility();
   void applyUsedMaterial();
-  // New lamp lightmap targets (size, size, 128); 0 when a renderer is missing.
   int32_t refreshLightmaps(int32_t size);
-  // Skips the first mip levels of slot-0 textures that have enough of them.
   void setTextureQuality(int32_t level);
+  // Forwards to cTableGlass (internal/glass.h).
   void applyGlass();
   void applyPlayfieldReflection();
   void applyWeather();
   void rebuildRenderSetup();
+  // Forwards to cTableWalls (internal/walls.h).
   void applySidewalls();
   void applyFloor();
-  // The variant word of the table id: "retro", "remake", "deluxe", "award" or empty.
   std::string getTableVariant() const;
 
   // --- the frame (main thread) ---
@@ -298,26 +301,18 @@ class cRivovidTable : public iXShaderCallback {
   void renderVelocityBalls();
 
   // --- model helpers and decorations (table_helpers.cpp) ---
-  // The first mesh of `objects`, object by object, whose name matches the
-  // wildcard pattern; null when none.
+  // Forwards to cTableModelHelpers (internal/model_helpers.h).
   cMesh* findObject(const std::string& pattern) const;
-  // The registered model of that name, or loaded with its property file and
-  // appended to both lists; null when it cannot be loaded.
   cObjectEntry* getOrLoadObject(const std::string& path, const std::string& file, const std::string& name);
   void unloadObject(const std::string& name);
-  // Into / out of `batchObjects` only; the model stays loaded.
   void attachObject(const std::string& name);
   void detachObject(const std::string& name);
-  // Every mesh of the model receives lamp lightmap renderer `index`.
   void addLampLightmapMeshes(cObjectEntry* model, int32_t index);
   void renderOptimized(int32_t index);
   // The batch of that index drawn; batch 0 is updated first and generated
   // when flagged (the artwork editor's mask pass).
   void renderBatch(int32_t index) { renderOptimized(index); }
-  // Layer 1 or 2 of the reflection and lightmap capture passes.
   void renderLayer(int32_t layer);
-  // The "env" model's meshes whose names contain name, forced visible and
-  // opaque; "box" draws the box model.
   void drawEnvPart(const std::string& name, int32_t flag);
   void setOptimizedMeshVisible(const std::string& name, int32_t index, int32_t value);
   void setOptimizedTextureVisible(cTexture* texture, int32_t index, int32_t value);
@@ -327,25 +322,16 @@ class cRivovidTable : public iXShaderCallback {
   void drawEffectResult();
 
   // --- set-up passes before each frame's scene (setup_passes.cpp) ---
-  // With real-time reflection on: the six faces of "render" around the ball
-  // (the flippers on options page 1).
+  // Forwards to cTableSetupPasses (internal/setup_passes.h).
   void renderBallCubeMap();
-  // The rain and snow windows and the rain layer, when it rains.
   void renderRain();
-  // The floor, playfield, glass and backglass mirror chains, then the walls;
-  // "isReflectionRender" is 1 meanwhile.
   void renderReflections();
-  // One side wall per frame (right, back, left, ...) and the walls' depth.
   void renderSidewallReflections();
   // --- the scenes of the mirror and weather chains (reflection_callbacks.cpp,
   // weather_callbacks.cpp); each draws into the chain's first image ---
-  // The table mirrored in the cover glass, masked to the glass mesh when the
-  // room is shown.
+  // Forwards to cTableMirrorScenes (internal/mirror_scenes.h).
   void drawGlassReflection();
-  // The table mirrored in the playfield surface.
   void drawPlayfieldReflection();
-  // The wall being refreshed this frame (the rotation's), mirrored across
-  // (point, normal); its camera records written.
   void drawWallReflection(const VECTOR3& point, const VECTOR3& normal);
   // The window's sky, cabinet and falling rain or snow.
   void drawRain();
@@ -496,20 +482,7 @@ class cRivovidTable : public iXShaderCallback {
   // The physics worker's job: the world advanced by the frame time, the
   // physics task list run, the status back to finished.
   void runPhysicsStep(float frameTime);
-  // The set-up pass on prism-lamp tables: the lit lamps seen from above
-  // into "cube_ball_reflection".
-  void renderBallLightMap();
-  // --- the mirror and weather chains' own scenes ---
-  // sceneDrawTasks := the scene callbacks (the constructor does it).
-  void installSceneDrawTasks();
-  // The table and room mirrored in the plane z = 100.
-  void drawBackglassReflection();
-  // The room mirrored 0.2 above the centre of the floor mesh.
-  void drawFloorReflection();
-  // The three walls' mirrors one after the other into one image.
-  void drawSidewallReflections();
-  // The room's sky through a fixed tilted camera.
-  void drawSky();
+  // The weather window's sky, cabinet and falling snow.
   void drawSnow();
 
   // Runs the deferred tasks and empties the list.
@@ -530,6 +503,10 @@ class cRivovidTable : public iXShaderCallback {
   std::unique_ptr<cTableMaterialPass> m_materialPass;
   std::unique_ptr<cTableGlass> m_glass;
   std::unique_ptr<cTableWalls> m_walls;
+  std::unique_ptr<cTableMirrorScenes> m_mirrorScenes;
+  std::unique_ptr<cTableSetupPasses> m_setupPasses;
+  std::unique_ptr<cTableModelHelpers> m_modelHelpers;
+  std::unique_ptr<cTableResourceJobs> m_resourceJobs;
 };
 
 }  // namespace zqv

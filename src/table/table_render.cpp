@@ -14,6 +14,7 @@
 #include "kernel/kernel.h"
 #include "model/object_entry.h"
 #include "model/object_optimization.h"
+#include "table/internal/setup_passes.h"
 #include "table/setup_passes.h"
 #include "table/table.h"
 #include "table/table_links.h"
@@ -41,7 +42,7 @@ cRenderTarget* MakeSceneTarget(cXKernel* kernel) {
 void cRivovidTable::renderEffect() {
   cXKernel* k = kernel != nullptr ? kernel : GetKernel();
   cScopedSetupTimer timer(k, "renderEffect");
-  renderBallLightMap();
+  m_setupPasses->renderBallLightMap();
   // Moving members' vertices follow this frame's matrices before any pass
   // draws the batches.
   for (size_t index : {0u, 2u, 6u}) {
