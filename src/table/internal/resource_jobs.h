@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zqv {
 
@@ -21,7 +22,7 @@ class cTableResourceJobs {
   void loadSharedAtlas();
   void loadAtlasElement(const std::string& path, const std::string& file);
   void loadTextureElement(const std::string& path, const std::string& file);
-  // Appends the texture, null included, to textures under texturesLock.
+  // Appends the texture, null included, to the content's textures (AddTexture).
   void loadNamedTexture(const std::string& path, const std::string& file, const std::string& name);
   void preloadRoomTextures();
   void recreatePhysicsObjects(const std::vector<std::string>& ids);
