@@ -62,9 +62,9 @@ XPhysis_Ball* cRivovidTableView::GetBall(int32_t slot) const {
   return m_table->balls[static_cast<size_t>(slot)];
 }
 
-int32_t cRivovidTableView::GetPauseState() const { return m_table->runState; }
+int32_t cRivovidTableView::GetPauseState() const { return m_table->settings.runState; }
 
-float cRivovidTableView::GetTimeFactor() const { return m_table->timeScale; }
+float cRivovidTableView::GetTimeFactor() const { return m_table->settings.timeScale; }
 
 MATRIX4 cRivovidTableView::GetPlacement() const { return m_table->tableMatrix; }
 

@@ -257,7 +257,7 @@ void cBackglass::DrawDmdObject(c_pinballtable& s, const MATRIX4& world) {
 
 void cBackglass::DrawCabinetObjects(c_pinballtable& s, const MATRIX4& world) {
   if (s.table == nullptr || s.objects == nullptr) return;
-  for (const std::string& name : s.table->cabinetObjectNames) {
+  for (const std::string& name : s.table->content.cabinetObjectNames) {
     DrawObject(s.objects->Search(name), world, true, nullptr, false, nullptr);
   }
 }

@@ -282,7 +282,7 @@ void cCampaign::BuildCampaignMissions(c_pinballtable& s) {
   if (s.table == nullptr) return;
   std::vector<int32_t> missions;
   for (int32_t list = 1; list <= 3; ++list) {
-    const std::vector<int32_t>& modeList = s.table->gameModeMissions[list];
+    const std::vector<int32_t>& modeList = s.table->content.gameModeMissions[list];
     missions.insert(missions.end(), modeList.begin(), modeList.end());
   }
   std::sort(missions.begin(), missions.end());
@@ -293,7 +293,7 @@ void cCampaign::BuildCampaignMissions(c_pinballtable& s) {
   if (stage == 0) missions = {7};
   if (stage == 18) missions = {7, 2};
   if (stage == 19) missions = {5, 3};
-  s.table->gameModeMissions[10] = std::move(missions);
+  s.table->content.gameModeMissions[10] = std::move(missions);
 }
 
 // ---- the map and the shop ---------------------------------------------------

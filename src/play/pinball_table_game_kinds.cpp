@@ -126,8 +126,8 @@ std::string cGameKinds::MissionInfoKey(const std::string& id, int32_t mission) {
 
 const std::vector<int32_t>* cGameKinds::MissionList(const c_pinballtable& s, int32_t mode) {
   if (s.table == nullptr) return nullptr;
-  auto found = s.table->gameModeMissions.find(mode);
-  if (found == s.table->gameModeMissions.end() || found->second.empty()) return nullptr;
+  auto found = s.table->content.gameModeMissions.find(mode);
+  if (found == s.table->content.gameModeMissions.end() || found->second.empty()) return nullptr;
   return &found->second;
 }
 

@@ -210,7 +210,7 @@ void cInGameMenuStep::ShowBoardStandings(c_pinballtable& s) {
 void cInGameMenuStep::StepTable(c_pinballtable& s, float frameTime) {
   if (s.table == nullptr) return;
   s.flipperCallCount = 0;
-  s.table->flipperKeyHook = [screen = &s] { screen->OnFlipperCallback(); };
+  s.table->hooks.flipperKeyHook = [screen = &s] { screen->OnFlipperCallback(); };
   s.table->onFlipperKey();
   if (s.camera != nullptr) {
     s.camera->GetMatrix(s.GetRoomCamera().pickInverseView, cManCamera::MATRIX_VIEW_INVERSE);

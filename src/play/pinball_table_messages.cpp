@@ -230,8 +230,8 @@ void cMessageGroups::InitArtwork(c_pinballtable& s) {
   if (s.artworkEditor == nullptr) return;
   if (s.table != nullptr) {
     // The hooks pass the frame time, which they do not need.
-    s.table->preRenderHook = [screen = &s](double) { screen->OnArtworkLayersHook(0, 0); };
-    s.table->postRenderHook = [screen = &s](double) { screen->OnArtworkCoverHook(0, 0); };
+    s.table->hooks.preRenderHook = [screen = &s](double) { screen->OnArtworkLayersHook(0, 0); };
+    s.table->hooks.postRenderHook = [screen = &s](double) { screen->OnArtworkCoverHook(0, 0); };
   }
   if (s.table != nullptr) s.artworkEditor->LoadTableArtwork(s.table->getTableId(), s.table.get());
   s.artworkEditor->Update(kEditorStep);

@@ -90,7 +90,7 @@ void cRivovidTable::getBallMatrix(MATRIX4* out, int32_t n) const {
   // The ball mesh is normalised to a unit ball, whatever size it was made
   // at; a box that was never filled leaves the mesh as it is.
   VECTOR3 s{1, 1, 1};
-  cMesh* first = ballModel != nullptr ? ballModel->GetFirstMesh() : nullptr;
+  cMesh* first = content.ballModel != nullptr ? content.ballModel->GetFirstMesh() : nullptr;
   // A reset box (minimum above maximum) would look valid once moved through
   // the local matrix, so the untouched one is tested; an empty one would
   // blow the ball up a hundred thousand times.
@@ -113,21 +113,21 @@ void cRivovidTable::getBallMatrix(MATRIX4* out, int32_t n) const {
 }
 
 void cRivovidTable::drawBallModel(int32_t skin, bool mirrored) {
-  if (ballModel == nullptr) return;
-  if (ballKind[1] == 1 || ballKind[2] == 1 || ballKind[3] == 1) skin = 0;
+  if (content.ballModel == nullptr) return;
+  if (settings.ballKind[1] == 1 || settings.ballKind[2] == 1 || settings.ballKind[3] == 1) skin = 0;
   std::string skinName;
   int32_t materialClass = -1;
   if (!getBallSkinName(skin, &skinName, &materialClass)) return;
 
-  cBallPlacement placement(*ballModel, mirrored);
+  cBallPlacement placement(*content.ballModel, mirrored);
   cManTexture* textures = GetKernel()->m_manTexture;
-  const char* kindPrefix = ballKind[2] == 1   ? "crystal_"
-                           : ballKind[1] == 1 ? "disco_"
-                           : ballKind[3] == 1 ? "led_"
-                                              : "standard_";
-  const bool standard = ballKind[1] != 1 && ballKind[2] != 1 && ballKind[3] != 1;
+  const char* kindPrefix = settings.ballKind[2] == 1   ? "crystal_"
+                           : settings.ballKind[1] == 1 ? "disco_"
+                           : settings.ballKind[3] == 1 ? "led_"
+                                                       : "standard_";
+  const bool standard = settings.ballKind[1] != 1 && settings.ballKind[2] != 1 && settings.ballKind[3] != 1;
 
-  for (cMesh* mesh = ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+  for (cMesh* mesh = content.ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     if (!tabledraw::Contains(mesh->GetName(), kindPrefix)) continue;
     sMeshRenderState state(*mesh->RenderState);
     cTexture* reflection = state.Textures[2];
@@ -137,7 +137,7 @@ void cRivovidTable::drawBallModel(int32_t skin, bool mirrored) {
       if (cTexture* skinTexture = textures->Search(skinName)) state.SetTexture(2, skinTexture);
     }
     if (standard) {
-      sMeshRenderState::Write(state.Alpha, ballKind[0] == 1 ? 1 : 0);
+      sMeshRenderState::Write(state.Alpha, settings.ballKind[0] == 1 ? 1 : 0);
       sMeshRenderState::Write(state.Blend, 0);
     }
     sMeshRenderState::Write(state.Reserved16, materialClass + 1);
@@ -153,7 +153,7 @@ void cRivovidTable::drawBallModel(int32_t skin, bool mirrored) {
       const float y = placement.Combined().m[13];
       const float d = std::fabs(playfieldHeight + kBallRestHeight - y) + kBallRestHeight;
       const float fade = 1.0f - std::min(kReflectionFadeHeight, d) / kReflectionFadeHeight;
-      sMeshRenderState::Write(state.Opacity, static_cast<int32_t>(fade * 255.0f * reflectionOpacity));
+      sMeshRenderState::Write(state.Opacity, static_cast<int32_t>(fade * 255.0f * settings.reflectionOpacity));
     }
     mesh->RenderWith(&state);
     state.Clear();
@@ -161,9 +161,9 @@ void cRivovidTable::drawBallModel(int32_t skin, bool mirrored) {
 }
 
 void cRivovidTable::renderBalls(bool mirrored) {
-  if (ingameOptionsPage != 0) {
+  if (settings.ingameOptionsPage != 0) {
     MATRIX4 at;
-    if (ingameOptionsPage == 1) {
+    if (settings.ingameOptionsPage == 1) {
       float x = 0.0f;
       cManObject* objects = tabledraw::Objects();
       if (cObjectEntry* flipper = objects != nullptr ? objects->Search("flipper") : nullptr) {
@@ -175,21 +175,22 @@ void cRivovidTable::renderBalls(bool mirrored) {
       MatrixTranslation(&at, x, playfieldHeight + kBallRestHeight, -35.0f);
     } else {
       // The play screen sends pages 0 to 2; any other page shows page 2's ball.
-      MatrixTranslation(&at, previewBallPosition.x, playfieldHeight + kBallRestHeight, previewBallPosition.z);
+      MatrixTranslation(&at, settings.previewBallPosition.x, playfieldHeight + kBallRestHeight,
+                        settings.previewBallPosition.z);
     }
     MATRIX4 preview;
-    if (ballKind[3] != 0) {
+    if (settings.ballKind[3] != 0) {
       preview = RotationMatrixZ(Radians(45.0f)) * RotationMatrixX(Radians(-45.0f)) * at;
-    } else if (ballSkinChoice != 6) {
+    } else if (settings.ballSkinChoice != 6) {
       preview = RotationMatrixZ(Radians(-22.5f)) * RotationMatrixY(Radians(-90.0f)) * at;
     } else {
       preview = RotationMatrixY(Radians(-22.5f)) * at;
     }
     placeBallModels(preview);
-    drawBallModel(ballSkinChoice, mirrored);
+    drawBallModel(settings.ballSkinChoice, mirrored);
     if (!mirrored) {
-      if (ballGlowModel != nullptr && glowSmallBalls == 0) ballGlowModel->Render();
-      if (ballShadowModel != nullptr) ballShadowModel->Render();
+      if (content.ballGlowModel != nullptr && settings.glowSmallBalls == 0) content.ballGlowModel->Render();
+      if (content.ballShadowModel != nullptr) content.ballShadowModel->Render();
     }
     return;
   }
@@ -198,7 +199,7 @@ void cRivovidTable::renderBalls(bool mirrored) {
     if (tabledraw::ReadInt(tabledraw::SlotName("ball_usage", n), 0) != 0) continue;
     const bool basement = tabledraw::ReadString(tabledraw::SlotName("ball_usage", n, "_type")) == "basement";
     int32_t skin = tabledraw::ReadInt(tabledraw::SlotName("ball_skin", n), -1);
-    if (skin == -1) skin = ballSkinChoice;
+    if (skin == -1) skin = settings.ballSkinChoice;
     MATRIX4 m;
     getBallMatrix(&m, n);
 
@@ -210,12 +211,12 @@ void cRivovidTable::renderBalls(bool mirrored) {
     }
     drawBallModel(skin, mirrored);
 
-    if (debugViewA != 0 && ballModel != nullptr) {
+    if (settings.debugViewA != 0 && content.ballModel != nullptr) {
       cManShader* shaders = GetKernel()->m_manShader;
       cShader* red = shaders != nullptr ? shaders->GetShader("shader/posteffect/", "red", 1) : nullptr;
       if (red != nullptr) {
-        cBallPlacement placement(*ballModel, mirrored);
-        for (cMesh* mesh = ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+        cBallPlacement placement(*content.ballModel, mirrored);
+        for (cMesh* mesh = content.ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
           sMeshRenderState state(*mesh->RenderState);
           state.SetShader(red);
           mesh->RenderWith(&state);
@@ -224,8 +225,8 @@ void cRivovidTable::renderBalls(bool mirrored) {
       }
     }
     if (!mirrored) {
-      if (ballGlowModel != nullptr && glowSmallBalls == 0) ballGlowModel->Render();
-      if (ballShadowModel != nullptr) ballShadowModel->Render();
+      if (content.ballGlowModel != nullptr && settings.glowSmallBalls == 0) content.ballGlowModel->Render();
+      if (content.ballShadowModel != nullptr) content.ballShadowModel->Render();
     }
     if (basement) playfieldHeight += kBasementDrop;
   }

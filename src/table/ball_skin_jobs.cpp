@@ -39,13 +39,13 @@ void cRivovidTable::loadBallSkinTexture(const std::string& name) {
 
 void cRivovidTable::setupBallMaterials() {
   if (kernel == nullptr) return;
-  const int32_t layer = prismLamps == 1 ? 1 : 0;
+  const int32_t layer = settings.prismLamps == 1 ? 1 : 0;
   if (layer == 1) {
     cRenderTarget* glow =
         kernel->m_manRenderTarget != nullptr ? kernel->m_manRenderTarget->Search("cube_ball_reflection") : nullptr;
     cTexture* texture = glow != nullptr ? glow->GetColorTexture() : nullptr;
-    if (ballModel != nullptr) {
-      for (cMesh* mesh = ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    if (content.ballModel != nullptr) {
+      for (cMesh* mesh = content.ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
         mesh->SetTexture(kLightLayerSlot, texture);
       }
     }

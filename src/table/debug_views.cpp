@@ -299,7 +299,8 @@ void cRivovidTable::renderPhysicsDebug() {
   cLineBatch lines(k);
   lines.SetShader(FindOrLoadShader(k, "shader/posteffect/", "color"));
   SetWireframe(k, true);
-  for (cMesh* mesh = tableModel != nullptr ? tableModel->GetFirstMesh() : nullptr; mesh != nullptr; mesh = mesh->Next) {
+  for (cMesh* mesh = content.tableModel != nullptr ? content.tableModel->GetFirstMesh() : nullptr; mesh != nullptr;
+       mesh = mesh->Next) {
     const VECTOR4* colour = DeviceColour(mesh->l_pPhySettings.Device);
     if (colour == nullptr) continue;
     sMeshRenderState block(*mesh->RenderState);
@@ -341,7 +342,7 @@ void DrawBatchRects(cRivovidTable& table, cXKernel* k) {
   }
   float wvp[16];
   ViewMatrix(k, 4, wvp);
-  if (cObjectOptimization* batch = table.batchers[2]) {
+  if (cObjectOptimization* batch = table.content.batchers[2]) {
     for (const auto& member : batch->members) {
       if (member == nullptr || member->mesh == nullptr) continue;
       const sBoundingBox box = member->mesh->GetBoundingBox(true);
@@ -487,7 +488,7 @@ void DrawChosenMesh(cXKernel* k, int32_t mode, cMesh* chosen, cShader* select, c
 
 void cRivovidTable::renderDebugView() {
   cXKernel* k = KernelOf(kernel);
-  const int32_t mode = debugViewMode;
+  const int32_t mode = settings.debugViewMode;
   if (mode == 4) {
     DrawBatchRects(*this, k);
     return;
@@ -498,11 +499,11 @@ void cRivovidTable::renderDebugView() {
   cRenderTarget* target = PickTarget(k);
   cShader* select = SearchShader(k, "select");
   cShader* normalView = mode == 3 ? FindOrLoadShader(k, "shader/", "standard_normal") : nullptr;
-  if (mode == 1) DrawMeshNames(k, objects);
-  if (mode == 2 && select != nullptr) DrawPhysicsWire(k, batchObjects, select);
+  if (mode == 1) DrawMeshNames(k, content.objects);
+  if (mode == 2 && select != nullptr) DrawPhysicsWire(k, content.batchObjects, select);
   if (target == nullptr || select == nullptr) return;
 
-  cMesh* chosen = PickMesh(k, batchObjects, mode, target, select, selection);
+  cMesh* chosen = PickMesh(k, content.batchObjects, mode, target, select, selection);
   if (chosen == nullptr) return;
   if (mode == 1) {
     DrawChosenDetails(k, chosen, select);

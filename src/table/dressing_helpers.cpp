@@ -57,8 +57,8 @@ void SetUniformFloat(cShader* shader, const char* name, float value) {
 }
 
 cMesh* BatchedCopy(const cRivovidTable& table, int32_t b, cMesh* mesh) {
-  if (mesh == nullptr || b < 0 || b >= cRivovidTable::kBatchers || table.batchers[b] == nullptr) return nullptr;
-  return table.batchers[b]->findMesh(mesh);
+  if (mesh == nullptr || b < 0 || b >= cRivovidTable::kBatchers || table.content.batchers[b] == nullptr) return nullptr;
+  return table.content.batchers[b]->findMesh(mesh);
 }
 
 void CopyToBatched(const cRivovidTable& table, int32_t b, cMesh* mesh) {
@@ -69,11 +69,11 @@ void CopyToBatched(const cRivovidTable& table, int32_t b, cMesh* mesh) {
 
 std::vector<cObjectEntry*> DressedObjects(const cRivovidTable& table) {
   std::vector<cObjectEntry*> list;
-  for (cObjectEntry* object : table.objects) {
+  for (cObjectEntry* object : table.content.objects) {
     if (object != nullptr) list.push_back(object);
   }
   for (int32_t b : {0, 1, 2, 4, 5, 6, 3}) {
-    cObjectOptimization* batcher = table.batchers[static_cast<size_t>(b)];
+    cObjectOptimization* batcher = table.content.batchers[static_cast<size_t>(b)];
     if (batcher != nullptr && batcher->getGeneratedObject() != nullptr) list.push_back(batcher->getGeneratedObject());
   }
   return list;

@@ -135,18 +135,20 @@ void FeedFlippers(const cRivovidTable& table, iTableLampLightmap* main, const VE
 // The options page's preview ball: only its LED lights, no ball in play.
 void LightPreviewBall(const cRivovidTable& table, iTableLampLightmap* main, const VECTOR3& anchor) {
   MATRIX4 place;
-  if (table.ingameOptionsPage == 1) {
+  if (table.settings.ingameOptionsPage == 1) {
     MatrixTranslation(&place, static_cast<float>(FlipperMidX()),
                       static_cast<float>(table.playfieldHeight + kPreviewBallLift), kPreviewBallZ);
   } else {
-    MatrixTranslation(&place, table.previewBallPosition.x, static_cast<float>(table.playfieldHeight + kPreviewBallLift),
-                      table.previewBallPosition.z);
+    MatrixTranslation(&place, table.settings.previewBallPosition.x,
+                      static_cast<float>(table.playfieldHeight + kPreviewBallLift),
+                      table.settings.previewBallPosition.z);
   }
   for (int32_t slot = 0; slot < table.ballCount; ++slot) RemoveLedLights(main, slot);
-  if (table.ballKind[3] != 0) {
+  if (table.settings.ballKind[3] != 0) {
     place = RotationAboutX(-kQuarterPi) * place;
     place = RotationAboutZ(kQuarterPi) * place;
-    for (const sLedRow& led : kLeds) AddLedLight(main, table.ballModel, led, place, SlotKey(0) + led.mesh, anchor);
+    for (const sLedRow& led : kLeds)
+      AddLedLight(main, table.content.ballModel, led, place, SlotKey(0) + led.mesh, anchor);
   }
 }
 
@@ -166,8 +168,8 @@ int32_t LightBallsInPlay(const cRivovidTable& table, cXKernel* k, iTableLampLigh
       const VECTOR3 at = MatrixTranslationOf(ball).Sub(anchor);
       positions[ballsInPlay++] = {at.x, at.y, at.z, 0.0f};
     }
-    if (table.ballKind[3] != 0) {
-      for (const sLedRow& led : kLeds) AddLedLight(main, table.ballModel, led, ball, key + led.mesh, anchor);
+    if (table.settings.ballKind[3] != 0) {
+      for (const sLedRow& led : kLeds) AddLedLight(main, table.content.ballModel, led, ball, key + led.mesh, anchor);
     }
   }
   return ballsInPlay;
@@ -179,17 +181,18 @@ void RenderLightmaps(cRivovidTable& table) {
   state.rendererBit ^= 1;
   for (int32_t r = 0; r < cRivovidTable::kLampLightmaps; ++r) {
     iTableLampLightmap* renderer = table.lampLightmaps[static_cast<size_t>(r)];
-    if (renderer == nullptr || (r == state.rendererBit + 1 && table.lightmapRequest == 0)) continue;
+    if (renderer == nullptr || (r == state.rendererBit + 1 && table.settings.lightmapRequest == 0)) continue;
     VECTOR3 colour{0.5f, 0.5f, 0.5f};
-    if (table.ledMode == 3) {
-      colour = {static_cast<float>(table.ledColor[0]) / 255.0f, static_cast<float>(table.ledColor[1]) / 255.0f,
-                static_cast<float>(table.ledColor[2]) / 255.0f};
+    if (table.settings.ledMode == 3) {
+      colour = {static_cast<float>(table.settings.ledColor[0]) / 255.0f,
+                static_cast<float>(table.settings.ledColor[1]) / 255.0f,
+                static_cast<float>(table.settings.ledColor[2]) / 255.0f};
     }
-    for (int32_t n = 0; n < kLedColourEntries; ++n) renderer->SetColourMode(n, table.ledMode, colour);
+    for (int32_t n = 0; n < kLedColourEntries; ++n) renderer->SetColourMode(n, table.settings.ledMode, colour);
     renderer->SetColourMode(kLedColourEntries, 0, {0.5f, 0.5f, 0.5f});
-    const uint8_t caustics = table.ballKind[3] != 0 || table.ballKind[2] != 0 ? 1 : 0;
+    const uint8_t caustics = table.settings.ballKind[3] != 0 || table.settings.ballKind[2] != 0 ? 1 : 0;
     if (r == 0) {
-      renderer->SetRenderFlags(table.raytraceMode, table.ballKind[0] != 0 ? 1 : 0, caustics);
+      renderer->SetRenderFlags(table.settings.raytraceMode, table.settings.ballKind[0] != 0 ? 1 : 0, caustics);
     } else {
       renderer->SetRenderFlags(0, 0, caustics);
     }
@@ -218,8 +221,8 @@ void cRivovidTable::generateLightMap() {
   if (timer != nullptr) timer->Start();
 
   sSetupPassState& state = setupPasses;
-  state.lightmapCounter = (state.lightmapCounter + 1) % std::max(lightmapRefreshRate, 1);
-  if (state.lightmapCounter != 0 && lightmapRequest == 0) {
+  state.lightmapCounter = (state.lightmapCounter + 1) % std::max(settings.lightmapRefreshRate, 1);
+  if (state.lightmapCounter != 0 && settings.lightmapRequest == 0) {
     if (timer != nullptr) timer->Stop();
     return;
   }
@@ -229,7 +232,7 @@ void cRivovidTable::generateLightMap() {
     FeedFlippers(*this, main, anchor);
     VECTOR4 ballPositions[kLightInputs];
     int32_t ballsInPlay = 0;
-    if (ingameOptionsPage != 0) {
+    if (settings.ingameOptionsPage != 0) {
       LightPreviewBall(*this, main, anchor);
     } else {
       ballsInPlay = LightBallsInPlay(*this, k, main, anchor, ballPositions);
@@ -237,7 +240,7 @@ void cRivovidTable::generateLightMap() {
     main->SetBallInputs(ballsInPlay, ballPositions);
   }
   RenderLightmaps(*this);
-  lightmapRequest = 0;
+  settings.lightmapRequest = 0;
   if (iTableLampLightmap* main = lampLightmaps[0]) ShareLightArray(main, k);
   if (timer != nullptr) timer->Stop();
 }

@@ -70,8 +70,8 @@ void loadObjectJob(const sObjectLoadJob& job) {
     iObjectScript* script = table->script != nullptr ? &link : nullptr;
     LoadObjectXML(propertyFolder, job.script.value_or(job.file), entry, script);
     if (job.id == "ball") LoadObjectXML("script/common/", "ball_common", entry, script);
-    if (!job.drawListText.has_value() || job.drawList) table->batchObjects.push_back(entry);
-    table->objects.push_back(entry);
+    if (!job.drawListText.has_value() || job.drawList) table->content.batchObjects.push_back(entry);
+    table->content.objects.push_back(entry);
   }
   XLog(LOG_INFO, "RivovidTable", "(loadobject) %s:%s%s", job.id.c_str(), job.path.c_str(), job.file.c_str());
 }
@@ -84,7 +84,7 @@ void createFireBallEffectTask(cRivovidTable* table, int32_t slot) {
 }
 
 void setupSkinningTask(cRivovidTable* table) {
-  for (cObjectEntry* object : table->objects) {
+  for (cObjectEntry* object : table->content.objects) {
     cMeshBone* skeleton = object != nullptr ? object->GetMeshBone() : nullptr;
     if (skeleton == nullptr) continue;
     skeleton->generateCache();

@@ -17,6 +17,7 @@
 #include "kernel/kernel.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"
+#include "table/internal/resource_jobs.h"
 #include "table/table.h"
 #include "table/table_camera.h"
 #include "table/table_display.h"
@@ -59,38 +60,38 @@ bool GpuReady() {
 
 }  // namespace
 
-void cRivovidTable::createDisplay(const std::string& scriptFolder) {
-  auto display = std::make_unique<cDMD>(kernel, script);
+void cTableResourceJobs::createDisplay(const std::string& scriptFolder) {
+  auto display = std::make_unique<cDMD>(table.kernel, table.script);
   cDMD* made = display.get();
-  dmd = new cTableDisplay(std::move(display));
-  if (!made->LoadAnimations(scriptFolder, filePrefix)) made->SetNoDisplay();
+  table.dmd = new cTableDisplay(std::move(display));
+  if (!made->LoadAnimations(scriptFolder, table.filePrefix)) made->SetNoDisplay();
   made->CreateRenderTargets();
 }
 
-void cRivovidTable::loadSharedAtlas() { loadAtlasElement("object/common/shared/", "qx_shared"); }
+void cTableResourceJobs::loadSharedAtlas() { loadAtlasElement("object/common/shared/", "qx_shared"); }
 
-void cRivovidTable::loadAtlasElement(const std::string& path, const std::string& file) {
-  if (kernel != nullptr && kernel->m_manAtlasMap != nullptr) kernel->m_manAtlasMap->Load(path, file, 0);
+void cTableResourceJobs::loadAtlasElement(const std::string& path, const std::string& file) {
+  if (table.kernel != nullptr && table.kernel->m_manAtlasMap != nullptr)
+    table.kernel->m_manAtlasMap->Load(path, file, 0);
 }
 
-void cRivovidTable::loadTextureElement(const std::string& path, const std::string& file) {
-  if (kernel != nullptr && kernel->m_manTexture != nullptr) {
-    kernel->m_manTexture->Get(path, file, 0, MANAGER_STATIC, false);
+void cTableResourceJobs::loadTextureElement(const std::string& path, const std::string& file) {
+  if (table.kernel != nullptr && table.kernel->m_manTexture != nullptr) {
+    table.kernel->m_manTexture->Get(path, file, 0, MANAGER_STATIC, false);
   }
 }
 
-void cRivovidTable::loadNamedTexture(const std::string& path, const std::string& file, const std::string& name) {
-  cTexture* texture = kernel != nullptr && kernel->m_manTexture != nullptr
-                          ? kernel->m_manTexture->GetOrLoad(path, file, name, 0, MANAGER_STATIC, false)
+void cTableResourceJobs::loadNamedTexture(const std::string& path, const std::string& file, const std::string& name) {
+  cTexture* texture = table.kernel != nullptr && table.kernel->m_manTexture != nullptr
+                          ? table.kernel->m_manTexture->GetOrLoad(path, file, name, 0, MANAGER_STATIC, false)
                           : nullptr;
   // The unload gives this reference back.
   if (texture != nullptr) texture->RefAdd();
-  cXScopedLock lock(texturesLock);
-  textures.push_back(texture);
+  table.content.AddTexture(texture);
 }
 
-void cRivovidTable::preloadRoomTextures() {
-  cManTexture* manager = kernel != nullptr ? kernel->m_manTexture : nullptr;
+void cTableResourceJobs::preloadRoomTextures() {
+  cManTexture* manager = table.kernel != nullptr ? table.kernel->m_manTexture : nullptr;
   if (manager == nullptr) return;
   for (const sRoomTexture& room : kRoomTextures) {
     cTexture* texture = manager->Get(room.folder, room.name, 0, MANAGER_STATIC, false);
@@ -98,41 +99,41 @@ void cRivovidTable::preloadRoomTextures() {
   }
 }
 
-void cRivovidTable::recreatePhysicsObjects(const std::vector<std::string>& ids) {
-  cManObject* objects = kernel != nullptr ? kernel->m_manObject : nullptr;
+void cTableResourceJobs::recreatePhysicsObjects(const std::vector<std::string>& ids) {
+  cManObject* objects = table.kernel != nullptr ? table.kernel->m_manObject : nullptr;
   if (objects == nullptr) return;
   for (const std::string& id : ids) {
     cObjectEntry* object = objects->Search(id);
-    if (object != nullptr && world != nullptr) object->RecreatePhysics(world);
+    if (object != nullptr && table.world != nullptr) object->RecreatePhysics(table.world);
   }
 }
 
-void cRivovidTable::loadShader(const std::string& name) {
-  if (kernel != nullptr && kernel->m_manShader != nullptr)
-    kernel->m_manShader->GetShader("shader/", name, MANAGER_STATIC);
+void cTableResourceJobs::loadShader(const std::string& name) {
+  if (table.kernel != nullptr && table.kernel->m_manShader != nullptr)
+    table.kernel->m_manShader->GetShader("shader/", name, MANAGER_STATIC);
 }
 
-void cRivovidTable::attachShader(const std::string& name) {
-  cShader* shader = kernel != nullptr && kernel->m_manShader != nullptr
-                        ? kernel->m_manShader->GetShader("shader/", name, MANAGER_STATIC)
+void cTableResourceJobs::attachShader(const std::string& name) {
+  cShader* shader = table.kernel != nullptr && table.kernel->m_manShader != nullptr
+                        ? table.kernel->m_manShader->GetShader("shader/", name, MANAGER_STATIC)
                         : nullptr;
   if (shader == nullptr) return;
   if (cShaderVariable* scale = shader->findVariable("cabinetScale")) scale->setFloat(0.0f);
-  shader->setCallback(this);
+  shader->setCallback(&table);
 }
 
-void cRivovidTable::updateTexture(cTexture* texture) {
+void cTableResourceJobs::updateTexture(cTexture* texture) {
   if (texture != nullptr && GpuReady()) texture->Update();
 }
 
-void cRivovidTable::prepareShader(cShader* shader) {
+void cTableResourceJobs::prepareShader(cShader* shader) {
   cManShader* shaders = GetKernel()->m_manShader;
   if (shader == nullptr || shaders == nullptr || !GpuReady()) return;
   shaders->Bind(shader);
   shader->prepare(kMeshVertexLayout);
 }
 
-void cRivovidTable::uploadBuffers() {
+void cTableResourceJobs::uploadBuffers() {
   if (!GpuReady()) return;
   // The device lock first: drawing holds it when it takes a buffer's lock.
   cXScopedLock device(GetDrawDevice().GetLock());
@@ -180,5 +181,26 @@ void RegisterTableLoadJobs(sTableLoadJobs& jobs) {
   jobs.finishRenderSetup = [](cRivovidTable* table) { table->drawPositionMap(); };
   jobs.playCoin = [](cRivovidTable*) { cRivovidTable::playCoinSound(); };
 }
+
+void cRivovidTable::createDisplay(const std::string& scriptFolder) { m_resourceJobs->createDisplay(scriptFolder); }
+void cRivovidTable::loadSharedAtlas() { m_resourceJobs->loadSharedAtlas(); }
+void cRivovidTable::loadAtlasElement(const std::string& path, const std::string& file) {
+  m_resourceJobs->loadAtlasElement(path, file);
+}
+void cRivovidTable::loadTextureElement(const std::string& path, const std::string& file) {
+  m_resourceJobs->loadTextureElement(path, file);
+}
+void cRivovidTable::loadNamedTexture(const std::string& path, const std::string& file, const std::string& name) {
+  m_resourceJobs->loadNamedTexture(path, file, name);
+}
+void cRivovidTable::preloadRoomTextures() { m_resourceJobs->preloadRoomTextures(); }
+void cRivovidTable::recreatePhysicsObjects(const std::vector<std::string>& ids) {
+  m_resourceJobs->recreatePhysicsObjects(ids);
+}
+void cRivovidTable::loadShader(const std::string& name) { m_resourceJobs->loadShader(name); }
+void cRivovidTable::attachShader(const std::string& name) { m_resourceJobs->attachShader(name); }
+void cRivovidTable::updateTexture(cTexture* texture) { cTableResourceJobs::updateTexture(texture); }
+void cRivovidTable::prepareShader(cShader* shader) { cTableResourceJobs::prepareShader(shader); }
+void cRivovidTable::uploadBuffers() { cTableResourceJobs::uploadBuffers(); }
 
 }  // namespace zqv

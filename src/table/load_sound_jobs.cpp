@@ -63,7 +63,7 @@ void cRivovidTable::loadBallSounds(const std::string& scriptFolder) {
   }
   const std::vector<std::string> after = sound->GetEffectNames();
   std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
-                      std::inserter(tableSounds, tableSounds.end()));
+                      std::inserter(content.tableSounds, content.tableSounds.end()));
 
   // The task keeps copies: a table that goes before the sound step leaves
   // nothing behind for it to touch.

@@ -19,6 +19,7 @@
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "model/object_optimization.h"
+#include "table/internal/mirror_scenes.h"
 #include "table/mirror_camera.h"
 #include "table/setup_passes.h"
 #include "table/table.h"
@@ -45,7 +46,7 @@ void SetReflectionRender(cXKernel* k, int32_t value) {
 }
 
 void DrawMirrorBatch(const cRivovidTable& table, int32_t index) {
-  if (cObjectOptimization* batcher = table.batchers[static_cast<size_t>(index)]) batcher->render();
+  if (cObjectOptimization* batcher = table.content.batchers[static_cast<size_t>(index)]) batcher->render();
 }
 
 cObjectEntry* SearchMirrorObject(const char* name) {
@@ -138,41 +139,41 @@ void SetTextureShown(cRivovidTable& table, cXKernel* k, const char* texture, int
 
 }  // namespace
 
-void cRivovidTable::installSceneDrawTasks() {
-  sceneDrawTasks.glassReflection = [this] { drawGlassReflection(); };
-  sceneDrawTasks.backglassReflection = [this] { drawBackglassReflection(); };
-  sceneDrawTasks.floorReflection = [this] { drawFloorReflection(); };
-  sceneDrawTasks.playfieldReflection = [this] { drawPlayfieldReflection(); };
-  sceneDrawTasks.wallMirror = [this](cMesh*, const VECTOR3& centre, const VECTOR3&, const VECTOR3& normal) {
+void cTableMirrorScenes::installSceneDrawTasks() {
+  table.sceneDrawTasks.glassReflection = [this] { drawGlassReflection(); };
+  table.sceneDrawTasks.backglassReflection = [this] { drawBackglassReflection(); };
+  table.sceneDrawTasks.floorReflection = [this] { drawFloorReflection(); };
+  table.sceneDrawTasks.playfieldReflection = [this] { drawPlayfieldReflection(); };
+  table.sceneDrawTasks.wallMirror = [this](cMesh*, const VECTOR3& centre, const VECTOR3&, const VECTOR3& normal) {
     drawWallReflection(centre, normal);
   };
-  sceneDrawTasks.wallDepth = [this] { drawSidewallReflections(); };
-  sceneDrawTasks.rainWindow = [this] { drawRain(); };
-  sceneDrawTasks.snowWindow = [this] { drawSnow(); };
-  sceneDrawTasks.secondWindow = [this] { drawSky(); };
+  table.sceneDrawTasks.wallDepth = [this] { drawSidewallReflections(); };
+  table.sceneDrawTasks.rainWindow = [this] { table.drawRain(); };
+  table.sceneDrawTasks.snowWindow = [this] { table.drawSnow(); };
+  table.sceneDrawTasks.secondWindow = [this] { drawSky(); };
 }
 
-void cRivovidTable::drawGlassReflection() {
-  cXKernel* k = MirrorKernel(*this);
+void cTableMirrorScenes::drawGlassReflection() {
+  cXKernel* k = MirrorKernel(table);
   const bool masked = tabledraw::ReadInt("cabinet_mode", 0) == 0 && tabledraw::ReadInt("options_background", 0) == 1;
   if (!masked) {
     ClearMirrorTarget(k, kClearColourDepth);
   } else if (cObjectEntry* glass = SearchMirrorObject("glass"); glass == nullptr) {
     ClearMirrorTarget(k, kClearColourDepth);
   } else if (cMesh* uveg = glass->GetMesh("uveg")) {
-    MaskGlass(k, uveg, setupPasses.glassStencilRef);
+    MaskGlass(k, uveg, table.setupPasses.glassStencilRef);
   }
   SetReflectionRender(k, 1);
 
   VECTOR3 point, normal;
-  GlassMirrorPlane(glassModel, &point, &normal);
+  GlassMirrorPlane(table.content.glassModel, &point, &normal);
   if (HasMirrorNormal(normal)) {
     cMirrorScope mirror(k, cMirrorScope::Reflection(point, normal), point, normal, eMirrorProjection::kOblique);
-    if (backgroundMode != 0) {
-      DrawMirrorBatch(*this, 4);
-      DrawMirrorBatch(*this, 6);
+    if (table.settings.backgroundMode != 0) {
+      DrawMirrorBatch(table, 4);
+      DrawMirrorBatch(table, 6);
     }
-    if (dmdModel != nullptr) dmdModel->Render();
+    if (table.content.dmdModel != nullptr) table.content.dmdModel->Render();
     if (cObjectEntry* box = SearchMirrorObject("box")) {
       DrawUnbatched(box->GetMesh("backbox"));
       DrawUnbatched(box->GetMesh("backglass"));
@@ -182,46 +183,46 @@ void cRivovidTable::drawGlassReflection() {
   SetReflectionRender(k, 0);
 }
 
-void cRivovidTable::drawBackglassReflection() {
-  cXKernel* k = MirrorKernel(*this);
+void cTableMirrorScenes::drawBackglassReflection() {
+  cXKernel* k = MirrorKernel(table);
   ClearMirrorTarget(k, kClearColourDepth);
   const VECTOR3 point{0, 0, kBackglassPlaneZ};
   const VECTOR3 normal{0, 0, -1};
   {
     cMirrorScope mirror(k, cMirrorScope::Reflection(point, normal), point, normal, eMirrorProjection::kOblique);
 
-    DrawMirrorBatch(*this, 2);
-    if (batchers[1] != nullptr) {
-      SetTextureShown(*this, k, "backglass", 1, 0);
-      SetTextureShown(*this, k, "box", 1, 0);
-      DrawMirrorBatch(*this, 1);
-      SetTextureShown(*this, k, "backglass", 1, 1);
-      SetTextureShown(*this, k, "box", 1, 1);
+    DrawMirrorBatch(table, 2);
+    if (table.content.batchers[1] != nullptr) {
+      SetTextureShown(table, k, "backglass", 1, 0);
+      SetTextureShown(table, k, "box", 1, 0);
+      DrawMirrorBatch(table, 1);
+      SetTextureShown(table, k, "backglass", 1, 1);
+      SetTextureShown(table, k, "box", 1, 1);
     }
-    if (tableModel != nullptr) {
-      for (cMesh* mesh = tableModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) mesh->Render();
+    if (table.content.tableModel != nullptr) {
+      for (cMesh* mesh = table.content.tableModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) mesh->Render();
     }
-    if (backgroundMode != 0) {
-      if (batchers[4] != nullptr) {
+    if (table.settings.backgroundMode != 0) {
+      if (table.content.batchers[4] != nullptr) {
         static const char* const kHidden[3] = {"window", "billiard_metal", "3dback"};
-        for (const char* name : kHidden) setOptimizedMeshVisible(name, 4, 0);
-        SetTextureShown(*this, k, "windowposediffuse", 4, 0);
-        DrawMirrorBatch(*this, 4);
-        for (const char* name : kHidden) setOptimizedMeshVisible(name, 4, 1);
-        SetTextureShown(*this, k, "windowposediffuse", 4, 1);
+        for (const char* name : kHidden) table.setOptimizedMeshVisible(name, 4, 0);
+        SetTextureShown(table, k, "windowposediffuse", 4, 0);
+        DrawMirrorBatch(table, 4);
+        for (const char* name : kHidden) table.setOptimizedMeshVisible(name, 4, 1);
+        SetTextureShown(table, k, "windowposediffuse", 4, 1);
       }
-      if (envModel != nullptr) {
-        for (cMesh* mesh = envModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) mesh->Render();
+      if (table.content.envModel != nullptr) {
+        for (cMesh* mesh = table.content.envModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) mesh->Render();
       }
-      DrawMirrorBatch(*this, 6);
+      DrawMirrorBatch(table, 6);
     }
   }
   StencilOff(k);
   if (k->m_d3d != nullptr) k->m_d3d->FlushRenderStates();
 }
 
-void cRivovidTable::drawFloorReflection() {
-  cXKernel* k = MirrorKernel(*this);
+void cTableMirrorScenes::drawFloorReflection() {
+  cXKernel* k = MirrorKernel(table);
   ClearMirrorTarget(k, kClearColourDepth);
   cObjectEntry* env = SearchMirrorObject("env");
   cMesh* floor = env != nullptr ? env->GetMesh("floor") : nullptr;
@@ -233,37 +234,37 @@ void cRivovidTable::drawFloorReflection() {
   const VECTOR3 normal{0, 1, 0};
 
   cMirrorScope mirror(k, cMirrorScope::Reflection(point, normal), point, normal, eMirrorProjection::kKeep);
-  DrawMirrorBatch(*this, 5);
-  DrawMirrorBatch(*this, 6);
-  drawEnvPart("sky", 0);
-  if (boxModel != nullptr) {
-    for (cMesh* mesh = boxModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) DrawUnbatched(mesh);
+  DrawMirrorBatch(table, 5);
+  DrawMirrorBatch(table, 6);
+  table.drawEnvPart("sky", 0);
+  if (table.content.boxModel != nullptr) {
+    for (cMesh* mesh = table.content.boxModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) DrawUnbatched(mesh);
   }
 }
 
-void cRivovidTable::drawSidewallReflections() {
-  cXKernel* k = MirrorKernel(*this);
+void cTableMirrorScenes::drawSidewallReflections() {
+  cXKernel* k = MirrorKernel(table);
   ClearMirrorTarget(k, kClearColourDepth);
   SetReflectionRender(k, 1);
   static const char* const kWalls[3] = {"left_wall", "right_wall", "back_wall"};
   static const VECTOR3 kNormals[3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}};
   for (int32_t wall = 0; wall < 3; ++wall) {
-    cMesh* mesh = sidewallModel != nullptr ? sidewallModel->GetMesh(kWalls[wall]) : nullptr;
+    cMesh* mesh = table.content.sidewallModel != nullptr ? table.content.sidewallModel->GetMesh(kWalls[wall]) : nullptr;
     // A wall that is not there has no mirror.
     if (mesh == nullptr) continue;
     const VECTOR3 point = MeshWorldCentre(mesh);
     // The walls share the image: no clear between them.
     cMirrorScope mirror(k, cMirrorScope::Reflection(point, kNormals[wall]), point, kNormals[wall],
                         eMirrorProjection::kOblique);
-    setupPasses.WallDrawList()->Render(false);
+    table.setupPasses.WallDrawList()->Render(false);
   }
   StencilOff(k);
   if (iVRDevice* vr = MirrorVRLayer(k)) vr->eyeOverrideActive = vr->projectionOverrideActive = 0;
   SetReflectionRender(k, 0);
 }
 
-void cRivovidTable::drawSky() {
-  cXKernel* k = MirrorKernel(*this);
+void cTableMirrorScenes::drawSky() {
+  cXKernel* k = MirrorKernel(table);
   ClearMirrorTarget(k, kClearColourDepth);
   cMirrorCulling culling(k);
   cMirrorCameraLevel level(k);
@@ -279,33 +280,33 @@ void cRivovidTable::drawSky() {
   }
   cManShader* shaders = k->m_manShader;
   if (shaders != nullptr) shaders->SetOverrideByName("standard");
-  drawEnvPart("sky", 0);
+  table.drawEnvPart("sky", 0);
   if (shaders != nullptr) shaders->SetOverride(nullptr);
 }
 
-void cRivovidTable::drawPlayfieldReflection() {
-  cXKernel* k = MirrorKernel(*this);
+void cTableMirrorScenes::drawPlayfieldReflection() {
+  cXKernel* k = MirrorKernel(table);
   ClearMirrorTarget(k, kClearColourDepth);
-  const VECTOR3 point{0, playfieldHeight, 0};
+  const VECTOR3 point{0, table.playfieldHeight, 0};
   const VECTOR3 normal{0, -1, 0};
-  cMirrorScope mirror(k, PlayfieldMirror(playfieldHeight), point, normal, eMirrorProjection::kOblique);
-  DrawMirrorBatch(*this, 3);
-  DrawMirrorBatch(*this, 2);
-  if (tableModel != nullptr) {
+  cMirrorScope mirror(k, PlayfieldMirror(table.playfieldHeight), point, normal, eMirrorProjection::kOblique);
+  DrawMirrorBatch(table, 3);
+  DrawMirrorBatch(table, 2);
+  if (table.content.tableModel != nullptr) {
     // The surface itself (and whatever is named after it) is the mirror.
-    for (cMesh* mesh = tableModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    for (cMesh* mesh = table.content.tableModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (!tabledraw::Contains(mesh->GetName(), "playfield")) mesh->Render();
     }
   }
-  if (soldierManager != nullptr) soldierManager->Render();
-  if (mainModel != nullptr) mainModel->Render();
-  renderBalls(true);
+  if (table.soldierManager != nullptr) table.soldierManager->Render();
+  if (table.content.mainModel != nullptr) table.content.mainModel->Render();
+  table.renderBalls(true);
 }
 
-void cRivovidTable::drawWallReflection(const VECTOR3& point, const VECTOR3& normal) {
-  cXKernel* k = MirrorKernel(*this);
-  const int32_t wall = setupPasses.wall;
-  sWallReflection& record = wallReflection[static_cast<size_t>(wall)];
+void cTableMirrorScenes::drawWallReflection(const VECTOR3& point, const VECTOR3& normal) {
+  cXKernel* k = MirrorKernel(table);
+  const int32_t wall = table.setupPasses.wall;
+  cRivovidTable::sWallReflection& record = table.wallReflection[static_cast<size_t>(wall)];
   ClearMirrorTarget(k, kClearColourDepth);
   SetReflectionRender(k, 1);
   {
@@ -327,10 +328,16 @@ void cRivovidTable::drawWallReflection(const VECTOR3& point, const VECTOR3& norm
         }
       }
     }
-    setupPasses.WallDrawList()->Render(false);
+    table.setupPasses.WallDrawList()->Render(false);
   }
   StencilOff(k);
   SetReflectionRender(k, 0);
+}
+
+void cRivovidTable::drawGlassReflection() { m_mirrorScenes->drawGlassReflection(); }
+void cRivovidTable::drawPlayfieldReflection() { m_mirrorScenes->drawPlayfieldReflection(); }
+void cRivovidTable::drawWallReflection(const VECTOR3& point, const VECTOR3& normal) {
+  m_mirrorScenes->drawWallReflection(point, normal);
 }
 
 }  // namespace zqv

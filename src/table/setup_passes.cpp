@@ -29,6 +29,7 @@
 #include "script/event_base.h"
 #include "script/lamps.h"
 #include "table/dressing_helpers.h"
+#include "table/internal/setup_passes.h"
 #include "table/table.h"
 #include "table/table_links.h"
 #include "tablephy/xphysics_shapes.h"
@@ -95,7 +96,7 @@ void SetReflectionFlags(cXKernel* kernel, int32_t value) {
 }
 
 void RenderBatcherIn(const cRivovidTable& table, int32_t index) {
-  if (cObjectOptimization* batcher = table.batchers[static_cast<size_t>(index)]) batcher->render();
+  if (cObjectOptimization* batcher = table.content.batchers[static_cast<size_t>(index)]) batcher->render();
 }
 
 }  // namespace
@@ -186,23 +187,23 @@ VECTOR3 CubeMapCentre(const cRivovidTable& table) {
   VECTOR3 centre{0.0f, 108.7f, 0.0f};
   // The stored position: the physics thread moves the body while this draws.
   if (!table.balls.empty() && table.balls[0] != nullptr) centre = table.balls[0]->getStoredPosition();
-  if (table.ingameOptionsPage == 1) {
+  if (table.settings.ingameOptionsPage == 1) {
     centre = {static_cast<float>(FlipperMidX()), static_cast<float>(table.playfieldHeight + kPreviewLift), kPreviewZ};
   }
   return {centre.x + kCubeMapLift, centre.y + kCubeMapLift, centre.z + kCubeMapLift};
 }
 
 bool DrawnInCubeMap(const cRivovidTable& table, const cObjectEntry* object) {
-  if (object == nullptr || object == table.ballModel || object == table.ballShadowModel ||
-      object == table.ballGlowModel) {
+  if (object == nullptr || object == table.content.ballModel || object == table.content.ballShadowModel ||
+      object == table.content.ballGlowModel) {
     return false;
   }
-  return object != table.reflectionModel || table.reflectionMode == 2;
+  return object != table.content.reflectionModel || table.settings.reflectionMode == 2;
 }
 
-void cRivovidTable::renderBallLightMap() {
-  if (prismLamps != 1) return;
-  cXKernel* k = SetupKernel(*this);
+void cTableSetupPasses::renderBallLightMap() {
+  if (table.settings.prismLamps != 1) return;
+  cXKernel* k = SetupKernel(table);
   cXD3D* device = k->m_d3d;
   cRenderTarget* target =
       k->m_manRenderTarget != nullptr ? k->m_manRenderTarget->Search("cube_ball_reflection") : nullptr;
@@ -215,7 +216,7 @@ void cRivovidTable::renderBallLightMap() {
     cTexture* fire = dressing::FindOrLoadTexture(k, "fire_light", "texture/");
     cTexture* palette = dressing::FindOrLoadTexture(k, "color", "texture/");
     cShader* paletteShader = dressing::SearchShader(k, "ball_cubetex");
-    for (const sBallLightQuad& quad : BallLightQuads(*this)) {
+    for (const sBallLightQuad& quad : BallLightQuads(table)) {
       const bool big = quad.device == kBigLamp;
       cTexture* texture = big ? fire : palette;
       if (texture == nullptr) continue;
@@ -229,10 +230,10 @@ void cRivovidTable::renderBallLightMap() {
   device->RestorePreviousRenderTarget();
 }
 
-void cRivovidTable::renderBallCubeMap() {
-  cXKernel* k = SetupKernel(*this);
+void cTableSetupPasses::renderBallCubeMap() {
+  cXKernel* k = SetupKernel(table);
   cScopedSetupTimer timer(k, "cubemap");
-  if (dynamicReflection != 1) return;
+  if (table.settings.dynamicReflection != 1) return;
   cRenderTarget* target = k->m_manRenderTarget != nullptr ? k->m_manRenderTarget->Search("render") : nullptr;
   cXD3D* device = k->m_d3d;
   cManCamera* camera = k->m_manCamera;
@@ -246,8 +247,8 @@ void cRivovidTable::renderBallCubeMap() {
   XMatrixPerspective(&projection, kHalfPi, 1.0f, camera->GetNear(), camera->GetFar());
   camera->SetMatrix(cManCamera::MATRIX_PROJECTION, projection.m);
 
-  const VECTOR3 centre = CubeMapCentre(*this);
-  cDrawQueryList* list = setupPasses.SceneDrawList();
+  const VECTOR3 centre = CubeMapCentre(table);
+  cDrawQueryList* list = table.setupPasses.SceneDrawList();
   list->Clear();
   const bool culling = list->m_culling;
   list->m_culling = true;
@@ -265,10 +266,10 @@ void cRivovidTable::renderBallCubeMap() {
     camera->SetEye(centre);
     {
       cCaptureInto capture(k, list);
-      RenderBatcherIn(*this, 0);
-      RenderBatcherIn(*this, 1);
-      for (cObjectEntry* object : batchObjects) {
-        if (DrawnInCubeMap(*this, object)) object->Render();
+      RenderBatcherIn(table, 0);
+      RenderBatcherIn(table, 1);
+      for (cObjectEntry* object : table.content.batchObjects) {
+        if (DrawnInCubeMap(table, object)) object->Render();
       }
     }
     list->Render(true);
@@ -284,50 +285,52 @@ void cRivovidTable::renderBallCubeMap() {
   camera->SetEye(eye);
 }
 
-void cRivovidTable::renderRain() {
-  cScopedSetupTimer timer(SetupKernel(*this), "rain");
-  if (rainMode <= 0) return;
-  RunChain(effectChains[dressing::kWindowChain], rainMode == 1 ? sceneDrawTasks.rainWindow : sceneDrawTasks.snowWindow);
-  RunChain(effectChains[dressing::kWindowChain2], sceneDrawTasks.secondWindow);
-  RunChain(effectChains[dressing::kRainChain], nullptr);
+void cTableSetupPasses::renderRain() {
+  cScopedSetupTimer timer(SetupKernel(table), "rain");
+  if (table.settings.rainMode <= 0) return;
+  RunChain(table.effectChains[dressing::kWindowChain],
+           table.settings.rainMode == 1 ? table.sceneDrawTasks.rainWindow : table.sceneDrawTasks.snowWindow);
+  RunChain(table.effectChains[dressing::kWindowChain2], table.sceneDrawTasks.secondWindow);
+  RunChain(table.effectChains[dressing::kRainChain], nullptr);
 }
 
-void cRivovidTable::renderReflections() {
-  cXKernel* k = SetupKernel(*this);
+void cTableSetupPasses::renderReflections() {
+  cXKernel* k = SetupKernel(table);
   cScopedSetupTimer timer(k, "reflection");
   SetReflectionFlags(k, 1);
-  if (backgroundReflection == 1 && backgroundMode != 0) {
-    RunChain(effectChains[dressing::kFloorChain], sceneDrawTasks.floorReflection);
+  if (table.settings.backgroundReflection == 1 && table.settings.backgroundMode != 0) {
+    RunChain(table.effectChains[dressing::kFloorChain], table.sceneDrawTasks.floorReflection);
   }
-  if (reflectionMode == 3) RunChain(effectChains[dressing::kPlayfieldChain], sceneDrawTasks.playfieldReflection);
-  RunChain(effectChains[dressing::kGlassChain], sceneDrawTasks.glassReflection);
+  if (table.settings.reflectionMode == 3)
+    RunChain(table.effectChains[dressing::kPlayfieldChain], table.sceneDrawTasks.playfieldReflection);
+  RunChain(table.effectChains[dressing::kGlassChain], table.sceneDrawTasks.glassReflection);
   const bool backglass = k->m_variableTable != nullptr && k->m_variableTable->Get("backglass_enabled")->GetInt() == 1;
-  if (backglass) RunChain(effectChains[dressing::kBackglassChain], sceneDrawTasks.backglassReflection);
+  if (backglass) RunChain(table.effectChains[dressing::kBackglassChain], table.sceneDrawTasks.backglassReflection);
   renderSidewallReflections();
   SetReflectionFlags(k, 0);
 }
 
-void cRivovidTable::renderSidewallReflections() {
-  if (sidewallModel == nullptr || sidewallReflection <= 0) return;
-  cXKernel* k = SetupKernel(*this);
-  cDrawQueryList* list = setupPasses.WallDrawList();
+void cTableSetupPasses::renderSidewallReflections() {
+  if (table.content.sidewallModel == nullptr || table.settings.sidewallReflection <= 0) return;
+  cXKernel* k = SetupKernel(table);
+  cDrawQueryList* list = table.setupPasses.WallDrawList();
 
   // The room as the wall mirrors show it.
   list->Clear();
   {
     cCaptureInto capture(k, list);
-    renderLayer(1);
+    table.renderLayer(1);
   }
 
-  sSetupPassState& state = setupPasses;
+  sSetupPassState& state = table.setupPasses;
   state.wall = (state.wall + 1) % 3;
   const int32_t wall = state.wall;
-  sWallReflection& record = wallReflection[static_cast<size_t>(wall)];
+  cRivovidTable::sWallReflection& record = table.wallReflection[static_cast<size_t>(wall)];
   if (k->m_manCamera != nullptr) record.cameraPos[0] = k->m_manCamera->GetViewPosition();
 
   static const char* const kWallMeshes[3] = {"left_wall", "right_wall", "back_wall"};
   static const VECTOR3 kWallNormals[3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}};
-  cMesh* mesh = sidewallModel->GetMesh(kWallMeshes[wall]);
+  cMesh* mesh = table.content.sidewallModel->GetMesh(kWallMeshes[wall]);
   if (mesh != nullptr) {
     sBoundingBox box = mesh->GetBoundingBox(true);
     if (box.Min.x <= box.Max.x && box.Min.y <= box.Max.y && box.Min.z <= box.Max.z) {
@@ -335,36 +338,42 @@ void cRivovidTable::renderSidewallReflections() {
       state.wallSize[static_cast<size_t>(wall)] = box.GetSize();
     }
   }
-  record.tableOffset = {tableMatrix.m[12], tableMatrix.m[13], tableMatrix.m[14]};
-  iTableEffectChain* chain = effectChains[static_cast<size_t>(dressing::kLeftWallChain + wall)];
+  record.tableOffset = {table.tableMatrix.m[12], table.tableMatrix.m[13], table.tableMatrix.m[14]};
+  iTableEffectChain* chain = table.effectChains[static_cast<size_t>(dressing::kLeftWallChain + wall)];
   if (mesh != nullptr && chain != nullptr) {
     const VECTOR3 centre = state.wallCentre[static_cast<size_t>(wall)];
     const VECTOR3 size = state.wallSize[static_cast<size_t>(wall)];
     const VECTOR3 normal = kWallNormals[wall];
     chain->Render([&] {
-      if (sceneDrawTasks.wallMirror) sceneDrawTasks.wallMirror(mesh, centre, size, normal);
+      if (table.sceneDrawTasks.wallMirror) table.sceneDrawTasks.wallMirror(mesh, centre, size, normal);
     });
   }
 
-  if (iTableEffectChain* depth = effectChains[dressing::kWallDepthChain]) {
+  if (iTableEffectChain* depth = table.effectChains[dressing::kWallDepthChain]) {
     list->Clear();
     {
       cCaptureInto capture(k, list);
-      if (soldierManager != nullptr) soldierManager->RenderReflection();
-      RenderBatcherIn(*this, 2);
-      for (cObjectEntry* object : batchObjects) {
+      if (table.soldierManager != nullptr) table.soldierManager->RenderReflection();
+      RenderBatcherIn(table, 2);
+      for (cObjectEntry* object : table.content.batchObjects) {
         if (object == nullptr || object->GetMeshBone() == nullptr) continue;
-        if (object == ballModel || object == ballShadowModel || object == ballGlowModel || object == sidewallModel ||
-            object == reflectionModel || object == glassModel) {
+        if (object == table.content.ballModel || object == table.content.ballShadowModel ||
+            object == table.content.ballGlowModel || object == table.content.sidewallModel ||
+            object == table.content.reflectionModel || object == table.content.glassModel) {
           continue;
         }
         object->Render();
       }
-      renderBalls(false);
+      table.renderBalls(false);
     }
-    RunChain(depth, sceneDrawTasks.wallDepth);
+    RunChain(depth, table.sceneDrawTasks.wallDepth);
   }
   list->Clear();
 }
+
+void cRivovidTable::renderBallCubeMap() { m_setupPasses->renderBallCubeMap(); }
+void cRivovidTable::renderRain() { m_setupPasses->renderRain(); }
+void cRivovidTable::renderReflections() { m_setupPasses->renderReflections(); }
+void cRivovidTable::renderSidewallReflections() { m_setupPasses->renderSidewallReflections(); }
 
 }  // namespace zqv

@@ -24,10 +24,17 @@
 #include "sound/sound_source.h"
 #include "table/internal/ball_rules.h"
 #include "table/internal/camera_step.h"
+#include "table/internal/glass.h"
+#include "table/internal/material_pass.h"
+#include "table/internal/mirror_scenes.h"
+#include "table/internal/model_helpers.h"
 #include "table/internal/motion.h"
 #include "table/internal/replay.h"
+#include "table/internal/resource_jobs.h"
 #include "table/internal/room.h"
+#include "table/internal/setup_passes.h"
 #include "table/internal/velocity_pass.h"
+#include "table/internal/walls.h"
 #include "table/table_links.h"
 #include "table/table_load.h"
 #include "tablephy/xphysics_shapes.h"
@@ -57,8 +64,14 @@ cRivovidTable::cRivovidTable(cXKernel* kernelIn)
       m_velocityPass(std::make_unique<cVelocityPass>()),
       m_replay(std::make_unique<cTableReplay>()),
       m_motion(std::make_unique<cTableMotion>()),
-      m_room(std::make_unique<cTableRoom>()) {
-  for (cLockedValue<int32_t>& slot : actionSlots) slot.set(0);
+      m_room(std::make_unique<cTableRoom>()),
+      m_materialPass(std::make_unique<cTableMaterialPass>(*this)),
+      m_glass(std::make_unique<cTableGlass>(*this)),
+      m_walls(std::make_unique<cTableWalls>(*this)),
+      m_mirrorScenes(std::make_unique<cTableMirrorScenes>(*this)),
+      m_setupPasses(std::make_unique<cTableSetupPasses>(*this)),
+      m_modelHelpers(std::make_unique<cTableModelHelpers>(*this)),
+      m_resourceJobs(std::make_unique<cTableResourceJobs>(*this)) {
   for (int32_t player = 0; player < kPlayers; ++player) {
     playerBallDistance[player].set(0.0f);
     playerPlayTime[player].set(0.0f);
@@ -80,7 +93,7 @@ cRivovidTable::cRivovidTable(cXKernel* kernelIn)
     targets->Add("cube_ball_reflection", 256, 512, TYPE_RT_COLOR_TEXTURE);
     targets->Add("cube_ball_light", 128, 128, TYPE_RT_COLOR_TEXTURE);
   }
-  installSceneDrawTasks();
+  m_mirrorScenes->installSceneDrawTasks();
 }
 
 cRivovidTable::~cRivovidTable() {
@@ -131,23 +144,24 @@ void ReleaseEffects(cRivovidTable& table) {
 // The batchers and the table's objects, their lists and shortcuts.
 void ReleaseObjects(cRivovidTable& table) {
   table.tableId.clear();
-  table.usedTableLevel = 0;
-  for (cObjectOptimization*& batcher : table.batchers) DeleteAndClear(batcher);
+  table.settings.usedTableLevel = 0;
+  for (cObjectOptimization*& batcher : table.content.batchers) DeleteAndClear(batcher);
 
   cManObject* models = table.kernel != nullptr ? table.kernel->m_manObject : nullptr;
-  for (cObjectEntry* object : table.objects) {
+  for (cObjectEntry* object : table.content.objects) {
     object->ReleasePhysics();
     if (models != nullptr) models->ClearUp(object);
   }
-  table.materialVariant = -1;
-  table.materialDirty = 0;
-  table.playfieldVariants.clear();
-  table.batchObjects.clear();
-  table.objects.clear();
-  for (cObjectEntry** shortcut :
-       {&table.mainModel, &table.ballModel, &table.ballShadowModel, &table.ballGlowModel, &table.glassModel,
-        &table.envModel, &table.reflectionModel, &table.glowModel, &table.leftHandModel, &table.rightHandModel,
-        &table.boxModel, &table.dmdModel, &table.tableModel, &table.sidewallModel}) {
+  table.settings.materialVariant = -1;
+  table.settings.materialDirty = 0;
+  table.content.playfieldVariants.clear();
+  table.content.batchObjects.clear();
+  table.content.objects.clear();
+  for (cObjectEntry** shortcut : {&table.content.mainModel, &table.content.ballModel, &table.content.ballShadowModel,
+                                  &table.content.ballGlowModel, &table.content.glassModel, &table.content.envModel,
+                                  &table.content.reflectionModel, &table.content.glowModel,
+                                  &table.content.leftHandModel, &table.content.rightHandModel, &table.content.boxModel,
+                                  &table.content.dmdModel, &table.content.tableModel, &table.content.sidewallModel}) {
     *shortcut = nullptr;
   }
 }
@@ -172,24 +186,24 @@ void ReleaseScriptAndWorld(cRivovidTable& table) {
 // The atlases and textures the table holds, and the ones it named.
 // A name that did not load left a null entry.
 void ReleaseTextures(cRivovidTable& table) {
-  for (cAtlasMap* atlas : table.atlases) {
+  for (cAtlasMap* atlas : table.content.atlases) {
     if (atlas != nullptr) atlas->RefSub();
   }
-  table.atlases.clear();
-  for (cTexture* texture : table.textures) {
+  table.content.atlases.clear();
+  for (cTexture* texture : table.content.textures) {
     if (texture != nullptr) texture->RefSub();
   }
-  table.textures.clear();
+  table.content.textures.clear();
   cXKernel* kernel = table.kernel;
   if (cManTexture* textureManager = kernel != nullptr ? kernel->m_manTexture : nullptr) {
-    for (const std::vector<std::string>* names : {&table.usedTextureNames, &table.glassTextureNames}) {
+    for (const std::vector<std::string>* names : {&table.content.usedTextureNames, &table.content.glassTextureNames}) {
       for (const std::string& name : *names) textureManager->ClearUpByName(name);
     }
   }
-  table.usedTextureNames.clear();
-  table.glassTextureNames.clear();
-  table.reflectionPairs.clear();
-  table.cabinetObjectNames.clear();
+  table.content.usedTextureNames.clear();
+  table.content.glassTextureNames.clear();
+  table.content.reflectionPairs.clear();
+  table.content.cabinetObjectNames.clear();
 }
 
 // The menu voice of the table and of the three table kinds.
@@ -219,17 +233,17 @@ void cRivovidTable::unload() {
 
   cManSound* sound = kernel != nullptr ? kernel->m_manSound : nullptr;
   if (sound != nullptr) {
-    for (const std::string& name : tableSounds) sound->StopSFX(name);
+    for (const std::string& name : content.tableSounds) sound->StopSFX(name);
   }
-  tableSounds.clear();
+  content.tableSounds.clear();
   ReleaseTextures(*this);
   if (sound != nullptr) StopTableVoices(*sound, getBaseTableName());
 
-  nudgeZones.clear();
+  content.nudgeZones.clear();
   targets.clear();
-  gameModeMissions.clear();
-  tableShaderNames.clear();
-  dynamicShaderNames.clear();
+  content.gameModeMissions.clear();
+  content.tableShaderNames.clear();
+  content.dynamicShaderNames.clear();
 
   if (soldierManager != nullptr) {
     soldierManager->ReleaseResources();
@@ -262,9 +276,9 @@ void cRivovidTable::resetBalls() {
     }
 
     // The plunger parts pull back and let only balls through.
-    if (tableModel != nullptr) {
-      for (cMesh* mesh = tableModel->FindMesh("golyokilovo*", nullptr); mesh != nullptr;
-           mesh = tableModel->FindMesh("golyokilovo*", mesh)) {
+    if (content.tableModel != nullptr) {
+      for (cMesh* mesh = content.tableModel->FindMesh("golyokilovo*", nullptr); mesh != nullptr;
+           mesh = content.tableModel->FindMesh("golyokilovo*", mesh)) {
         BPhysis_Object* physics = mesh->GetPhysics();
         if (physics == nullptr) continue;
         physics->setMotor(-50.0f, 50.0f, 1);
@@ -276,14 +290,14 @@ void cRivovidTable::resetBalls() {
       dmd->ResetBallScores();
       dmd->ResetAnimations();
     }
-    gameStarted = 0;
-    runState = 0;
+    settings.gameStarted = 0;
+    settings.runState = 0;
     for (XPhysis_Ball* ball : balls) ball->setPosition({0, 0, 0});
     if (dmd != nullptr) dmd->Update(100.0f);
-    cabinetModeChanged = 1;
+    settings.cabinetModeChanged = 1;
     script->resetGameVariables();
 
-    if (missionNumber == 0) {
+    if (settings.missionNumber == 0) {
       script->setRoot("demo");
       fireEvent("demo");
       fireEvent("demo_backglass");
@@ -306,7 +320,7 @@ void cRivovidTable::placeBallModels(const MATRIX4& ball) {
   const float x = ball.m[12];
   const float y = ball.m[13];
   const float z = ball.m[14];
-  if (ballModel != nullptr) ballModel->SetMatrix(ball);
+  if (content.ballModel != nullptr) content.ballModel->SetMatrix(ball);
 
   auto place = [](cObjectEntry* model, float px, float py, float pz, float opacity) {
     MATRIX4 matrix;
@@ -316,14 +330,14 @@ void cRivovidTable::placeBallModels(const MATRIX4& ball) {
       sMeshRenderState::Write(first->RenderState->Opacity, static_cast<int32_t>(opacity * 255.0f));
     }
   };
-  if (ballShadowModel != nullptr) {
+  if (content.ballShadowModel != nullptr) {
     float opacity = 1.0f - std::clamp(0.1f * std::fabs(y - playfieldHeight), 0.0f, 1.0f);
     if (playfieldHeight > y) opacity = 0.0f;
-    place(ballShadowModel, 1.01f * x + 0.1f, playfieldHeight, z, opacity);
+    place(content.ballShadowModel, 1.01f * x + 0.1f, playfieldHeight, z, opacity);
   }
-  if (ballGlowModel != nullptr) {
+  if (content.ballGlowModel != nullptr) {
     const float g = 1.01f * x + 0.2f;
-    place(ballGlowModel, g, y - 0.3f, z, (g / 30.0f + 0.5f) * 0.3f + 0.2f);
+    place(content.ballGlowModel, g, y - 0.3f, z, (g / 30.0f + 0.5f) * 0.3f + 0.2f);
   }
 }
 

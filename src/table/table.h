@@ -25,6 +25,10 @@
 #include "kernel/thread_task.h"
 #include "math/matrix.h"
 #include "math/vector.h"
+#include "table/internal/action_slots.h"
+#include "table/internal/content.h"
+#include "table/internal/hooks.h"
+#include "table/internal/settings.h"
 #include "table/locked_value.h"
 #include "table/table_codes.h"
 #include "table/table_parts.h"
@@ -62,6 +66,13 @@ class cVelocityPass;
 class cTableReplay;
 class cTableMotion;
 class cTableRoom;
+class cTableMaterialPass;
+class cTableGlass;
+class cTableWalls;
+class cTableMirrorScenes;
+class cTableSetupPasses;
+class cTableModelHelpers;
+class cTableResourceJobs;
 
 // Input event codes of the replay's input log.
 enum TABLE_INPUT_EVENT : uint8_t {
@@ -97,10 +108,18 @@ struct sTableRotation {
 };
 
 class cRivovidTable : public iXShaderCallback {
+  friend class cTableMaterialPass;
+  friend class cTableGlass;
+  friend class cTableWalls;
+  friend class cTableMirrorScenes;
+  friend class cTableSetupPasses;
+  friend class cTableModelHelpers;
+  friend class cTableResourceJobs;
+
  public:
   static constexpr int32_t kActionCount = TABLE_ACTION_COUNT;
   static constexpr int32_t kEffectChains = 11;
-  static constexpr int32_t kBatchers = 7;
+  static constexpr int32_t kBatchers = cTableContent::kBatchers;
   static constexpr int32_t kLampLightmaps = 3;  // "table", "env", "blackGlass"
   static constexpr int32_t kParticleWorlds = 3;
   static constexpr int32_t kPlayers = 4;
@@ -167,7 +186,7 @@ class cRivovidTable : public iXShaderCallback {
   void speakTableName();
   // The coin on source 5 at full volume; runs on the sound step.
   static void playCoinSound();
-  // The display, its animation file (mode 2 without one) and its targets.
+  // Forwards to cTableResourceJobs (internal/resource_jobs.h).
   void createDisplay(const std::string& scriptFolder);
   // "ballRender" on the main thread, then the three lamp lightmap renderers.
   void createLampLightmaps(const std::string& lightmapFolder);
@@ -182,14 +201,11 @@ class cRivovidTable : public iXShaderCallback {
   void loadSharedAtlas();
   void loadAtlasElement(const std::string& path, const std::string& file);
   void loadTextureElement(const std::string& path, const std::string& file);
-  // Appends the texture, null included, to textures under texturesLock.
   void loadNamedTexture(const std::string& path, const std::string& file, const std::string& name);
   void preloadRoomTextures();
   void recreatePhysicsObjects(const std::vector<std::string>& ids);
   void loadShader(const std::string& name);
-  // Loads the shader, starts "cabinetScale" at 0, makes the table its callback.
   void attachShader(const std::string& name);
-  // The GPU phases' bodies, main thread.
   static void updateTexture(cTexture* texture);
   static void prepareShader(cShader* shader);
   static void uploadBuffers();
@@ -208,9 +224,9 @@ class cRivovidTable : public iXShaderCallback {
   // The fixed-step rules, every twelfth substep.
   void updateRules(float dt);
 
-  // --- dressing: meshes by name, glass, weather, walls and floor ---
-  // Applies every pending setting change: the physics wait, then the
-  // handlers in their fixed order (main-thread ones through the main queue).
+  // --- dressing: meshes by name, glass, weather, walls and floor (the
+  // material pass, glass and walls parts: internal/material_pass.h, glass.h, walls.h) ---
+  // Forwards to cTableMaterialPass (internal/material_pass.h).
   void applyMaterialChanges();
   void applyRoomVisibility();
   void applyPlayfieldVariant();
@@ -219,17 +235,16 @@ class cRivovidTable : public iXShaderCallback {
   void applyDynamicShaders();
   void applyMetalVisibility();
   void applyUsedMaterial();
-  // New lamp lightmap targets (size, size, 128); 0 when a renderer is missing.
   int32_t refreshLightmaps(int32_t size);
-  // Skips the first mip levels of slot-0 textures that have enough of them.
   void setTextureQuality(int32_t level);
+  // Forwards to cTableGlass (internal/glass.h).
   void applyGlass();
   void applyPlayfieldReflection();
   void applyWeather();
   void rebuildRenderSetup();
+  // Forwards to cTableWalls (internal/walls.h).
   void applySidewalls();
   void applyFloor();
-  // The variant word of the table id: "retro", "remake", "deluxe", "award" or empty.
   std::string getTableVariant() const;
 
   // --- the frame (main thread) ---
@@ -286,26 +301,18 @@ class cRivovidTable : public iXShaderCallback {
   void renderVelocityBalls();
 
   // --- model helpers and decorations (table_helpers.cpp) ---
-  // The first mesh of `objects`, object by object, whose name matches the
-  // wildcard pattern; null when none.
+  // Forwards to cTableModelHelpers (internal/model_helpers.h).
   cMesh* findObject(const std::string& pattern) const;
-  // The registered model of that name, or loaded with its property file and
-  // appended to both lists; null when it cannot be loaded.
   cObjectEntry* getOrLoadObject(const std::string& path, const std::string& file, const std::string& name);
   void unloadObject(const std::string& name);
-  // Into / out of `batchObjects` only; the model stays loaded.
   void attachObject(const std::string& name);
   void detachObject(const std::string& name);
-  // Every mesh of the model receives lamp lightmap renderer `index`.
   void addLampLightmapMeshes(cObjectEntry* model, int32_t index);
   void renderOptimized(int32_t index);
   // The batch of that index drawn; batch 0 is updated first and generated
   // when flagged (the artwork editor's mask pass).
   void renderBatch(int32_t index) { renderOptimized(index); }
-  // Layer 1 or 2 of the reflection and lightmap capture passes.
   void renderLayer(int32_t layer);
-  // The "env" model's meshes whose names contain name, forced visible and
-  // opaque; "box" draws the box model.
   void drawEnvPart(const std::string& name, int32_t flag);
   void setOptimizedMeshVisible(const std::string& name, int32_t index, int32_t value);
   void setOptimizedTextureVisible(cTexture* texture, int32_t index, int32_t value);
@@ -315,25 +322,16 @@ class cRivovidTable : public iXShaderCallback {
   void drawEffectResult();
 
   // --- set-up passes before each frame's scene (setup_passes.cpp) ---
-  // With real-time reflection on: the six faces of "render" around the ball
-  // (the flippers on options page 1).
+  // Forwards to cTableSetupPasses (internal/setup_passes.h).
   void renderBallCubeMap();
-  // The rain and snow windows and the rain layer, when it rains.
   void renderRain();
-  // The floor, playfield, glass and backglass mirror chains, then the walls;
-  // "isReflectionRender" is 1 meanwhile.
   void renderReflections();
-  // One side wall per frame (right, back, left, ...) and the walls' depth.
   void renderSidewallReflections();
   // --- the scenes of the mirror and weather chains (reflection_callbacks.cpp,
   // weather_callbacks.cpp); each draws into the chain's first image ---
-  // The table mirrored in the cover glass, masked to the glass mesh when the
-  // room is shown.
+  // Forwards to cTableMirrorScenes (internal/mirror_scenes.h).
   void drawGlassReflection();
-  // The table mirrored in the playfield surface.
   void drawPlayfieldReflection();
-  // The wall being refreshed this frame (the rotation's), mirrored across
-  // (point, normal); its camera records written.
   void drawWallReflection(const VECTOR3& point, const VECTOR3& normal);
   // The window's sky, cabinet and falling rain or snow.
   void drawRain();
@@ -363,122 +361,22 @@ class cRivovidTable : public iXShaderCallback {
   std::array<iTableParticleWorld*, kParticleWorlds> particleWorlds{};
   XThreadTask deferredTasks;  // run at safe points: resetBalls, unload, the play screen's frame
 
-  // Shortcuts to models held by the object manager (not owned).
-  cObjectEntry* mainModel = nullptr;
-  cObjectEntry* ballModel = nullptr;
-  cObjectEntry* ballShadowModel = nullptr;
-  cObjectEntry* ballGlowModel = nullptr;
-  cObjectEntry* glassModel = nullptr;
-  cObjectEntry* envModel = nullptr;
-  cObjectEntry* reflectionModel = nullptr;
-  cObjectEntry* glowModel = nullptr;
-  cObjectEntry* leftHandModel = nullptr;
-  cObjectEntry* rightHandModel = nullptr;
-  cObjectEntry* boxModel = nullptr;
-  cObjectEntry* dmdModel = nullptr;
-  cObjectEntry* tableModel = nullptr;
-  cObjectEntry* sidewallModel = nullptr;
+  // The models and the lists the start-up description fills (internal/content.h).
+  cTableContent content;
 
-  std::vector<sNudgeZone> nudgeZones;
   std::vector<sTarget> targets;
-  std::vector<cObjectEntry*> playfieldVariants;
-  std::vector<cObjectEntry*> batchObjects;  // drawn as models and batched, in load order
-  std::vector<cObjectEntry*> objects;       // every object of the table, in load order
-  std::vector<cAtlasMap*> atlases;          // each holds a reference of the table
-  std::vector<cTexture*> textures;          // each holds a reference of the table
-
- private:
-  cXCriticalSection texturesLock;  // named-texture jobs append side by side
-
- public:
-  std::vector<std::string> usedTextureNames;
-  std::vector<std::string> glassTextureNames;
-  std::vector<std::string> cabinetObjectNames;
-  std::vector<std::string> tableShaderNames;
-  std::vector<std::pair<std::string, std::string>> reflectionPairs;  // (object, mesh)
-  std::set<std::string> tableSounds;                                 // stopped by name at unload
-  std::map<int32_t, std::vector<int32_t>> gameModeMissions;
-  std::array<cObjectOptimization*, kBatchers> batchers{};  // kinds 1 to 7
   // Mode 4's outlines; made on first use, kept with the table.
   struct sLineBatchDelete {
     void operator()(cLineBatch* batch) const;
   };
   std::unique_ptr<cLineBatch, sLineBatchDelete> debugLineBatch;
 
-  // --- playing state: settings the actions write (pairs of a value and a
-  // refresh flag that the pass applying the value clears) ---
-  uint8_t debugViewA = 0;
-  int32_t debugViewMode = 0;
-  int32_t physicsEnabled = 1;
-  int32_t cameraIndex = 0;
-  int32_t cameraFlagA = 0;
-  int32_t cameraFlagB = 0;
-  int32_t gameStarted = 0;
-  int32_t cabinetViewFlag = 0;
-  uint8_t lightmapRequest = 0;
-  int32_t materialVariant = -1;
-  int32_t materialDirty = 0;
-  int32_t usedTableLevel = 0;
-  int32_t usedTableDirty = 0;
-  int32_t backglassSetting = 0;
-  int32_t backglassDirty = 0;
-  int32_t mirrorSetting = 0;
-  int32_t mirrorDirty = 0;
-  std::array<uint8_t, 3> tiltInput{1, 0, 0};
-  uint8_t invertNudge = 0;
-  int32_t reflectionMode = 0;
-  int32_t reflectionDirty = 0;
-  float reflectionOpacity = 1.0f;
-  int32_t backgroundReflection = 0;
-  int32_t backgroundReflectionDirty = 0;
-  float backgroundReflectionOpacity = 1.0f;
-  int32_t reflectionQuality = 0;
-  int32_t tiltSensitivityFlag = 0;
-  int32_t multiCameraCount = 0;
-  int32_t ledMode = 0;
-  std::array<int32_t, 3> ledColor{};
-  int32_t glowSmall = 0;
-  int32_t glowDirty = 0;
-  int32_t glowSmallBalls = 0;
-  int32_t sidewallReflection = 0;
-  uint8_t sidewallReflectionChanged = 0;
-  int32_t dynamicLight = -1;
-  int32_t dynamicShaderDirty = 0;
-  int32_t runState = 0;  // 0 running; 1 and 2 held by overlays and menus
-  int32_t lightmapRefreshRate = 1;
-  int32_t raytraceMode = 0;
-  int32_t rumbleMode = 0;
-  int32_t missionNumber = 0;
-  uint8_t cabinetMode = 0;
-  int32_t cabinetModeChanged = 0;
-  float cabinetPerspective = 1.0f;
-  float cabinetPerspectiveRotate = 0.0f;
-  int32_t dynamicReflection = 0;
-  int32_t rainMode = 0;
-  int32_t rainModeDirty = 0;
-  int32_t rainLevel = 0;
-  int32_t rainLevelDirty = 0;
-  float timeScale = 1.0f;
-  int32_t ingameOptionsPage = 0;
-  VECTOR3 previewBallPosition{0, 0, 0};  // x and z from actions 71 and 72
-  int32_t materialTuning = 1;
-  uint8_t materialsChanged = 0;
-  int32_t backgroundMode = 1;
-  int32_t backgroundDirty = 0;
-  uint8_t debugViewB = 0;
-  std::array<int32_t, 4> ballKind{};
-  int32_t ballSkinChoice = 0;
-  uint8_t rightFlipperTap = 0;
-  int32_t prismLamps = 0;
+  // --- playing state: the settings the actions write (internal/settings.h) ---
+  sTableSettings settings;
 
-  // --- keys ---
-  int32_t leftFlipperDown = 0;
-  int32_t rightFlipperDown = 0;
+  // --- the action slots and the flipper keys (internal/action_slots.h) ---
+  cTableActionSlots keys;
 
- private:
-  uint8_t doubleFlipperLatch = 0;  // both keys down: "common_double_flipper" once
-
- public:
   // --- physics step, nudge and tilt ---
   uint8_t networkPlay = 0;    // a network game drives the table
   uint8_t skipBallScore = 0;  // replays and tournaments keep no ball scores
@@ -489,26 +387,15 @@ class cRivovidTable : public iXShaderCallback {
   VECTOR3 backglassBoxMin{0, 0, 0};
   VECTOR3 backglassBoxMax{0, 0, 0};
   std::vector<sBarrelRecord> barrelRecords;
-  std::array<cLockedValue<int32_t>, kActionCount> actionSlots;  // 0 released, 2 pressed, 1 held
   int32_t ballCount = 1;
   std::array<cLockedValue<float>, kPlayers> playerBallDistance;
   std::array<cLockedValue<float>, kPlayers> playerPlayTime;
-  std::vector<std::string> dynamicShaderNames;
-  std::unordered_map<cMesh*, MATRIX4> variantLocalMatrices;
-  std::unordered_map<cMesh*, MATRIX4> variantBaseMatrices;
   cPhysicsRecord* replayRing = nullptr;
   cRenderTarget* renderTarget = nullptr;  // "render", made by the constructor
   cRenderTarget* sceneTarget = nullptr;   // the off-screen scene, made on first use
 
-  // Told each step of the material pass as it starts, on the thread that
-  // runs it ("wait", then the handler names); for tools and tests.
-  std::function<void(const char* step)> materialStepHook;
-
-  // Caller-installed hooks: the flipper-key pass calls the first; the
-  // drawing calls the other two with the frame time.
-  std::function<void()> flipperKeyHook;
-  std::function<void(double)> preRenderHook;
-  std::function<void(double)> postRenderHook;
+  // What callers hook into the material pass, the flipper keys and the drawing (internal/hooks.h).
+  sTableHooks hooks;
 
   iTableFigures* soldierManager = nullptr;
 
@@ -529,7 +416,7 @@ class cRivovidTable : public iXShaderCallback {
   sTableRotation roomRotation;
   sTableLevelGroup lightGroup;
   // The ball slots: one kind word each.
-  int32_t getBallSlotCount() const { return static_cast<int32_t>(ballKind.size()); }
+  int32_t getBallSlotCount() const { return static_cast<int32_t>(settings.ballKind.size()); }
   int32_t getBallSlotValue(int32_t slot) const;
   // The two sets of lock-guarded floats, each read under its own lock: the
   // players' ball distances and play times (the stepping thread writes them).
@@ -538,7 +425,7 @@ class cRivovidTable : public iXShaderCallback {
   // Word i of the view flags: 0 the cabinet view, 1 and 2 the camera flags.
   int32_t getFlag(int32_t index) const;
   XMLEventBase* getScript() const { return script; }
-  int32_t* getCameraNumber() { return &cameraIndex; }
+  int32_t* getCameraNumber() { return &settings.cameraIndex; }
   sTableRotation* getRotation() { return &roomRotation; }
   sTableLevelGroup* getLevelGroup() { return &lightGroup; }
   XThreadTask* getTaskList() { return &deferredTasks; }
@@ -592,42 +479,18 @@ class cRivovidTable : public iXShaderCallback {
  private:
   // --- load job steps ---
   void loadBallSkinTexture(const std::string& name);
-  // --- dressing steps ---
-  // Every mesh loaded with the shader `name` gets the shader `shaderName`
-  // (null when the manager lacks it), over the table's objects and batches.
-  void setShaderByBaseName(const char* name, const char* shaderName);
-  void setupGlassMesh(cMesh* mesh);
-  void setupBackglassMesh(cMesh* mesh);
-  void setupPlayfieldMesh(cMesh* mesh);
-  void setupSidewallMesh(cMesh* mesh, int32_t slot);
   // The physics worker's job: the world advanced by the frame time, the
   // physics task list run, the status back to finished.
   void runPhysicsStep(float frameTime);
-  // The set-up pass on prism-lamp tables: the lit lamps seen from above
-  // into "cube_ball_reflection".
-  void renderBallLightMap();
-  // --- the mirror and weather chains' own scenes ---
-  // sceneDrawTasks := the scene callbacks (the constructor does it).
-  void installSceneDrawTasks();
-  // The table and room mirrored in the plane z = 100.
-  void drawBackglassReflection();
-  // The room mirrored 0.2 above the centre of the floor mesh.
-  void drawFloorReflection();
-  // The three walls' mirrors one after the other into one image.
-  void drawSidewallReflections();
-  // The room's sky through a fixed tilted camera.
-  void drawSky();
+  // The weather window's sky, cabinet and falling snow.
   void drawSnow();
 
   // Runs the deferred tasks and empties the list.
   void runDeferredTasks();
-  // The slot's state, read under its lock.
-  int32_t slotState(int32_t code) const;
   // onAction's handlers and getInfo's readers: table/internal/action_handlers.h.
   void advanceAnimatedObjects(double dt);
   // Frame steps.
   void postPhysicsStep(float frameTime);
-  void countDownActionSlots();
   // Rule steps.
   void sparklePrismLamps();
 
@@ -637,6 +500,13 @@ class cRivovidTable : public iXShaderCallback {
   std::unique_ptr<cTableReplay> m_replay;
   std::unique_ptr<cTableMotion> m_motion;
   std::unique_ptr<cTableRoom> m_room;
+  std::unique_ptr<cTableMaterialPass> m_materialPass;
+  std::unique_ptr<cTableGlass> m_glass;
+  std::unique_ptr<cTableWalls> m_walls;
+  std::unique_ptr<cTableMirrorScenes> m_mirrorScenes;
+  std::unique_ptr<cTableSetupPasses> m_setupPasses;
+  std::unique_ptr<cTableModelHelpers> m_modelHelpers;
+  std::unique_ptr<cTableResourceJobs> m_resourceJobs;
 };
 
 }  // namespace zqv

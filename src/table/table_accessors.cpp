@@ -14,7 +14,7 @@ void SetGroupLevel(sTableLevelGroup& group, float level) {
 
 int32_t cRivovidTable::getBallSlotValue(int32_t slot) const {
   if (slot < 0 || slot >= getBallSlotCount()) return 0;
-  return ballKind[static_cast<size_t>(slot)];
+  return settings.ballKind[static_cast<size_t>(slot)];
 }
 
 float cRivovidTable::getPlayerBallDistance(int32_t player) const {
@@ -29,9 +29,9 @@ float cRivovidTable::getPlayerPlayTime(int32_t player) const {
 
 int32_t cRivovidTable::getFlag(int32_t index) const {
   switch (index) {
-    case 0: return cabinetViewFlag;
-    case 1: return cameraFlagA;
-    case 2: return cameraFlagB;
+    case 0: return settings.cabinetViewFlag;
+    case 1: return settings.cameraFlagA;
+    case 2: return settings.cameraFlagB;
     default: return 0;
   }
 }

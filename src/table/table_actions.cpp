@@ -68,14 +68,12 @@ float FloatVariable(cXKernel* kernel, const std::string& name) {
 
 }  // namespace
 
-int32_t cRivovidTable::slotState(int32_t code) const { return actionSlots[code].get(); }
-
 // The flippers, nudges, balls, tilt, game and replay controls.
 constexpr void cTableActionHandlers::AddPlayActions(Handlers& on) {
   on[TABLE_ACTION_LEFT_FLIPPER] = [](cRivovidTable& t, int32_t, bool) { PressFlipper(t, 0); };
   on[TABLE_ACTION_RIGHT_FLIPPER] = [](cRivovidTable& t, int32_t, bool) { PressFlipper(t, 1); };
   on[TABLE_ACTION_PHYSICS_ENABLED] = [](cRivovidTable& t, int32_t v, bool fresh) {
-    Toggle(t.physicsEnabled, v, fresh);
+    Toggle(t.settings.physicsEnabled, v, fresh);
   };
   on[TABLE_ACTION_NEW_GAME] = [](cRivovidTable& t, int32_t v, bool) { NewGame(t, v); };
   on[TABLE_ACTION_NUDGE_UP] = [](cRivovidTable& t, int32_t, bool) { t.nudge({0, 0, 1}); };
@@ -87,16 +85,18 @@ constexpr void cTableActionHandlers::AddPlayActions(Handlers& on) {
     t.getBallRules().OpenLostBallWindow(t.kernel != nullptr ? t.kernel->m_clock : nullptr);
   };
   on[TABLE_ACTION_SKIP_BONUS] = [](cRivovidTable& t, int32_t, bool) { SkipBonus(t); };
-  on[TABLE_ACTION_TILT_INPUT_0] = [](cRivovidTable& t, int32_t v, bool) { t.tiltInput[0] = v != 0 ? 1 : 0; };
-  on[TABLE_ACTION_TILT_INPUT_1] = [](cRivovidTable& t, int32_t v, bool) { t.tiltInput[1] = v != 0 ? 1 : 0; };
-  on[TABLE_ACTION_TILT_INPUT_2] = [](cRivovidTable& t, int32_t v, bool) { t.tiltInput[2] = v != 0 ? 1 : 0; };
-  on[TABLE_ACTION_INVERT_NUDGE] = [](cRivovidTable& t, int32_t v, bool) { t.invertNudge = v != 0 ? 1 : 0; };
-  on[TABLE_ACTION_TILT_SENSITIVITY] = [](cRivovidTable& t, int32_t v, bool) { t.tiltSensitivityFlag = v != 0 ? 1 : 0; };
-  on[TABLE_ACTION_RUN_STATE] = [](cRivovidTable& t, int32_t v, bool) { t.runState = v; };
-  on[TABLE_ACTION_RUMBLE] = [](cRivovidTable& t, int32_t v, bool) { t.rumbleMode = v; };
+  on[TABLE_ACTION_TILT_INPUT_0] = [](cRivovidTable& t, int32_t v, bool) { t.settings.tiltInput[0] = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_TILT_INPUT_1] = [](cRivovidTable& t, int32_t v, bool) { t.settings.tiltInput[1] = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_TILT_INPUT_2] = [](cRivovidTable& t, int32_t v, bool) { t.settings.tiltInput[2] = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_INVERT_NUDGE] = [](cRivovidTable& t, int32_t v, bool) { t.settings.invertNudge = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_TILT_SENSITIVITY] = [](cRivovidTable& t, int32_t v, bool) {
+    t.settings.tiltSensitivityFlag = v != 0 ? 1 : 0;
+  };
+  on[TABLE_ACTION_RUN_STATE] = [](cRivovidTable& t, int32_t v, bool) { t.settings.runState = v; };
+  on[TABLE_ACTION_RUMBLE] = [](cRivovidTable& t, int32_t v, bool) { t.settings.rumbleMode = v; };
   on[TABLE_ACTION_MISSION] = [](cRivovidTable& t, int32_t v, bool) { SetMission(t, v); };
   on[TABLE_ACTION_TIME_SCALE] = [](cRivovidTable& t, int32_t v, bool) {
-    t.timeScale = std::clamp(static_cast<float>(v) / 1000.0f, 0.01f, 1.0f);
+    t.settings.timeScale = std::clamp(static_cast<float>(v) / 1000.0f, 0.01f, 1.0f);
   };
   on[TABLE_ACTION_REPLAY_PLAY] = [](cRivovidTable& t, int32_t, bool) { SwitchReplay(t, TABLE_ACTION_REPLAY_PLAY); };
   on[TABLE_ACTION_REPLAY_STOP] = [](cRivovidTable& t, int32_t, bool) { SwitchReplay(t, TABLE_ACTION_REPLAY_STOP); };
@@ -105,120 +105,133 @@ constexpr void cTableActionHandlers::AddPlayActions(Handlers& on) {
   on[TABLE_ACTION_REPLAY_SPEED] = [](cRivovidTable& t, int32_t v, bool) {
     t.getReplay().SetReplaySpeed(static_cast<float>(v));
   };
-  on[TABLE_ACTION_FIRE_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[0] = v; };
-  on[TABLE_ACTION_DISCO_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[1] = v; };
-  on[TABLE_ACTION_CRYSTAL_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[2] = v; };
-  on[TABLE_ACTION_LED_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.ballKind[3] = v; };
-  on[TABLE_ACTION_BALL_SKIN] = [](cRivovidTable& t, int32_t v, bool) { t.ballSkinChoice = v; };
-  on[TABLE_ACTION_RIGHT_FLIPPER_TAP] = [](cRivovidTable& t, int32_t, bool) { t.rightFlipperTap = 1; };
+  on[TABLE_ACTION_FIRE_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.settings.ballKind[0] = v; };
+  on[TABLE_ACTION_DISCO_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.settings.ballKind[1] = v; };
+  on[TABLE_ACTION_CRYSTAL_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.settings.ballKind[2] = v; };
+  on[TABLE_ACTION_LED_BALL] = [](cRivovidTable& t, int32_t v, bool) { t.settings.ballKind[3] = v; };
+  on[TABLE_ACTION_BALL_SKIN] = [](cRivovidTable& t, int32_t v, bool) { t.settings.ballSkinChoice = v; };
+  on[TABLE_ACTION_RIGHT_FLIPPER_TAP] = [](cRivovidTable& t, int32_t, bool) { t.settings.rightFlipperTap = 1; };
 }
 
 // The debug views, the camera, the cabinet, the LEDs and the options page.
 constexpr void cTableActionHandlers::AddViewActions(Handlers& on) {
-  on[TABLE_ACTION_PHYSICS_DEBUG_VIEW] = [](cRivovidTable& t, int32_t v, bool) { t.debugViewA = v != 0 ? 1 : 0; };
-  on[TABLE_ACTION_DEBUG_VIEW_MODE] = [](cRivovidTable& t, int32_t v, bool) { t.debugViewMode = v; };
+  on[TABLE_ACTION_PHYSICS_DEBUG_VIEW] = [](cRivovidTable& t, int32_t v, bool) {
+    t.settings.debugViewA = v != 0 ? 1 : 0;
+  };
+  on[TABLE_ACTION_DEBUG_VIEW_MODE] = [](cRivovidTable& t, int32_t v, bool) { t.settings.debugViewMode = v; };
   on[TABLE_ACTION_CAMERA] = [](cRivovidTable& t, int32_t v, bool fresh) { SetCamera(t, v, fresh); };
-  on[TABLE_ACTION_KEEP_FOLLOW_SPEED] = [](cRivovidTable& t, int32_t v, bool) { Toggle(t.cameraFlagA, v, true); };
+  on[TABLE_ACTION_KEEP_FOLLOW_SPEED] = [](cRivovidTable& t, int32_t v, bool) {
+    Toggle(t.settings.cameraFlagA, v, true);
+  };
   on[TABLE_ACTION_RELOAD_CAMERA] = [](cRivovidTable& t, int32_t, bool) {
     if (t.camera != nullptr) t.camera->Reload();
   };
-  on[TABLE_ACTION_CABINET_VIEW] = [](cRivovidTable& t, int32_t v, bool fresh) { Toggle(t.cabinetViewFlag, v, fresh); };
-  on[TABLE_ACTION_FOLLOW_PATH_TARGET] = [](cRivovidTable& t, int32_t, bool) { t.cameraFlagB = 1; };
-  on[TABLE_ACTION_MULTI_CAMERA_COUNT] = [](cRivovidTable& t, int32_t v, bool) { t.multiCameraCount = v; };
-  on[TABLE_ACTION_LED_MODE] = [](cRivovidTable& t, int32_t v, bool) { t.ledMode = v; };
-  on[TABLE_ACTION_LED_RED] = [](cRivovidTable& t, int32_t v, bool) { t.ledColor[0] = v; };
-  on[TABLE_ACTION_LED_GREEN] = [](cRivovidTable& t, int32_t v, bool) { t.ledColor[1] = v; };
-  on[TABLE_ACTION_LED_BLUE] = [](cRivovidTable& t, int32_t v, bool) { t.ledColor[2] = v; };
+  on[TABLE_ACTION_CABINET_VIEW] = [](cRivovidTable& t, int32_t v, bool fresh) {
+    Toggle(t.settings.cabinetViewFlag, v, fresh);
+  };
+  on[TABLE_ACTION_FOLLOW_PATH_TARGET] = [](cRivovidTable& t, int32_t, bool) { t.settings.cameraFlagB = 1; };
+  on[TABLE_ACTION_MULTI_CAMERA_COUNT] = [](cRivovidTable& t, int32_t v, bool) { t.settings.multiCameraCount = v; };
+  on[TABLE_ACTION_LED_MODE] = [](cRivovidTable& t, int32_t v, bool) { t.settings.ledMode = v; };
+  on[TABLE_ACTION_LED_RED] = [](cRivovidTable& t, int32_t v, bool) { t.settings.ledColor[0] = v; };
+  on[TABLE_ACTION_LED_GREEN] = [](cRivovidTable& t, int32_t v, bool) { t.settings.ledColor[1] = v; };
+  on[TABLE_ACTION_LED_BLUE] = [](cRivovidTable& t, int32_t v, bool) { t.settings.ledColor[2] = v; };
   on[TABLE_ACTION_CABINET_MODE] = [](cRivovidTable& t, int32_t v, bool) {
     const uint8_t cabinet = v != 0 ? 1 : 0;
-    if (cabinet != t.cabinetMode) t.cabinetModeChanged = 1;
-    t.cabinetMode = cabinet;
+    if (cabinet != t.settings.cabinetMode) t.settings.cabinetModeChanged = 1;
+    t.settings.cabinetMode = cabinet;
   };
   on[TABLE_ACTION_CABINET_PERSPECTIVE] = [](cRivovidTable& t, int32_t v, bool) {
-    t.cabinetPerspective = static_cast<float>(v) / 255.0f;
+    t.settings.cabinetPerspective = static_cast<float>(v) / 255.0f;
   };
   on[TABLE_ACTION_CABINET_PERSPECTIVE_ROTATE] = [](cRivovidTable& t, int32_t v, bool) {
-    t.cabinetPerspectiveRotate = static_cast<float>(v) / 255.0f;
+    t.settings.cabinetPerspectiveRotate = static_cast<float>(v) / 255.0f;
   };
-  on[TABLE_ACTION_OPTIONS_PAGE] = [](cRivovidTable& t, int32_t v, bool) { t.ingameOptionsPage = v; };
+  on[TABLE_ACTION_OPTIONS_PAGE] = [](cRivovidTable& t, int32_t v, bool) { t.settings.ingameOptionsPage = v; };
   on[TABLE_ACTION_PREVIEW_BALL_X] = [](cRivovidTable& t, int32_t v, bool) {
-    t.previewBallPosition.x = static_cast<float>(v) / 100.0f;
+    t.settings.previewBallPosition.x = static_cast<float>(v) / 100.0f;
   };
   on[TABLE_ACTION_PREVIEW_BALL_Z] = [](cRivovidTable& t, int32_t v, bool) {
-    t.previewBallPosition.z = static_cast<float>(v) / 100.0f;
+    t.settings.previewBallPosition.z = static_cast<float>(v) / 100.0f;
   };
-  on[TABLE_ACTION_WIREFRAME] = [](cRivovidTable& t, int32_t v, bool) { t.debugViewB = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_WIREFRAME] = [](cRivovidTable& t, int32_t v, bool) { t.settings.debugViewB = v != 0 ? 1 : 0; };
   on[TABLE_ACTION_SHAKE_CAMERA] = [](cRivovidTable& t, int32_t, bool) { t.getMotion().StartShake(); };
 }
 
 // The materials, lamps, lightmaps, lights, rain and background.
 constexpr void cTableActionHandlers::AddRenderSettings(Handlers& on) {
-  on[TABLE_ACTION_LIGHTMAP_REQUEST] = [](cRivovidTable& t, int32_t v, bool) { t.lightmapRequest = v != 0 ? 1 : 0; };
+  on[TABLE_ACTION_LIGHTMAP_REQUEST] = [](cRivovidTable& t, int32_t v, bool) {
+    t.settings.lightmapRequest = v != 0 ? 1 : 0;
+  };
   on[TABLE_ACTION_MATERIAL_VARIANT] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.materialVariant, v, t.materialDirty);
+    SetWithRefresh(t.settings.materialVariant, v, t.settings.materialDirty);
   };
   on[TABLE_ACTION_FLICKER_CHANCE] = [](cRivovidTable& t, int32_t v, bool) { SetFlickerChance(t, v); };
   on[TABLE_ACTION_USED_TABLE] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.usedTableLevel, v, t.usedTableDirty);
+    SetWithRefresh(t.settings.usedTableLevel, v, t.settings.usedTableDirty);
   };
   on[TABLE_ACTION_PLAYFIELD_DIRT] = [](cRivovidTable& t, int32_t v, bool) { SetLightmapDirt(t, v); };
   on[TABLE_ACTION_LIGHT_FORCE] = [](cRivovidTable& t, int32_t v, bool) { SetLightForce(t, v); };
-  on[TABLE_ACTION_GLOW_SMALL] = [](cRivovidTable& t, int32_t v, bool) { SetWithRefresh(t.glowSmall, v, t.glowDirty); };
-  on[TABLE_ACTION_GLOW_SMALL_BALLS] = [](cRivovidTable& t, int32_t v, bool) { t.glowSmallBalls = v; };
-  on[TABLE_ACTION_DYNAMIC_LIGHT] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.dynamicLight, v, t.dynamicShaderDirty);
+  on[TABLE_ACTION_GLOW_SMALL] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.settings.glowSmall, v, t.settings.glowDirty);
   };
-  on[TABLE_ACTION_LIGHTMAP_REFRESH_RATE] = [](cRivovidTable& t, int32_t v, bool) { t.lightmapRefreshRate = v; };
+  on[TABLE_ACTION_GLOW_SMALL_BALLS] = [](cRivovidTable& t, int32_t v, bool) { t.settings.glowSmallBalls = v; };
+  on[TABLE_ACTION_DYNAMIC_LIGHT] = [](cRivovidTable& t, int32_t v, bool) {
+    SetWithRefresh(t.settings.dynamicLight, v, t.settings.dynamicShaderDirty);
+  };
+  on[TABLE_ACTION_LIGHTMAP_REFRESH_RATE] = [](cRivovidTable& t, int32_t v, bool) {
+    t.settings.lightmapRefreshRate = v;
+  };
   on[TABLE_ACTION_RAYTRACE] = [](cRivovidTable& t, int32_t v, bool) {
-    t.raytraceMode = v;
-    t.dynamicShaderDirty = 1;
+    t.settings.raytraceMode = v;
+    t.settings.dynamicShaderDirty = 1;
   };
   on[TABLE_ACTION_RAIN_MODE] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.rainMode, v, t.rainModeDirty);
+    SetWithRefresh(t.settings.rainMode, v, t.settings.rainModeDirty);
   };
   on[TABLE_ACTION_RAIN_LEVEL] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.rainLevel, v, t.rainLevelDirty);
+    SetWithRefresh(t.settings.rainLevel, v, t.settings.rainLevelDirty);
   };
   on[TABLE_ACTION_MATERIAL_TUNING] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.materialTuning, v, t.materialDirty);
+    SetWithRefresh(t.settings.materialTuning, v, t.settings.materialDirty);
   };
-  on[TABLE_ACTION_MATERIALS_CHANGED] = [](cRivovidTable& t, int32_t, bool) { t.materialsChanged = 1; };
+  on[TABLE_ACTION_MATERIALS_CHANGED] = [](cRivovidTable& t, int32_t, bool) { t.settings.materialsChanged = 1; };
   on[TABLE_ACTION_BACKGROUND] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.backgroundMode, v, t.backgroundDirty);
+    SetWithRefresh(t.settings.backgroundMode, v, t.settings.backgroundDirty);
   };
 }
 
 // The backglass, the mirror and the reflections.
 constexpr void cTableActionHandlers::AddReflectionSettings(Handlers& on) {
   on[TABLE_ACTION_BACKGLASS] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.backglassSetting, v, t.backglassDirty);
+    SetWithRefresh(t.settings.backglassSetting, v, t.settings.backglassDirty);
   };
   on[TABLE_ACTION_MIRROR] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.mirrorSetting, v, t.mirrorDirty);
+    SetWithRefresh(t.settings.mirrorSetting, v, t.settings.mirrorDirty);
   };
   on[TABLE_ACTION_REFLECTION_MODE] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.reflectionMode, v, t.reflectionDirty);
+    SetWithRefresh(t.settings.reflectionMode, v, t.settings.reflectionDirty);
   };
   on[TABLE_ACTION_REFLECTION_OPACITY] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.reflectionOpacity, static_cast<float>(v) / 100.0f, t.reflectionDirty);
+    SetWithRefresh(t.settings.reflectionOpacity, static_cast<float>(v) / 100.0f, t.settings.reflectionDirty);
   };
   on[TABLE_ACTION_BACKGROUND_REFLECTION] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.backgroundReflection, v, t.backgroundReflectionDirty);
+    SetWithRefresh(t.settings.backgroundReflection, v, t.settings.backgroundReflectionDirty);
   };
   on[TABLE_ACTION_BACKGROUND_REFLECTION_OPACITY] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.backgroundReflectionOpacity, static_cast<float>(v) / 100.0f, t.backgroundReflectionDirty);
+    SetWithRefresh(t.settings.backgroundReflectionOpacity, static_cast<float>(v) / 100.0f,
+                   t.settings.backgroundReflectionDirty);
   };
   on[TABLE_ACTION_REFLECTION_QUALITY] = [](cRivovidTable& t, int32_t v, bool) {
-    SetWithRefresh(t.reflectionQuality, v, t.reflectionDirty);
+    SetWithRefresh(t.settings.reflectionQuality, v, t.settings.reflectionDirty);
   };
   on[TABLE_ACTION_SIDEWALL_REFLECTION] = [](cRivovidTable& t, int32_t v, bool) {
     int32_t changed = 0;
-    SetWithRefresh(t.sidewallReflection, v, changed);
-    if (changed != 0) t.sidewallReflectionChanged = 1;
+    SetWithRefresh(t.settings.sidewallReflection, v, changed);
+    if (changed != 0) t.settings.sidewallReflectionChanged = 1;
   };
   on[TABLE_ACTION_DYNAMIC_REFLECTION] = [](cRivovidTable& t, int32_t v, bool) {
-    t.dynamicReflection = v;
-    t.dynamicShaderDirty = 1;
+    t.settings.dynamicReflection = v;
+    t.settings.dynamicShaderDirty = 1;
   };
 }
 
@@ -234,16 +247,16 @@ constexpr cTableActionHandlers::Handlers cTableActionHandlers::MakeHandlers() {
 void cRivovidTable::onAction(int32_t code, int32_t value) {
   if (code < 0 || code >= kActionCount) return;
   static constexpr cTableActionHandlers::Handlers kHandlers = cTableActionHandlers::MakeHandlers();
-  const bool fresh = slotState(code) == 0;
+  const bool fresh = keys.slotState(code) == 0;
   if (kHandlers[code] != nullptr) kHandlers[code](*this, value, fresh);
-  actionSlots[code].set(2);
+  keys.actionSlots[code].set(2);
 }
 
 void cTableActionHandlers::SetMission(cRivovidTable& table, int32_t value) {
   cXKernel* kernel = table.kernel;
-  table.missionNumber = value;
+  table.settings.missionNumber = value;
   if (kernel != nullptr && kernel->HasSwitch("mission")) {
-    table.missionNumber = std::atoi(kernel->GetSwitchValue("mission").c_str());
+    table.settings.missionNumber = std::atoi(kernel->GetSwitchValue("mission").c_str());
   }
 }
 
@@ -273,8 +286,8 @@ void cTableActionHandlers::SetLightForce(cRivovidTable& table, int32_t value) {
 
 void cTableActionHandlers::PressFlipper(cRivovidTable& table, int32_t side) {
   const int32_t code = side == 0 ? TABLE_ACTION_LEFT_FLIPPER : TABLE_ACTION_RIGHT_FLIPPER;
-  const bool fresh = table.actionSlots[code].get() == 0;
-  cObjectEntry* hand = side == 0 ? table.leftHandModel : table.rightHandModel;
+  const bool fresh = table.keys.actionSlots[code].get() == 0;
+  cObjectEntry* hand = side == 0 ? table.content.leftHandModel : table.content.rightHandModel;
   if (fresh && hand != nullptr && hand->GetMeshBone() != nullptr) {
     cAnimationControl* control = hand->GetMeshBone()->getAnimationControl();
     control->setAnimation(side == 0 ? "nyom" : "kiloves", true);
@@ -286,11 +299,11 @@ void cTableActionHandlers::PressFlipper(cRivovidTable& table, int32_t side) {
   const int32_t kicked = table.world != nullptr ? table.world->getRegistry()->kickFlippers(side) : 0;
   if (kicked != 1 || !fresh) return;
   if (side == 0) {
-    table.leftFlipperDown = 1;
+    table.keys.leftFlipperDown = 1;
     table.fireEvent("common_left_flipper");
     table.getReplay().AppendInput(TABLE_INPUT_LEFT_DOWN);
   } else {
-    table.rightFlipperDown = 1;
+    table.keys.rightFlipperDown = 1;
     table.fireEvent("common_right_flipper");
     table.getReplay().AppendInput(TABLE_INPUT_RIGHT_DOWN);
   }
@@ -298,7 +311,7 @@ void cTableActionHandlers::PressFlipper(cRivovidTable& table, int32_t side) {
 
 void cTableActionHandlers::SetCamera(cRivovidTable& table, int32_t value, bool fresh) {
   const int32_t count = table.camera != nullptr ? table.camera->GetCameraCount() : 0;
-  int32_t& cameraIndex = table.cameraIndex;
+  int32_t& cameraIndex = table.settings.cameraIndex;
   if (count <= 0) {
     // No camera to choose: the first, whatever was asked.
     cameraIndex = 0;
@@ -314,13 +327,13 @@ void cTableActionHandlers::SetCamera(cRivovidTable& table, int32_t value, bool f
 
 void cTableActionHandlers::NewGame(cRivovidTable& table, int32_t value) {
   if (value != 0 && value != 3) {
-    table.gameStarted = value == 1 ? 0 : 1;
+    table.settings.gameStarted = value == 1 ? 0 : 1;
     return;
   }
-  if (value == 0 && table.gameStarted != 0) return;
+  if (value == 0 && table.settings.gameStarted != 0) return;
 
   cXKernel* kernel = table.kernel;
-  const int32_t missionNumber = table.missionNumber;
+  const int32_t missionNumber = table.settings.missionNumber;
   if (XMLEventBase* script = table.script) {
     if (kernel != nullptr && kernel->HasSwitch("player")) {
       if (cVariableTable* variables = Variables(kernel)) {
@@ -337,7 +350,7 @@ void cTableActionHandlers::NewGame(cRivovidTable& table, int32_t value) {
     if (value == 0) {
       table.fireEvent(missionNumber != 0 ? "NEW_GAME_MISSION" : "NEW_GAME");
     } else {
-      if (table.gameStarted == 0) table.fireEvent("gamespec");
+      if (table.settings.gameStarted == 0) table.fireEvent("gamespec");
       table.fireEvent("init");
     }
   }
@@ -345,7 +358,7 @@ void cTableActionHandlers::NewGame(cRivovidTable& table, int32_t value) {
     WaitForPhysicsStep(table.physicsStatus);
     table.getReplay().SetReplayState(TABLE_REPLAY_NONE);
   }
-  table.gameStarted = 1;
+  table.settings.gameStarted = 1;
 }
 
 void cTableActionHandlers::SwitchReplay(cRivovidTable& table, int32_t code) {
@@ -376,58 +389,58 @@ int32_t cTableActionHandlers::FreeBallCount(const cRivovidTable& table) {
 
 constexpr cTableActionHandlers::Readers cTableActionHandlers::MakeReaders() {
   Readers read{};
-  read[TABLE_INFO_PHYSICS_DEBUG_VIEW] = [](cRivovidTable& t) -> int32_t { return t.debugViewA; };
-  read[TABLE_INFO_DEBUG_VIEW_MODE] = [](cRivovidTable& t) -> int32_t { return t.debugViewMode; };
-  read[TABLE_INFO_PHYSICS_ENABLED] = [](cRivovidTable& t) -> int32_t { return t.physicsEnabled; };
-  read[TABLE_INFO_CAMERA] = [](cRivovidTable& t) -> int32_t { return t.cameraIndex; };
-  read[TABLE_INFO_GAME_STARTED] = [](cRivovidTable& t) -> int32_t { return t.gameStarted; };
-  read[TABLE_INFO_CABINET_VIEW] = [](cRivovidTable& t) -> int32_t { return t.cabinetViewFlag; };
+  read[TABLE_INFO_PHYSICS_DEBUG_VIEW] = [](cRivovidTable& t) -> int32_t { return t.settings.debugViewA; };
+  read[TABLE_INFO_DEBUG_VIEW_MODE] = [](cRivovidTable& t) -> int32_t { return t.settings.debugViewMode; };
+  read[TABLE_INFO_PHYSICS_ENABLED] = [](cRivovidTable& t) -> int32_t { return t.settings.physicsEnabled; };
+  read[TABLE_INFO_CAMERA] = [](cRivovidTable& t) -> int32_t { return t.settings.cameraIndex; };
+  read[TABLE_INFO_GAME_STARTED] = [](cRivovidTable& t) -> int32_t { return t.settings.gameStarted; };
+  read[TABLE_INFO_CABINET_VIEW] = [](cRivovidTable& t) -> int32_t { return t.settings.cabinetViewFlag; };
   read[TABLE_INFO_LOST_BALL_COUNTDOWN] = [](cRivovidTable& t) {
     return cTableBallRules::LostBallCountdown(t.kernel != nullptr ? t.kernel->m_clock : nullptr);
   };
-  read[TABLE_INFO_MIRROR] = [](cRivovidTable& t) -> int32_t { return t.mirrorSetting; };
+  read[TABLE_INFO_MIRROR] = [](cRivovidTable& t) -> int32_t { return t.settings.mirrorSetting; };
   read[TABLE_INFO_FREE_BALLS] = [](cRivovidTable& t) { return FreeBallCount(t); };
-  read[TABLE_INFO_TILT_INPUT_0] = [](cRivovidTable& t) -> int32_t { return t.tiltInput[0]; };
-  read[TABLE_INFO_TILT_INPUT_1] = [](cRivovidTable& t) -> int32_t { return t.tiltInput[1]; };
-  read[TABLE_INFO_TILT_INPUT_2] = [](cRivovidTable& t) -> int32_t { return t.tiltInput[2]; };
-  read[TABLE_INFO_INVERT_NUDGE] = [](cRivovidTable& t) -> int32_t { return t.invertNudge; };
-  read[TABLE_INFO_REFLECTION_MODE] = [](cRivovidTable& t) -> int32_t { return t.reflectionMode; };
+  read[TABLE_INFO_TILT_INPUT_0] = [](cRivovidTable& t) -> int32_t { return t.settings.tiltInput[0]; };
+  read[TABLE_INFO_TILT_INPUT_1] = [](cRivovidTable& t) -> int32_t { return t.settings.tiltInput[1]; };
+  read[TABLE_INFO_TILT_INPUT_2] = [](cRivovidTable& t) -> int32_t { return t.settings.tiltInput[2]; };
+  read[TABLE_INFO_INVERT_NUDGE] = [](cRivovidTable& t) -> int32_t { return t.settings.invertNudge; };
+  read[TABLE_INFO_REFLECTION_MODE] = [](cRivovidTable& t) -> int32_t { return t.settings.reflectionMode; };
   read[TABLE_INFO_REFLECTION_OPACITY] = [](cRivovidTable& t) {
-    return static_cast<int32_t>(t.reflectionOpacity * 100.0f);
+    return static_cast<int32_t>(t.settings.reflectionOpacity * 100.0f);
   };
-  read[TABLE_INFO_BACKGROUND_REFLECTION] = [](cRivovidTable& t) -> int32_t { return t.backgroundReflection; };
+  read[TABLE_INFO_BACKGROUND_REFLECTION] = [](cRivovidTable& t) -> int32_t { return t.settings.backgroundReflection; };
   read[TABLE_INFO_BACKGROUND_REFLECTION_OPACITY] = [](cRivovidTable& t) {
-    return static_cast<int32_t>(t.backgroundReflectionOpacity * 100.0f);
+    return static_cast<int32_t>(t.settings.backgroundReflectionOpacity * 100.0f);
   };
-  read[TABLE_INFO_REFLECTION_QUALITY] = [](cRivovidTable& t) -> int32_t { return t.reflectionQuality; };
-  read[TABLE_INFO_MULTI_CAMERA_COUNT] = [](cRivovidTable& t) -> int32_t { return t.multiCameraCount; };
-  read[TABLE_INFO_DYNAMIC_LIGHT] = [](cRivovidTable& t) -> int32_t { return t.dynamicLight; };
-  read[TABLE_INFO_RUN_STATE] = [](cRivovidTable& t) -> int32_t { return t.runState; };
-  read[TABLE_INFO_LIGHTMAP_REFRESH_RATE] = [](cRivovidTable& t) -> int32_t { return t.lightmapRefreshRate; };
-  read[TABLE_INFO_RUMBLE] = [](cRivovidTable& t) -> int32_t { return t.rumbleMode; };
-  read[TABLE_INFO_MISSION] = [](cRivovidTable& t) -> int32_t { return t.missionNumber; };
-  read[TABLE_INFO_CABINET_MODE] = [](cRivovidTable& t) -> int32_t { return t.cabinetMode; };
+  read[TABLE_INFO_REFLECTION_QUALITY] = [](cRivovidTable& t) -> int32_t { return t.settings.reflectionQuality; };
+  read[TABLE_INFO_MULTI_CAMERA_COUNT] = [](cRivovidTable& t) -> int32_t { return t.settings.multiCameraCount; };
+  read[TABLE_INFO_DYNAMIC_LIGHT] = [](cRivovidTable& t) -> int32_t { return t.settings.dynamicLight; };
+  read[TABLE_INFO_RUN_STATE] = [](cRivovidTable& t) -> int32_t { return t.settings.runState; };
+  read[TABLE_INFO_LIGHTMAP_REFRESH_RATE] = [](cRivovidTable& t) -> int32_t { return t.settings.lightmapRefreshRate; };
+  read[TABLE_INFO_RUMBLE] = [](cRivovidTable& t) -> int32_t { return t.settings.rumbleMode; };
+  read[TABLE_INFO_MISSION] = [](cRivovidTable& t) -> int32_t { return t.settings.missionNumber; };
+  read[TABLE_INFO_CABINET_MODE] = [](cRivovidTable& t) -> int32_t { return t.settings.cabinetMode; };
   read[TABLE_INFO_CABINET_PERSPECTIVE] = [](cRivovidTable& t) {
-    return static_cast<int32_t>(t.cabinetPerspective * 255.0f);
+    return static_cast<int32_t>(t.settings.cabinetPerspective * 255.0f);
   };
   read[TABLE_INFO_CABINET_PERSPECTIVE_ROTATE] = [](cRivovidTable& t) {
-    return static_cast<int32_t>(t.cabinetPerspectiveRotate * 255.0f);
+    return static_cast<int32_t>(t.settings.cabinetPerspectiveRotate * 255.0f);
   };
-  read[TABLE_INFO_DYNAMIC_REFLECTION] = [](cRivovidTable& t) -> int32_t { return t.dynamicReflection; };
-  read[TABLE_INFO_TIME_SCALE] = [](cRivovidTable& t) { return static_cast<int32_t>(t.timeScale * 1000.0f); };
+  read[TABLE_INFO_DYNAMIC_REFLECTION] = [](cRivovidTable& t) -> int32_t { return t.settings.dynamicReflection; };
+  read[TABLE_INFO_TIME_SCALE] = [](cRivovidTable& t) { return static_cast<int32_t>(t.settings.timeScale * 1000.0f); };
   read[TABLE_INFO_REPLAY_LENGTH] = [](cRivovidTable& t) -> int32_t {
     return t.replayRing != nullptr ? std::min(t.replayRing->getFrameCount(), t.replayRing->highestFrame) : 0;
   };
   read[TABLE_INFO_REPLAY_POSITION] = [](cRivovidTable& t) -> int32_t {
     return t.replayRing != nullptr ? t.replayRing->currentFrame : 0;
   };
-  read[TABLE_INFO_BACKGROUND] = [](cRivovidTable& t) -> int32_t { return t.backgroundMode; };
-  read[TABLE_INFO_WIREFRAME] = [](cRivovidTable& t) -> int32_t { return t.debugViewB; };
-  read[TABLE_INFO_FIRE_BALL] = [](cRivovidTable& t) -> int32_t { return t.ballKind[0]; };
-  read[TABLE_INFO_DISCO_BALL] = [](cRivovidTable& t) -> int32_t { return t.ballKind[1]; };
-  read[TABLE_INFO_CRYSTAL_BALL] = [](cRivovidTable& t) -> int32_t { return t.ballKind[2]; };
-  read[TABLE_INFO_LED_BALL] = [](cRivovidTable& t) -> int32_t { return t.ballKind[3]; };
-  read[TABLE_INFO_BALL_SKIN] = [](cRivovidTable& t) -> int32_t { return t.ballSkinChoice; };
+  read[TABLE_INFO_BACKGROUND] = [](cRivovidTable& t) -> int32_t { return t.settings.backgroundMode; };
+  read[TABLE_INFO_WIREFRAME] = [](cRivovidTable& t) -> int32_t { return t.settings.debugViewB; };
+  read[TABLE_INFO_FIRE_BALL] = [](cRivovidTable& t) -> int32_t { return t.settings.ballKind[0]; };
+  read[TABLE_INFO_DISCO_BALL] = [](cRivovidTable& t) -> int32_t { return t.settings.ballKind[1]; };
+  read[TABLE_INFO_CRYSTAL_BALL] = [](cRivovidTable& t) -> int32_t { return t.settings.ballKind[2]; };
+  read[TABLE_INFO_LED_BALL] = [](cRivovidTable& t) -> int32_t { return t.settings.ballKind[3]; };
+  read[TABLE_INFO_BALL_SKIN] = [](cRivovidTable& t) -> int32_t { return t.settings.ballSkinChoice; };
   return read;
 }
 
@@ -439,50 +452,38 @@ int32_t cRivovidTable::getInfo(int32_t id) {
 
 void cRivovidTable::onFlipperKey() {
   {
-    const bool both = slotState(TABLE_ACTION_LEFT_FLIPPER) != 0 && slotState(TABLE_ACTION_RIGHT_FLIPPER) != 0;
-    if (both) {
-      if (doubleFlipperLatch == 0 && script != nullptr) {
-        fireEvent("common_double_flipper");
-        m_replay->AppendInput(TABLE_INPUT_BOTH_HELD);
-      }
-      doubleFlipperLatch = 1;
-    } else {
-      doubleFlipperLatch = 0;
+    const bool both = keys.slotState(TABLE_ACTION_LEFT_FLIPPER) != 0 && keys.slotState(TABLE_ACTION_RIGHT_FLIPPER) != 0;
+    if (keys.latchDoubleFlipper(both) && script != nullptr) {
+      fireEvent("common_double_flipper");
+      m_replay->AppendInput(TABLE_INPUT_BOTH_HELD);
     }
   }
-  if (slotState(TABLE_ACTION_PLUNGER) == 1 && script != nullptr) {
+  if (keys.slotState(TABLE_ACTION_PLUNGER) == 1 && script != nullptr) {
     fireEvent("kilovo_elore");
     m_replay->AppendInput(TABLE_INPUT_PLUNGER);
   }
-  if (slotState(TABLE_ACTION_LEFT_FLIPPER) == 1 && leftFlipperDown != 0) {
-    leftFlipperDown = 0;
+  if (keys.slotState(TABLE_ACTION_LEFT_FLIPPER) == 1 && keys.leftFlipperDown != 0) {
+    keys.leftFlipperDown = 0;
     if (script != nullptr) {
       fireEvent("common_left_flipper_up");
       m_replay->AppendInput(TABLE_INPUT_LEFT_UP);
     }
   }
-  if (slotState(TABLE_ACTION_RIGHT_FLIPPER) == 1 && rightFlipperDown != 0) {
-    rightFlipperDown = 0;
+  if (keys.slotState(TABLE_ACTION_RIGHT_FLIPPER) == 1 && keys.rightFlipperDown != 0) {
+    keys.rightFlipperDown = 0;
     if (script != nullptr) {
       fireEvent("common_right_flipper_up");
       m_replay->AppendInput(TABLE_INPUT_RIGHT_UP);
     }
   }
-  // Held keys let go, then fresh presses become held.
-  for (int32_t pass = 0; pass < 2; ++pass) {
-    const int32_t from = pass == 0 ? 1 : 2;
-    for (int32_t code = TABLE_ACTION_PLUNGER; code <= TABLE_ACTION_RIGHT_FLIPPER; ++code) {
-      cXScopedLock lock(actionSlots[code].getLock());
-      if (actionSlots[code].value() == from) actionSlots[code].value() = from - 1;
-    }
-  }
-  if (flipperKeyHook) flipperKeyHook();
+  keys.releaseKeys();
+  if (hooks.flipperKeyHook) hooks.flipperKeyHook();
 }
 
 void cRivovidTable::nudge(const VECTOR3& directionIn) {
-  if (gameStarted == 0) return;
+  if (settings.gameStarted == 0) return;
   VECTOR3 direction = directionIn.Scale(FloatVariable(kernel, "script_nudge_force"));
-  if (invertNudge != 0) direction = direction.Scale(-1.0f);
+  if (settings.invertNudge != 0) direction = direction.Scale(-1.0f);
 
   XPhysis_Empty* anchor = world != nullptr ? world->getEmptyObject() : nullptr;
   if (anchor != nullptr) {

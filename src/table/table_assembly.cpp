@@ -173,41 +173,41 @@ namespace {
 
 // Step 2: the variants' matrices as loaded; the meshes stay as they are.
 void KeepVariantMatrices(cRivovidTable& table) {
-  table.variantLocalMatrices.clear();
-  table.variantBaseMatrices.clear();
-  for (cObjectEntry* variant : table.playfieldVariants) {
+  table.content.variantLocalMatrices.clear();
+  table.content.variantBaseMatrices.clear();
+  for (cObjectEntry* variant : table.content.playfieldVariants) {
     for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       MATRIX4 local;
       mesh->GetLocalMatrix(&local);
       if (Holds(mesh->Name, "shadow_")) local.m[13] += 0.25f;
-      table.variantLocalMatrices[mesh] = local;
+      table.content.variantLocalMatrices[mesh] = local;
       MATRIX4 base;
       mesh->GetBaseMatrix(&base);
-      table.variantBaseMatrices[mesh] = base;
+      table.content.variantBaseMatrices[mesh] = base;
     }
   }
 }
 
 // Step 3: the shortcuts to the table's named objects.
 void FindShortcuts(cRivovidTable& table, cXKernel* kernel, const std::string& lightmapName) {
-  table.ballModel = FindLoadedObject(kernel, "ball");
-  table.ballShadowModel = FindLoadedObject(kernel, "ballshadow");
-  table.ballGlowModel = FindLoadedObject(kernel, "ballglow");
-  table.glassModel = FindLoadedObject(kernel, "glass");
-  table.envModel = FindLoadedObject(kernel, "env");
-  table.reflectionModel = FindLoadedObject(kernel, "reflection");
-  table.glowModel = FindLoadedObject(kernel, "glow");
-  table.leftHandModel = FindLoadedObject(kernel, "left_hand");
-  table.rightHandModel = FindLoadedObject(kernel, "right_hand");
-  table.boxModel = FindLoadedObject(kernel, "box");
-  table.dmdModel = FindLoadedObject(kernel, "dmd");
-  table.tableModel = FindLoadedObject(kernel, lightmapName);
-  table.sidewallModel = FindLoadedObject(kernel, "sidewall");
+  table.content.ballModel = FindLoadedObject(kernel, "ball");
+  table.content.ballShadowModel = FindLoadedObject(kernel, "ballshadow");
+  table.content.ballGlowModel = FindLoadedObject(kernel, "ballglow");
+  table.content.glassModel = FindLoadedObject(kernel, "glass");
+  table.content.envModel = FindLoadedObject(kernel, "env");
+  table.content.reflectionModel = FindLoadedObject(kernel, "reflection");
+  table.content.glowModel = FindLoadedObject(kernel, "glow");
+  table.content.leftHandModel = FindLoadedObject(kernel, "left_hand");
+  table.content.rightHandModel = FindLoadedObject(kernel, "right_hand");
+  table.content.boxModel = FindLoadedObject(kernel, "box");
+  table.content.dmdModel = FindLoadedObject(kernel, "dmd");
+  table.content.tableModel = FindLoadedObject(kernel, lightmapName);
+  table.content.sidewallModel = FindLoadedObject(kernel, "sidewall");
 }
 
 // Step 4: the shader each mesh was loaded with.
 void RecordShaderNames(const cRivovidTable& table) {
-  for (cObjectEntry* object : table.objects) {
+  for (cObjectEntry* object : table.content.objects) {
     if (object == nullptr) continue;
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (cShader* shader = mesh->GetShader()) mesh->ShaderName = shader->GetName();
@@ -217,16 +217,16 @@ void RecordShaderNames(const cRivovidTable& table) {
 
 // Step 6: the reflection's uniforms come from the table.
 void HookReflection(cRivovidTable& table) {
-  if (table.reflectionModel == nullptr) return;
-  cMesh* first = table.reflectionModel->GetFirstMesh();
+  if (table.content.reflectionModel == nullptr) return;
+  cMesh* first = table.content.reflectionModel->GetFirstMesh();
   if (first != nullptr && first->GetShader() != nullptr) first->GetShader()->setCallback(&table);
 }
 
 // Step 7: the display's meshes.
 void DressDisplayMeshes(const cRivovidTable& table) {
-  if (table.dmdModel == nullptr || table.dmd == nullptr) return;
+  if (table.content.dmdModel == nullptr || table.dmd == nullptr) return;
   for (const char* name : {"dmd", "mirror_dmd"}) {
-    cMesh* mesh = table.dmdModel->GetMesh(name);
+    cMesh* mesh = table.content.dmdModel->GetMesh(name);
     if (mesh == nullptr) continue;
     mesh->SetTexture(0, table.dmd->GetDotTexture());
     mesh->SetTexture(1, table.dmd->GetTargetTexture());
@@ -256,22 +256,22 @@ void cTableLoader::referenceResources() {
     cTexture* texture =
         kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search(name) : nullptr;
     if (texture != nullptr) texture->RefAdd();
-    table.textures.push_back(texture);
+    table.content.textures.push_back(texture);
   }
   for (const std::string& name : atlasNames) {
     cAtlasMap* atlas =
         kernel != nullptr && kernel->m_manAtlasMap != nullptr ? kernel->m_manAtlasMap->Search(name) : nullptr;
     if (atlas != nullptr) atlas->RefAdd();
-    table.atlases.push_back(atlas);
+    table.content.atlases.push_back(atlas);
   }
   for (const std::string& id : flipperIds) {
-    if (cObjectEntry* variant = FindLoadedObject(kernel, id)) table.playfieldVariants.push_back(variant);
+    if (cObjectEntry* variant = FindLoadedObject(kernel, id)) table.content.playfieldVariants.push_back(variant);
   }
-  table.mainModel = table.playfieldVariants.empty() ? nullptr : table.playfieldVariants.front();
+  table.content.mainModel = table.content.playfieldVariants.empty() ? nullptr : table.content.playfieldVariants.front();
 }
 
 void cTableLoader::postShaderJobs() {
-  m_table->tableShaderNames = TableShaderNames();
+  m_table->content.tableShaderNames = TableShaderNames();
   cRivovidTable* target = m_table;
   for (const std::string& name : LoaderShaderNames()) {
     pool().Post(
@@ -280,7 +280,7 @@ void cTableLoader::postShaderJobs() {
         },
         {}, {});
   }
-  for (const std::string& name : m_table->tableShaderNames) {
+  for (const std::string& name : m_table->content.tableShaderNames) {
     pool().Post(
         [this, target, name] {
           if (m_jobs.loadTableShader) m_jobs.loadTableShader(target, name);
@@ -312,7 +312,7 @@ void cTableLoader::assembleSecond() {
 void cTableLoader::scanMeshes() {
   cRivovidTable& table = *m_table;
   table.barrelRecords.clear();
-  for (cObjectEntry* object : table.objects) {
+  for (cObjectEntry* object : table.content.objects) {
     if (object == nullptr) continue;
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       const std::string& name = mesh->Name;
@@ -372,7 +372,7 @@ void cTableLoader::linkTargetsAndNudgeZones() {
     }
     // 11. Nudge zones.
     for (const auto& helper : registry->getBallHelpers()) {
-      for (const sNudgeZone& zone : table.nudgeZones) helper->addNudgeZone(zone.position, zone.force);
+      for (const sNudgeZone& zone : table.content.nudgeZones) helper->addNudgeZone(zone.position, zone.force);
     }
   }
 }
@@ -383,15 +383,15 @@ void cTableLoader::placePlunger() {
   cXKernel* kernel = table.kernel;
   VECTOR3 plunger{0, 0, 0};
   float length = 0;
-  if (table.tableModel != nullptr) {
-    if (cMesh* rod = table.tableModel->GetMesh("kilovo")) {
+  if (table.content.tableModel != nullptr) {
+    if (cMesh* rod = table.content.tableModel->GetMesh("kilovo")) {
       MATRIX4 local;
       rod->GetLocalMatrix(&local);
       plunger = VECTOR3{local.m[12], local.m[13], local.m[14]};
       sBoundingBox box = rod->GetBoundingBox(false);
       length = box.GetSize().z / 2;
     }
-    if (cMesh* rudder = table.tableModel->GetMesh("kilovo_rud")) {
+    if (cMesh* rudder = table.content.tableModel->GetMesh("kilovo_rud")) {
       sBoundingBox box = rudder->GetBoundingBox(false);
       length += box.GetSize().z;
     }
@@ -431,7 +431,7 @@ void cTableLoader::linkScript() {
         script->setSoldierManager(dynamic_cast<iScriptFigures*>(table.soldierManager));
     }
     for (size_t i = 0; i < table.balls.size(); ++i) script->setBall(static_cast<uint32_t>(i), table.balls[i]);
-    if (XMLEventLamps* lamps = script->getLamps()) lamps->setPrismLamps(table.prismLamps != 0);
+    if (XMLEventLamps* lamps = script->getLamps()) lamps->setPrismLamps(table.settings.prismLamps != 0);
   }
 }
 
@@ -458,17 +458,17 @@ void cTableLoader::resetStartState() {
     table.onAction(code, 0);
   }
   table.onAction(TABLE_ACTION_LIGHTMAP_REQUEST, 1);
-  table.dynamicShaderDirty = 1;
+  table.settings.dynamicShaderDirty = 1;
   table.onAction(TABLE_ACTION_DYNAMIC_LIGHT, 1);
 
   // 20.
-  table.backgroundDirty = 1;
-  table.reflectionDirty = 1;
-  table.backgroundReflectionDirty = 1;
-  table.mirrorDirty = 1;
-  table.usedTableDirty = 1;
-  table.cabinetModeChanged = 1;
-  table.sidewallReflectionChanged = 1;
+  table.settings.backgroundDirty = 1;
+  table.settings.reflectionDirty = 1;
+  table.settings.backgroundReflectionDirty = 1;
+  table.settings.mirrorDirty = 1;
+  table.settings.usedTableDirty = 1;
+  table.settings.cabinetModeChanged = 1;
+  table.settings.sidewallReflectionChanged = 1;
 }
 
 namespace {
@@ -486,14 +486,14 @@ struct sBatchRules {
 // materials, and the second and fifth keep the opacity.
 void MakeBatchers(cRivovidTable& table, cXKernel* kernel) {
   for (int32_t k = 1; k <= cRivovidTable::kBatchers; ++k) {
-    delete table.batchers[k - 1];
-    table.batchers[k - 1] = new cObjectOptimization(k);
+    delete table.content.batchers[k - 1];
+    table.content.batchers[k - 1] = new cObjectOptimization(k);
   }
   const cXD3D* device = kernel != nullptr ? kernel->m_d3d : nullptr;
   if (device != nullptr && device->GetCapValue(4) != 0) {
     for (int32_t k = 1; k <= cRivovidTable::kBatchers; ++k) {
-      table.batchers[k - 1]->multimaterial = 1;
-      table.batchers[k - 1]->keepOpacity = (k == 2 || k == 5) ? 1 : 0;
+      table.content.batchers[k - 1]->multimaterial = 1;
+      table.content.batchers[k - 1]->keepOpacity = (k == 2 || k == 5) ? 1 : 0;
     }
   }
 }
@@ -506,17 +506,17 @@ void BatchStillMesh(cRivovidTable& table, cMesh* mesh, const std::string& object
   if (objectName == "box" || objectName == "metal" || objectName == lightmapName) {
     if (objectName == lightmapName) {
       const bool reflects = std::any_of(
-          table.reflectionPairs.begin(), table.reflectionPairs.end(),
+          table.content.reflectionPairs.begin(), table.content.reflectionPairs.end(),
           [&](const auto& pair) { return pair.first == objectName && (pair.second.empty() || pair.second == name); });
       if (reflects) {
         SetBatchId(mesh, 4);
-        table.batchers[3]->addMesh(mesh);
+        table.content.batchers[3]->addMesh(mesh);
       }
     }
     SetBatchId(mesh, 2);
   } else if (name != "floor") {
     SetBatchId(mesh, 6);
-    table.batchers[5]->addMesh(mesh);
+    table.content.batchers[5]->addMesh(mesh);
     SetBatchId(mesh, 5);
   }
 }
@@ -575,7 +575,7 @@ void AssignBatchId(cRivovidTable& table, const sBatchRules& rules, cObjectEntry*
 // shader names kept.
 void GenerateStillBatches(cRivovidTable& table) {
   for (int32_t k : {2, 4, 5}) {
-    cObjectOptimization* batcher = table.batchers[k - 1];
+    cObjectOptimization* batcher = table.content.batchers[k - 1];
     batcher->generate(false);
     if (cObjectEntry* generated = batcher->getGeneratedObject()) {
       for (cMesh* mesh = generated->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
@@ -593,15 +593,15 @@ void cTableLoader::batchMeshes() {
                                                        "dmd",  "backglass", "kilovo",     "sidewall"};
   const sBatchRules rules{scriptPairs, lightmapName, skipDynamicsOpti};
   MakeBatchers(table, table.kernel);
-  for (cObjectEntry* object : table.batchObjects) {
-    if (object == nullptr || object == table.reflectionModel) continue;
+  for (cObjectEntry* object : table.content.batchObjects) {
+    if (object == nullptr || object == table.content.reflectionModel) continue;
     const std::string objectName = object->GetName();
     if (std::find(kNoBatching.begin(), kNoBatching.end(), objectName) != kNoBatching.end()) continue;
     const bool spring = objectName == "kilovo_spring" || objectName == "kilovo02_spring";
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       AssignBatchId(table, rules, object, objectName, mesh, spring);
     }
-    for (int32_t k : {1, 2, 3, 5, 7}) table.batchers[k - 1]->addObject(object);
+    for (int32_t k : {1, 2, 3, 5, 7}) table.content.batchers[k - 1]->addObject(object);
   }
   GenerateStillBatches(table);
 }

@@ -60,7 +60,7 @@ void cTableCameraStep::FollowBall(cRivovidTable& table, float frameTime) {
   const int32_t slots = std::min<int32_t>(table.ballCount, static_cast<int32_t>(balls.size()));
   for (int32_t i = 0; i < slots; ++i) {
     XPhysis_Ball* ball = balls[static_cast<size_t>(i)];
-    if (table.ballModel == nullptr || ball == nullptr) continue;
+    if (table.content.ballModel == nullptr || ball == nullptr) continue;
     XThreadTask::AddToList(table.deferredTasks, [ball] { ball->enable(); });
     if (magnet == i || !SlotInPlay(i)) continue;
     const VECTOR3 position = BallPosition(ball);
@@ -104,10 +104,10 @@ void cTableCameraStep::Update(cRivovidTable& table, float frameTime, VECTOR3 p) 
   }
 
   const int32_t magnet = ReadInt("magnet_ball_id", -1);
-  int32_t n = table.cameraIndex;
+  int32_t n = table.settings.cameraIndex;
   int32_t inPlay = ReadInt("BallCounter", 0);
   if (magnet != -1) --inPlay;
-  if (table.multiCameraCount > 0 && inPlay > 1) n = table.multiCameraCount - 1;
+  if (table.settings.multiCameraCount > 0 && inPlay > 1) n = table.settings.multiCameraCount - 1;
 
   cManCamera* camera3d = k != nullptr ? k->m_manCamera : nullptr;
   if (camera3d == nullptr) return;
@@ -149,7 +149,7 @@ void cTableCameraStep::Update(cRivovidTable& table, float frameTime, VECTOR3 p) 
   if (mode == cManCamera::MODE_FREE) {
     camera3d->SetEyeInput(eye);
     camera3d->SetTargetInput(look);
-    if (table.cameraFlagA == 0) camera3d->SetFollowSpeed(10.0f, 10.0f);
+    if (table.settings.cameraFlagA == 0) camera3d->SetFollowSpeed(10.0f, 10.0f);
     return;
   }
   if (mode == cManCamera::MODE_PATH) camera3d->SetFollowSpeed(10.0f, 10.0f);
@@ -158,7 +158,7 @@ void cTableCameraStep::Update(cRivovidTable& table, float frameTime, VECTOR3 p) 
   for (int32_t i = 0; i < slots; ++i) {
     if (i == magnet || !SlotInPlay(i)) continue;
     camera3d->SetFollowSpeed(5.5f, 5.5f);
-    if (table.cameraFlagB != 0) {
+    if (table.settings.cameraFlagB != 0) {
       camera3d->SetPathTarget(0, p);
       camera3d->SetFollowSpeed(7.5f, 7.5f);
     }
@@ -187,7 +187,7 @@ void cTableCameraStep::TopView(cRivovidTable& table) {
   }
   const std::string& shifted = GetTableCatalogueIds().topViewShiftedTable;
   if (!shifted.empty() && table.tableId == shifted) x = 1.0f;
-  const float v = table.cabinetPerspectiveRotate;
+  const float v = table.settings.cabinetPerspectiveRotate;
   const float a = v * 117.0f, b = v * 111.0f;
   const float m = 1.0f - v * 0.0799999833f;
   camera3d->SetEyeInput(VECTOR3{x, m * scale * 233.0f + 107.0f, zOffset - m * scale * 100.0f - a - b});

@@ -18,6 +18,7 @@
 #include "model/object_optimization.h"
 #include "script/event_base.h"
 #include "table/dressing_helpers.h"
+#include "table/internal/material_pass.h"
 #include "table/table.h"
 #include "table/table_frame.h"
 #include "table/table_links.h"
@@ -77,24 +78,24 @@ void OnMainThread(const std::function<void()>& task) {
 
 }  // namespace
 
-std::string cRivovidTable::getTableVariant() const {
-  if (tableId.find("retro") != std::string::npos) return "retro";
+std::string cTableMaterialPass::getTableVariant() const {
+  if (table.tableId.find("retro") != std::string::npos) return "retro";
   for (const auto& [marker, word] : GetTableCatalogueIds().familyVariants) {
-    if (!marker.empty() && tableId.find(marker) != std::string::npos) return word;
+    if (!marker.empty() && table.tableId.find(marker) != std::string::npos) return word;
   }
-  if (tableId.find("20") != std::string::npos) return "remake";
-  if (tableId.find("deluxe") != std::string::npos) return "deluxe";
-  if (tableId.find("a_") != std::string::npos) return "award";
+  if (table.tableId.find("20") != std::string::npos) return "remake";
+  if (table.tableId.find("deluxe") != std::string::npos) return "deluxe";
+  if (table.tableId.find("a_") != std::string::npos) return "award";
   return "";
 }
 
-void cRivovidTable::applyMaterialChanges() {
+void cTableMaterialPass::applyMaterialChanges() {
   auto step = [this](const char* name) {
-    if (materialStepHook) materialStepHook(name);
+    if (table.hooks.materialStepHook) table.hooks.materialStepHook(name);
   };
   // 1. No asynchronous physics step may run while physics objects are rebuilt
   // (the frame's own wait has stored the transforms it draws).
-  WaitPhysicsStatus(physicsStatus, [](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
+  WaitPhysicsStatus(table.physicsStatus, [](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
   step("wait");
   // 2. On this thread.
   step("room");
@@ -110,16 +111,16 @@ void cRivovidTable::applyMaterialChanges() {
       task();
     });
   };
-  onMain("sidewalls", [this] { applySidewalls(); });
-  onMain("glass", [this] { applyGlass(); });
-  onMain("playfield", [this] { applyPlayfieldReflection(); });
-  onMain("floor", [this] { applyFloor(); });
+  onMain("sidewalls", [this] { table.applySidewalls(); });
+  onMain("glass", [this] { table.applyGlass(); });
+  onMain("playfield", [this] { table.applyPlayfieldReflection(); });
+  onMain("floor", [this] { table.applyFloor(); });
   // 4. Visibility words are written atomically: inline.
   step("glow");
   applyGlowLampVisibility();
   // 5.
   onMain("dynamicShaders", [this] { applyDynamicShaders(); });
-  onMain("weather", [this] { applyWeather(); });
+  onMain("weather", [this] { table.applyWeather(); });
   // 6.
   step("metal");
   applyMetalVisibility();
@@ -127,45 +128,47 @@ void cRivovidTable::applyMaterialChanges() {
   step("usedMaterial");
   applyUsedMaterial();
   step("rebuild");
-  rebuildRenderSetup();
+  table.rebuildRenderSetup();
 }
 
-void cRivovidTable::applyRoomVisibility() {
-  if (backgroundDirty == 0) return;
-  bool show = backgroundMode != 0;
+void cTableMaterialPass::applyRoomVisibility() {
+  if (table.settings.backgroundDirty == 0) return;
+  bool show = table.settings.backgroundMode != 0;
   // Outside VR the room stays hidden while a game runs.
-  const int32_t vr = kernel != nullptr && kernel->m_d3d != nullptr ? kernel->m_d3d->GetRenderState(28) : 0;
-  if (vr == 0 && gameStarted == 1 && runState == 0) show = false;
-  if (cObjectEntry* room = FindObject(kernel, "vr")) {
+  const int32_t vr =
+      table.kernel != nullptr && table.kernel->m_d3d != nullptr ? table.kernel->m_d3d->GetRenderState(28) : 0;
+  if (vr == 0 && table.settings.gameStarted == 1 && table.settings.runState == 0) show = false;
+  if (cObjectEntry* room = FindObject(table.kernel, "vr")) {
     for (cMesh* mesh = room->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       SetWord(mesh, &sMeshRenderState::Visible, show ? 1 : 0);
     }
   }
-  if (envModel != nullptr) SetWord(envModel->GetMesh("floor"), &sMeshRenderState::Visible, backgroundMode);
-  backgroundDirty = 0;
+  if (table.content.envModel != nullptr)
+    SetWord(table.content.envModel->GetMesh("floor"), &sMeshRenderState::Visible, table.settings.backgroundMode);
+  table.settings.backgroundDirty = 0;
 }
 
-void cRivovidTable::applyPlayfieldVariant() {
-  if (materialDirty == 0) return;
-  if (script != nullptr) script->setCollided(nullptr, nullptr);
+void cTableMaterialPass::applyPlayfieldVariant() {
+  if (table.settings.materialDirty == 0) return;
+  if (table.script != nullptr) table.script->setCollided(nullptr, nullptr);
 
   // Flipper modes by name survive the rebuild of their physics objects.
   std::unordered_map<std::string, int32_t> modes;
-  BPhysis_Registry* registry = world != nullptr ? world->getRegistry() : nullptr;
+  BPhysis_Registry* registry = table.world != nullptr ? table.world->getRegistry() : nullptr;
   if (registry != nullptr) {
     for (const auto& record : registry->getLeftFlippers()) modes[record->flipper->getName()] = record->mode;
     for (const auto& record : registry->getRightFlippers()) modes[record->flipper->getName()] = record->mode;
     registry->clearFlippers();
   }
 
-  for (size_t i = 0; i < playfieldVariants.size(); ++i) {
-    cObjectEntry* variant = playfieldVariants[i];
+  for (size_t i = 0; i < table.content.playfieldVariants.size(); ++i) {
+    cObjectEntry* variant = table.content.playfieldVariants[i];
     if (variant == nullptr) continue;
-    const bool selected = static_cast<int32_t>(i) == materialVariant;
+    const bool selected = static_cast<int32_t>(i) == table.settings.materialVariant;
     for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (!Contains(mesh->Name, "_korlat")) SetWord(mesh, &sMeshRenderState::Visible, selected ? 1 : 0);
       if (Contains(mesh->Name, "shadow_")) {
-        SetWord(mesh, &sMeshRenderState::Visible, selected && raytraceMode != 5 ? 1 : 0);
+        SetWord(mesh, &sMeshRenderState::Visible, selected && table.settings.raytraceMode != 5 ? 1 : 0);
       }
     }
     for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
@@ -176,11 +179,11 @@ void cRivovidTable::applyPlayfieldVariant() {
 
     MATRIX4 scale;
     MatrixIdentity(&scale);
-    scale.m[0] = static_cast<float>(materialTuning) / 100.0f;
+    scale.m[0] = static_cast<float>(table.settings.materialTuning) / 100.0f;
     MATRIX4 shift;
     MatrixIdentity(&shift);
-    if (world != nullptr && world->getEmptyObject() != nullptr) {
-      BPhysis_Object* anchor = world->getEmptyObject();
+    if (table.world != nullptr && table.world->getEmptyObject() != nullptr) {
+      BPhysis_Object* anchor = table.world->getEmptyObject();
       VECTOR3 position{0, 0, 0};
       anchor->getPosition(position);
       const VECTOR3 reference = anchor->getReferencePoint();
@@ -192,15 +195,15 @@ void cRivovidTable::applyPlayfieldVariant() {
     variant->SetMatrix(identity);
     for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       // A mesh the loader did not record keeps its placement.
-      auto local = variantLocalMatrices.find(mesh);
-      if (local != variantLocalMatrices.end()) mesh->SetLocalMatrix(placement * local->second);
-      auto base = variantBaseMatrices.find(mesh);
-      if (base != variantBaseMatrices.end()) mesh->SetBaseMatrix(base->second);
+      auto local = table.content.variantLocalMatrices.find(mesh);
+      if (local != table.content.variantLocalMatrices.end()) mesh->SetLocalMatrix(placement * local->second);
+      auto base = table.content.variantBaseMatrices.find(mesh);
+      if (base != table.content.variantBaseMatrices.end()) mesh->SetBaseMatrix(base->second);
       mesh->SetMatrix(identity);
       SetWord(mesh, &sMeshRenderState::TransformMode, 1);
     }
-    mainModel = variant;
-    if (world != nullptr) variant->RecreatePhysics(world);
+    table.content.mainModel = variant;
+    if (table.world != nullptr) variant->RecreatePhysics(table.world);
     for (cMesh* mesh = variant->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       BPhysis_Object* physics = mesh->GetPhysics();
       if (physics == nullptr) continue;
@@ -211,138 +214,142 @@ void cRivovidTable::applyPlayfieldVariant() {
       physics->setCollisionBits(1, 2);
     }
   }
-  materialDirty = 0;
-  onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
+  table.settings.materialDirty = 0;
+  table.onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
 }
 
-void cRivovidTable::applyGlassTextureSet() {
-  if (backglassDirty == 0) return;
-  for (const std::string& name : glassTextureNames) {
-    cTexture* texture =
-        kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search(name) : nullptr;
+void cTableMaterialPass::applyGlassTextureSet() {
+  if (table.settings.backglassDirty == 0) return;
+  for (const std::string& name : table.content.glassTextureNames) {
+    cTexture* texture = table.kernel != nullptr && table.kernel->m_manTexture != nullptr
+                            ? table.kernel->m_manTexture->Search(name)
+                            : nullptr;
     if (texture == nullptr) continue;
     const std::string own = texture->GetName();
     const std::string folder = texture->GetFolder();
     // Set 1 is the texture's own file; set n its name followed by n + 1 in two digits.
     std::string file = own;
-    if (backglassSetting >= 1) {
+    if (table.settings.backglassSetting >= 1) {
       char suffix[16];
-      std::snprintf(suffix, sizeof(suffix), "%02d", backglassSetting + 1);
+      std::snprintf(suffix, sizeof(suffix), "%02d", table.settings.backglassSetting + 1);
       file += suffix;
     }
     texture->Reload(folder.c_str(), file.c_str(), 0);
   }
-  backglassDirty = 0;
+  table.settings.backglassDirty = 0;
 }
 
-void cRivovidTable::applyGlowLampVisibility() {
-  if (glowDirty == 0) return;
-  for (cObjectEntry* object : objects) {
+void cTableMaterialPass::applyGlowLampVisibility() {
+  if (table.settings.glowDirty == 0) return;
+  for (cObjectEntry* object : table.content.objects) {
     if (object == nullptr) continue;
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-      if (mesh->l_pPhySettings.Device == 20) SetWord(mesh, &sMeshRenderState::Visible, glowSmall == 0 ? 1 : 0);
+      if (mesh->l_pPhySettings.Device == 20)
+        SetWord(mesh, &sMeshRenderState::Visible, table.settings.glowSmall == 0 ? 1 : 0);
     }
   }
-  glowDirty = 0;
-  onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
+  table.settings.glowDirty = 0;
+  table.onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
 }
 
-void cRivovidTable::applyDynamicShaders() {
-  if (dynamicShaderDirty == 0) return;
-  dynamicShaderNames.clear();
-  if (ballModel != nullptr) {
+void cTableMaterialPass::applyDynamicShaders() {
+  if (table.settings.dynamicShaderDirty == 0) return;
+  table.content.dynamicShaderNames.clear();
+  if (table.content.ballModel != nullptr) {
     cTexture* light = nullptr;
-    if (dynamicReflection == 1) {
+    if (table.settings.dynamicReflection == 1) {
       setShaderByBaseName("ball", "ball_dynamics_realtime");
-      light = renderTarget != nullptr ? renderTarget->GetColorTexture() : nullptr;
-    } else if (dynamicLight == 1) {
+      light = table.renderTarget != nullptr ? table.renderTarget->GetColorTexture() : nullptr;
+    } else if (table.settings.dynamicLight == 1) {
       setShaderByBaseName("ball", "ball_dynamics");
-      light = lampLightmaps[0] != nullptr ? lampLightmaps[0]->GetLightmapTexture() : nullptr;
+      light = table.lampLightmaps[0] != nullptr ? table.lampLightmaps[0]->GetLightmapTexture() : nullptr;
     } else {
       setShaderByBaseName("ball", "ball");
     }
-    const bool lit = dynamicReflection == 1 || dynamicLight == 1;
-    const int32_t orientation = lampLightmaps[0] != nullptr ? lampLightmaps[0]->GetPlayfieldSide() : 0;
-    for (cMesh* mesh = ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    const bool lit = table.settings.dynamicReflection == 1 || table.settings.dynamicLight == 1;
+    const int32_t orientation = table.lampLightmaps[0] != nullptr ? table.lampLightmaps[0]->GetPlayfieldSide() : 0;
+    for (cMesh* mesh = table.content.ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (lit) mesh->SetTexture(1, light);
       cShader* shader = mesh->GetShader();
       if (shader == nullptr) continue;
-      shader->setCallback(this);
-      SetUniformFloat(shader, "playfield_y", playfieldHeight);
+      shader->setCallback(&table);
+      SetUniformFloat(shader, "playfield_y", table.playfieldHeight);
       SetUniformInt(shader, "orientation", orientation);
       SetUniformInt(shader, "BallLightHack", getTableVariant() == "deluxe" ? 1 : 0);
     }
   }
   for (const std::string& name : DynamicShaderNames()) {
-    dynamicShaderNames.push_back(name);
-    cShader* shader = kernel != nullptr && kernel->m_manShader != nullptr ? SearchShader(kernel, name) : nullptr;
-    if (shader != nullptr) shader->setCallback(this);
+    table.content.dynamicShaderNames.push_back(name);
+    cShader* shader =
+        table.kernel != nullptr && table.kernel->m_manShader != nullptr ? SearchShader(table.kernel, name) : nullptr;
+    if (shader != nullptr) shader->setCallback(&table);
   }
-  for (cObjectEntry* variant : playfieldVariants) {
+  for (cObjectEntry* variant : table.content.playfieldVariants) {
     if (variant == nullptr) continue;
     for (cMesh* mesh = variant->FindMesh("shadow_*", nullptr); mesh != nullptr;
          mesh = variant->FindMesh("shadow_*", mesh)) {
-      SetWord(mesh, &sMeshRenderState::Visible, raytraceMode != 5 ? 1 : 0);
+      SetWord(mesh, &sMeshRenderState::Visible, table.settings.raytraceMode != 5 ? 1 : 0);
     }
   }
-  setShaderByBaseName("kar", dynamicLight == 1 ? "kar_dynamics" : "kar");
-  onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
-  dynamicShaderDirty = 0;
+  setShaderByBaseName("kar", table.settings.dynamicLight == 1 ? "kar_dynamics" : "kar");
+  table.onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
+  table.settings.dynamicShaderDirty = 0;
 }
 
-void cRivovidTable::setShaderByBaseName(const char* name, const char* shaderName) {
-  cShader* shader = SearchShader(kernel, shaderName);
-  for (cObjectEntry* object : DressedObjects(*this)) {
+void cTableMaterialPass::setShaderByBaseName(const char* name, const char* shaderName) {
+  cShader* shader = SearchShader(table.kernel, shaderName);
+  for (cObjectEntry* object : DressedObjects(table)) {
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (mesh->ShaderName == name) mesh->SetShader(shader);
     }
   }
 }
 
-void cRivovidTable::applyMetalVisibility() {
-  if (cabinetModeChanged != 1) return;
-  cObjectEntry* metal = FindObject(kernel, "metal");
-  if (metal != nullptr && batchers[1] != nullptr) {
+void cTableMaterialPass::applyMetalVisibility() {
+  if (table.settings.cabinetModeChanged != 1) return;
+  cObjectEntry* metal = FindObject(table.kernel, "metal");
+  if (metal != nullptr && table.content.batchers[1] != nullptr) {
     for (cMesh* mesh = metal->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
-      SetWord(batchers[1]->findMesh(mesh), &sMeshRenderState::Visible, cabinetMode == 0 ? 1 : 0);
+      SetWord(table.content.batchers[1]->findMesh(mesh), &sMeshRenderState::Visible,
+              table.settings.cabinetMode == 0 ? 1 : 0);
     }
   }
-  cabinetModeChanged = 0;
+  table.settings.cabinetModeChanged = 0;
 }
 
-void cRivovidTable::applyUsedMaterial() {
-  if (usedTableDirty == 0) return;
-  cTexture* used = FindOrLoadTexture(kernel, "used_texture", "texture/");
+void cTableMaterialPass::applyUsedMaterial() {
+  if (table.settings.usedTableDirty == 0) return;
+  cTexture* used = FindOrLoadTexture(table.kernel, "used_texture", "texture/");
   if (used != nullptr) used->SetWrap(0);
   std::vector<cShader*> balls;
-  for (const std::string& name : BallShaderNames()) balls.push_back(SearchShader(kernel, name));
-  for (cObjectEntry* object : DressedObjects(*this)) {
+  for (const std::string& name : BallShaderNames()) balls.push_back(SearchShader(table.kernel, name));
+  for (cObjectEntry* object : DressedObjects(table)) {
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       cShader* shader = mesh->GetShader();
       if (shader == nullptr || shader->findVariable("UsedMaterial") == nullptr) continue;
       bool ball = false;
       for (cShader* candidate : balls) ball = ball || candidate == shader;
       if (!ball) mesh->SetTexture(3, used);
-      SetUniformInt(shader, "UsedMaterial", usedTableLevel);
+      SetUniformInt(shader, "UsedMaterial", table.settings.usedTableLevel);
     }
   }
-  usedTableDirty = 0;
+  table.settings.usedTableDirty = 0;
 }
 
-int32_t cRivovidTable::refreshLightmaps(int32_t size) {
-  for (iTableLampLightmap* renderer : lampLightmaps) {
+int32_t cTableMaterialPass::refreshLightmaps(int32_t size) {
+  for (iTableLampLightmap* renderer : table.lampLightmaps) {
     if (renderer == nullptr) return 0;
   }
-  lampLightmaps[0]->CreateTargets(size);
-  lampLightmaps[1]->CreateTargets(size);
-  lampLightmaps[2]->CreateTargets(128);
-  lightmapRequest = 1;  // the next dynamic light pass redraws them in full
-  onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
+  table.lampLightmaps[0]->CreateTargets(size);
+  table.lampLightmaps[1]->CreateTargets(size);
+  table.lampLightmaps[2]->CreateTargets(128);
+  table.settings.lightmapRequest = 1;  // the next dynamic light pass redraws them in full
+  table.onAction(TABLE_ACTION_MATERIALS_CHANGED, 0);
   return 1;
 }
 
-void cRivovidTable::setTextureQuality(int32_t level) {
-  for (cObjectEntry* object : objects) {
+void cTableMaterialPass::setTextureQuality(int32_t level) {
+  for (cObjectEntry* object : table.content.objects) {
     if (object == nullptr) continue;
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       cTexture* texture = mesh->GetTexture(0);
@@ -351,5 +358,17 @@ void cRivovidTable::setTextureQuality(int32_t level) {
     }
   }
 }
+
+void cRivovidTable::applyMaterialChanges() { m_materialPass->applyMaterialChanges(); }
+void cRivovidTable::applyRoomVisibility() { m_materialPass->applyRoomVisibility(); }
+void cRivovidTable::applyPlayfieldVariant() { m_materialPass->applyPlayfieldVariant(); }
+void cRivovidTable::applyGlassTextureSet() { m_materialPass->applyGlassTextureSet(); }
+void cRivovidTable::applyGlowLampVisibility() { m_materialPass->applyGlowLampVisibility(); }
+void cRivovidTable::applyDynamicShaders() { m_materialPass->applyDynamicShaders(); }
+void cRivovidTable::applyMetalVisibility() { m_materialPass->applyMetalVisibility(); }
+void cRivovidTable::applyUsedMaterial() { m_materialPass->applyUsedMaterial(); }
+int32_t cRivovidTable::refreshLightmaps(int32_t size) { return m_materialPass->refreshLightmaps(size); }
+void cRivovidTable::setTextureQuality(int32_t level) { m_materialPass->setTextureQuality(level); }
+std::string cRivovidTable::getTableVariant() const { return m_materialPass->getTableVariant(); }
 
 }  // namespace zqv

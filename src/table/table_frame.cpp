@@ -82,7 +82,7 @@ void cRivovidTable::update(float frameTime) {
   // The pending changes wait for the physics step themselves.
   applyMaterialChanges();
 
-  const bool running = runState == 0 && physicsEnabled != 0;
+  const bool running = settings.runState == 0 && settings.physicsEnabled != 0;
   if (running) {
     cXTimer* physicsTimer = Timer(kernel, "physics");
     StartTimer(physicsTimer);
@@ -96,7 +96,7 @@ void cRivovidTable::update(float frameTime) {
     cXTimer* flipperTimer = Timer(kernel, "flipper");
     StartTimer(flipperTimer);
     StopTimer(flipperTimer);
-    updateFrame(timeScale * frameTime);
+    updateFrame(settings.timeScale * frameTime);
   } else {
     cTableFramePrepare::Paused(*this);
   }
@@ -106,14 +106,14 @@ void cRivovidTable::update(float frameTime) {
     cXScopedLock guard(script->getLock());
     script->getLamps()->updateIntensities();
   }
-  m_room->Animate(envModel, frameTime, timeScale);
-  if (running && soldierManager != nullptr) soldierManager->Update(timeScale * frameTime);
-  if (cabinetMode != 0) {
+  m_room->Animate(content.envModel, frameTime, settings.timeScale);
+  if (running && soldierManager != nullptr) soldierManager->Update(settings.timeScale * frameTime);
+  if (settings.cabinetMode != 0) {
     updateTopViewCamera(frameTime);
-  } else if (gameStarted != 0 && runState != 1) {
+  } else if (settings.gameStarted != 0 && settings.runState != 1) {
     updateBallFollow(frameTime);
   }
-  countDownActionSlots();
+  keys.countDownActionSlots();
   m_motion->StepShake(kernel, frameTime);
 }
 
@@ -132,19 +132,10 @@ void cRivovidTable::postPhysicsStep(float frameTime) {
 }
 
 void cRivovidTable::runPhysicsStep(float frameTime) {
-  if (world != nullptr) world->update(frameTime, timeScale);
+  if (world != nullptr) world->update(frameTime, settings.timeScale);
   // Changes other threads queued for the world, now that no step runs.
   XThreadTask::RunQueue(deferredTasks);
   SetPhysicsStatus(physicsStatus, [](EPHY_STATUS& status) { status = EPHY_STATUS_FINISHED; });
-}
-
-// Slots 0 to 2 (plunger and flippers) belong to the flipper-key pass.
-void cRivovidTable::countDownActionSlots() {
-  for (int32_t code = TABLE_ACTION_RIGHT_FLIPPER + 1; code < kActionCount; ++code) {
-    if (actionSlots[code].get() <= 0) continue;
-    cXScopedLock lock(actionSlots[code].getLock());
-    if (actionSlots[code].value() > 0) --actionSlots[code].value();
-  }
 }
 
 }  // namespace zqv

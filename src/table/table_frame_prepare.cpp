@@ -58,8 +58,8 @@ int32_t DeviceId(cXKernel* kernel) {
 }
 
 bool IsBallOrRoom(const cRivovidTable& table, const cObjectEntry* object) {
-  return object == table.ballModel || object == table.ballShadowModel || object == table.envModel ||
-         object == table.ballGlowModel;
+  return object == table.content.ballModel || object == table.content.ballShadowModel ||
+         object == table.content.envModel || object == table.content.ballGlowModel;
 }
 
 std::string CoilName(int32_t i) { return StringFormat("rugo%02d", i); }
@@ -145,7 +145,7 @@ void cTableFramePrepare::Run(cRivovidTable& table, float frameTime) {
     cTimedPhase phase(kernel, "prePhysics");
     MoveWithAnchor(table);
     FeedNudgeImpact(table, frameTime);
-    if (table.tiltSensitivityFlag != 0) {
+    if (table.settings.tiltSensitivityFlag != 0) {
       table.getBallRules().StepTilt(frameTime, PeekIntVariable(kernel, "eManualBallOut") != 0, GetTiltMemory(),
                                     [&table](const char* name) { table.fireEvent(name); });
     }
@@ -156,7 +156,7 @@ void cTableFramePrepare::Run(cRivovidTable& table, float frameTime) {
     FollowPhysics(table, frameTime);
     PlacePlungerSprings(table);
     for (int32_t batch : {1, 3}) {
-      if (table.batchers[batch] != nullptr) table.batchers[batch]->setMatrix(table.tableMatrix);
+      if (table.content.batchers[batch] != nullptr) table.content.batchers[batch]->setMatrix(table.tableMatrix);
     }
     FollowFireTrails(table);
   }
@@ -211,9 +211,9 @@ void cTableFramePrepare::SendRumble(cRivovidTable& table, float frameTime) {
   const bool console = device == CXD3D_DEVICEID_PS4 || device == CXD3D_DEVICEID_SWITCH;
   r = std::min(r, console ? 1.0f : 0.2f);
   if (cXControll* input = kernel != nullptr ? kernel->m_controll : nullptr) {
-    SendMotors(*input, device, table.rumbleMode, r, vector);
+    SendMotors(*input, device, table.settings.rumbleMode, r, vector);
   }
-  if (table.rumbleMode == 0) {
+  if (table.settings.rumbleMode == 0) {
     r = 0.0f;
     vector = VECTOR3{0, 0, 0};
   }
@@ -230,7 +230,7 @@ void cTableFramePrepare::SendRumble(cRivovidTable& table, float frameTime) {
 // animate, skeletons and loose decoration move with the nudged table.
 void cTableFramePrepare::FollowPhysics(cRivovidTable& table, float frameTime) {
   const MATRIX4& tableMatrix = table.tableMatrix;
-  for (cObjectEntry* object : table.objects) {
+  for (cObjectEntry* object : table.content.objects) {
     if (object == nullptr) continue;
     if (object->GetMeshBone() != nullptr) {
       object->SetMatrix(tableMatrix);
@@ -279,7 +279,7 @@ void cTableFramePrepare::FollowFireTrails(cRivovidTable& table) {
     MATRIX4 ball;
     table.getBallMatrix(&ball, i);
     fire->Follow(VECTOR3{ball.m[12], ball.m[13], ball.m[14]});
-    if (table.ballKind[0] == 1) fire->SpawnParticles();
+    if (table.settings.ballKind[0] == 1) fire->SpawnParticles();
     fire->Advance(frame);
   }
 }

@@ -23,6 +23,7 @@
 #include "model/object_entry.h"
 #include "model/object_optimization.h"
 #include "table/dressing_helpers.h"
+#include "table/internal/glass.h"
 #include "table/table.h"
 #include "table/table_chain.h"
 #include "table/table_links.h"
@@ -133,92 +134,92 @@ iTableParticleWorld* MakeGlowParticles(cRivovidTable* table) {
   return holder;
 }
 
-void cRivovidTable::applyGlass() {
-  const float intensity = FloatVariable(kernel, "options_glass_intensity") * 0.99f;
-  SetUniformFloat(SearchShader(kernel, "reflection_glass_advanced"), "intensity", intensity);
-  if (mirrorDirty == 0) return;
-  if (cObjectEntry* glass = FindObject(kernel, "glass")) {
+void cTableGlass::applyGlass() {
+  const float intensity = FloatVariable(table.kernel, "options_glass_intensity") * 0.99f;
+  SetUniformFloat(SearchShader(table.kernel, "reflection_glass_advanced"), "intensity", intensity);
+  if (table.settings.mirrorDirty == 0) return;
+  if (cObjectEntry* glass = FindObject(table.kernel, "glass")) {
     if (cMesh* mesh = glass->GetMesh("uveg")) setupGlassMesh(mesh);
   }
-  if (cObjectEntry* box = FindObject(kernel, "box")) {
+  if (cObjectEntry* box = FindObject(table.kernel, "box")) {
     if (cMesh* mesh = box->GetMesh("backglass")) setupBackglassMesh(mesh);
   }
-  mirrorDirty = 0;
+  table.settings.mirrorDirty = 0;
 }
 
-void cRivovidTable::setupGlassMesh(cMesh* mesh) {
+void cTableGlass::setupGlassMesh(cMesh* mesh) {
   if (mesh == nullptr || mesh->Name != "uveg") return;
-  float strength = FloatVariable(kernel, "options_glass_intensity");
-  if (FloatVariable(kernel, "options_glass_type") == 6.0f) strength = 0.0f;
-  if (mirrorSetting != 0 && strength > 0.0f) {
-    cEffectChain* chain = Chain(*this, kGlassChain);
-    if (chain == nullptr) chain = CreateGlassChain(*this, kGlassChain, mesh);
-    SetChainScale(chain, mirrorSetting == 1 ? 0.25f : 1.0f);
-    EnableBlur(chain, mirrorSetting == 1);
-    mesh->SetShader(SearchShader(kernel, "reflection_glass_advanced"));
+  float strength = FloatVariable(table.kernel, "options_glass_intensity");
+  if (FloatVariable(table.kernel, "options_glass_type") == 6.0f) strength = 0.0f;
+  if (table.settings.mirrorSetting != 0 && strength > 0.0f) {
+    cEffectChain* chain = Chain(table, kGlassChain);
+    if (chain == nullptr) chain = CreateGlassChain(table, kGlassChain, mesh);
+    SetChainScale(chain, table.settings.mirrorSetting == 1 ? 0.25f : 1.0f);
+    EnableBlur(chain, table.settings.mirrorSetting == 1);
+    mesh->SetShader(SearchShader(table.kernel, "reflection_glass_advanced"));
   } else {
-    mesh->SetShader(SearchShader(kernel, "reflection_glass"));
-    DeleteChain(*this, kGlassChain);
+    mesh->SetShader(SearchShader(table.kernel, "reflection_glass"));
+    DeleteChain(table, kGlassChain);
   }
-  CopyToBatched(*this, 1, mesh);
+  CopyToBatched(table, 1, mesh);
 }
 
-void cRivovidTable::setupBackglassMesh(cMesh* mesh) {
+void cTableGlass::setupBackglassMesh(cMesh* mesh) {
   if (mesh == nullptr) return;
-  cObjectEntry* backglass = FindObject(kernel, "backglass");
+  cObjectEntry* backglass = FindObject(table.kernel, "backglass");
   const bool deep = backglass != nullptr && backglass->GetMesh("3dback") != nullptr;
-  if (mirrorSetting < 2) {
-    mesh->SetShader(SearchShader(kernel, deep ? "reflection_lightmap_glass2_3d" : "reflection_lightmap_glass2"));
-    DeleteChain(*this, kBackglassChain);
+  if (table.settings.mirrorSetting < 2) {
+    mesh->SetShader(SearchShader(table.kernel, deep ? "reflection_lightmap_glass2_3d" : "reflection_lightmap_glass2"));
+    DeleteChain(table, kBackglassChain);
   } else {
-    cEffectChain* chain = Chain(*this, kBackglassChain);
-    if (chain == nullptr) chain = CreateGlassChain(*this, kBackglassChain, mesh);
+    cEffectChain* chain = Chain(table, kBackglassChain);
+    if (chain == nullptr) chain = CreateGlassChain(table, kBackglassChain, mesh);
     SetChainScale(chain, 1.0f);
     EnableBlur(chain, false);
-    mesh->SetShader(
-        SearchShader(kernel, deep ? "reflection_lightmap_glass2_3d_advanced" : "reflection_lightmap_glass2_advanced"));
+    mesh->SetShader(SearchShader(
+        table.kernel, deep ? "reflection_lightmap_glass2_3d_advanced" : "reflection_lightmap_glass2_advanced"));
   }
-  CopyToBatched(*this, 1, mesh);
+  CopyToBatched(table, 1, mesh);
 }
 
-void cRivovidTable::applyPlayfieldReflection() {
-  if (reflectionDirty == 0) return;
-  for (cObjectEntry* object : objects) {
+void cTableGlass::applyPlayfieldReflection() {
+  if (table.settings.reflectionDirty == 0) return;
+  for (cObjectEntry* object : table.content.objects) {
     if (object == nullptr) continue;
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (mesh->Name.find("playfield") != std::string::npos) setupPlayfieldMesh(mesh);
     }
   }
-  reflectionDirty = 0;
+  table.settings.reflectionDirty = 0;
 }
 
-void cRivovidTable::setupPlayfieldMesh(cMesh* mesh) {
+void cTableGlass::setupPlayfieldMesh(cMesh* mesh) {
   if (mesh == nullptr) return;
-  const bool prism = prismLamps != 0;
-  if (reflectionMode == 3) {
-    cEffectChain* chain = Chain(*this, kPlayfieldChain);
+  const bool prism = table.settings.prismLamps != 0;
+  if (table.settings.reflectionMode == 3) {
+    cEffectChain* chain = Chain(table, kPlayfieldChain);
     if (chain == nullptr) {
-      chain = CreateChain(*this, kPlayfieldChain);
+      chain = CreateChain(table, kPlayfieldChain);
       AddBlur(chain, 1.0f, 1, 1.0f);
     }
     Bind(chain, mesh, 2, "last");
-    Bind(chain, BatchedCopy(*this, 1, mesh), 2, "last");
-    if (reflectionQuality == 0) SetChainScale(chain, 0.25f);
-    if (reflectionQuality == 1) SetChainScale(chain, 0.5f);
-    if (reflectionQuality == 2) SetChainScale(chain, 1.0f);
-    mesh->SetShader(SearchShader(kernel, prism ? "lightmapplayfield_prism" : "lightmapplayfield"));
+    Bind(chain, BatchedCopy(table, 1, mesh), 2, "last");
+    if (table.settings.reflectionQuality == 0) SetChainScale(chain, 0.25f);
+    if (table.settings.reflectionQuality == 1) SetChainScale(chain, 0.5f);
+    if (table.settings.reflectionQuality == 2) SetChainScale(chain, 1.0f);
+    mesh->SetShader(SearchShader(table.kernel, prism ? "lightmapplayfield_prism" : "lightmapplayfield"));
     mesh->SetTexture(2, nullptr);
-    SetWord(mesh, &sMeshRenderState::Opacity, static_cast<int32_t>(reflectionOpacity * 255.0f));
+    SetWord(mesh, &sMeshRenderState::Opacity, static_cast<int32_t>(table.settings.reflectionOpacity * 255.0f));
   } else {
-    DeleteChain(*this, kPlayfieldChain);
-    mesh->SetShader(SearchShader(kernel, prism ? "lightmap_prism" : "lightmap"));
+    DeleteChain(table, kPlayfieldChain);
+    mesh->SetShader(SearchShader(table.kernel, prism ? "lightmap_prism" : "lightmap"));
     mesh->SetTexture(2, nullptr);
     SetWord(mesh, &sMeshRenderState::Opacity, 255);
   }
   SetWord(mesh, &sMeshRenderState::Blend, 0);
   SetWord(mesh, &sMeshRenderState::Alpha, prism ? 1 : 0);
-  SetWord(mesh, &sMeshRenderState::ZOrder, getTableVariant() == "deluxe" ? -2 : -4);
-  CopyToBatched(*this, 1, mesh);
+  SetWord(mesh, &sMeshRenderState::ZOrder, table.getTableVariant() == "deluxe" ? -2 : -4);
+  CopyToBatched(table, 1, mesh);
 }
 
 namespace {
@@ -300,18 +301,18 @@ void DressWindow(cXKernel* kernel, cMesh* window, bool rain) {
 
 }  // namespace
 
-void cRivovidTable::applyWeather() {
-  if (rainModeDirty != 0) {
-    cMesh* window = envModel != nullptr ? envModel->GetMesh("window") : nullptr;
-    cMesh* window4 = BatchedCopy(*this, 4, window);
-    cMesh* window5 = BatchedCopy(*this, 5, window);
-    if (rainMode != 1 && rainMode != 2) {
-      ClearWeather(*this, window);
+void cTableGlass::applyWeather() {
+  if (table.settings.rainModeDirty != 0) {
+    cMesh* window = table.content.envModel != nullptr ? table.content.envModel->GetMesh("window") : nullptr;
+    cMesh* window4 = BatchedCopy(table, 4, window);
+    cMesh* window5 = BatchedCopy(table, 5, window);
+    if (table.settings.rainMode != 1 && table.settings.rainMode != 2) {
+      ClearWeather(table, window);
     } else {
-      const bool rain = rainMode == 1;
-      MakeWeatherChains(*this, window, window4, window5, rain);
-      StartPrecipitation(*this, rain);
-      DressWindow(kernel, window, rain);
+      const bool rain = table.settings.rainMode == 1;
+      MakeWeatherChains(table, window, window4, window5, rain);
+      StartPrecipitation(table, rain);
+      DressWindow(table.kernel, window, rain);
     }
     if (window != nullptr) {
       for (cMesh* copy : {window4, window5}) {
@@ -321,28 +322,28 @@ void cRivovidTable::applyWeather() {
         }
       }
     }
-    rainModeDirty = 0;
-    rainLevelDirty = 1;
+    table.settings.rainModeDirty = 0;
+    table.settings.rainLevelDirty = 1;
   }
-  if (rainLevelDirty != 0) {
-    if (cEffectChain* chain = Chain(*this, kRainChain)) {
-      if (rainLevel == 1) SetChainScale(chain, 0.125f);
-      if (rainLevel == 2) SetChainScale(chain, 0.25f);
+  if (table.settings.rainLevelDirty != 0) {
+    if (cEffectChain* chain = Chain(table, kRainChain)) {
+      if (table.settings.rainLevel == 1) SetChainScale(chain, 0.125f);
+      if (table.settings.rainLevel == 2) SetChainScale(chain, 0.25f);
     }
-    rainLevelDirty = 0;
+    table.settings.rainLevelDirty = 0;
   }
 }
 
 namespace {
 
 cObjectEntry* GeneratedBatch(const cRivovidTable& table, int32_t b) {
-  cObjectOptimization* batcher = table.batchers[static_cast<size_t>(b)];
+  cObjectOptimization* batcher = table.content.batchers[static_cast<size_t>(b)];
   return batcher != nullptr ? batcher->getGeneratedObject() : nullptr;
 }
 
 // Meshes that nothing moves stand where their placement puts them.
 void ResetStillMeshes(const cRivovidTable& table, const MATRIX4& identity) {
-  for (cObjectEntry* object : table.objects) {
+  for (cObjectEntry* object : table.content.objects) {
     if (object == nullptr) continue;
     const std::string& name = object->GetName();
     if (name == "kilovo_spring" || name == "kilovo02_spring") continue;
@@ -356,12 +357,12 @@ void ResetStillMeshes(const cRivovidTable& table, const MATRIX4& identity) {
 void RebindByShader(cRivovidTable& table) {
   if (cEffectChain* chain = Chain(table, kPlayfieldChain)) {
     RegisterByShader(GeneratedBatch(table, 1), chain, {"lightmapplayfield", "lightmapplayfield_prism"});
-    for (cObjectEntry* object : table.objects)
+    for (cObjectEntry* object : table.content.objects)
       RegisterByShader(object, chain, {"lightmapplayfield", "lightmapplayfield_prism"});
   }
   if (cEffectChain* chain = Chain(table, kFloorChain)) {
     RegisterByShader(GeneratedBatch(table, 4), chain, {"room_floor"});
-    for (cObjectEntry* object : table.objects) RegisterByShader(object, chain, {"room_floor"});
+    for (cObjectEntry* object : table.content.objects) RegisterByShader(object, chain, {"room_floor"});
   }
 }
 
@@ -375,7 +376,7 @@ void RebindWindows(cRivovidTable& table) {
     if (chain == nullptr || batch == nullptr) continue;
     cMesh* window = batch->FindMesh("window", nullptr);
     if (window == nullptr) continue;
-    if (table.rainMode == 1) {
+    if (table.settings.rainMode == 1) {
       window->SetShader(LoadShader(table.kernel, "shader/posteffect/", "rain_glass"));
       Bind(chain, window, 0, "base");
     } else {
@@ -406,9 +407,9 @@ void RebindGlass(cRivovidTable& table) {
 // The per-member batches, generated again as dynamics batches.
 void RegenerateMemberBatches(cRivovidTable& table) {
   for (int32_t b : {0, 2, 6}) {
-    cObjectOptimization* batcher = table.batchers[static_cast<size_t>(b)];
+    cObjectOptimization* batcher = table.content.batchers[static_cast<size_t>(b)];
     if (batcher == nullptr) continue;
-    if (b == 0 && table.prismLamps == 1) {
+    if (b == 0 && table.settings.prismLamps == 1) {
       for (const auto& member : batcher->members) {
         if (member->mesh != nullptr && member->mesh->l_pPhySettings.Device == 19) BakeLampHeights(member->mesh);
       }
@@ -426,29 +427,34 @@ void RegenerateMemberBatches(cRivovidTable& table) {
 
 }  // namespace
 
-void cRivovidTable::rebuildRenderSetup() {
-  if (materialsChanged != 1) return;
+void cTableGlass::rebuildRenderSetup() {
+  if (table.settings.materialsChanged != 1) return;
   // The metal visibility goes again on the rebuilt batches.
-  cabinetModeChanged = 1;
+  table.settings.cabinetModeChanged = 1;
   MATRIX4 identity;
   MatrixIdentity(&identity);
-  ResetStillMeshes(*this, identity);
+  ResetStillMeshes(table, identity);
   // The batches' meshes are about to be replaced.
   for (int32_t slot :
        {kPlayfieldChain, kFloorChain, kRainChain, kWindowChain, kWindowChain2, kGlassChain, kBackglassChain}) {
-    if (effectChains[static_cast<size_t>(slot)] != nullptr)
-      effectChains[static_cast<size_t>(slot)]->ClearTextureBindings();
+    if (table.effectChains[static_cast<size_t>(slot)] != nullptr)
+      table.effectChains[static_cast<size_t>(slot)]->ClearTextureBindings();
   }
   for (int32_t b : {1, 3, 4, 5}) {
-    if (batchers[static_cast<size_t>(b)] == nullptr) continue;
-    batchers[static_cast<size_t>(b)]->setMatrix(identity);
-    batchers[static_cast<size_t>(b)]->generate(false);
+    if (table.content.batchers[static_cast<size_t>(b)] == nullptr) continue;
+    table.content.batchers[static_cast<size_t>(b)]->setMatrix(identity);
+    table.content.batchers[static_cast<size_t>(b)]->generate(false);
   }
-  RebindByShader(*this);
-  RebindWindows(*this);
-  RebindGlass(*this);
-  RegenerateMemberBatches(*this);
-  materialsChanged = 0;
+  RebindByShader(table);
+  RebindWindows(table);
+  RebindGlass(table);
+  RegenerateMemberBatches(table);
+  table.settings.materialsChanged = 0;
 }
+
+void cRivovidTable::applyGlass() { m_glass->applyGlass(); }
+void cRivovidTable::applyPlayfieldReflection() { m_glass->applyPlayfieldReflection(); }
+void cRivovidTable::applyWeather() { m_glass->applyWeather(); }
+void cRivovidTable::rebuildRenderSetup() { m_glass->rebuildRenderSetup(); }
 
 }  // namespace zqv

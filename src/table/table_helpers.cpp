@@ -18,6 +18,7 @@
 #include "model/object_optimization.h"
 #include "model/object_properties.h"
 #include "script/object_link.h"
+#include "table/internal/model_helpers.h"
 #include "table/internal/room.h"
 #include "table/table.h"
 #include "table/table_draw_vars.h"
@@ -49,16 +50,16 @@ void RenderBatcher(cObjectOptimization* batcher) {
 
 }  // namespace
 
-cMesh* cRivovidTable::findObject(const std::string& pattern) const {
-  for (cObjectEntry* object : objects) {
+cMesh* cTableModelHelpers::findObject(const std::string& pattern) const {
+  for (cObjectEntry* object : table.content.objects) {
     if (object == nullptr) continue;
     if (cMesh* mesh = object->FindMesh(pattern, nullptr)) return mesh;
   }
   return nullptr;
 }
 
-cObjectEntry* cRivovidTable::getOrLoadObject(const std::string& path, const std::string& file,
-                                             const std::string& name) {
+cObjectEntry* cTableModelHelpers::getOrLoadObject(const std::string& path, const std::string& file,
+                                                  const std::string& name) {
   cManObject* manager = tabledraw::Objects();
   if (manager == nullptr) return nullptr;
   // A miss is no fault here: the object is loaded next.
@@ -70,51 +71,52 @@ cObjectEntry* cRivovidTable::getOrLoadObject(const std::string& path, const std:
   if (propertyFolder.compare(0, kObjectFolderWord, "object") == 0) {
     propertyFolder.replace(0, kObjectFolderWord, "script");
   }
-  cScriptObjectLink link(script);
-  LoadObjectXML(propertyFolder, file, model, script != nullptr ? &link : nullptr);
-  batchObjects.push_back(model);
-  objects.push_back(model);
-  usedTableDirty = 1;  // the used-table look reaches the new model
+  cScriptObjectLink link(table.script);
+  LoadObjectXML(propertyFolder, file, model, table.script != nullptr ? &link : nullptr);
+  table.content.batchObjects.push_back(model);
+  table.content.objects.push_back(model);
+  table.settings.usedTableDirty = 1;  // the used-table look reaches the new model
   return model;
 }
 
-void cRivovidTable::unloadObject(const std::string& name) {
+void cTableModelHelpers::unloadObject(const std::string& name) {
   cManObject* manager = tabledraw::Objects();
   cObjectEntry* model = manager != nullptr ? manager->Search(name) : nullptr;
   if (model == nullptr) return;
-  if (iTableLampLightmap* env = lampLightmaps[1]) {
+  if (iTableLampLightmap* env = table.lampLightmaps[1]) {
     for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) env->RemoveMesh(mesh);
   }
-  EraseFirst(batchObjects, model);
-  EraseFirst(objects, model);
+  EraseFirst(table.content.batchObjects, model);
+  EraseFirst(table.content.objects, model);
   manager->ClearUp(model);
 }
 
-void cRivovidTable::attachObject(const std::string& name) {
+void cTableModelHelpers::attachObject(const std::string& name) {
   cManObject* manager = tabledraw::Objects();
   cObjectEntry* model = manager != nullptr ? manager->Search(name) : nullptr;
   if (model == nullptr) return;
-  if (std::find(batchObjects.begin(), batchObjects.end(), model) == batchObjects.end()) {
-    batchObjects.push_back(model);
+  if (std::find(table.content.batchObjects.begin(), table.content.batchObjects.end(), model) ==
+      table.content.batchObjects.end()) {
+    table.content.batchObjects.push_back(model);
   }
 }
 
-void cRivovidTable::detachObject(const std::string& name) {
+void cTableModelHelpers::detachObject(const std::string& name) {
   cManObject* manager = tabledraw::Objects();
   cObjectEntry* model = manager != nullptr ? manager->Search(name) : nullptr;
-  if (model != nullptr) EraseFirst(batchObjects, model);
+  if (model != nullptr) EraseFirst(table.content.batchObjects, model);
 }
 
-void cRivovidTable::addLampLightmapMeshes(cObjectEntry* model, int32_t index) {
-  if (model == nullptr || index < 0 || index >= kLampLightmaps) return;
-  iTableLampLightmap* renderer = lampLightmaps[static_cast<size_t>(index)];
+void cTableModelHelpers::addLampLightmapMeshes(cObjectEntry* model, int32_t index) {
+  if (model == nullptr || index < 0 || index >= cRivovidTable::kLampLightmaps) return;
+  iTableLampLightmap* renderer = table.lampLightmaps[static_cast<size_t>(index)];
   if (renderer == nullptr) return;
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) renderer->AddMesh(mesh);
 }
 
-void cRivovidTable::renderOptimized(int32_t index) {
-  if (index < 0 || index >= kBatchers) return;
-  cObjectOptimization* batcher = batchers[static_cast<size_t>(index)];
+void cTableModelHelpers::renderOptimized(int32_t index) {
+  if (index < 0 || index >= cRivovidTable::kBatchers) return;
+  cObjectOptimization* batcher = table.content.batchers[static_cast<size_t>(index)];
   if (batcher == nullptr) return;
   if (index == 0) {
     if (batcher->dynamics != 0) batcher->update(true);
@@ -124,19 +126,20 @@ void cRivovidTable::renderOptimized(int32_t index) {
   batcher->render();
 }
 
-void cRivovidTable::renderLayer(int32_t layer) {
+void cTableModelHelpers::renderLayer(int32_t layer) {
   if (layer == 1) {
-    RenderBatcher(batchers[0]);
-    if (soldierManager != nullptr) soldierManager->RenderWeather();
-    RenderBatcher(batchers[1]);
+    RenderBatcher(table.content.batchers[0]);
+    if (table.soldierManager != nullptr) table.soldierManager->RenderWeather();
+    RenderBatcher(table.content.batchers[1]);
   } else if (layer == 2) {
-    if (soldierManager != nullptr) soldierManager->RenderLayer2();
-    RenderBatcher(batchers[2]);
+    if (table.soldierManager != nullptr) table.soldierManager->RenderLayer2();
+    RenderBatcher(table.content.batchers[2]);
   }
 
-  for (cObjectEntry* object : batchObjects) {
-    if (object == nullptr || object == ballModel || object == ballShadowModel || object == ballGlowModel ||
-        object == reflectionModel || object == sidewallModel || object == glassModel) {
+  for (cObjectEntry* object : table.content.batchObjects) {
+    if (object == nullptr || object == table.content.ballModel || object == table.content.ballShadowModel ||
+        object == table.content.ballGlowModel || object == table.content.reflectionModel ||
+        object == table.content.sidewallModel || object == table.content.glassModel) {
       continue;
     }
     // Models without a skeleton are in the batchers' layer-1 share only.
@@ -144,20 +147,21 @@ void cRivovidTable::renderLayer(int32_t layer) {
   }
 
   if (layer == 1) {
-    if (cMesh* wall = sidewallModel != nullptr ? sidewallModel->GetMesh("env_wall") : nullptr) {
+    if (cMesh* wall =
+            table.content.sidewallModel != nullptr ? table.content.sidewallModel->GetMesh("env_wall") : nullptr) {
       sMeshRenderState state(*wall->RenderState);
       sMeshRenderState::Write(state.Visible, 1);
       wall->RenderWith(&state);
       state.Clear();
     }
   } else if (layer == 2) {
-    renderBalls(false);
+    table.renderBalls(false);
   }
 }
 
-void cRivovidTable::drawEnvPart(const std::string& name, int32_t flag) {
+void cTableModelHelpers::drawEnvPart(const std::string& name, int32_t flag) {
   if (name == "box") {
-    if (boxModel != nullptr) boxModel->Render();
+    if (table.content.boxModel != nullptr) table.content.boxModel->Render();
     return;
   }
   cManObject* manager = tabledraw::Objects();
@@ -176,8 +180,8 @@ void cRivovidTable::drawEnvPart(const std::string& name, int32_t flag) {
   }
 }
 
-void cRivovidTable::setOptimizedMeshVisible(const std::string& name, int32_t index, int32_t value) {
-  cObjectEntry* generated = GeneratedModel(batchers, index);
+void cTableModelHelpers::setOptimizedMeshVisible(const std::string& name, int32_t index, int32_t value) {
+  cObjectEntry* generated = GeneratedModel(table.content.batchers, index);
   if (generated == nullptr) return;
   for (cMesh* mesh = generated->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     if (mesh->Name == name) {
@@ -187,8 +191,8 @@ void cRivovidTable::setOptimizedMeshVisible(const std::string& name, int32_t ind
   }
 }
 
-void cRivovidTable::setOptimizedTextureVisible(cTexture* texture, int32_t index, int32_t value) {
-  cObjectEntry* generated = GeneratedModel(batchers, index);
+void cTableModelHelpers::setOptimizedTextureVisible(cTexture* texture, int32_t index, int32_t value) {
+  cObjectEntry* generated = GeneratedModel(table.content.batchers, index);
   if (generated == nullptr) return;
   for (cMesh* mesh = generated->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     if (mesh->GetTexture(0) == texture) sMeshRenderState::Write(mesh->RenderState->Visible, value);
@@ -199,8 +203,8 @@ void cRivovidTable::renderBirds(bool advance) { m_room->RenderBirds(kernel, adva
 
 void cRivovidTable::renderCabinet(int32_t animate) { renderBirds(animate != 0); }
 
-void cRivovidTable::renderDebug() {
-  cXKernel* k = kernel != nullptr ? kernel : GetKernel();
+void cTableModelHelpers::renderDebug() {
+  cXKernel* k = table.kernel != nullptr ? table.kernel : GetKernel();
   cXTimer* timer = k->m_clock != nullptr ? k->m_clock->GetTimer("renderDebug") : nullptr;
   if (timer != nullptr) timer->Start();
   cRenderTarget* target = k->m_manRenderTarget != nullptr ? k->m_manRenderTarget->Search("ballRender") : nullptr;
@@ -210,8 +214,31 @@ void cRivovidTable::renderDebug() {
   if (timer != nullptr) timer->Stop();
 }
 
-void cRivovidTable::drawEffectResult() {
-  if (iTableEffectChain* chain = effectChains[3]) chain->DrawResult();
+void cTableModelHelpers::drawEffectResult() {
+  if (iTableEffectChain* chain = table.effectChains[3]) chain->DrawResult();
 }
+
+cMesh* cRivovidTable::findObject(const std::string& pattern) const { return m_modelHelpers->findObject(pattern); }
+cObjectEntry* cRivovidTable::getOrLoadObject(const std::string& path, const std::string& file,
+                                             const std::string& name) {
+  return m_modelHelpers->getOrLoadObject(path, file, name);
+}
+void cRivovidTable::unloadObject(const std::string& name) { m_modelHelpers->unloadObject(name); }
+void cRivovidTable::attachObject(const std::string& name) { m_modelHelpers->attachObject(name); }
+void cRivovidTable::detachObject(const std::string& name) { m_modelHelpers->detachObject(name); }
+void cRivovidTable::addLampLightmapMeshes(cObjectEntry* model, int32_t index) {
+  m_modelHelpers->addLampLightmapMeshes(model, index);
+}
+void cRivovidTable::renderOptimized(int32_t index) { m_modelHelpers->renderOptimized(index); }
+void cRivovidTable::renderLayer(int32_t layer) { m_modelHelpers->renderLayer(layer); }
+void cRivovidTable::drawEnvPart(const std::string& name, int32_t flag) { m_modelHelpers->drawEnvPart(name, flag); }
+void cRivovidTable::setOptimizedMeshVisible(const std::string& name, int32_t index, int32_t value) {
+  m_modelHelpers->setOptimizedMeshVisible(name, index, value);
+}
+void cRivovidTable::setOptimizedTextureVisible(cTexture* texture, int32_t index, int32_t value) {
+  m_modelHelpers->setOptimizedTextureVisible(texture, index, value);
+}
+void cRivovidTable::renderDebug() { m_modelHelpers->renderDebug(); }
+void cRivovidTable::drawEffectResult() { m_modelHelpers->drawEffectResult(); }
 
 }  // namespace zqv

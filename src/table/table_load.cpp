@@ -214,9 +214,9 @@ void cTableLoader::loadNew(const std::string& id) {
 
 void cTableLoader::resetForLoad(const std::string& id) {
   cRivovidTable& table = *m_table;
-  table.prismLamps = 0;
-  table.gameStarted = 0;
-  table.runState = 0;
+  table.settings.prismLamps = 0;
+  table.settings.gameStarted = 0;
+  table.settings.runState = 0;
   table.getBallRules().ClearTilt();
   table.unload();
   table.lightmapForce = 1.0f;
@@ -402,7 +402,7 @@ void ReadGameMode(const tinyxml2::XMLElement* element, cRivovidTable& table) {
        mission = mission->NextSiblingElement("mission")) {
     missions.push_back(static_cast<int32_t>(XMLReadFloat(mission, "id")));
   }
-  table.gameModeMissions[type] = std::move(missions);
+  table.content.gameModeMissions[type] = std::move(missions);
 }
 
 // The names a pass-2 element adds to the table's lists; false for an
@@ -414,19 +414,19 @@ bool ReadTableList(const std::string& name, const tinyxml2::XMLElement* element,
     target.pattern = Text(element, "obj").value_or("");
     table.targets.push_back(target);
   } else if (name == "addNudgeZone") {
-    table.nudgeZones.push_back(ReadNudgeZone(element));
+    table.content.nudgeZones.push_back(ReadNudgeZone(element));
   } else if (name == "used") {
-    if (auto texture = Text(element, "texture")) table.usedTextureNames.push_back(*texture);
+    if (auto texture = Text(element, "texture")) table.content.usedTextureNames.push_back(*texture);
   } else if (name == "cabinet") {
-    if (auto object = Text(element, "obj")) table.cabinetObjectNames.push_back(*object);
+    if (auto object = Text(element, "obj")) table.content.cabinetObjectNames.push_back(*object);
   } else if (name == "glass") {
-    if (auto texture = Text(element, "texture")) table.glassTextureNames.push_back(*texture);
+    if (auto texture = Text(element, "texture")) table.content.glassTextureNames.push_back(*texture);
   } else if (name == "reflection") {
     auto object = Text(element, "obj");
     auto mesh = Text(element, "mesh");
-    if (object && mesh) table.reflectionPairs.emplace_back(*object, *mesh);
+    if (object && mesh) table.content.reflectionPairs.emplace_back(*object, *mesh);
   } else if (name == "lampType") {
-    if (auto type = Text(element, "type"); type && *type == "prism") table.prismLamps = 1;
+    if (auto type = Text(element, "type"); type && *type == "prism") table.settings.prismLamps = 1;
   } else if (name == "gamemod") {
     ReadGameMode(element, table);
   } else {
@@ -533,7 +533,7 @@ void ReplaceTexture(const tinyxml2::XMLElement* element, cRivovidTable& table, c
   cTexture* source = kernel->m_manTexture->Search(*from);
   if (source == nullptr) return;
   cTexture* replacement = kernel->m_manTexture->Search(*to);
-  for (cObjectEntry* object : table.objects) {
+  for (cObjectEntry* object : table.content.objects) {
     if (object == nullptr) continue;
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (mesh->GetTexture(0) == source) mesh->SetTexture(0, replacement);

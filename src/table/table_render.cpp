@@ -14,6 +14,7 @@
 #include "kernel/kernel.h"
 #include "model/object_entry.h"
 #include "model/object_optimization.h"
+#include "table/internal/setup_passes.h"
 #include "table/setup_passes.h"
 #include "table/table.h"
 #include "table/table_links.h"
@@ -41,11 +42,11 @@ cRenderTarget* MakeSceneTarget(cXKernel* kernel) {
 void cRivovidTable::renderEffect() {
   cXKernel* k = kernel != nullptr ? kernel : GetKernel();
   cScopedSetupTimer timer(k, "renderEffect");
-  renderBallLightMap();
+  m_setupPasses->renderBallLightMap();
   // Moving members' vertices follow this frame's matrices before any pass
   // draws the batches.
   for (size_t index : {0u, 2u, 6u}) {
-    cObjectOptimization* batcher = batchers[index];
+    cObjectOptimization* batcher = content.batchers[index];
     if (batcher != nullptr && batcher->dynamics != 0) batcher->update(true);
   }
   renderRain();
@@ -57,27 +58,27 @@ void cRivovidTable::renderEffect() {
 void cRivovidTable::collectScene() {
   cXKernel* k = kernel != nullptr ? kernel : GetKernel();
   cScopedSetupTimer timer(k, "setToDraw");
-  if (preRenderHook) preRenderHook(FrameTime(k));
+  if (hooks.preRenderHook) hooks.preRenderHook(FrameTime(k));
   auto batch = [this](size_t index) {
-    if (cObjectOptimization* batcher = batchers[index]) batcher->render();
+    if (cObjectOptimization* batcher = content.batchers[index]) batcher->render();
   };
   batch(0);
   if (soldierManager != nullptr) soldierManager->Render();
   batch(1);
   batch(2);
-  if (backgroundMode != 0) batch(4);
-  if (backgroundMode != 0) batch(6);
+  if (settings.backgroundMode != 0) batch(4);
+  if (settings.backgroundMode != 0) batch(6);
   renderCabinet(1);
-  if (reflectionMode == 2 && prismLamps == 0) batch(3);
-  for (cObjectEntry* object : batchObjects) {
-    if (object == nullptr || object == ballModel || object == ballShadowModel || object == ballGlowModel ||
-        object == reflectionModel) {
+  if (settings.reflectionMode == 2 && settings.prismLamps == 0) batch(3);
+  for (cObjectEntry* object : content.batchObjects) {
+    if (object == nullptr || object == content.ballModel || object == content.ballShadowModel ||
+        object == content.ballGlowModel || object == content.reflectionModel) {
       continue;
     }
     object->Render();
   }
   renderBalls(false);
-  if (prismLamps != 0 && particleWorlds[0] != nullptr) {
+  if (settings.prismLamps != 0 && particleWorlds[0] != nullptr) {
     if (cParticleWorld* particles = particleWorlds[0]->GetParticleWorld()) particles->Render(false, 0);
   }
 }
@@ -96,10 +97,10 @@ void cRivovidTable::render(int32_t unused) {
 
   cScopedSetupTimer drawing(k, "drawQueryList");
   cXD3D* device = k->m_d3d;
-  if (cabinetViewFlag != 0 && device != nullptr) {
+  if (settings.cabinetViewFlag != 0 && device != nullptr) {
     if (sceneTarget == nullptr) sceneTarget = MakeSceneTarget(k);
   }
-  if (cabinetViewFlag != 0 && device != nullptr && sceneTarget != nullptr) {
+  if (settings.cabinetViewFlag != 0 && device != nullptr && sceneTarget != nullptr) {
     iRenderTarget* before = device->GetRenderTarget();
     device->SetRenderTarget(sceneTarget);
     device->Clear(3, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -110,14 +111,14 @@ void cRivovidTable::render(int32_t unused) {
                           : nullptr;
     if (sprite != nullptr) sprite->SetDrawOrder(-1);
   } else {
-    const bool wire = debugViewB != 0 && device != nullptr;
+    const bool wire = settings.debugViewB != 0 && device != nullptr;
     if (wire) device->SetRenderState(kWireframeState, 1);
     list->Render(true);
     if (wire) device->UnsetRenderState(kWireframeState, 0);
   }
-  if (debugViewA != 0) renderPhysicsDebug();
-  if (debugViewMode >= 1 && debugViewMode <= 4) renderDebugView();
-  if (postRenderHook) postRenderHook(FrameTime(k));
+  if (settings.debugViewA != 0) renderPhysicsDebug();
+  if (settings.debugViewMode >= 1 && settings.debugViewMode <= 4) renderDebugView();
+  if (hooks.postRenderHook) hooks.postRenderHook(FrameTime(k));
 }
 
 }  // namespace zqv

@@ -82,7 +82,7 @@ std::array<VECTOR3, kRollingBallSlots>& GetLastRollDirections() { return CarryOv
 sTableCatalogueIds& GetTableCatalogueIds() { return CarryOver().catalogueIds; }
 
 cObjectEntry* FindTableObject(const cRivovidTable& table, const std::string& name) {
-  for (cObjectEntry* object : table.objects) {
+  for (cObjectEntry* object : table.content.objects) {
     if (object != nullptr && object->GetName() == name) return object;
   }
   return nullptr;
@@ -209,12 +209,12 @@ void CountPlayerSums(cRivovidTable& table, cXKernel* k, float dt) {
 
 void cRivovidTable::updateRules(float dt) {
   TrackPlungerPull(*this);
-  if (runState != 0) {
+  if (settings.runState != 0) {
     cTableFramePrepare::SilenceRumble(kernel);
     return;
   }
   cXKernel* const k = kernel;
-  if (physicsEnabled == 0) {
+  if (settings.physicsEnabled == 0) {
     QueueSoundTask([k] { muteRollingSound(k); });
     return;
   }
@@ -222,7 +222,7 @@ void cRivovidTable::updateRules(float dt) {
 
   if (script != nullptr) script->update(dt);
   // Every rule step that still sees the plunger's fresh press.
-  if (actionSlots[0].equals(2)) fireEvent("kilovo_hatra");
+  if (keys.actionSlots[0].equals(2)) fireEvent("kilovo_hatra");
   if (dmd != nullptr) dmd->Update(dt);
   sparklePrismLamps();
   CountPlayerSums(*this, k, dt);
@@ -230,10 +230,10 @@ void cRivovidTable::updateRules(float dt) {
   m_ballRules->StepLostBallWindow(*this, [this](const char* name) { fireEvent(name); });
 
   // The F1 request of action 83.
-  if (rightFlipperTap != 0) {
+  if (settings.rightFlipperTap != 0) {
     const std::string& handler = GetTableCatalogueIds().f1ButtonTable;
     if (!handler.empty() && tableId == handler) fireEvent("f1_button");
-    rightFlipperTap = 0;
+    settings.rightFlipperTap = 0;
   }
 }
 
@@ -241,7 +241,7 @@ void cRivovidTable::updateRules(float dt) {
 // colours carrying the bulb's texture coordinates and brightness.
 void cRivovidTable::sparklePrismLamps() {
   cParticleWorld* particles = particleWorlds[0] != nullptr ? particleWorlds[0]->GetParticleWorld() : nullptr;
-  if (prismLamps == 0 || particles == nullptr) return;
+  if (settings.prismLamps == 0 || particles == nullptr) return;
   particles->Clear();
   XMLEventLamps* lamps = script != nullptr ? script->getLamps() : nullptr;
   const VECTOR3 eye =

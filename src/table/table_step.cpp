@@ -42,7 +42,7 @@ void cRivovidTable::updatePerPhysics(double dt) {
 // animate on top.
 void cRivovidTable::advanceAnimatedObjects(double dtIn) {
   const float dt = static_cast<float>(dtIn);
-  for (cObjectEntry* object : batchObjects) {
+  for (cObjectEntry* object : content.batchObjects) {
     cMeshBone* bone = object->GetMeshBone();
     if (bone == nullptr) continue;
     bone->update(dt, kSkeletonUpdateMode, bone->getAnimationControl());

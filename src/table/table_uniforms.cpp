@@ -58,9 +58,9 @@ MATRIX4 DrawMatrix(const sMeshRenderState& block) {
 
 // Cabinet perspective, for every shader.
 void SetCabinet(cShader* shader, const cRivovidTable& table) {
-  const float cabinet = table.cabinetMode != 0 ? 1.0f : 0.0f;
-  SetFloat(shader, "cabinetScale", cabinet * table.cabinetPerspective);
-  SetFloat2(shader, "cabinetOffset", cabinet * table.cabinetPerspectiveRotate, 0.0f);
+  const float cabinet = table.settings.cabinetMode != 0 ? 1.0f : 0.0f;
+  SetFloat(shader, "cabinetScale", cabinet * table.settings.cabinetPerspective);
+  SetFloat2(shader, "cabinetOffset", cabinet * table.settings.cabinetPerspectiveRotate, 0.0f);
 }
 
 // Barrel distortion of the backglass parts: the model's record, else the first.
@@ -155,7 +155,7 @@ void SetBallValues(cShader* shader, const cRivovidTable& table, const sMeshRende
 
 // The dynamic-lighting shaders' playfield and backglass ranges.
 void SetLightingRanges(cShader* shader, const cRivovidTable& table) {
-  const auto& names = table.dynamicShaderNames;
+  const auto& names = table.content.dynamicShaderNames;
   if (std::find(names.begin(), names.end(), shader->GetName()) == names.end()) return;
   iTableLampLightmap* lightmap = table.lampLightmaps[0];
   SetPlayfieldBox(shader, table);
@@ -181,8 +181,8 @@ void cRivovidTable::setShaderUniforms(cShader* shader) {
   const sMeshRenderState& block = mesh->ActiveRenderState != nullptr ? *mesh->ActiveRenderState : *mesh->RenderState;
 
   SetBarrel(shader, *this, model);
-  if (model != nullptr && model == sidewallModel) SetWallMirrors(shader, *this, mesh);
-  if (model != nullptr && model == ballModel) {
+  if (model != nullptr && model == content.sidewallModel) SetWallMirrors(shader, *this, mesh);
+  if (model != nullptr && model == content.ballModel) {
     SetBallValues(shader, *this, block);
     return;
   }

@@ -9,81 +9,88 @@
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "table/dressing_helpers.h"
+#include "table/internal/walls.h"
 #include "table/table.h"
 
 namespace zqv {
 
 using namespace dressing;
 
-void cRivovidTable::applySidewalls() {
-  if (sidewallReflectionChanged == 0) return;
-  if (cObjectEntry* walls = FindObject(kernel, "sidewall")) {
+void cTableWalls::applySidewalls() {
+  if (table.settings.sidewallReflectionChanged == 0) return;
+  if (cObjectEntry* walls = FindObject(table.kernel, "sidewall")) {
     if (cMesh* mesh = walls->GetMesh("left_wall")) setupSidewallMesh(mesh, kLeftWallChain);
     if (cMesh* mesh = walls->GetMesh("right_wall")) setupSidewallMesh(mesh, kRightWallChain);
     if (cMesh* mesh = walls->GetMesh("back_wall")) setupSidewallMesh(mesh, kBackWallChain);
   }
-  int32_t type = sidewallReflection - 1;
+  int32_t type = table.settings.sidewallReflection - 1;
   type = type < 0 ? 0 : (type > 3 ? 3 : type);
-  SetUniformInt(SearchShader(kernel, "lightmap_sidewall"), "ReflectionType", type);
-  sidewallReflectionChanged = 0;
+  SetUniformInt(SearchShader(table.kernel, "lightmap_sidewall"), "ReflectionType", type);
+  table.settings.sidewallReflectionChanged = 0;
 }
 
-void cRivovidTable::setupSidewallMesh(cMesh* mesh, int32_t slot) {
+void cTableWalls::setupSidewallMesh(cMesh* mesh, int32_t slot) {
   if (mesh == nullptr || slot < kLeftWallChain || slot > kBackWallChain) return;
-  if (sidewallReflection > 0) {
-    cEffectChain* depth = Chain(*this, kWallDepthChain);
-    if (depth == nullptr) depth = CreateChain(*this, kWallDepthChain);
-    cEffectChain* wall = Chain(*this, slot);
-    if (wall == nullptr) wall = CreateChain(*this, slot);
+  if (table.settings.sidewallReflection > 0) {
+    cEffectChain* depth = Chain(table, kWallDepthChain);
+    if (depth == nullptr) depth = CreateChain(table, kWallDepthChain);
+    cEffectChain* wall = Chain(table, slot);
+    if (wall == nullptr) wall = CreateChain(table, slot);
     SetChainScale(wall, 1.0f);
     Bind(wall, mesh, 1, "base_depth");
     Bind(wall, mesh, 2, "last");
     Bind(depth, mesh, 4, "last");
     Bind(depth, mesh, 5, "base_depth");
-    mesh->SetShader(SearchShader(kernel, "lightmap_sidewall"));
+    mesh->SetShader(SearchShader(table.kernel, "lightmap_sidewall"));
     SetWord(mesh, &sMeshRenderState::Opacity, 255);
     SetWord(mesh, &sMeshRenderState::Visible, 1);
-    SetWord(mesh, &sMeshRenderState::Blend, sidewallReflection == 2 ? 1 : 0);
-    cTexture* used = FindOrLoadTexture(kernel, "used_texture", "texture/");
+    SetWord(mesh, &sMeshRenderState::Blend, table.settings.sidewallReflection == 2 ? 1 : 0);
+    cTexture* used = FindOrLoadTexture(table.kernel, "used_texture", "texture/");
     if (used != nullptr) used->SetWrap(0);
     mesh->SetTexture(3, used);
-    SetUniformInt(mesh->GetShader(), "UsedMaterial", usedTableLevel);
+    SetUniformInt(mesh->GetShader(), "UsedMaterial", table.settings.usedTableLevel);
   } else {
-    DeleteChain(*this, kWallDepthChain);
-    DeleteChain(*this, slot);
+    DeleteChain(table, kWallDepthChain);
+    DeleteChain(table, slot);
     for (uint32_t stage : {1u, 2u, 4u, 5u}) mesh->SetTexture(stage, nullptr);
     SetWord(mesh, &sMeshRenderState::Opacity, 255);
     SetWord(mesh, &sMeshRenderState::Visible, 0);
   }
 }
 
-void cRivovidTable::applyFloor() {
-  if (backgroundReflectionDirty == 0) return;
-  for (cMesh* mesh = envModel != nullptr ? envModel->GetFirstMesh() : nullptr; mesh != nullptr; mesh = mesh->Next) {
+void cTableWalls::applyFloor() {
+  if (table.settings.backgroundReflectionDirty == 0) return;
+  for (cMesh* mesh = table.content.envModel != nullptr ? table.content.envModel->GetFirstMesh() : nullptr;
+       mesh != nullptr; mesh = mesh->Next) {
     if (mesh->Name != "floor") continue;
-    if (backgroundReflection == 1) {
-      if (Chain(*this, kFloorChain) == nullptr) {
-        cEffectChain* chain = CreateChain(*this, kFloorChain);
+    if (table.settings.backgroundReflection == 1) {
+      if (Chain(table, kFloorChain) == nullptr) {
+        cEffectChain* chain = CreateChain(table, kFloorChain);
         SetChainScale(chain, 0.25f);
         AddBlur(chain, 1.0f, 1, 1.0f);
         Bind(chain, mesh, 2, "last");
-        Bind(chain, BatchedCopy(*this, 4, mesh), 2, "last");
+        Bind(chain, BatchedCopy(table, 4, mesh), 2, "last");
       }
       mesh->SetTexture(2, nullptr);
-      mesh->SetShader(SearchShader(kernel, "room_floor"));
-      SetWord(mesh, &sMeshRenderState::Opacity, static_cast<int32_t>(backgroundReflectionOpacity * 255.0f));
+      mesh->SetShader(SearchShader(table.kernel, "room_floor"));
+      SetWord(mesh, &sMeshRenderState::Opacity,
+              static_cast<int32_t>(table.settings.backgroundReflectionOpacity * 255.0f));
     } else {
-      DeleteChain(*this, kFloorChain);
-      cTexture* cubes =
-          kernel != nullptr && kernel->m_manTexture != nullptr ? kernel->m_manTexture->Search("cubes") : nullptr;
+      DeleteChain(table, kFloorChain);
+      cTexture* cubes = table.kernel != nullptr && table.kernel->m_manTexture != nullptr
+                            ? table.kernel->m_manTexture->Search("cubes")
+                            : nullptr;
       mesh->SetTexture(2, cubes);
-      mesh->SetShader(SearchShader(kernel, "reflection_floor"));
+      mesh->SetShader(SearchShader(table.kernel, "reflection_floor"));
       SetWord(mesh, &sMeshRenderState::Opacity, 255);
     }
-    SetUniformInt(mesh->GetShader(), "UsedMaterial", usedTableLevel);
-    CopyToBatched(*this, 4, mesh);
+    SetUniformInt(mesh->GetShader(), "UsedMaterial", table.settings.usedTableLevel);
+    CopyToBatched(table, 4, mesh);
   }
-  backgroundReflectionDirty = 0;
+  table.settings.backgroundReflectionDirty = 0;
 }
+
+void cRivovidTable::applySidewalls() { m_walls->applySidewalls(); }
+void cRivovidTable::applyFloor() { m_walls->applyFloor(); }
 
 }  // namespace zqv

@@ -36,19 +36,19 @@ bool FeedSlot(cShaderVariable* uniform, std::array<MATRIX4, N>& slots, size_t sl
 }  // namespace
 
 void cVelocityPass::DrawMeshes(const cRivovidTable& table) {
-  cObjectEntry* mainModel = table.mainModel;
+  cObjectEntry* mainModel = table.content.mainModel;
   if (mainModel == nullptr) return;
   cShaderVariable* uniform = LastMatrixUniform();
   size_t slot = 0;
   for (cMesh* mesh = mainModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
     if (tabledraw::Contains(mesh->GetName(), "shad")) continue;
-    if (FeedSlot(uniform, meshMatrices, slot, *mesh->GetMatrixPtr(), table.physicsEnabled)) ++slot;
+    if (FeedSlot(uniform, meshMatrices, slot, *mesh->GetMatrixPtr(), table.settings.physicsEnabled)) ++slot;
     DrawUnbatched(mesh);
   }
 }
 
 void cVelocityPass::DrawBox(const cRivovidTable& table) {
-  cObjectEntry* boxModel = table.boxModel;
+  cObjectEntry* boxModel = table.content.boxModel;
   if (boxModel == nullptr) return;
   cShaderVariable* uniform = LastMatrixUniform();
   MATRIX4 object;
@@ -59,20 +59,20 @@ void cVelocityPass::DrawBox(const cRivovidTable& table) {
     if (sMeshRenderState::Read(mesh->RenderState->Blend) != 0) continue;
     MATRIX4 composed;
     mesh->ComposeMatrix(sMeshRenderState::Read(mesh->RenderState->TransformMode), &composed, &object, nullptr);
-    if (FeedSlot(uniform, boxMatrices, slot, composed, table.physicsEnabled)) ++slot;
+    if (FeedSlot(uniform, boxMatrices, slot, composed, table.settings.physicsEnabled)) ++slot;
     DrawUnbatched(mesh);
   }
 }
 
 void cVelocityPass::DrawBalls(const cRivovidTable& table) {
-  cObjectEntry* ballModel = table.ballModel;
+  cObjectEntry* ballModel = table.content.ballModel;
   if (ballModel == nullptr) return;
   cShaderVariable* uniform = LastMatrixUniform();
   for (int32_t n = 0; n < static_cast<int32_t>(table.balls.size()); ++n) {
     if (tabledraw::ReadInt(tabledraw::SlotName("ball_usage", n), 0) != 0) continue;
     MATRIX4 m;
     table.getBallMatrix(&m, n);
-    FeedSlot(uniform, ballMatrices, static_cast<size_t>(n), m, table.physicsEnabled);
+    FeedSlot(uniform, ballMatrices, static_cast<size_t>(n), m, table.settings.physicsEnabled);
     ballModel->SetMatrix(m);
     ballModel->Render();
   }

@@ -33,8 +33,8 @@ TEST_F(ArtworkTable, InitMakesOneHostThatSavesAndDestroyKeepsTheKeptTextures) {
   EXPECT_EQ(screen->artworkEditor, host) << "a second init keeps the host";
   EXPECT_FALSE(host->active);
   EXPECT_EQ(host->loadPending, 0) << "the slot was loaded once";
-  EXPECT_TRUE(screen->table->preRenderHook) << "the layers' hook";
-  EXPECT_TRUE(screen->table->postRenderHook) << "the outlines' hook";
+  EXPECT_TRUE(screen->table->hooks.preRenderHook) << "the layers' hook";
+  EXPECT_TRUE(screen->table->hooks.postRenderHook) << "the outlines' hook";
   cEditor2* editor = host->editor();
   EXPECT_EQ(editor->tableId, "artwork");
   EXPECT_EQ(editor->hostTable, screen->table.get());

@@ -118,8 +118,8 @@ struct CameraOnTableScreen : tabletest::DemoGLFixture {
         screen->GetRoomCamera().cameraPreviewActive = 0;
         table->onAction(70, 0);
         break;
-      case eDetour::OtherCamera: table->cameraIndex = 1; break;
-      case eDetour::FirstCamera: table->cameraIndex = 0; break;
+      case eDetour::OtherCamera: table->settings.cameraIndex = 1; break;
+      case eDetour::FirstCamera: table->settings.cameraIndex = 0; break;
       case eDetour::Wide: Resize(480, 240); break;
       case eDetour::Portrait: Resize(240, 320); break;
       case eDetour::Back: Resize(320, 240); break;

@@ -220,7 +220,7 @@ TEST_F(Campaign, LinksFileEntriesFollowTheFirstButtonWhateverTheirName) {
 }
 
 TEST_F(Campaign, StageGameMissionsAreSeededByTheStage) {
-  auto& missions = screen->table->gameModeMissions;
+  auto& missions = screen->table->content.gameModeMissions;
   missions[1] = {4, 9, 2};
   missions[2] = {9, 11};
   missions[3] = {6, 4};

@@ -44,7 +44,7 @@ struct ControlMessagesTest : GameScreenFixture {
     if (type == DIALOG_TYPE_CHECKBOX || type == DIALOG_TYPE_RADIOPANEL) text += std::to_string(state) + " ";
     return screen->OnMessage((text + std::to_string(value)).c_str());
   }
-  int32_t& PreviewView() { return screen->table->ingameOptionsPage; }
+  int32_t& PreviewView() { return screen->table->settings.ingameOptionsPage; }
 };
 
 TEST_F(ControlMessagesTest, MenuPageAndBackControlsQueueTheirCodes) {

@@ -91,7 +91,7 @@ struct DemoTableKeys : testing::Test {
     Table().waitPhysicsIdle();
     kernel->m_controll->Update(kFrame);
     screen->flipperCallCount = 0;
-    Table().flipperKeyHook = [this] { screen->OnFlipperCallback(); };
+    Table().hooks.flipperKeyHook = [this] { screen->OnFlipperCallback(); };
     Table().onFlipperKey();
     for (uint8_t event : Table().getReplay().Inputs()) {
       if (event == TABLE_INPUT_PLUNGER) ++launches;
@@ -131,11 +131,11 @@ TEST_F(DemoTableKeys, ThePlungerAndAFlipperPlayedByTheDefaultKeysFireTheirEvents
 
   keys = {Int("KEY_cnt_left_flipper")};
   for (int32_t frame = 0; frame < 6; ++frame) Frame();
-  EXPECT_EQ(Table().leftFlipperDown, 1);
+  EXPECT_EQ(Table().keys.leftFlipperDown, 1);
   keys.clear();
   for (int32_t frame = 0; frame < 3; ++frame) Frame();
   EXPECT_EQ(leftPresses, 1) << "one press, one common_left_flipper";
-  EXPECT_EQ(Table().leftFlipperDown, 0) << "let go";
+  EXPECT_EQ(Table().keys.leftFlipperDown, 0) << "let go";
 }
 
 }  // namespace

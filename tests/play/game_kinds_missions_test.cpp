@@ -129,7 +129,7 @@ TEST_F(GameKinds, EveryGameStartLendsTheKindsSettingsToOneNewGame) {
 
 TEST_F(GameKinds, TheStoryStartsItsFirstMissionOnTheFirstTableByDate) {
   Var("options_gamemod_2")->SetInt(7);
-  screen->table->gameModeMissions[7] = {4, 9};
+  screen->table->content.gameModeMissions[7] = {4, 9};
   screen->OnMessage("startStoryGame");
   EXPECT_EQ(screen->table->getInfo(54), 4);
   EXPECT_EQ(Var("nextTableName")->GetString(), cGameKinds::StoryTableId(0));
@@ -137,7 +137,7 @@ TEST_F(GameKinds, TheStoryStartsItsFirstMissionOnTheFirstTableByDate) {
 
   // Without missions nothing is set up and nothing divides by the list.
   loadingLog.clear();
-  screen->table->gameModeMissions.clear();
+  screen->table->content.gameModeMissions.clear();
   screen->table->onAction(54, 0);
   screen->OnMessage("startStoryGame");
   EXPECT_EQ(screen->table->getInfo(54), 0);
@@ -173,7 +173,7 @@ TEST_F(Missions, StoryMissionsCountPointsAndEndAfterTheFortyFirst) {
 }
 
 TEST_F(Missions, ModeMissionsSetTimersBallsAndTheNextMissionOfTheList) {
-  screen->table->gameModeMissions[2] = {4, 5, 6};
+  screen->table->content.gameModeMissions[2] = {4, 5, 6};
   Var("options_gamemod_2")->SetInt(2);
   Var("missionSuccess")->SetInt(3);
   Var("BallCounter")->SetInt(2);
@@ -186,7 +186,7 @@ TEST_F(Missions, ModeMissionsSetTimersBallsAndTheNextMissionOfTheList) {
   EXPECT_EQ(Var("missionPoint")->GetInt(), 1);
   EXPECT_EQ(screen->table->getInfo(54), 5) << "entry 4 mod 3";
   EXPECT_EQ(InfoKey(), "t1.mission05.info");
-  EXPECT_EQ(screen->table->runState, 0);
+  EXPECT_EQ(screen->table->settings.runState, 0);
   EXPECT_EQ(screen->Drain(), Codes({127}));
 
   Var("iDMDTimer")->SetInt(10);
@@ -194,7 +194,7 @@ TEST_F(Missions, ModeMissionsSetTimersBallsAndTheNextMissionOfTheList) {
   EXPECT_EQ(Var("launchBall")->GetInt(), -1);
   EXPECT_EQ(Var("GAMEMODE_TIMER")->GetInt(), 35);
 
-  screen->table->gameModeMissions[3] = {1};
+  screen->table->content.gameModeMissions[3] = {1};
   Var("options_gamemod_2")->SetInt(3);
   Var("missionSuccess")->SetInt(2);
   Var("eBall")->SetInt(5);
@@ -203,14 +203,14 @@ TEST_F(Missions, ModeMissionsSetTimersBallsAndTheNextMissionOfTheList) {
 
   screen->GetModes().campaignMode = 1;
   Var("options_gamemod_2")->SetInt(5);
-  screen->table->gameModeMissions[5] = {1};
+  screen->table->content.gameModeMissions[5] = {1};
   Var("eBall")->SetInt(9);
   screen->OnMessage("mission_end");
   EXPECT_EQ(Var("eBallNew")->GetInt(), 6) << "a campaign game goes to six";
 }
 
 TEST_F(Missions, CampaignMissionGamesEndWithTheirLastMission) {
-  screen->table->gameModeMissions[10] = {1, 2, 3};
+  screen->table->content.gameModeMissions[10] = {1, 2, 3};
   Var("options_gamemod_2")->SetInt(10);
   Var("iDMDTimer")->SetInt(4);
   Var("tuning8value")->SetFloat(0.5f);
@@ -228,8 +228,8 @@ TEST_F(Missions, CampaignMissionGamesEndWithTheirLastMission) {
 
 TEST_F(Missions, ModesWithoutMissionsOnlyCount) {
   for (int32_t mode : {6, 1}) {
-    screen->table->gameModeMissions.clear();
-    if (mode == 6) screen->table->gameModeMissions[6] = {1, 2};
+    screen->table->content.gameModeMissions.clear();
+    if (mode == 6) screen->table->content.gameModeMissions[6] = {1, 2};
     Var("options_gamemod_2")->SetInt(mode);
     Var("missionSuccess")->SetInt(0);
     Var("eBall")->SetInt(2);

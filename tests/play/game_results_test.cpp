@@ -293,7 +293,7 @@ TEST_F(Results, CampaignStatisticsAreAddedOncePerGame) {
 
 TEST_F(Results, ACampaignGameIsWonWithEveryMissionOfItsList) {
   screen->GetModes().campaignMode = 1;
-  screen->table->gameModeMissions[10] = {1, 2};
+  screen->table->content.gameModeMissions[10] = {1, 2};
   Var("options_gamemod_2")->SetInt(10);
   for (const char* name : {"campaign_win", "campaign_lose", "ingame_result_exit_campaign"}) Add(name, false);
   for (int32_t done : {2, 1}) {

@@ -128,7 +128,7 @@ TEST_F(Hud, CameraLabelsPlayerLinesAndOpacity) {
   auto* cam = Add("win_ingame_cam");
   const char* labels[] = {"1", "1a", "2", "3"};
   for (int32_t index = 0; index < 4; ++index) {
-    screen->table->cameraIndex = index;
+    screen->table->settings.cameraIndex = index;
     screen->UpdateHud();
     EXPECT_EQ(TextOf(label),
               std::u16string(labels[index], labels[index] + std::char_traits<char>::length(labels[index])))
@@ -389,7 +389,7 @@ TEST_F(Hud, TheHighScoreWindowShowsTheCreditLineWhileTheBallWaitsForTheLaunch) {
   sTableCatalogueLists lists;
   lists.eightDigitTables = {"eight"};
   screen->hudLists = &lists;
-  screen->table->gameStarted = 1;
+  screen->table->settings.gameStarted = 1;
   Var("eBall")->SetInt(1);
   Var("eManualBallOut")->SetInt(1);
   Var("options_dmd_separator")->SetString(",");
@@ -439,8 +439,8 @@ TEST_F(Hud, CampaignTaskCountsTheMissionsOfTheModeStillToPlay) {
   UseDisplay(DMD_MODE_DMD);
   auto* task = Add<cDialogText>("campaign_task");
   screen->GetModes().campaignMode = 1;
-  screen->table->gameModeMissions[10] = {1, 2, 3};
-  screen->table->gameModeMissions[2] = {};
+  screen->table->content.gameModeMissions[10] = {1, 2, 3};
+  screen->table->content.gameModeMissions[2] = {};
   const struct {
     int32_t mode, done;
     const char16_t* text;

@@ -425,11 +425,11 @@ TEST_F(MenuAndComposition, AWakeBeforeTheMenuFirstOpensStillWaitsFiveSecondsBefo
 TEST_F(MenuAndComposition, ThePlayClockStandsWhilePausedAndTheOrbitPreviewMovesThePreviewBall) {
   MAKE_COMPOSED();
   cRivovidTable* table = screen->table.get();
-  table->gameStarted = 1;
+  table->settings.gameStarted = 1;
   Var("current_time")->SetFloat(0.0f);
   screen->UpdateInGameMenu(0.5f);
   EXPECT_FLOAT_EQ(Var("current_time")->GetFloat(), 0.5f);
-  table->runState = 1;  // paused
+  table->settings.runState = 1;  // paused
   screen->UpdateInGameMenu(0.5f);
   EXPECT_FLOAT_EQ(Var("current_time")->GetFloat(), 0.5f);
 
@@ -438,8 +438,8 @@ TEST_F(MenuAndComposition, ThePlayClockStandsWhilePausedAndTheOrbitPreviewMovesT
   const float angle = 0.4f;  // 0.5 s x 0.8
   const float a = (1.0f - std::sin(angle)) * 0.5f * 110.0f - 50.0f;
   const float b = (std::cos(angle) + 1.0f) * 0.5f * 60.0f - 30.0f;
-  EXPECT_FLOAT_EQ(table->previewBallPosition.x, static_cast<float>(static_cast<int32_t>(b * 100.0f)) / 100.0f);
-  EXPECT_FLOAT_EQ(table->previewBallPosition.z, static_cast<float>(static_cast<int32_t>(a * 100.0f)) / 100.0f);
+  EXPECT_FLOAT_EQ(table->settings.previewBallPosition.x, static_cast<float>(static_cast<int32_t>(b * 100.0f)) / 100.0f);
+  EXPECT_FLOAT_EQ(table->settings.previewBallPosition.z, static_cast<float>(static_cast<int32_t>(a * 100.0f)) / 100.0f);
   EXPECT_FLOAT_EQ(screen->GetMenuStep().OrbitAngle(), angle) << "the step keeps the orbit";
   screen->GetRoomCamera().cameraPreviewActive = 0;
   screen->UpdateInGameMenu(0.5f);
@@ -479,8 +479,8 @@ TEST_F(MenuAndComposition, BeforeAGameTheTableCameraLooksAtTheMiddleOfThePlayfie
   EXPECT_NEAR(look.z, -20.0f + 40.0f * w, 0.01f);
   EXPECT_NEAR(camera->GetFov(), 35.0f, 1e-3f) << "factor 1: the set-up's field of view at once";
 
-  table->gameStarted = 1;
-  table->runState = 1;  // paused: the table's own step leaves the camera alone too
+  table->settings.gameStarted = 1;
+  table->settings.runState = 1;  // paused: the table's own step leaves the camera alone too
   camera->SetEyeInput({1.0f, 2.0f, 3.0f});
   screen->UpdateInGameMenu(1.0f / 60.0f);
   EXPECT_EQ(camera->State().eyeInput.z, 3.0f) << "a game's view is not the screen's to move";
@@ -546,7 +546,7 @@ TEST_F(MenuAndComposition, AShownPanelBringsTheBlurToFullInAQuarterSecond) {
 TEST_F(MenuAndComposition, CabinetModeKeepsTheProjectionAndTheOptionsSetTheCaptureQuality) {
   MAKE_COMPOSED();
   screen->menuOffset[0] = 0.5f;
-  screen->table->cabinetMode = 1;
+  screen->table->settings.cabinetMode = 1;
   Var("options_MSAA")->SetInt(9);
   Var("options_rescale")->SetFloat(14.7f);
   BeginFrame();
@@ -566,7 +566,7 @@ TEST_F(MenuAndComposition, CabinetModeKeepsTheProjectionAndTheOptionsSetTheCaptu
   EXPECT_FLOAT_EQ(capture->m_scale, 1.0f);
   EXPECT_EQ(screen->glowEffects->GetFirst()->GetTargetFlags(), 0x24) << "no depth user switched on";
 
-  screen->table->cabinetMode = 0;
+  screen->table->settings.cabinetMode = 0;
   Var("options_rescale")->SetFloat(4.0f);
   BeginFrame();
   screen->RenderScreen(1.0f / 60.0f);

@@ -64,7 +64,7 @@ struct NetworkTurns : GameScreenFixture {
     for (c_pinballtable* s : {static_cast<c_pinballtable*>(screen), static_cast<c_pinballtable*>(bobScreen)}) {
       s->table->replayRing = new cPhysicsRecord();
       s->table->replayRing->init(15);
-      s->table->gameStarted = 1;
+      s->table->settings.gameStarted = 1;
     }
     annClient = store::BrokerClient::Connect(broker.Address(), kAnnId, "Ann");
     bobClient = store::BrokerClient::Connect(broker.Address(), kBobId, "Bob");

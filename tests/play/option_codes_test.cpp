@@ -292,9 +292,9 @@ TEST_F(OptionScreenFixture, ARoomViewKeepsTheCameraFromTheWaitingTableUntilAPrev
   ExpectVector(camera.State().eyeInput, {0, 0, 0}, "the preview took the camera back");
 
   EXPECT_TRUE(screen->RefreshOptionCode(59));
-  screen->table->gameStarted = 1;
+  screen->table->settings.gameStarted = 1;
   frames();
-  screen->table->gameStarted = 0;
+  screen->table->settings.gameStarted = 0;
   EXPECT_EQ(screen->GetRoomCamera().roomViewShown, 0) << "a game took the camera";
   kernel->m_manCamera = nullptr;
 }

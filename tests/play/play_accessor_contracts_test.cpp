@@ -135,16 +135,16 @@ TEST(PlayAccessorContracts, EachSmallOperationKeepsItsContract) {
 TEST(PlayAccessorContracts, TheTableAccessorsReadTheirMembers) {
   cRivovidTable table(GetKernel());
   EXPECT_EQ(table.getBallSlotCount(), 4);
-  table.ballKind[2] = 9;
+  table.settings.ballKind[2] = 9;
   EXPECT_EQ(table.getBallSlotValue(2), 9);
   EXPECT_EQ(table.getBallSlotValue(4), 0) << "past the slots";
   EXPECT_EQ(table.getBallSlotValue(-1), 0);
-  table.cabinetViewFlag = 1;
-  table.cameraFlagB = 3;
+  table.settings.cabinetViewFlag = 1;
+  table.settings.cameraFlagB = 3;
   EXPECT_EQ(table.getFlag(0), 1);
   EXPECT_EQ(table.getFlag(2), 3);
   EXPECT_EQ(table.getFlag(3), 0);
-  EXPECT_EQ(table.getCameraNumber(), &table.cameraIndex);
+  EXPECT_EQ(table.getCameraNumber(), &table.settings.cameraIndex);
   EXPECT_EQ(table.getScript(), table.script);
   EXPECT_EQ(table.getTaskList(), &table.deferredTasks);
   EXPECT_EQ(table.getRotation(), &table.roomRotation);

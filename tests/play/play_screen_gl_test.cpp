@@ -457,7 +457,7 @@ TEST_F(PlayScreen, TheFlipperHookPollsAgainOnASecondCallAndSkipsReplays) {
   };
   EXPECT_EQ(calls(2), Events{}) << "no game running";
   EXPECT_EQ(screen->flipperCallCount, 0);
-  table->gameStarted = 1;
+  table->settings.gameStarted = 1;
   EXPECT_EQ(calls(1), Events{"refresh:15"});
   EXPECT_EQ(calls(2), (Events{"refresh:15", "refresh:17", "refresh:15"}));
   EXPECT_EQ(screen->flipperCallCount, 2);

@@ -67,8 +67,8 @@ TEST(TableScreen, LoadTurnsTheEffectSourcesUpAndTheFrameRunsTheTable) {
     screen.table->onAction(1, 0);           // left flipper key
     screen.table->onAction(40, 0);          // an action with only its counter
     screen.UpdateInGameMenu(1.0f / 60.0f);  // the frame's logic phase
-    EXPECT_EQ(screen.table->actionSlots[1].get(), 1) << "the key pass ran";
-    EXPECT_EQ(screen.table->actionSlots[40].get(), 1) << "the table's frame ran";
+    EXPECT_EQ(screen.table->keys.actionSlots[1].get(), 1) << "the key pass ran";
+    EXPECT_EQ(screen.table->keys.actionSlots[40].get(), 1) << "the table's frame ran";
     screen.Leave();
     EXPECT_EQ(StepStatus(*screen.table), EPHY_STATUS_FINISHED) << "leaving waits for the step";
     screen.Exit();

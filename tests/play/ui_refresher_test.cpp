@@ -47,7 +47,7 @@ struct UiRefresher : GameScreenFixture {
   }
   void TearDown() override { GameScreenFixture::TearDown(); }
   cRivovidTable& Table() { return *screen->table; }
-  int32_t Slot(int32_t code) { return screen->table->actionSlots[code].get(); }
+  int32_t Slot(int32_t code) { return screen->table->keys.actionSlots[code].get(); }
   // Without a script action 9 with 0 only marks the game started.
   void StartGame() { Table().onAction(9, 0); }
   static void AddScript(cDialogBase* control, const char* event, const std::string& text) {
@@ -88,9 +88,9 @@ TEST_F(UiRefresher, PlayFromTheInGameMenuStartsAGameOnTheNextDrain) {
 }
 
 TEST_F(UiRefresher, AMissionModeWithMissionsStartsItsFirstMissionOnTheLoadedTable) {
-  Table().gameModeMissions[1] = {4, 7};
-  Table().gameModeMissions[0] = {2};
-  Table().gameModeMissions[10] = {3};
+  Table().content.gameModeMissions[1] = {4, 7};
+  Table().content.gameModeMissions[0] = {2};
+  Table().content.gameModeMissions[10] = {3};
   struct sCase {
     int32_t mode;
     int32_t mission;  // 0: a plain game
@@ -111,7 +111,7 @@ TEST_F(UiRefresher, AMissionModeWithMissionsStartsItsFirstMissionOnTheLoadedTabl
 }
 
 TEST_F(UiRefresher, ANewGameOnAWorkerDoesItsDialogStepsOnTheMainThread) {
-  Table().gameModeMissions[1] = {4};
+  Table().content.gameModeMissions[1] = {4};
   Var("options_gamemod")->SetInt(1);
   auto* info = Add<cDialogText>("mission_info");
   XThreadTask::IsMainThread();  // this thread is the main one
@@ -194,8 +194,8 @@ TEST_F(UiRefresher, TheBackgroundRainAndRumbleOptionsBecomeTableActions) {
   Var("options_switch_rain")->SetInt(2);
   screen->RefreshUI(82);
   EXPECT_EQ(Table().getInfo(75), 3);
-  EXPECT_EQ(Table().rainMode, 1);
-  EXPECT_EQ(Table().rainLevel, 2);
+  EXPECT_EQ(Table().settings.rainMode, 1);
+  EXPECT_EQ(Table().settings.rainLevel, 2);
   Var("cabinet_mode")->SetInt(1);
   screen->RefreshUI(82);
   EXPECT_EQ(Table().getInfo(75), 0) << "no background in cabinet mode";
@@ -366,7 +366,7 @@ struct PlayerInput : UiRefresher {
   // One call of the input code after the window's input was read; the
   // table's key pass runs after it as in a frame.
   void Call() {
-    for (int32_t slot : {16, 18}) Table().actionSlots[slot].set(0);
+    for (int32_t slot : {16, 18}) Table().keys.actionSlots[slot].set(0);
     input->Update(1.0 / 60.0);
     if (pad != nullptr) pad->published[buttonHeld.first] = buttonHeld.second;
     screen->RefreshUI(15);

@@ -108,9 +108,9 @@ TEST_F(BallDrawGL, OneFrameDrawsTheBallWhereBallZeroIs) {
 
   // The shared ball model with its property file: no collider, the "ball"
   // shader, the reflection map in stage 2.
-  ASSERT_NE(table->ballModel, nullptr);
-  ASSERT_NE(table->ballShadowModel, nullptr);
-  cMesh* ball = table->ballModel->GetMesh("standard_ball");
+  ASSERT_NE(table->content.ballModel, nullptr);
+  ASSERT_NE(table->content.ballShadowModel, nullptr);
+  cMesh* ball = table->content.ballModel->GetMesh("standard_ball");
   ASSERT_NE(ball, nullptr);
   EXPECT_EQ(ball->l_pPhySettings.Physics, 5) << "no physics object";
   EXPECT_EQ(ball->ShaderName, "ball");
@@ -127,7 +127,7 @@ TEST_F(BallDrawGL, OneFrameDrawsTheBallWhereBallZeroIs) {
   kernel->m_variableTable->GetCopy("ball_usage[0]")->SetInt(0);  // served
   // The first skin is light steel, as grey as the reflection map: a
   // coloured one shows which of the two is drawn.
-  table->ballSkinChoice = 1;
+  table->settings.ballSkinChoice = 1;
   for (const VECTOR3& at : {VECTOR3{0.0f, 109.0f, 0.0f}, VECTOR3{8.0f, 109.0f, -20.0f}}) {
     table->balls[0]->setMatrix(MATRIX4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at.x, at.y, at.z, 1}});
     table->world->storeTransforms();

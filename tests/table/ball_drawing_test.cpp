@@ -43,7 +43,7 @@ class BallDraw : public DrawFixture {
     MakeWorld();
     table->playfieldHeight = 108.0f;
     ball = Model("ball", {"standard_ball", "crystal_ball", "disco_ball", "led_ball"}, {2, 2, 2});
-    table->ballModel = ball;
+    table->content.ballModel = ball;
     reflection = Texture("ReflectionMap");
     for (cMesh* mesh = ball->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) mesh->SetTexture(2, reflection);
   }
@@ -67,7 +67,7 @@ TEST_F(BallDraw, KindChoosesTheMeshesAndSkinTheTexture) {
   Var("options_ball_light")->SetFloat(0.5f);
   Var("options_ball_cont")->SetFloat(0.75f);
 
-  table->ballKind = {1, 0, 0, 0};
+  table->settings.ballKind = {1, 0, 0, 0};
   table->drawBallModel(7, false);
   ASSERT_EQ(list.Names(), std::vector<std::string>{"standard_ball"});
   EXPECT_EQ(list.draws[0].slot2, gum) << "the skin replaces the reflection map";
@@ -84,7 +84,7 @@ TEST_F(BallDraw, KindChoosesTheMeshesAndSkinTheTexture) {
 
   // The LED ball draws its own meshes with skin 0, whatever was asked for.
   list.draws.clear();
-  table->ballKind = {0, 0, 0, 1};
+  table->settings.ballKind = {0, 0, 0, 1};
   table->drawBallModel(7, false);
   ASSERT_EQ(list.Names(), std::vector<std::string>{"led_ball"});
   EXPECT_EQ(list.draws[0].slot2, vas);
@@ -94,14 +94,14 @@ TEST_F(BallDraw, KindChoosesTheMeshesAndSkinTheTexture) {
   for (const auto& [kind, expected] : {std::pair{std::array<int32_t, 4>{0, 1, 1, 1}, "crystal_ball"},
                                        std::pair{std::array<int32_t, 4>{0, 1, 0, 1}, "disco_ball"}}) {
     list.draws.clear();
-    table->ballKind = kind;
+    table->settings.ballKind = kind;
     table->drawBallModel(3, false);
     EXPECT_EQ(list.Names(), std::vector<std::string>{expected});
   }
 
   // A skin past the last group draws nothing; one not loaded keeps the map.
   list.draws.clear();
-  table->ballKind = {0, 0, 0, 0};
+  table->settings.ballKind = {0, 0, 0, 0};
   table->drawBallModel(30, false);
   EXPECT_TRUE(list.draws.empty());
   table->drawBallModel(20, false);
@@ -110,7 +110,7 @@ TEST_F(BallDraw, KindChoosesTheMeshesAndSkinTheTexture) {
 }
 
 TEST_F(BallDraw, MirroredBallFadesWithItsHeightAboveThePlayfield) {
-  table->reflectionOpacity = 0.8f;
+  table->settings.reflectionOpacity = 0.8f;
   struct Case {
     float height;  // above the playfield
     float opacity;
@@ -133,7 +133,7 @@ TEST_F(BallDraw, MirroredBallFadesWithItsHeightAboveThePlayfield) {
 TEST_F(BallDraw, RenderMatrixScalesInTheBallsSpaceAndLiftsInTheWorld) {
   // A ball mesh of half extents (1, 2, 4): each axis is normalised on its own.
   cObjectEntry* odd = Model("oddball", {"standard_odd"}, {1, 2, 4});
-  table->ballModel = odd;
+  table->content.ballModel = odd;
   XPhysis_Ball* b = AddBall();
   b->setSize(0.5f);
   b->setDrawSize(2.0f);
@@ -188,8 +188,8 @@ class RecordingBallFire : public iTableFireEffect {
 TEST_F(BallDraw, BallsInPlayAreDrawnAndBasementBallsOneLevelDown) {
   cObjectEntry* shadow = Model("ballshadow", {"shadow"});
   cObjectEntry* glow = Model("ballglow", {"glow"});
-  table->ballShadowModel = shadow;
-  table->ballGlowModel = glow;
+  table->content.ballShadowModel = shadow;
+  table->content.ballGlowModel = glow;
   cTexture* wood = Texture("b_wood01");
   BallAt(0, 109.7f, 0);
   BallAt(5, 104.7f, 0);
@@ -202,7 +202,7 @@ TEST_F(BallDraw, BallsInPlayAreDrawnAndBasementBallsOneLevelDown) {
   Var("ball_skin[1]")->SetInt(18);
   Var("ball_usage[2]")->SetInt(0);
   Var("ball_skin[2]")->SetInt(-1);
-  table->ballSkinChoice = 7;
+  table->settings.ballSkinChoice = 7;
 
   table->renderBalls(false);
   ASSERT_EQ(list.Names(),
@@ -215,13 +215,13 @@ TEST_F(BallDraw, BallsInPlayAreDrawnAndBasementBallsOneLevelDown) {
 
   // The debug view draws the ball's meshes once more in plain red.
   cShader* red = Shader("red", {});
-  table->debugViewA = 1;
+  table->settings.debugViewA = 1;
   list.draws.clear();
   table->renderBalls(false);
   ASSERT_EQ(list.draws.size(), 14u) << "two balls: the chosen mesh, the four in red, glow and shadow";
   EXPECT_EQ(list.draws[0].shader, nullptr);
   for (int i = 1; i < 5; ++i) EXPECT_EQ(list.draws[static_cast<size_t>(i)].shader, red) << i;
-  table->debugViewA = 0;
+  table->settings.debugViewA = 0;
   list.draws.clear();
   table->renderBalls(false);
 
@@ -232,7 +232,7 @@ TEST_F(BallDraw, BallsInPlayAreDrawnAndBasementBallsOneLevelDown) {
   EXPECT_FLOAT_EQ(at.m[13], 108.0f);
   Var("ball_usage[2]")->SetInt(1);
   list.draws.clear();
-  table->glowSmallBalls = 1;
+  table->settings.glowSmallBalls = 1;
   table->renderBalls(true);
   EXPECT_EQ(list.Names(), std::vector<std::string>{"standard_ball"}) << "mirrored: no glow, no shadow";
   shadow->GetMatrix(&at);
@@ -247,7 +247,7 @@ TEST_F(BallDraw, PreviewBallStandsOnTheOptionsPagesSpot) {
   base.m[12] = 9.5f;
   flipper->GetMesh("kar02")->SetBaseMatrix(base);
   BallAt(0, 0, 0);  // in play, but the preview replaces the balls
-  table->previewBallPosition = {4.0f, 0.0f, 12.0f};
+  table->settings.previewBallPosition = {4.0f, 0.0f, 12.0f};
 
   struct Case {
     int32_t page;
@@ -256,7 +256,7 @@ TEST_F(BallDraw, PreviewBallStandsOnTheOptionsPagesSpot) {
   for (const Case& c :
        {Case{1, {1.0f, 109.7f, -35.0f}}, Case{2, {4.0f, 109.7f, 12.0f}}, Case{5, {4.0f, 109.7f, 12.0f}}}) {
     list.draws.clear();
-    table->ingameOptionsPage = c.page;
+    table->settings.ingameOptionsPage = c.page;
     table->renderBalls(false);
     EXPECT_EQ(list.Names(), std::vector<std::string>{"standard_ball"}) << c.page;
     MATRIX4 m;
@@ -276,8 +276,8 @@ TEST_F(BallDraw, PreviewBallStandsOnTheOptionsPagesSpot) {
     float row[3];
   };
   for (const Turn& t : {Turn{6, 0, {c, 0.0f, -s}}, Turn{0, 0, {0.0f, s, c}}, Turn{6, 1, {h, 0.5f, -0.5f}}}) {
-    table->ballSkinChoice = t.skin;
-    table->ballKind[3] = t.led;
+    table->settings.ballSkinChoice = t.skin;
+    table->settings.ballKind[3] = t.led;
     table->renderBalls(false);
     MATRIX4 m;
     ball->GetMatrix(&m);
@@ -288,7 +288,7 @@ TEST_F(BallDraw, PreviewBallStandsOnTheOptionsPagesSpot) {
 TEST_F(BallDraw, VelocityPassHandsOverThePreviousFramesMatrices) {
   Shader("velocity", {"mat4 ModelLastMatrix"});
   cObjectEntry* main = Model("flipper", {"kar01", "kar01_shadow", "kar02"});
-  table->mainModel = main;
+  table->content.mainModel = main;
   main->GetMesh("kar01")->SetMatrix(Translation(1, 2, 3));
   main->GetMesh("kar02")->SetMatrix(Translation(4, 5, 6));
   sMeshRenderState::Write(main->GetMesh("kar02")->RenderState->Optimized, 3);
@@ -320,10 +320,10 @@ TEST_F(BallDraw, VelocityPassHandsOverThePreviousFramesMatrices) {
   ExpectMatrixNear(list.draws[2].lastMatrix, firstBall, 0.0f, "ball 0");
 
   // Paused physics keeps the old matrices: a still scene shows no motion.
-  table->physicsEnabled = 0;
+  table->settings.physicsEnabled = 0;
   main->GetMesh("kar01")->SetMatrix(Translation(9, 9, 9));
   table->renderVelocity();
-  table->physicsEnabled = 1;
+  table->settings.physicsEnabled = 1;
   list.draws.clear();
   table->renderVelocity();
   ExpectMatrixNear(list.draws[0].lastMatrix, Translation(1, 2, 3), 0.0f, "not moved while paused");
@@ -346,7 +346,7 @@ TEST_F(BallDraw, VelocityBoxSkipsBlendedMeshesAndSlotsRunOut) {
   for (cMesh* mesh = main->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next, ++i) {
     mesh->SetMatrix(Translation(static_cast<float>(i), 0, 0));
   }
-  table->mainModel = main;
+  table->content.mainModel = main;
   table->renderVelocity();
   EXPECT_EQ(list.draws.size(), 52u);
   ExpectMatrixNear(table->getVelocityPass().MeshMatrix(1), MATRIX4{}, 0.0f, "no shader, no slot");
@@ -359,7 +359,7 @@ TEST_F(BallDraw, VelocityBoxSkipsBlendedMeshesAndSlotsRunOut) {
   EXPECT_FLOAT_EQ(table->getVelocityPass().MeshMatrix(49).m[12], 49.0f);
 
   cObjectEntry* box = Model("box", {"side", "glass", "front"});
-  table->boxModel = box;
+  table->content.boxModel = box;
   box->SetMatrix(Translation(0, 0, 10));
   sMeshRenderState::Write(box->GetMesh("glass")->RenderState->Blend, 1);
   list.draws.clear();

@@ -46,20 +46,20 @@ class BallReset : public TableFixture {
 TEST_F(BallReset, WithoutAScriptOnlyDeferredTasksAction77AndFiguresRun) {
   table->soldierManager = new RecordingFigures(log);
   table->dmd = new RecordingDisplay(log);
-  table->ballKind[0] = 5;
-  table->gameStarted = 1;
+  table->settings.ballKind[0] = 5;
+  table->settings.gameStarted = 1;
   table->getMotion().SetBobVelocity({1, 2, 3});
   int deferred = 0;
   XThreadTask::AddToList(table->deferredTasks, [&] { ++deferred; });
 
   table->resetBalls();
   EXPECT_EQ(deferred, 1);
-  EXPECT_EQ(table->ballKind[0], 0);
-  EXPECT_EQ(table->actionSlots[77].get(), 2);
+  EXPECT_EQ(table->settings.ballKind[0], 0);
+  EXPECT_EQ(table->keys.actionSlots[77].get(), 2);
   EXPECT_EQ(log, (CallLog{"figures Stop"}));
   EXPECT_FALSE(Exists("ball_usage[0]"));
   EXPECT_FALSE(Exists("eBall"));
-  EXPECT_EQ(table->gameStarted, 1);
+  EXPECT_EQ(table->settings.gameStarted, 1);
   EXPECT_EQ(table->getMotion().BobVelocity().x, 1.0f);
 }
 
@@ -67,8 +67,8 @@ TEST_F(BallReset, WritesTheVariablesOfEachBallSlotAndStartsTheAttractMode) {
   LoadTable();
   Var("eBall")->SetInt(3);
   Var("ball_captive_ball[1]")->SetInt(1);
-  table->gameStarted = 1;
-  table->runState = 2;
+  table->settings.gameStarted = 1;
+  table->settings.runState = 2;
   table->getBallRules().RaiseTilt(true, true);
   table->getMotion().SetBobVelocity({1, 2, 3});
   table->getMotion().SetBobOffset({1, 2, 3});
@@ -93,9 +93,9 @@ TEST_F(BallReset, WritesTheVariablesOfEachBallSlotAndStartsTheAttractMode) {
   EXPECT_EQ(table->script->getRoot(), "demo");
 
   EXPECT_EQ(log, (CallLog{"dmd ResetBallScores", "dmd ResetAnimations", "dmd Update 100"}));
-  EXPECT_EQ(table->gameStarted, 0);
-  EXPECT_EQ(table->runState, 0);
-  EXPECT_EQ(table->cabinetModeChanged, 1);
+  EXPECT_EQ(table->settings.gameStarted, 0);
+  EXPECT_EQ(table->settings.runState, 0);
+  EXPECT_EQ(table->settings.cabinetModeChanged, 1);
   EXPECT_EQ(table->getBallRules().TiltRealTimer(), 0.0f);
   EXPECT_EQ(table->getBallRules().TiltWarningTimer(), 0.0f);
   EXPECT_EQ(table->playerBallDistance[2].get(), 0.0f);
@@ -103,7 +103,7 @@ TEST_F(BallReset, WritesTheVariablesOfEachBallSlotAndStartsTheAttractMode) {
   EXPECT_TRUE(tablephy_test::Near(table->getMotion().BobVelocity(), {0, 0, 0}));
   EXPECT_TRUE(tablephy_test::Near(table->getMotion().BobOffset(), {0, 0, 0}));
   EXPECT_TRUE(InputLog().empty());
-  EXPECT_EQ(table->actionSlots[77].get(), 2);
+  EXPECT_EQ(table->keys.actionSlots[77].get(), 2);
   for (XPhysis_Ball* ball : table->balls) {
     VECTOR3 p;
     ball->getPosition(p);
@@ -113,7 +113,7 @@ TEST_F(BallReset, WritesTheVariablesOfEachBallSlotAndStartsTheAttractMode) {
 
 TEST_F(BallReset, AMissionFiresNoAttractEvents) {
   LoadTable();
-  table->missionNumber = 4;
+  table->settings.missionNumber = 4;
   table->resetBalls();
   EXPECT_EQ(Int("demo_fired"), 0);
   EXPECT_EQ(Int("backglass_fired"), 0);
@@ -123,7 +123,7 @@ TEST_F(BallReset, AMissionFiresNoAttractEvents) {
 TEST_F(BallReset, PlungerPartsPullBackAndLetOnlyBallsThrough) {
   LoadTable();
   cObjectEntry* model = kernel->m_manObject->Create("demo", 0);
-  table->tableModel = model;
+  table->content.tableModel = model;
   std::vector<PlungerPart*> parts;
   cMesh* previous = nullptr;
   for (const char* name : {"golyokilovo", "golyokilovo_rod", "flipper", "golyokilovo2"}) {

@@ -67,7 +67,7 @@ struct DebugViewsGL : ObjectGLFixture {
     // Only the right one collides: mode 2 counts it first.
     right->l_pPhySettings.Physics = MESH_PHYSICS_STATIC;
     right->RecreatePhysics(table->world);
-    table->batchObjects = {parts};
+    table->content.batchObjects = {parts};
     return true;
   }
   cMesh* Quad(const std::string& name, float x0, float x1, float y0 = -0.5f, float y1 = 0.5f) {
@@ -101,7 +101,7 @@ struct DebugViewsGL : ObjectGLFixture {
 TEST_F(DebugViewsGL, AClickPicksTheMeshUnderItForTheFollowingFrames) {
   REQUIRE_CONTEXT();
   ASSERT_NE(right->GetPhysics(), nullptr);
-  table->debugViewMode = 1;
+  table->settings.debugViewMode = 1;
   EXPECT_TRUE(Frame().empty()) << "the first frame makes the pick target and chooses nothing";
   ASSERT_NE(kernel->m_manRenderTarget->Search("select_debug"), nullptr);
 
@@ -126,7 +126,7 @@ TEST_F(DebugViewsGL, AClickPicksTheMeshUnderItForTheFollowingFrames) {
   Frame();
 
   // Mode 2 counts only meshes with physics: the right quad is its first.
-  table->debugViewMode = 2;
+  table->settings.debugViewMode = 2;
   EXPECT_TRUE(Frame().empty()) << "nothing chosen in mode 2 yet";
   Frame(true, 0.75f, 0.5f);
   EXPECT_EQ(Selection(2), 0);
@@ -134,13 +134,13 @@ TEST_F(DebugViewsGL, AClickPicksTheMeshUnderItForTheFollowingFrames) {
   Frame(true, 0.25f, 0.5f);
   EXPECT_EQ(Selection(2), 0) << "the left quad is not drawn: the clear colour";
 
-  table->debugViewMode = 3;
+  table->settings.debugViewMode = 3;
   EXPECT_TRUE(Frame().empty()) << "the button let go; nothing chosen in mode 3 yet";
   Frame(true, 0.75f, 0.5f);
   EXPECT_EQ(Selection(3), 1);
   EXPECT_EQ(Frame(), std::deque<std::string>{"MESH_NAME: right"});
 
-  table->debugViewMode = 1;
+  table->settings.debugViewMode = 1;
   Frame(true, 0.25f, 0.5f);
   EXPECT_EQ(Frame().front(), "MESH_NAME: left") << "mode 1 kept its own choice";
   EXPECT_EQ(Selection(3), 1);
@@ -149,18 +149,18 @@ TEST_F(DebugViewsGL, AClickPicksTheMeshUnderItForTheFollowingFrames) {
 
 TEST_F(DebugViewsGL, DeviceViewAndOutlinesGiveTheirStatesBack) {
   REQUIRE_CONTEXT();
-  table->tableModel = parts;
+  table->content.tableModel = parts;
   left->l_pPhySettings.Device = 3;
   device->BeginScene(0);
   IdentityCamera();
   table->renderPhysicsDebug();
   EXPECT_EQ(device->GetRenderState(25), 0);
-  table->tableModel = nullptr;
+  table->content.tableModel = nullptr;
   table->renderPhysicsDebug();
   EXPECT_EQ(device->GetRenderState(25), 0) << "without devices too";
 
   // An empty batch still pushes and pops the camera level.
-  table->debugViewMode = 4;
+  table->settings.debugViewMode = 4;
   const int32_t level = camera->Push(0, 1);
   camera->Pop();
   table->renderDebugView();

@@ -70,7 +70,7 @@ TEST_F(DebugViews, DeviceViewDrawsTheFourDeviceKindsInTheirColoursOverEverything
     sMeshRenderState::Write(mesh->RenderState->DepthTest, 1);
     sMeshRenderState::Write(mesh->RenderState->Optimized, 2);
   }
-  table->tableModel = model;
+  table->content.tableModel = model;
 
   table->renderPhysicsDebug();
   ASSERT_EQ(views.draws.size(), 4u);
@@ -106,7 +106,7 @@ TEST_F(DebugViews, DeviceViewDrawsTheFourDeviceKindsInTheirColoursOverEverything
 TEST_F(DebugViews, DeviceViewWithoutItsShaderDrawsNoDevice) {
   cObjectEntry* model = Model("demo", {"hole"});
   model->GetFirstMesh()->l_pPhySettings.Device = 3;
-  table->tableModel = model;
+  table->content.tableModel = model;
   table->renderPhysicsDebug();
   EXPECT_TRUE(views.draws.empty());
 }

@@ -74,15 +74,15 @@ TEST_F(DemoDrawGL, PlayfieldLampLightAndFlippersDrawWithTheTablesShaders) {
 
   // Dressed by the pass, as at the end of a load.
   table = std::make_unique<cRivovidTable>(kernel);
-  table->objects = {demo, flippers};
-  for (cObjectEntry* object : table->objects) {
+  table->content.objects = {demo, flippers};
+  for (cObjectEntry* object : table->content.objects) {
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       if (mesh->GetShader() != nullptr) mesh->ShaderName = mesh->GetShader()->GetName();
     }
   }
-  table->reflectionDirty = 1;
-  table->usedTableDirty = 1;
-  table->dynamicShaderDirty = 1;
+  table->settings.reflectionDirty = 1;
+  table->settings.usedTableDirty = 1;
+  table->settings.dynamicShaderDirty = 1;
   table->applyMaterialChanges();
   EXPECT_EQ(playfield->GetShader(), shaders->Search("lightmap"));
   EXPECT_NE(playfield->GetTexture(3), nullptr) << "the used texture from the package";

@@ -52,14 +52,14 @@ TEST_F(DemoLoad, TheDemoTableIsAssembled) {
   EXPECT_EQ(table->filePrefix, "demo");
 
   for (const char* name : {"demo", "flipper", "metal"}) {
-    EXPECT_TRUE(std::any_of(table->objects.begin(), table->objects.end(), [&](cObjectEntry* object) {
+    EXPECT_TRUE(std::any_of(table->content.objects.begin(), table->content.objects.end(), [&](cObjectEntry* object) {
       return object->GetName() == name;
     })) << name;
   }
-  ASSERT_NE(table->tableModel, nullptr);
-  EXPECT_EQ(table->tableModel->GetName(), "demo");
-  ASSERT_NE(table->mainModel, nullptr);
-  EXPECT_EQ(table->mainModel->GetName(), "flipper");
+  ASSERT_NE(table->content.tableModel, nullptr);
+  EXPECT_EQ(table->content.tableModel->GetName(), "demo");
+  ASSERT_NE(table->content.mainModel, nullptr);
+  EXPECT_EQ(table->content.mainModel->GetName(), "flipper");
 
   // The playfield is measured.
   EXPECT_NEAR(table->playfieldBoxMin.x, -19.0f, 1e-3f);
@@ -81,14 +81,14 @@ TEST_F(DemoLoad, TheDemoTableIsAssembled) {
   for (const auto& zone : helper.getZones()) EXPECT_EQ(zone.force.z, -30.0f);
 
   // The drain and the rollovers are detectors of the table model.
-  cMesh* drain = table->tableModel->GetMesh("drain");
+  cMesh* drain = table->content.tableModel->GetMesh("drain");
   ASSERT_NE(drain, nullptr);
   EXPECT_NE(drain->GetPhysics(), nullptr);
-  EXPECT_EQ(table->tableModel->GetMesh("ballstart")->GetPhysics(), nullptr);
+  EXPECT_EQ(table->content.tableModel->GetMesh("ballstart")->GetPhysics(), nullptr);
 
   // The flipper variant's physics comes from the variant pass that ends the
   // load: its two bats become one left and one right flipper record.
-  cMesh* left = table->mainModel->GetMesh("kar01");
+  cMesh* left = table->content.mainModel->GetMesh("kar01");
   ASSERT_NE(left, nullptr);
   EXPECT_EQ(left->l_pPhySettings.Device, 4);
   EXPECT_EQ(left->l_pPhySettings.Max, 50.0f);
@@ -122,7 +122,7 @@ TEST_F(DemoLoad, TheSameIdAgainPlaysTheCoinAndOnlyResets) {
   RunLoadOnWorker([&] { table->load("demo"); });
   ASSERT_NE(table->world, nullptr);
   XPhysis* world = table->world;
-  const auto objects = table->objects;
+  const auto objects = table->content.objects;
   if (sound != nullptr) {
     AddFile("sound/coin.wav", SilentWav());
     ASSERT_TRUE(sound->LoadSFX("coin", "sound/coin").Get() != nullptr);
@@ -130,7 +130,7 @@ TEST_F(DemoLoad, TheSameIdAgainPlaysTheCoinAndOnlyResets) {
 
   RunLoadOnWorker([&] { table->load("demo"); });
   EXPECT_EQ(table->world, world) << "nothing is reloaded";
-  EXPECT_EQ(table->objects, objects);
+  EXPECT_EQ(table->content.objects, objects);
   EXPECT_EQ(Int("ball_usage[0]"), 1);
   if (sound != nullptr) {
     EXPECT_EQ(sound->GetSource(5)->GetEffect().Get(), sound->GetSFX("coin").Get());
@@ -181,13 +181,13 @@ TEST_F(DemoLoad, TheLoadCompletesWithItsContentAndTheCoinIsHeard) {
     EXPECT_NE(shaders->Search(name), nullptr) << name;
   }
   // The table's shader set loads and calls back to the table.
-  ASSERT_EQ(table->tableShaderNames.size(), 50u);
-  for (const std::string& name : table->tableShaderNames) {
+  ASSERT_EQ(table->content.tableShaderNames.size(), 50u);
+  for (const std::string& name : table->content.tableShaderNames) {
     cShader* shader = shaders->Search(name);
     ASSERT_NE(shader, nullptr) << name;
     EXPECT_EQ(shader->getCallback(), table.get()) << name;
   }
-  EXPECT_EQ(table->tableSounds.count("hitball_light"), 1u);
+  EXPECT_EQ(table->content.tableSounds.count("hitball_light"), 1u);
   ASSERT_NE(table->dmd, nullptr);
   for (iTableLampLightmap* renderer : table->lampLightmaps) EXPECT_NE(renderer, nullptr);
   EXPECT_NE(kernel->m_manRenderTarget->Search("ballRender"), nullptr);

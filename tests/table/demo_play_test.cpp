@@ -80,8 +80,8 @@ TEST_F(DemoPlay, ThePlungerLaunchesTheBallAndTheRollingSoundFollowsIt) {
   table->onAction(1, 1);
   table->onAction(2, 1);
   for (int32_t i = 0; i < 5; ++i) Frame();
-  EXPECT_EQ(table->actionSlots[1].get(), 0);
-  EXPECT_EQ(table->actionSlots[2].get(), 0);
+  EXPECT_EQ(table->keys.actionSlots[1].get(), 0);
+  EXPECT_EQ(table->keys.actionSlots[2].get(), 0);
 }
 
 // The new game's ball waits on the plunger at the foot of the shooter lane

@@ -109,12 +109,12 @@ TEST_F(GlassMaskGL, MaskedImageChangesNoPixelOutsideTheGlassStencil) {
   REQUIRE_CONTEXT();
   cObjectEntry* glass = objects->Create("glass", 0);
   Quad(glass, "uveg", 0.0f, 1.0f, nullptr);
-  table->glassModel = glass;
+  table->content.glassModel = glass;
   // A wide ceiling above the glass: its mirror image fills every pixel the
   // glass covers.
   cObjectEntry* ceiling = objects->Create("dmd", 0);
   Quad(ceiling, "ceiling", 2.0f, 50.0f, "mirrored_green");
-  table->dmdModel = ceiling;
+  table->content.dmdModel = ceiling;
 
   // Checks one frame against the stencil it left; returns the pixels under
   // this frame's mask.

@@ -134,11 +134,11 @@ TEST_F(ObjectJobs, EveryLoadLogsItsLineAndOnlyALoadedModelIsListed) {
   Model("object/t/flipper", {"kar01"});
   LogCapture capture(LOG_INFO);
   loadObjectJob(Job("gone", "missing"));
-  EXPECT_TRUE(table->objects.empty());
-  EXPECT_TRUE(table->batchObjects.empty());
+  EXPECT_TRUE(table->content.objects.empty());
+  EXPECT_TRUE(table->content.batchObjects.empty());
   loadObjectJob(Job("flipper", "flipper"));
-  ASSERT_EQ(table->objects.size(), 1u);
-  EXPECT_EQ(table->objects[0], kernel->m_manObject->Search("flipper"));
+  ASSERT_EQ(table->content.objects.size(), 1u);
+  EXPECT_EQ(table->content.objects[0], kernel->m_manObject->Search("flipper"));
   const std::string text = capture.Take();
   EXPECT_NE(text.find(cXDebug::BuildLine(LOG_INFO, "RivovidTable", "(loadobject) gone:object/t/missing")),
             std::string::npos)
@@ -160,14 +160,14 @@ TEST_F(ObjectJobs, OnlyADrawListOfFalseKeepsTheObjectOutOfTheScene) {
       {"absent", std::nullopt, true, true}, {"no", "false", false, false}, {"yes", "true", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    table->objects.clear();
-    table->batchObjects.clear();
+    table->content.objects.clear();
+    table->content.batchObjects.clear();
     sObjectLoadJob job = Job(c.id, "m");
     job.drawListText = c.text;
     job.drawList = c.value;
     loadObjectJob(job);
-    ASSERT_EQ(table->objects.size(), 1u);
-    EXPECT_EQ(table->batchObjects.size(), c.drawn ? 1u : 0u);
+    ASSERT_EQ(table->content.objects.size(), 1u);
+    EXPECT_EQ(table->content.batchObjects.size(), c.drawn ? 1u : 0u);
   }
 }
 
@@ -211,8 +211,8 @@ TEST_F(ObjectJobs, OneIdTwiceSharesTheModelAndIsListedTwice) {
   loadObjectJob(Job("post", "post"));
   loadObjectJob(Job("post", "post"));
   cObjectEntry* post = kernel->m_manObject->Search("post");
-  EXPECT_EQ(table->objects, (std::vector<cObjectEntry*>{post, post}));
-  EXPECT_EQ(table->batchObjects, (std::vector<cObjectEntry*>{post, post}));
+  EXPECT_EQ(table->content.objects, (std::vector<cObjectEntry*>{post, post}));
+  EXPECT_EQ(table->content.batchObjects, (std::vector<cObjectEntry*>{post, post}));
 }
 
 TEST_F(ObjectJobs, JobsOnTwoWorkersKeepEachJobsAppendsTogether) {
@@ -226,15 +226,16 @@ TEST_F(ObjectJobs, JobsOnTwoWorkersKeepEachJobsAppendsTogether) {
       pool.Post([this, i] { loadObjectJob(Job("part" + std::to_string(i), "part")); }, "object");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(table->objects.empty() && table->batchObjects.empty()) << "appends wait for the loader's lock";
+    EXPECT_TRUE(table->content.objects.empty() && table->content.batchObjects.empty())
+        << "appends wait for the loader's lock";
     lock.Unlock();
     pool.WaitIdle();
   }
-  ASSERT_EQ(table->objects.size(), static_cast<size_t>(kJobs));
-  EXPECT_EQ(table->batchObjects, table->objects) << "both lists in one completion order";
-  std::set<cObjectEntry*> distinct(table->objects.begin(), table->objects.end());
+  ASSERT_EQ(table->content.objects.size(), static_cast<size_t>(kJobs));
+  EXPECT_EQ(table->content.batchObjects, table->content.objects) << "both lists in one completion order";
+  std::set<cObjectEntry*> distinct(table->content.objects.begin(), table->content.objects.end());
   EXPECT_EQ(distinct.size(), static_cast<size_t>(kJobs));
-  for (cObjectEntry* entry : table->objects) EXPECT_EQ(Material(entry, "a"), "rubber");
+  for (cObjectEntry* entry : table->content.objects) EXPECT_EQ(Material(entry, "a"), "rubber");
 }
 
 TEST_F(ObjectJobs, TheFireTaskFillsItsSlotOnly) {
@@ -261,13 +262,13 @@ TEST_F(ObjectJobs, TheSkinningTaskCachesAndPosesEveryAnimatedObjectForTheShader)
     *track->getOrCreateKey(frame) = model_test::Translation(1.0f * frame, 0, 0);
   clip->setFrameCount(3);
   cObjectEntry still;  // no skeleton: passed over
-  table->objects = {&still, &animated.entry};
+  table->content.objects = {&still, &animated.entry};
 
   setupSkinningTask(table.get());
   EXPECT_TRUE(animated.skeleton->boundsCacheReady);
   EXPECT_TRUE(animated.skeleton->shaderSkinningReady) << "the first pose laid out for the vertex shader";
   EXPECT_EQ(skin->GetBuffers()->GetVertexBuffer(), skin->GetVertexBufferAnimation());
-  table->objects.clear();
+  table->content.objects.clear();
 }
 
 // --- the script job and the visibility scan ---

@@ -63,7 +63,7 @@ TEST_F(ResourceJobs, NamedTexturesAreKeptWithAReferenceAndAMissingOneAsNull) {
   table->loadNamedTexture("tex/", "gone", "missing");
   table->loadTextureElement("tex/", "b");
   ASSERT_NE(Texture("alpha"), nullptr);
-  EXPECT_EQ(table->textures, (std::vector<cTexture*>{Texture("alpha"), nullptr}));
+  EXPECT_EQ(table->content.textures, (std::vector<cTexture*>{Texture("alpha"), nullptr}));
   EXPECT_EQ(Texture("alpha")->GetRefCount(), 1);
   ASSERT_NE(Texture("b"), nullptr) << "loaded and kept by the manager";
   EXPECT_EQ(Texture("b")->GetRefCount(), 0);
@@ -139,20 +139,20 @@ TEST_F(ResourceJobs, APrismLampTableGivesTheBallItsLightLayerAndAnotherTableTake
   cMesh* other = new cMesh(ball, 1);
   bare->Next = other;
   ball->SetFirstMesh(bare);
-  table->ballModel = ball;
+  table->content.ballModel = ball;
   cTexture* glow = kernel->m_manRenderTarget->Search("cube_ball_reflection")->GetColorTexture();
   ASSERT_NE(glow, nullptr);
 
-  table->prismLamps = 1;
+  table->settings.prismLamps = 1;
   table->setupBallMaterials();
   EXPECT_EQ(bare->GetTexture(4), glow);
   EXPECT_EQ(other->GetTexture(4), glow);
   for (const char* name : shaders) EXPECT_EQ(IntOf(kernel->m_manShader->Search(name), "LightLayer"), 1) << name;
 
-  table->prismLamps = 0;
+  table->settings.prismLamps = 0;
   table->setupBallMaterials();
   for (const char* name : shaders) EXPECT_EQ(IntOf(kernel->m_manShader->Search(name), "LightLayer"), 0) << name;
-  table->ballModel = nullptr;
+  table->content.ballModel = nullptr;
 }
 
 TEST_F(ResourceJobs, TheTablesShadersCallBackToTheLatestLiveTable) {

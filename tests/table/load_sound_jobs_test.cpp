@@ -53,7 +53,8 @@ TEST_F(TableSoundJobs, BallSoundsNoteWhatTheTableAddedAndMarkTheBallHits) {
 
   table->loadBallSounds("script/t/");
 
-  EXPECT_EQ(table->tableSounds, (std::set<std::string>{"bell", "hitball_hard", "hitball_light", "hitball_medium"}));
+  EXPECT_EQ(table->content.tableSounds,
+            (std::set<std::string>{"bell", "hitball_hard", "hitball_light", "hitball_medium"}));
   ASSERT_NE(Effect("hitball_light"), nullptr);
   EXPECT_NEAR(Effect("hitball_light")->GetDuration(), 0.5f, 1e-3f) << "the table's own definition stays";
   for (const char* hit : {"hitball_light", "hitball_medium", "hitball_hard"}) {

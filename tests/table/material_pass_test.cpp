@@ -33,23 +33,23 @@ struct sStep {
 TEST_F(MaterialPass, RunsInOrderWithTheMainThreadStepsThereAndEachHandlerOnlyOnItsFlag) {
   XThreadTask::IsMainThread();  // this thread is the main one
   std::vector<sStep> steps;
-  table->materialStepHook = [&steps](const char* name) { steps.push_back({name, XThreadTask::IsMainThread()}); };
+  table->hooks.materialStepHook = [&steps](const char* name) { steps.push_back({name, XThreadTask::IsMainThread()}); };
   cObjectEntry* lamps = MakeObject("lamps", {"glow1"});
   cMesh* glow = lamps->GetFirstMesh();
   glow->l_pPhySettings.Device = 20;
   SetWord(glow, &sMeshRenderState::Visible, 1);
-  table->objects.push_back(lamps);
-  table->glowSmall = 1;  // stored without its flag: nothing happens
+  table->content.objects.push_back(lamps);
+  table->settings.glowSmall = 1;  // stored without its flag: nothing happens
 
-  table->backgroundDirty = 1;
-  table->usedTableDirty = 1;
-  table->sidewallReflectionChanged = 1;
-  table->backgroundReflectionDirty = 1;
-  table->mirrorDirty = 1;
-  table->reflectionDirty = 1;
-  table->rainModeDirty = 1;
-  table->dynamicShaderDirty = 1;
-  table->cabinetModeChanged = 1;
+  table->settings.backgroundDirty = 1;
+  table->settings.usedTableDirty = 1;
+  table->settings.sidewallReflectionChanged = 1;
+  table->settings.backgroundReflectionDirty = 1;
+  table->settings.mirrorDirty = 1;
+  table->settings.reflectionDirty = 1;
+  table->settings.rainModeDirty = 1;
+  table->settings.dynamicShaderDirty = 1;
+  table->settings.cabinetModeChanged = 1;
   RunLoadOnWorker([&] { table->applyMaterialChanges(); });
 
   const std::vector<std::string> order = {"wait",    "room",      "variant",      "glassTextures", "sidewalls",
@@ -62,43 +62,45 @@ TEST_F(MaterialPass, RunsInOrderWithTheMainThreadStepsThereAndEachHandlerOnlyOnI
     EXPECT_EQ(steps[i].mainThread, onMain.count(order[i]) == 1) << order[i];
   }
   EXPECT_EQ(Word(glow, &sMeshRenderState::Visible), 1) << "the glow flag was clear";
-  for (int32_t flag : {table->backgroundDirty, table->usedTableDirty, table->backgroundReflectionDirty,
-                       table->mirrorDirty, table->reflectionDirty, table->rainModeDirty, table->rainLevelDirty,
-                       table->dynamicShaderDirty, table->materialDirty, table->backglassDirty, table->glowDirty}) {
+  for (int32_t flag :
+       {table->settings.backgroundDirty, table->settings.usedTableDirty, table->settings.backgroundReflectionDirty,
+        table->settings.mirrorDirty, table->settings.reflectionDirty, table->settings.rainModeDirty,
+        table->settings.rainLevelDirty, table->settings.dynamicShaderDirty, table->settings.materialDirty,
+        table->settings.backglassDirty, table->settings.glowDirty}) {
     EXPECT_EQ(flag, 0);
   }
-  EXPECT_EQ(table->sidewallReflectionChanged, 0);
-  EXPECT_EQ(table->materialsChanged, 0) << "the dynamic shaders asked for a rebuild and the pass made it";
-  EXPECT_EQ(table->cabinetModeChanged, 1) << "the rebuild asks for the metal again, after the metal step";
+  EXPECT_EQ(table->settings.sidewallReflectionChanged, 0);
+  EXPECT_EQ(table->settings.materialsChanged, 0) << "the dynamic shaders asked for a rebuild and the pass made it";
+  EXPECT_EQ(table->settings.cabinetModeChanged, 1) << "the rebuild asks for the metal again, after the metal step";
 
   // Run from the main thread, every step runs inline; the glow flag now acts.
   steps.clear();
-  table->glowDirty = 1;
+  table->settings.glowDirty = 1;
   table->applyMaterialChanges();
   ASSERT_EQ(steps.size(), order.size());
   for (const sStep& step : steps) EXPECT_TRUE(step.mainThread) << step.name;
   EXPECT_EQ(Word(glow, &sMeshRenderState::Visible), 0);
-  EXPECT_EQ(table->glowDirty, 0);
-  EXPECT_EQ(table->cabinetModeChanged, 1) << "the rebuild asks for the metal again";
+  EXPECT_EQ(table->settings.glowDirty, 0);
+  EXPECT_EQ(table->settings.cabinetModeChanged, 1) << "the rebuild asks for the metal again";
 }
 
 TEST_F(MaterialPass, RoomHidesTheVrObjectDuringAGameOutsideVrWhileTheFloorFollowsTheSetting) {
   cObjectEntry* vr = MakeObject("vr", {"room_a", "room_b"});
-  table->envModel = MakeObject("env", {"floor", "window"});
+  table->content.envModel = MakeObject("env", {"floor", "window"});
   struct sCase {
     int32_t mode, gameStarted, runState, room, floor;
   } cases[] = {{1, 0, 0, 1, 1}, {1, 1, 0, 0, 1}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}};
   for (const sCase& c : cases) {
-    table->backgroundMode = c.mode;
-    table->gameStarted = c.gameStarted;
-    table->runState = c.runState;
-    table->backgroundDirty = 1;
+    table->settings.backgroundMode = c.mode;
+    table->settings.gameStarted = c.gameStarted;
+    table->settings.runState = c.runState;
+    table->settings.backgroundDirty = 1;
     table->applyRoomVisibility();
     for (cMesh* mesh = vr->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       EXPECT_EQ(Word(mesh, &sMeshRenderState::Visible), c.room) << c.mode << c.gameStarted << c.runState;
     }
-    EXPECT_EQ(Word(table->envModel->GetMesh("floor"), &sMeshRenderState::Visible), c.floor);
-    EXPECT_EQ(table->backgroundDirty, 0);
+    EXPECT_EQ(Word(table->content.envModel->GetMesh("floor"), &sMeshRenderState::Visible), c.floor);
+    EXPECT_EQ(table->settings.backgroundDirty, 0);
   }
 }
 
@@ -119,33 +121,35 @@ class PlayfieldVariant : public DressingFixture {
         MATRIX4 local;
         MatrixTranslation(&local, 2.0f, 0.5f, 3.0f);
         mesh->SetLocalMatrix(local);
-        table->variantLocalMatrices[mesh] = local;
-        table->variantBaseMatrices[mesh] = local;
+        table->content.variantLocalMatrices[mesh] = local;
+        table->content.variantBaseMatrices[mesh] = local;
       }
-      table->playfieldVariants.push_back(variant);
+      table->content.playfieldVariants.push_back(variant);
     }
     // A mesh the loader did not record.
-    unrecorded = AddBoxMesh(table->playfieldVariants[1], "late", 0, 5, {0, 0, 0}, {1, 1, 1});
+    unrecorded = AddBoxMesh(table->content.playfieldVariants[1], "late", 0, 5, {0, 0, 0}, {1, 1, 1});
     MATRIX4 late;
     MatrixTranslation(&late, 7.0f, 8.0f, 9.0f);
     unrecorded->SetLocalMatrix(late);
-    table->playfieldVariants[0]->RecreatePhysics(&world);
+    table->content.playfieldVariants[0]->RecreatePhysics(&world);
     world.getRegistry()->getLeftFlippers().front()->mode = 1;
-    table->materialVariant = 0;
+    table->settings.materialVariant = 0;
   }
-  cMesh* Mesh(int v, const char* name) { return table->playfieldVariants[static_cast<size_t>(v)]->GetMesh(name); }
+  cMesh* Mesh(int v, const char* name) {
+    return table->content.playfieldVariants[static_cast<size_t>(v)]->GetMesh(name);
+  }
   cMesh* unrecorded = nullptr;
 };
 
 TEST_F(PlayfieldVariant, SwitchShowsTheNewVariantRebuildsOnlyItsPhysicsAndKeepsTheFlipperModeByName) {
-  table->raytraceMode = 5;
-  table->materialTuning = 75;
+  table->settings.raytraceMode = 5;
+  table->settings.materialTuning = 75;
   table->onAction(13, 1);
-  ASSERT_EQ(table->materialDirty, 1);
-  table->materialsChanged = 0;
+  ASSERT_EQ(table->settings.materialDirty, 1);
+  table->settings.materialsChanged = 0;
   table->applyPlayfieldVariant();
 
-  EXPECT_EQ(table->mainModel, table->playfieldVariants[1]);
+  EXPECT_EQ(table->content.mainModel, table->content.playfieldVariants[1]);
   for (const char* name : {"kar01", "wall", "rail_korlat"}) {
     EXPECT_EQ(Word(Mesh(1, name), &sMeshRenderState::Visible), 1) << name;
   }
@@ -174,8 +178,8 @@ TEST_F(PlayfieldVariant, SwitchShowsTheNewVariantRebuildsOnlyItsPhysicsAndKeepsT
   EXPECT_EQ(Word(Mesh(1, "rail_korlat"), &sMeshRenderState::TransformMode), 1);
   unrecorded->GetLocalMatrix(&local);
   EXPECT_FLOAT_EQ(local.m[12], 7.0f) << "a mesh without saved matrices keeps its own";
-  EXPECT_EQ(table->materialDirty, 0);
-  EXPECT_EQ(table->materialsChanged, 1) << "action 74";
+  EXPECT_EQ(table->settings.materialDirty, 0);
+  EXPECT_EQ(table->settings.materialsChanged, 1) << "action 74";
 }
 
 // A little uncompressed 24-bit TGA of size x size.
@@ -195,17 +199,17 @@ TEST_F(MaterialPass, GlassTextureSetsReloadUnderTheSetsFileName) {
   AddFile("glass/uveg03.tga", Tga(8));
   cTexture* texture = kernel->m_manTexture->Get("glass/", "uveg", 0, MANAGER_STATIC, false);
   ASSERT_NE(texture, nullptr);
-  table->glassTextureNames = {"uveg", "not_loaded"};
+  table->content.glassTextureNames = {"uveg", "not_loaded"};
   struct sCase {
     int32_t set, width;
   } cases[] = {{2, 8}, {0, 2}, {1, 4}, {-1, 2}};
   for (const sCase& c : cases) {
-    table->backglassSetting = c.set;
-    table->backglassDirty = 1;
+    table->settings.backglassSetting = c.set;
+    table->settings.backglassDirty = 1;
     table->applyGlassTextureSet();
     EXPECT_EQ(texture->GetWidth(), c.width) << "set " << c.set;
     EXPECT_EQ(kernel->m_manTexture->Search("uveg"), texture) << "the manager name stays";
-    EXPECT_EQ(table->backglassDirty, 0);
+    EXPECT_EQ(table->settings.backglassDirty, 0);
   }
 }
 
@@ -218,12 +222,12 @@ TEST_F(MaterialPass, DynamicShadersPickTheBallShaderByModeAndSetItsUniforms) {
   cShader* kar = AddShader("kar");
   cShader* karLit = AddShader("kar_dynamics");
   cShader* reflection = AddShader("reflection");
-  table->ballModel = MakeObject("ball", {"ball"});
-  cMesh* ball = table->ballModel->GetFirstMesh();
+  table->content.ballModel = MakeObject("ball", {"ball"});
+  cMesh* ball = table->content.ballModel->GetFirstMesh();
   ball->ShaderName = "ball";
   cObjectEntry* flippers = MakeObject("flipper", {"kar01"});
   flippers->GetFirstMesh()->ShaderName = "kar";
-  table->objects = {table->ballModel, flippers};
+  table->content.objects = {table->content.ballModel, flippers};
   LightmapStandIn* lightmap = new LightmapStandIn();
   lightmap->texture = AddTexture("lightmap");
   table->lampLightmaps[0] = lightmap;
@@ -244,9 +248,9 @@ TEST_F(MaterialPass, DynamicShadersPickTheBallShaderByModeAndSetItsUniforms) {
   for (const sCase& c : cases) {
     ball->SetTexture(1, nullptr);
     table->tableId = c.id;
-    table->dynamicLight = c.light;
-    table->dynamicReflection = c.reflection;
-    table->dynamicShaderDirty = 1;
+    table->settings.dynamicLight = c.light;
+    table->settings.dynamicReflection = c.reflection;
+    table->settings.dynamicShaderDirty = 1;
     table->applyDynamicShaders();
     EXPECT_EQ(ball->GetShader(), c.ballShader) << c.light << c.reflection;
     EXPECT_EQ(ball->GetTexture(1), c.slot1);
@@ -255,9 +259,9 @@ TEST_F(MaterialPass, DynamicShadersPickTheBallShaderByModeAndSetItsUniforms) {
     EXPECT_FLOAT_EQ(FloatUniform(c.ballShader, "playfield_y"), 108.5f);
     EXPECT_EQ(IntUniform(c.ballShader, "orientation"), 1);
     EXPECT_EQ(IntUniform(c.ballShader, "BallLightHack"), c.hack) << c.id;
-    EXPECT_EQ(table->dynamicShaderDirty, 0);
+    EXPECT_EQ(table->settings.dynamicShaderDirty, 0);
   }
-  EXPECT_EQ(table->dynamicShaderNames, DynamicShaderNames());
+  EXPECT_EQ(table->content.dynamicShaderNames, DynamicShaderNames());
   EXPECT_EQ(reflection->getCallback(), table.get()) << "a dynamic name that exists gets the table";
 }
 
@@ -270,32 +274,32 @@ TEST_F(MaterialPass, UsedMaterialReachesEveryShaderWithItButBallsNeverGetTheText
   model->GetMesh("playfield")->SetShader(surface);
   model->GetMesh("ball")->SetShader(ballShader);
   model->GetMesh("post")->SetShader(other);
-  table->objects = {model};
-  table->usedTableLevel = 200;
-  table->usedTableDirty = 1;
+  table->content.objects = {model};
+  table->settings.usedTableLevel = 200;
+  table->settings.usedTableDirty = 1;
   table->applyUsedMaterial();
   EXPECT_EQ(model->GetMesh("playfield")->GetTexture(3), used);
   EXPECT_EQ(model->GetMesh("ball")->GetTexture(3), nullptr);
   EXPECT_EQ(model->GetMesh("post")->GetTexture(3), nullptr);
   EXPECT_EQ(IntUniform(surface, "UsedMaterial"), 200);
   EXPECT_EQ(IntUniform(ballShader, "UsedMaterial"), 200);
-  EXPECT_EQ(table->usedTableDirty, 0);
+  EXPECT_EQ(table->settings.usedTableDirty, 0);
 
   // Without the flag nothing is touched.
-  table->usedTableLevel = 10;
+  table->settings.usedTableLevel = 10;
   table->applyUsedMaterial();
   EXPECT_EQ(IntUniform(surface, "UsedMaterial"), 200);
 }
 
 TEST_F(MaterialPass, WithoutAMetalObjectTheCabinetSwitchChangesNothing) {
   cObjectEntry* model = MakeObject("demo", {"fem1"});
-  table->objects = {model};
+  table->content.objects = {model};
   SetWord(model->GetFirstMesh(), &sMeshRenderState::Visible, 1);
-  table->cabinetMode = 1;
-  table->cabinetModeChanged = 1;
+  table->settings.cabinetMode = 1;
+  table->settings.cabinetModeChanged = 1;
   table->applyMetalVisibility();
   EXPECT_EQ(Word(model->GetFirstMesh(), &sMeshRenderState::Visible), 1);
-  EXPECT_EQ(table->cabinetModeChanged, 0);
+  EXPECT_EQ(table->settings.cabinetModeChanged, 0);
 }
 
 TEST_F(MaterialPass, RefreshLightmapsNeedsAllThreeRenderers) {
@@ -303,11 +307,11 @@ TEST_F(MaterialPass, RefreshLightmapsNeedsAllThreeRenderers) {
   auto* second = new LightmapStandIn();
   table->lampLightmaps[0] = first;
   table->lampLightmaps[1] = second;
-  table->lightmapRequest = 0;
+  table->settings.lightmapRequest = 0;
   EXPECT_EQ(table->refreshLightmaps(512), 0);
   EXPECT_TRUE(first->sizes.empty());
-  EXPECT_EQ(table->lightmapRequest, 0);
-  EXPECT_EQ(table->materialsChanged, 0);
+  EXPECT_EQ(table->settings.lightmapRequest, 0);
+  EXPECT_EQ(table->settings.materialsChanged, 0);
 
   auto* third = new LightmapStandIn();
   table->lampLightmaps[2] = third;
@@ -315,8 +319,8 @@ TEST_F(MaterialPass, RefreshLightmapsNeedsAllThreeRenderers) {
   EXPECT_EQ(first->sizes, std::vector<int32_t>{512});
   EXPECT_EQ(second->sizes, std::vector<int32_t>{512});
   EXPECT_EQ(third->sizes, std::vector<int32_t>{128});
-  EXPECT_EQ(table->lightmapRequest, 1);
-  EXPECT_EQ(table->materialsChanged, 1);
+  EXPECT_EQ(table->settings.lightmapRequest, 1);
+  EXPECT_EQ(table->settings.materialsChanged, 1);
 }
 
 TEST_F(MaterialPass, TextureQualitySkipsLevelsOnlyOfTexturesThatHaveThem) {
@@ -333,7 +337,7 @@ TEST_F(MaterialPass, TextureQualitySkipsLevelsOnlyOfTexturesThatHaveThem) {
   cObjectEntry* model = MakeObject("demo", {"a", "b"});
   model->GetMesh("a")->SetTexture(0, big);
   model->GetMesh("b")->SetTexture(0, small);
-  table->objects = {model};
+  table->content.objects = {model};
   table->setTextureQuality(2);
   EXPECT_EQ(big->GetTextureGL()->GetBaseLevel(), 2);
   EXPECT_EQ(small->GetTextureGL()->GetBaseLevel(), 0);

@@ -168,13 +168,13 @@ class MirrorCallbacks : public DressingFixture {
 
 TEST_F(MirrorCallbacks, PlayfieldMirrorDrawsTheTableButItsPlayfieldThenTheFlippers) {
   table->playfieldHeight = 108;
-  table->tableModel = MakeObject("demo", {});
+  table->content.tableModel = MakeObject("demo", {});
   for (const char* name : {"rail", "playfield", "post", "playfield_stage_1"}) {
-    AddBoxMesh(table->tableModel, name, 0, 5, {-1, 100, -1}, {1, 110, 1});
+    AddBoxMesh(table->content.tableModel, name, 0, 5, {-1, 100, -1}, {1, 110, 1});
   }
-  table->mainModel = MakeObject("flipper", {});
-  AddBoxMesh(table->mainModel, "kar01", 0, 5, {-1, 108, -1}, {1, 109, 1});
-  for (cObjectEntry* model : {table->tableModel, table->mainModel}) {
+  table->content.mainModel = MakeObject("flipper", {});
+  AddBoxMesh(table->content.mainModel, "kar01", 0, 5, {-1, 108, -1}, {1, 109, 1});
+  for (cObjectEntry* model : {table->content.tableModel, table->content.mainModel}) {
     for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       SetWord(mesh, &sMeshRenderState::Visible, 1);
     }
@@ -187,18 +187,18 @@ TEST_F(MirrorCallbacks, PlayfieldMirrorDrawsTheTableButItsPlayfieldThenTheFlippe
 TEST_F(MirrorCallbacks, GlassImageIsMaskedOnlyWithTheRoomAndTheGlassMesh) {
   cObjectEntry* glass = MakeObject("glass", {});
   AddBoxMesh(glass, "uveg", 0, 5, {-20, 115, -40}, {20, 116, 40});
-  table->glassModel = glass;
-  table->dmdModel = MakeObject("dmd", {});
-  AddBoxMesh(table->dmdModel, "dmd_screen", 0, 5, {-5, 150, 40}, {5, 160, 41});
+  table->content.glassModel = glass;
+  table->content.dmdModel = MakeObject("dmd", {});
+  AddBoxMesh(table->content.dmdModel, "dmd_screen", 0, 5, {-5, 150, 40}, {5, 160, 41});
   cObjectEntry* box = MakeObject("box", {});
   for (const char* name : {"side", "backglass", "backbox"}) AddBoxMesh(box, name, 0, 5, {-1, 1, -1}, {1, 2, 1});
   SetWord(box->GetMesh("backbox"), &sMeshRenderState::Optimized, 4);  // drawn though batched
-  for (cObjectEntry* model : {glass, table->dmdModel, box}) {
+  for (cObjectEntry* model : {glass, table->content.dmdModel, box}) {
     for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       SetWord(mesh, &sMeshRenderState::Visible, 1);
     }
   }
-  table->backgroundMode = 0;
+  table->settings.backgroundMode = 0;
   const std::vector<std::string> image{"dmd_screen", "backbox", "backglass"};
 
   struct sCase {
@@ -258,11 +258,11 @@ TEST_F(MirrorCallbacks, GlassPlaneComesFromTheFirstTriangle) {
 
 TEST_F(MirrorCallbacks, WallsAreRefreshedInTurnWithTheCameraTheyWereDrawnWith) {
   for (int32_t slot : {7, 8, 9}) table->effectChains[static_cast<size_t>(slot)] = new DrawingChain;
-  table->sidewallModel = MakeObject("sidewall", {});
-  AddBoxMesh(table->sidewallModel, "left_wall", 0, 5, {-300, 100, -500}, {-299, 400, 500});
-  AddBoxMesh(table->sidewallModel, "right_wall", 0, 5, {299, 100, -500}, {300, 400, 500});
-  AddBoxMesh(table->sidewallModel, "back_wall", 0, 5, {-300, 100, 499}, {300, 400, 500});
-  table->sidewallReflection = 1;
+  table->content.sidewallModel = MakeObject("sidewall", {});
+  AddBoxMesh(table->content.sidewallModel, "left_wall", 0, 5, {-300, 100, -500}, {-299, 400, 500});
+  AddBoxMesh(table->content.sidewallModel, "right_wall", 0, 5, {299, 100, -500}, {300, 400, 500});
+  AddBoxMesh(table->content.sidewallModel, "back_wall", 0, 5, {-300, 100, 499}, {300, 400, 500});
+  table->settings.sidewallReflection = 1;
   const MATRIX4 projection = Camera(cManCamera::MATRIX_PROJECTION);
   const MATRIX4 identity = sMeshRenderState().ModelMatrix;
   for (const auto& record : table->wallReflection) ExpectMatrixNear(record.view[0], identity, 0, "before any frame");
@@ -280,11 +280,12 @@ TEST_F(MirrorCallbacks, WallsAreRefreshedInTurnWithTheCameraTheyWereDrawnWith) {
     const auto& record = table->wallReflection[static_cast<size_t>(wall)];
     ExpectMatrixNear(record.view[0], views[frame], 0, "the view of the frame that drew it");
     ExpectMatrixNear(record.projection[0], projection, 0, "projection");
-    VECTOR3 centre = table->sidewallModel->GetMesh(wall == 0   ? "left_wall"
-                                                   : wall == 1 ? "right_wall"
-                                                               : "back_wall")
-                         ->GetBoundingBox(true)
-                         .GetCenter();
+    VECTOR3 centre =
+        table->content.sidewallModel->GetMesh(wall == 0   ? "left_wall"
+                                              : wall == 1 ? "right_wall"
+                                                          : "back_wall")
+            ->GetBoundingBox(true)
+            .GetCenter();
     MATRIX4 mirror;
     XMatrixReflect(&mirror, centre, normals[wall]);
     sMirrorEye eye = MirrorEyeMatrices(views[frame], projection, mirror, centre, normals[wall], true, false);
@@ -362,7 +363,7 @@ TEST_F(MirrorCallbacks, RainAndSnowSpawnBurstsBelowTheirCaps) {
     overrideSeen = kernel->m_manShader->GetOverride();
   };
   snow->world.m_update = [](const sParticleDesc&, sParticleDesc&, float) {};
-  table->rainMode = 1;
+  table->settings.rainMode = 1;
   table->renderRain();
   EXPECT_EQ(live(rain->world), 169);
   EXPECT_EQ(overrideSeen, nullptr);
@@ -375,7 +376,7 @@ TEST_F(MirrorCallbacks, RainAndSnowSpawnBurstsBelowTheirCaps) {
   for (int32_t mode : {2, 3, 0, -1}) {
     snow->world.Clear();
     rain->world.Clear();
-    table->rainMode = mode;
+    table->settings.rainMode = mode;
     table->renderRain();
     EXPECT_EQ(live(snow->world), mode >= 2 ? 10 : 0) << mode;
     EXPECT_EQ(live(rain->world), 0) << mode;

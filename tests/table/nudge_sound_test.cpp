@@ -58,7 +58,7 @@ TEST_F(NudgeSound, ANudgeSetsTheLevelAtTheNextSoundStepEvenAfterTheTableWent) {
   MakeWorld();
   Var("options_volume_nudge")->SetFloat(0.5f);
   Var("script_nudge_force")->SetFloat(1.0f);
-  table->gameStarted = 1;
+  table->settings.gameStarted = 1;
   table->onAction(17, 0);
   EXPECT_EQ(Volume("nudge"), 1.0f) << "not before the sound step";
   sound->Update();

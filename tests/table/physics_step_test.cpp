@@ -68,7 +68,7 @@ TEST_F(PhysicsStep, PhaseZeroOfARecordingTakesTheWorldTheScoreAndTheSeed) {
 }
 
 TEST_F(PhysicsStep, InputsOfARecordingCarryTheirPhaseAndANudgeItsBob) {
-  table->gameStarted = 1;
+  table->settings.gameStarted = 1;
   Var("script_nudge_force")->SetFloat(1.0f);
   table->getReplay().SetStepPhase(5);
   table->onAction(16, 0);
@@ -236,7 +236,7 @@ TEST_F(PhysicsStep, AnimatedObjectsCarryTheirCollidersAlong) {
     colliders[i] = new ColliderRecorder(table->world, mesh);
     mesh->SetPhysics(colliders[i]);
     colliders[i]->setLinearVelocity({1, 2, 3});
-    table->batchObjects.push_back(objects[i]);
+    table->content.batchObjects.push_back(objects[i]);
   }
   table->updatePerPhysics(kSubstep);
   EXPECT_EQ(colliders[0]->placements, 1);

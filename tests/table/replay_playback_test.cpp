@@ -78,7 +78,7 @@ class ReplayPlayback : public TableFixture {
     post = new XPhysis_Box(table->world, "post", PHY_OBJECT_STATIC, &postMesh);
     table->world->setPostStepFunction([this](double dt) { table->updatePerPhysics(dt); });
     table->replayRing = new cPhysicsRecord();
-    table->gameStarted = 1;
+    table->settings.gameStarted = 1;
     Var("script_tilt_sensitivity")->SetFloat(1.0f);
     Var("options_volume_nudge")->SetFloat(1.0f);
   }

@@ -107,7 +107,7 @@ TEST_F(SetupPassesGL, CubeMapDrawsItsSixFacesAroundTheBallAndGivesTheStateBack) 
   REQUIRE_DEMO();
   kernel->m_variableTable->GetCopy("ball_usage[0]")->SetInt(0);
   PlaceBall(0.0f, 109.0f, -10.0f);
-  table->dynamicReflection = 1;
+  table->settings.dynamicReflection = 1;
   cRenderTarget* cube = kernel->m_manRenderTarget->Search("render");
   ASSERT_NE(cube, nullptr);
 
@@ -159,11 +159,11 @@ TEST_F(SetupPassesGL, OnePassLightsThePlayfieldAroundTheBallAndFeedsTheFlipperSh
 
   const VECTOR3 at{8.0f, 109.0f, -20.0f};
   PlaceBall(at.x, at.y, at.z);
-  table->ballKind[0] = 1;  // the ball throws its light
-  table->raytraceMode = 5;
+  table->settings.ballKind[0] = 1;  // the ball throws its light
+  table->settings.raytraceMode = 5;
   auto pass = [&](int32_t usage) {
     kernel->m_variableTable->GetCopy("ball_usage[0]")->SetInt(usage);
-    table->lightmapRequest = 1;
+    table->settings.lightmapRequest = 1;
     device->BeginScene(0);
     table->generateLightMap();
     std::vector<uint8_t> pixels = Pixels(lightmap);
@@ -173,7 +173,7 @@ TEST_F(SetupPassesGL, OnePassLightsThePlayfieldAroundTheBallAndFeedsTheFlipperSh
   const std::vector<uint8_t> parked = pass(1);
   EXPECT_EQ(renderer->m_ballCount, 0);
   const std::vector<uint8_t> inPlay = pass(0);
-  EXPECT_EQ(table->lightmapRequest, 0);
+  EXPECT_EQ(table->settings.lightmapRequest, 0);
   ASSERT_EQ(renderer->m_ballCount, 1);
   ASSERT_EQ(renderer->m_flipperCount, 2);
   EXPECT_NEAR(renderer->m_flipperPos[0].x, -4.5f, 0.1f) << "the left bat's middle";

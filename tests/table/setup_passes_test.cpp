@@ -199,19 +199,19 @@ TEST_F(SetupPasses, CubeMapStandsAtTheBallOrTheFlippersAndLeavesTheBallOut) {
   };
   const VECTOR3 atBall = CubeMapCentre(*table);
   EXPECT_TRUE(near(atBall, {1.2f, 109.2f, -19.8f})) << atBall.x << " " << atBall.y << " " << atBall.z;
-  table->ingameOptionsPage = 1;
+  table->settings.ingameOptionsPage = 1;
   const VECTOR3 atFlippers = CubeMapCentre(*table);
   EXPECT_TRUE(near(atFlippers, {-1.3f, 109.9f, -34.8f})) << atFlippers.x << " " << atFlippers.y << " " << atFlippers.z;
 
-  table->ballModel = MakeObject("ball", {});
-  table->ballShadowModel = MakeObject("ballshadow", {});
-  table->reflectionModel = MakeObject("reflection", {});
-  EXPECT_FALSE(DrawnInCubeMap(*table, table->ballModel));
-  EXPECT_FALSE(DrawnInCubeMap(*table, table->ballShadowModel));
+  table->content.ballModel = MakeObject("ball", {});
+  table->content.ballShadowModel = MakeObject("ballshadow", {});
+  table->content.reflectionModel = MakeObject("reflection", {});
+  EXPECT_FALSE(DrawnInCubeMap(*table, table->content.ballModel));
+  EXPECT_FALSE(DrawnInCubeMap(*table, table->content.ballShadowModel));
   EXPECT_TRUE(DrawnInCubeMap(*table, flipper));
   for (int32_t mode : {0, 1, 2, 3}) {
-    table->reflectionMode = mode;
-    EXPECT_EQ(DrawnInCubeMap(*table, table->reflectionModel), mode == 2) << mode;
+    table->settings.reflectionMode = mode;
+    EXPECT_EQ(DrawnInCubeMap(*table, table->content.reflectionModel), mode == 2) << mode;
   }
 }
 
@@ -220,13 +220,13 @@ TEST_F(SetupPasses, WeatherRunsTheWindowChainsWithTheRainOrSnowView) {
   table->sceneDrawTasks.rainWindow = [&] { log.push_back("rain view"); };
   table->sceneDrawTasks.snowWindow = [&] { log.push_back("snow view"); };
   table->sceneDrawTasks.secondWindow = [&] { log.push_back("second view"); };
-  table->rainMode = 0;
+  table->settings.rainMode = 0;
   table->renderRain();
   EXPECT_TRUE(Take().empty());
-  table->rainMode = 1;
+  table->settings.rainMode = 1;
   table->renderRain();
   EXPECT_EQ(Take(), (CallLog{"window", "rain view", "window2", "second view", "rain"}));
-  table->rainMode = 2;
+  table->settings.rainMode = 2;
   table->renderRain();
   EXPECT_EQ(Take(), (CallLog{"window", "snow view", "window2", "second view", "rain"}));
 }
@@ -253,9 +253,9 @@ TEST_F(SetupPasses, ReflectionsRunTheirChainsByTheSettingsWithTheReflectionFlags
       {0, 1, 0, 1, {"glass", "flags 11", "backglass", "flags 11"}},
   };
   for (const sCase& c : cases) {
-    table->backgroundReflection = c.background;
-    table->backgroundMode = c.backgroundMode;
-    table->reflectionMode = c.reflectionMode;
+    table->settings.backgroundReflection = c.background;
+    table->settings.backgroundMode = c.backgroundMode;
+    table->settings.reflectionMode = c.reflectionMode;
     Var("backglass_enabled")->SetInt(c.backglassEnabled);
     table->renderReflections();
     EXPECT_EQ(Take(), c.expected) << c.background << c.backgroundMode << c.reflectionMode << c.backglassEnabled;
@@ -266,10 +266,10 @@ TEST_F(SetupPasses, ReflectionsRunTheirChainsByTheSettingsWithTheReflectionFlags
 
 TEST_F(SetupPasses, SideWallsAreMirroredOnePerFrameRightBackLeftWithTheirRecords) {
   Chains({{7, "left"}, {8, "right"}, {9, "back"}, {10, "depth"}});
-  table->sidewallModel = MakeObject("sidewall", {});
-  AddBoxMesh(table->sidewallModel, "left_wall", 0, 5, {-30, 100, -50}, {-29, 140, 50});
-  AddBoxMesh(table->sidewallModel, "right_wall", 0, 5, {29, 100, -50}, {30, 140, 50});
-  AddBoxMesh(table->sidewallModel, "back_wall", 0, 5, {-30, 100, 49}, {30, 140, 50});
+  table->content.sidewallModel = MakeObject("sidewall", {});
+  AddBoxMesh(table->content.sidewallModel, "left_wall", 0, 5, {-30, 100, -50}, {-29, 140, 50});
+  AddBoxMesh(table->content.sidewallModel, "right_wall", 0, 5, {29, 100, -50}, {30, 140, 50});
+  AddBoxMesh(table->content.sidewallModel, "back_wall", 0, 5, {-30, 100, 49}, {30, 140, 50});
   table->sceneDrawTasks.wallMirror = [&](cMesh* wall, const VECTOR3& centre, const VECTOR3& size,
                                          const VECTOR3& normal) {
     char text[160];
@@ -279,11 +279,11 @@ TEST_F(SetupPasses, SideWallsAreMirroredOnePerFrameRightBackLeftWithTheirRecords
   };
   table->sceneDrawTasks.wallDepth = [&] { log.push_back("depth view"); };
 
-  table->sidewallReflection = 0;
+  table->settings.sidewallReflection = 0;
   table->renderSidewallReflections();
   EXPECT_TRUE(Take().empty()) << "mirrors off";
 
-  table->sidewallReflection = 1;
+  table->settings.sidewallReflection = 1;
   cDrawQueryList outer(nullptr);  // a capture the passes must give back
   kernel->m_manObject->SetDrawQueryList(&outer);
   const char* walls[3][2] = {{"right", "right_wall at 29.5 120 0 size 1 40 100 normal -1 0 0"},
@@ -311,16 +311,16 @@ TEST_F(SetupPasses, LightmapPassFollowsTheRefreshRateRequestsAndAlternation) {
   table->generateLightMap();
   EXPECT_EQ(Take(), (CallLog{"0 Render", "1 Render", "0 Render", "2 Render"}));
 
-  table->lightmapRefreshRate = 3;
+  table->settings.lightmapRefreshRate = 3;
   for (int i = 0; i < 3; ++i) table->generateLightMap();
   EXPECT_EQ(Take().size(), 2u) << "one pass in three calls";
   EXPECT_EQ(timer->GetStarts() - starts, 5) << "the timer runs on every call";
 
   // A request runs all three at once, also between refreshes, and is cleared.
-  table->lightmapRequest = 1;
+  table->settings.lightmapRequest = 1;
   table->generateLightMap();
   EXPECT_EQ(Take(), (CallLog{"0 Render", "1 Render", "2 Render"}));
-  EXPECT_EQ(table->lightmapRequest, 0);
+  EXPECT_EQ(table->settings.lightmapRequest, 0);
 }
 
 TEST_F(SetupPasses, FlippersAndBallsAreHandedOverRelativeToTheAnchor) {
@@ -338,8 +338,8 @@ TEST_F(SetupPasses, FlippersAndBallsAreHandedOverRelativeToTheAnchor) {
   Var("ball_usage[0]")->SetInt(0);
   Var("ball_usage[1]")->SetInt(1);  // parked
   Var("ball_usage[2]")->SetInt(0);
-  table->raytraceMode = 5;
-  table->ballKind[0] = 1;
+  table->settings.raytraceMode = 5;
+  table->settings.ballKind[0] = 1;
   table->generateLightMap();
 
   const InputRecorder& main = *renderers[0];
@@ -359,12 +359,12 @@ TEST_F(SetupPasses, FlippersAndBallsAreHandedOverRelativeToTheAnchor) {
 }
 
 TEST_F(SetupPasses, LowerLedsOfTheLedBallLightThePlayfieldByTheirSlotsKey) {
-  table->ballModel = MakeObject("ball", {});
+  table->content.ballModel = MakeObject("ball", {});
   // led00 0.5 below the centre, led01 at its height, led02 above it.
-  AddBoxMesh(table->ballModel, "led_ball_led00", 0, 5, {0.05f, -0.55f, 0.15f}, {0.15f, -0.45f, 0.25f});
-  AddBoxMesh(table->ballModel, "led_ball_led01", 0, 5, {-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f});
-  AddBoxMesh(table->ballModel, "led_ball_led02", 0, 5, {-0.1f, 0.2f, -0.1f}, {0.1f, 0.4f, 0.1f});
-  table->ballKind[3] = 1;
+  AddBoxMesh(table->content.ballModel, "led_ball_led00", 0, 5, {0.05f, -0.55f, 0.15f}, {0.15f, -0.45f, 0.25f});
+  AddBoxMesh(table->content.ballModel, "led_ball_led01", 0, 5, {-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f});
+  AddBoxMesh(table->content.ballModel, "led_ball_led02", 0, 5, {-0.1f, 0.2f, -0.1f}, {0.1f, 0.4f, 0.1f});
+  table->settings.ballKind[3] = 1;
   table->ballCount = 2;
   SetAnchor(1.0f, 2.0f, 3.0f);
   Var("ball_usage[0]")->SetInt(0);
@@ -388,7 +388,7 @@ TEST_F(SetupPasses, LowerLedsOfTheLedBallLightThePlayfieldByTheirSlotsKey) {
   // The preview: slot 0's key whatever the ball count, no ball handed over.
   cObjectEntry* flipper = MakeObject("flipper", {});
   AddBoxMesh(flipper, "kar01", 4, 5, {0, 0, 0}, {1, 1, 1});
-  table->ingameOptionsPage = 1;
+  table->settings.ingameOptionsPage = 1;
   table->ballCount = 2;
   main.spheres["ball_usage[1]led_ball_led03"] = {};
   table->generateLightMap();
@@ -400,8 +400,8 @@ TEST_F(SetupPasses, LowerLedsOfTheLedBallLightThePlayfieldByTheirSlotsKey) {
 TEST_F(SetupPasses, LedColouringAndTheLightArrayReachTheFlipperShaders) {
   cShader* shaders[2] = {LightArrayShader("kar_dynamics"), LightArrayShader("kar_static")};
   renderers[0]->lights = {{1, 2, 3, 0.5f}, {4, 5, 6, 0.25f}};
-  table->ledMode = 3;
-  table->ledColor = {255, 128, 0};
+  table->settings.ledMode = 3;
+  table->settings.ledColor = {255, 128, 0};
   table->generateLightMap();
 
   for (InputRecorder* renderer : {renderers[0], renderers[1]}) {

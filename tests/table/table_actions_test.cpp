@@ -62,7 +62,7 @@ class TableActions : public TableFixture {
     table->onFlipperKey();
   }
   // Lets the slot count as released again, as the frame's decay does.
-  void Release(int32_t code) { table->actionSlots[code].set(0); }
+  void Release(int32_t code) { table->keys.actionSlots[code].set(0); }
 
   std::vector<std::unique_ptr<cMesh>> meshes;  // outlive the world's objects
 };
@@ -71,15 +71,15 @@ TEST_F(TableActions, HoldingAFlipperKeyFiresItsEventsOncePerPress) {
   for (int frame = 0; frame < 4; ++frame) Frame({1});
   EXPECT_EQ(Int("common_left_flipper"), 1);
   EXPECT_EQ(Int("common_left_flipper_up"), 0);
-  EXPECT_EQ(table->leftFlipperDown, 1);
+  EXPECT_EQ(table->keys.leftFlipperDown, 1);
   EXPECT_TRUE(table->world->getRegistry()->getLeftFlippers().front()->kick) << "every press keeps it up";
 
   Frame({});
   EXPECT_EQ(Int("common_left_flipper_up"), 1) << "the first pass without the key";
-  EXPECT_EQ(table->leftFlipperDown, 0);
+  EXPECT_EQ(table->keys.leftFlipperDown, 0);
   Frame({});
   EXPECT_EQ(Int("common_left_flipper_up"), 1);
-  EXPECT_EQ(table->actionSlots[1].get(), 0);
+  EXPECT_EQ(table->keys.actionSlots[1].get(), 0);
   EXPECT_EQ(InputLog(), (std::vector<uint8_t>{5, 2}));
 
   Frame({2});
@@ -122,7 +122,7 @@ TEST_F(TableActions, ThePlungerFiresWhenItsKeyIsLetGo) {
 
 TEST_F(TableActions, TheFlipperPassCallsItsHook) {
   int calls = 0;
-  table->flipperKeyHook = [&] { ++calls; };
+  table->hooks.flipperKeyHook = [&] { ++calls; };
   Frame({});
   Frame({1});
   EXPECT_EQ(calls, 2);
@@ -133,7 +133,7 @@ TEST_F(TableActions, AFreshPressStartsTheHandAnimation) {
   auto* bone = new cMeshBone(hand);
   hand->SetMeshBone(bone);
   bone->getAnimationLibrary()->getOrAdd("nyom")->setFrameCount(10);
-  table->leftHandModel = hand;
+  table->content.leftHandModel = hand;
   cAnimationControl* control = bone->getAnimationControl();
 
   Frame({1});
@@ -154,18 +154,18 @@ TEST_F(TableActions, CameraChoiceCyclesStepsBackAndClamps) {
   const Case cases[] = {{0, -1, 1}, {1, -1, 2}, {2, -1, 0}, {0, -2, 2}, {2, -2, 1},
                         {0, 7, 2},  {2, -5, 0}, {1, 0, 0},  {0, 1, 1}};
   for (const Case& c : cases) {
-    table->cameraIndex = c.from;
+    table->settings.cameraIndex = c.from;
     Release(6);
     table->onAction(6, c.value);
-    EXPECT_EQ(table->cameraIndex, c.to) << "from " << c.from << " with " << c.value;
+    EXPECT_EQ(table->settings.cameraIndex, c.to) << "from " << c.from << " with " << c.value;
     EXPECT_EQ(Int("camera"), c.to);
     EXPECT_EQ(table->getInfo(6), c.to);
   }
-  table->cameraIndex = 0;
+  table->settings.cameraIndex = 0;
   Release(6);
   table->onAction(6, -1);
   table->onAction(6, -1);  // no fresh press: the slot is still marked
-  EXPECT_EQ(table->cameraIndex, 1);
+  EXPECT_EQ(table->settings.cameraIndex, 1);
 
   table->onAction(8, 0);
   EXPECT_EQ(log, (CallLog{"camera Reload"}));
@@ -174,9 +174,9 @@ TEST_F(TableActions, CameraChoiceCyclesStepsBackAndClamps) {
 TEST_F(TableActions, CameraChoiceWithoutCamerasStaysAtTheFirst) {
   for (int32_t value : {-1, -2, 5}) {
     Release(6);
-    table->cameraIndex = 1;
+    table->settings.cameraIndex = 1;
     table->onAction(6, value);
-    EXPECT_EQ(table->cameraIndex, 0) << value;
+    EXPECT_EQ(table->settings.cameraIndex, 0) << value;
   }
   table->onAction(8, 0);  // no camera to reload
 }
@@ -185,7 +185,7 @@ TEST_F(TableActions, TimeScaleIsClampedAndReadBackInThousandths) {
   const std::pair<int32_t, float> cases[] = {{5, 0.01f}, {2000, 1.0f}, {500, 0.5f}, {-3, 0.01f}, {10, 0.01f}};
   for (const auto& [value, scale] : cases) {
     table->onAction(62, value);
-    EXPECT_FLOAT_EQ(table->timeScale, scale) << value;
+    EXPECT_FLOAT_EQ(table->settings.timeScale, scale) << value;
   }
   table->onAction(62, 2000);
   EXPECT_EQ(table->getInfo(62), 1000);
@@ -201,8 +201,8 @@ TEST_F(TableActions, NewGameStartsOnceAndChoosesItsRootGroup) {
   EXPECT_EQ(table->getReplay().ReplayState(), TABLE_REPLAY_NONE);
 
   table->onAction(9, 1);
-  EXPECT_EQ(table->gameStarted, 0);
-  table->missionNumber = 7;
+  EXPECT_EQ(table->settings.gameStarted, 0);
+  table->settings.missionNumber = 7;
   table->onAction(9, 0);
   EXPECT_EQ(Int("NEW_GAME_MISSION"), 1);
   EXPECT_EQ(Int("NEW_GAME"), 1);
@@ -220,10 +220,10 @@ TEST_F(TableActions, GameSpecStartsWithoutTheNewGameEvent) {
   EXPECT_EQ(Int("NEW_GAME"), 0);
   EXPECT_EQ(table->script->getRoot(), "demo") << "no mission: the root stays";
   EXPECT_EQ(table->getReplay().ReplayState(), TABLE_REPLAY_RECORD);
-  EXPECT_EQ(table->gameStarted, 1);
+  EXPECT_EQ(table->settings.gameStarted, 1);
   table->onAction(9, 1);
   table->onAction(9, 2);
-  EXPECT_EQ(table->gameStarted, 1);
+  EXPECT_EQ(table->settings.gameStarted, 1);
 }
 
 TEST_F(TableActions, BonusSkipJumpsOnlyFromTheBonusPages) {
@@ -242,18 +242,18 @@ TEST_F(TableActions, BonusSkipJumpsOnlyFromTheBonusPages) {
 
 TEST_F(TableActions, CodesOutsideTheTableDoNothing) {
   for (int32_t code : {-1, 84, 1000}) table->onAction(code, 1);
-  for (int32_t code = 0; code < cRivovidTable::kActionCount; ++code) EXPECT_EQ(table->actionSlots[code].get(), 0);
+  for (int32_t code = 0; code < cRivovidTable::kActionCount; ++code) EXPECT_EQ(table->keys.actionSlots[code].get(), 0);
   EXPECT_EQ(Int("common_left_flipper"), 0);
   table->onAction(0, 0);
-  EXPECT_EQ(table->actionSlots[0].get(), 2) << "code 0 only marks its slot";
+  EXPECT_EQ(table->keys.actionSlots[0].get(), 2) << "code 0 only marks its slot";
 }
 
 TEST_F(TableActions, TogglesFlipOnAFreshPressOrTakeTheValue) {
   using Field = std::function<int32_t()>;
   const std::tuple<int32_t, Field, bool> toggles[] = {
-      {5, [&] { return table->physicsEnabled; }, true},
-      {10, [&] { return table->cabinetViewFlag; }, true},
-      {7, [&] { return table->cameraFlagA; }, false},
+      {5, [&] { return table->settings.physicsEnabled; }, true},
+      {10, [&] { return table->settings.cabinetViewFlag; }, true},
+      {7, [&] { return table->settings.cameraFlagA; }, false},
   };
   for (const auto& [code, field, freshOnly] : toggles) {
     Release(code);
@@ -272,13 +272,19 @@ TEST_F(TableActions, TogglesFlipOnAFreshPressOrTakeTheValue) {
 TEST_F(TableActions, SettingsWithARefreshFlagRaiseItOnlyOnAChange) {
   cRivovidTable& t = *table;
   const std::tuple<int32_t, int32_t*, int32_t*> cases[] = {
-      {13, &t.materialVariant, &t.materialDirty},     {22, &t.usedTableLevel, &t.usedTableDirty},
-      {24, &t.backglassSetting, &t.backglassDirty},   {26, &t.mirrorSetting, &t.mirrorDirty},
-      {34, &t.reflectionMode, &t.reflectionDirty},    {36, &t.backgroundReflection, &t.backgroundReflectionDirty},
-      {38, &t.reflectionQuality, &t.reflectionDirty}, {46, &t.glowSmall, &t.glowDirty},
-      {49, &t.dynamicLight, &t.dynamicShaderDirty},   {60, &t.rainMode, &t.rainModeDirty},
-      {61, &t.rainLevel, &t.rainLevelDirty},          {73, &t.materialTuning, &t.materialDirty},
-      {75, &t.backgroundMode, &t.backgroundDirty},
+      {13, &t.settings.materialVariant, &t.settings.materialDirty},
+      {22, &t.settings.usedTableLevel, &t.settings.usedTableDirty},
+      {24, &t.settings.backglassSetting, &t.settings.backglassDirty},
+      {26, &t.settings.mirrorSetting, &t.settings.mirrorDirty},
+      {34, &t.settings.reflectionMode, &t.settings.reflectionDirty},
+      {36, &t.settings.backgroundReflection, &t.settings.backgroundReflectionDirty},
+      {38, &t.settings.reflectionQuality, &t.settings.reflectionDirty},
+      {46, &t.settings.glowSmall, &t.settings.glowDirty},
+      {49, &t.settings.dynamicLight, &t.settings.dynamicShaderDirty},
+      {60, &t.settings.rainMode, &t.settings.rainModeDirty},
+      {61, &t.settings.rainLevel, &t.settings.rainLevelDirty},
+      {73, &t.settings.materialTuning, &t.settings.materialDirty},
+      {75, &t.settings.backgroundMode, &t.settings.backgroundDirty},
   };
   for (const auto& [code, setting, refresh] : cases) {
     *refresh = 0;
@@ -289,31 +295,31 @@ TEST_F(TableActions, SettingsWithARefreshFlagRaiseItOnlyOnAChange) {
     EXPECT_EQ(*refresh, 1) << code;
     EXPECT_EQ(*setting, before + 3) << code;
   }
-  t.reflectionDirty = 0;
+  t.settings.reflectionDirty = 0;
   table->onAction(35, 100);
-  EXPECT_EQ(t.reflectionDirty, 0) << "opacity 1.0 already";
+  EXPECT_EQ(t.settings.reflectionDirty, 0) << "opacity 1.0 already";
   table->onAction(35, 40);
-  EXPECT_FLOAT_EQ(t.reflectionOpacity, 0.4f);
-  EXPECT_EQ(t.reflectionDirty, 1);
+  EXPECT_FLOAT_EQ(t.settings.reflectionOpacity, 0.4f);
+  EXPECT_EQ(t.settings.reflectionDirty, 1);
   table->onAction(37, 25);
-  EXPECT_EQ(t.backgroundReflectionDirty, 1);
+  EXPECT_EQ(t.settings.backgroundReflectionDirty, 1);
   EXPECT_EQ(table->getInfo(35), 40);
   EXPECT_EQ(table->getInfo(37), 25);
 
   table->onAction(48, 2);
-  EXPECT_EQ(t.sidewallReflectionChanged, 1);
-  t.sidewallReflectionChanged = 0;
+  EXPECT_EQ(t.settings.sidewallReflectionChanged, 1);
+  t.settings.sidewallReflectionChanged = 0;
   table->onAction(48, 2);
-  EXPECT_EQ(t.sidewallReflectionChanged, 0);
+  EXPECT_EQ(t.settings.sidewallReflectionChanged, 0);
   table->onAction(55, 1);
-  EXPECT_EQ(t.cabinetModeChanged, 1);
-  t.cabinetModeChanged = 0;
+  EXPECT_EQ(t.settings.cabinetModeChanged, 1);
+  t.settings.cabinetModeChanged = 0;
   table->onAction(55, 4);
-  EXPECT_EQ(t.cabinetModeChanged, 0) << "still on";
+  EXPECT_EQ(t.settings.cabinetModeChanged, 0) << "still on";
   for (int32_t code : {52, 59}) {
-    t.dynamicShaderDirty = 0;
+    t.settings.dynamicShaderDirty = 0;
     table->onAction(code, 0);
-    EXPECT_EQ(t.dynamicShaderDirty, 1) << code;
+    EXPECT_EQ(t.settings.dynamicShaderDirty, 1) << code;
   }
 }
 
@@ -331,7 +337,7 @@ TEST_F(TableActions, PlainSettingsAreReadBack) {
   EXPECT_EQ(table->getInfo(56), 0);
   table->onAction(57, 255);
   EXPECT_EQ(table->getInfo(57), 255);
-  EXPECT_FLOAT_EQ(table->cabinetPerspectiveRotate, 1.0f);
+  EXPECT_FLOAT_EQ(table->settings.cabinetPerspectiveRotate, 1.0f);
   for (int32_t id : {-1, 0, 1, 2, 7, 8, 11, 12, 83, 84, 200}) EXPECT_EQ(table->getInfo(id), -1) << id;
 }
 
@@ -405,14 +411,14 @@ TEST_F(TableActions, EventActionsAndFlags) {
   table->onAction(20, 0);
   EXPECT_EQ(Int("LAUNCH_NEW_BALL"), 1);
   table->onAction(83, 0);
-  EXPECT_EQ(table->rightFlipperTap, 1);
+  EXPECT_EQ(table->settings.rightFlipperTap, 1);
   table->onAction(12, 0);
-  EXPECT_EQ(table->cameraFlagB, 1);
+  EXPECT_EQ(table->settings.cameraFlagB, 1);
   table->onAction(74, 0);
-  EXPECT_EQ(table->materialsChanged, 1);
+  EXPECT_EQ(table->settings.materialsChanged, 1);
   table->onAction(71, 250);
   table->onAction(72, -125);
-  EXPECT_TRUE(Near(table->previewBallPosition, {2.5f, 0, -1.25f}));
+  EXPECT_TRUE(Near(table->settings.previewBallPosition, {2.5f, 0, -1.25f}));
   table->onAction(69, 4);
   EXPECT_EQ(table->getReplay().ReplaySpeed(), 4.0f);
 }
@@ -440,7 +446,7 @@ TEST_F(Nudge, NothingHappensBeforeTheGame) {
 }
 
 TEST_F(Nudge, PushesAnchorBobAndFreeBallsButNotMagnetOrCaptiveBalls) {
-  table->gameStarted = 1;
+  table->settings.gameStarted = 1;
   table->onAction(16, 0);
   EXPECT_TRUE(Near(Anchor(), {0, 0, 90}));
   EXPECT_TRUE(Near(table->getMotion().AnchorVelocity(), {0, 0, 90}));
@@ -458,7 +464,7 @@ TEST_F(Nudge, PushesAnchorBobAndFreeBallsButNotMagnetOrCaptiveBalls) {
 }
 
 TEST_F(Nudge, ATinyNudgeMakesNoSoundAndNoEvent) {
-  table->gameStarted = 1;
+  table->settings.gameStarted = 1;
   Var("script_nudge_force")->SetFloat(0.05f);
   table->onAction(19, 0);
   EXPECT_TRUE(Near(Velocity(table->balls[0]), {0.05f, 0, 0}));

@@ -175,10 +175,10 @@ class TableCameraStep : public TableFixture {
     table->camera = camera;
     table->playfieldBoxMin = VECTOR3{-19, 108, -40};
     table->playfieldBoxMax = VECTOR3{19, 108, 40};
-    table->ballModel = reinterpret_cast<cObjectEntry*>(&modelStandIn);
+    table->content.ballModel = reinterpret_cast<cObjectEntry*>(&modelStandIn);
   }
   ~TableCameraStep() override {
-    table->ballModel = nullptr;
+    table->content.ballModel = nullptr;
     delete kernel->m_manCamera;
     kernel->m_manCamera = nullptr;
   }
@@ -264,7 +264,7 @@ TEST_F(TableCameraStep, CameraNumberFollowSpeedAndFieldOfView) {
   // Multiball with camera 2 + 1: the new number is seen once. Mode 6 sets
   // no speed of its own.
   Manager().SetMode(cManCamera::MODE_ORBIT);
-  table->multiCameraCount = 3;
+  table->settings.multiCameraCount = 3;
   Var("BallCounter")->SetInt(2);
   table->updateCamera(0.5f, VECTOR3{0, 108, 0});
   EXPECT_EQ(table->getCameraStep().LastCameraNumber(), 2);
@@ -308,7 +308,7 @@ TEST_F(TableCameraStep, TheActionCameraAndItsHoldOffs) {
 }
 
 TEST_F(TableCameraStep, TheTopView) {
-  table->cabinetPerspectiveRotate = 1.0f;
+  table->settings.cabinetPerspectiveRotate = 1.0f;
   table->updateTopViewCamera(0.0f);
   EXPECT_EQ(Manager().GetMode(), cManCamera::MODE_FREE);
   EXPECT_EQ(Manager().GetFov(), 5.0f);

@@ -60,7 +60,7 @@ class TableFramePrepare : public TableFixture {
   }
   cObjectEntry* Object(const std::string& name) {
     cObjectEntry* object = kernel->m_manObject->Create(name, 0);
-    table->objects.push_back(object);
+    table->content.objects.push_back(object);
     return object;
   }
 };
@@ -68,14 +68,14 @@ class TableFramePrepare : public TableFixture {
 TEST_F(TableFramePrepare, TiltTimersFireOnTheirEdgesOnly) {
   // Disabled: nothing fires and the timers stay.
   cTableBallRules& rules = table->getBallRules();
-  table->tiltSensitivityFlag = 0;
+  table->settings.tiltSensitivityFlag = 0;
   rules.RaiseTilt(true, true);
   table->updateFrame(kSceneFrame);
   EXPECT_EQ(Int("real") + Int("warning"), 0);
   EXPECT_EQ(rules.TiltRealTimer(), 1.5f);
 
   // A ball launched by hand holds both at 0.
-  table->tiltSensitivityFlag = 1;
+  table->settings.tiltSensitivityFlag = 1;
   Var("eManualBallOut")->SetInt(1);
   table->updateFrame(kSceneFrame);
   EXPECT_EQ(Int("real") + Int("warning"), 0);
@@ -128,7 +128,7 @@ TEST_F(TableFramePrepare, RumbleByDeviceAndSwitchesThenDecays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "device " << c.device << " mode " << c.mode);
     kernel->m_d3d->SetDeviceId(c.device);
-    table->rumbleMode = c.mode;
+    table->settings.rumbleMode = c.mode;
     kernel->m_controll->SetProfile(pad);
     kernel->m_controll->SetPadVibration(0.9f, 0.9f);
     Detector().impactLevel = 0.9f;
@@ -143,7 +143,7 @@ TEST_F(TableFramePrepare, RumbleByDeviceAndSwitchesThenDecays) {
 
 TEST_F(TableFramePrepare, TheDecayWaitsForAWriterHoldingTheDetectorsLock) {
   Detector().impactLevel = 0.1f;
-  table->rumbleMode = 1;
+  table->settings.rumbleMode = 1;
   std::atomic<bool> done{false};
   std::thread frame;
   {
@@ -191,7 +191,7 @@ TEST_F(TableFramePrepare, MeshesFollowPhysicsAndDecorFollowsTheTable) {
   cObjectEntry* ballDecor = Object("ball_decor");
   cMesh* ballMesh = ballDecor->AddMesh("ball", nullptr);
   ballMesh->SetMatrix(Placed(0, 0, 1));
-  table->ballModel = ballDecor;
+  table->content.ballModel = ballDecor;
 
   table->updateFrame(kSceneFrame);
   EXPECT_TRUE(MatrixNear(table->tableMatrix, nudged, 1e-5f));
@@ -204,7 +204,7 @@ TEST_F(TableFramePrepare, MeshesFollowPhysicsAndDecorFollowsTheTable) {
   EXPECT_TRUE(MatrixNear(loose->RenderState->ModelMatrix, nudged, 1e-5f)) << "loose decor follows the table";
   EXPECT_TRUE(MatrixNear(follower->RenderState->ModelMatrix, Placed(0, 0, 1), 1e-5f)) << "a follower does not";
   EXPECT_TRUE(MatrixNear(ballMesh->RenderState->ModelMatrix, Placed(0, 0, 1), 1e-5f)) << "nor the ball";
-  table->ballModel = nullptr;
+  table->content.ballModel = nullptr;
 }
 
 TEST_F(TableFramePrepare, BothSpringFormsStackSixteenCoilsByThePull) {
@@ -263,9 +263,9 @@ TEST_F(TableFramePrepare, FireTrailsFollowTheBallsInPlay) {
   table->ballFireEffects = {first, second};
   Var("ball_usage[1]")->SetInt(1);
 
-  table->ballKind[0] = 1;
+  table->settings.ballKind[0] = 1;
   table->updateFrame(kSceneFrame);
-  table->ballKind[0] = 0;
+  table->settings.ballKind[0] = 0;
   table->updateFrame(kSceneFrame);
 
   ASSERT_EQ(first->followed.size(), 2u);

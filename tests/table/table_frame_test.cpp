@@ -201,7 +201,7 @@ TEST_F(TableFrame, APausedFrameStepsNothingButTheTableAround) {
 
   cObjectEntry room;
   cMesh* fan = room.AddMesh("fanlapat01", nullptr);
-  table->envModel = &room;
+  table->content.envModel = &room;
 
   struct Case {
     int32_t runState;
@@ -209,14 +209,14 @@ TEST_F(TableFrame, APausedFrameStepsNothingButTheTableAround) {
   };
   for (const Case& c : {Case{1, 1}, Case{2, 1}, Case{0, 0}}) {
     SCOPED_TRACE(testing::Message() << "runState " << c.runState << " physics " << c.physicsEnabled);
-    table->runState = c.runState;
-    table->physicsEnabled = c.physicsEnabled;
+    table->settings.runState = c.runState;
+    table->settings.physicsEnabled = c.physicsEnabled;
     kernel->m_controll->SetProfile(pad);
     kernel->m_controll->SetPadVibration(0.5f, 0.7f);
     sMeshRenderState::Write(lampMesh.RenderState->Opacity, 0);
     const MATRIX4 fanBefore = fan->RenderState->ModelMatrix;
-    for (int32_t code : {0, 1, 2, 3, 40, 83}) table->actionSlots[code].set(2);
-    table->actionSlots[50].set(0);
+    for (int32_t code : {0, 1, 2, 3, 40, 83}) table->keys.actionSlots[code].set(2);
+    table->keys.actionSlots[50].set(0);
     table->getMotion().SetShakeAmplitude({1, 0, 0});
 
     table->update(kFrame);
@@ -226,12 +226,12 @@ TEST_F(TableFrame, APausedFrameStepsNothingButTheTableAround) {
     EXPECT_EQ(pad->vibrationRight, 0.0f);
     EXPECT_GT(sMeshRenderState::Read(lampMesh.RenderState->Opacity), 0) << "lamps";
     EXPECT_FALSE(MatrixNear(fan->RenderState->ModelMatrix, fanBefore, 1e-4f)) << "the fan turns";
-    for (int32_t code : {0, 1, 2}) EXPECT_EQ(table->actionSlots[code].get(), 2) << code;
-    for (int32_t code : {3, 40, 83}) EXPECT_EQ(table->actionSlots[code].get(), 1) << code;
-    EXPECT_EQ(table->actionSlots[50].get(), 0) << "no count below 0";
+    for (int32_t code : {0, 1, 2}) EXPECT_EQ(table->keys.actionSlots[code].get(), 2) << code;
+    for (int32_t code : {3, 40, 83}) EXPECT_EQ(table->keys.actionSlots[code].get(), 1) << code;
+    EXPECT_EQ(table->keys.actionSlots[50].get(), 0) << "no count below 0";
     EXPECT_NEAR(table->getMotion().ShakeAmplitude().x, 1.0f - 12.0f * kFrame, 1e-6f);
   }
-  table->envModel = nullptr;
+  table->content.envModel = nullptr;
   table.reset();  // its script still lists the lamp mesh
 }
 
@@ -247,7 +247,7 @@ TEST_F(TableFrame, ShakeMovesTheViewByAmplitudeAndRunTime) {
   const double run = kernel->m_clock->GetRunTime();
   ASSERT_GT(run, 0.0);
 
-  table->runState = 1;
+  table->settings.runState = 1;
   table->getMotion().SetShakeAmplitude({0, 0, 0});
   table->update(1.0f / 60.0f);
   MATRIX4 still;
@@ -270,15 +270,15 @@ TEST_F(TableFrame, ShakeMovesTheViewByAmplitudeAndRunTime) {
 }
 
 TEST_F(TableFrame, TheRoomsFanAndClockHands) {
-  table->runState = 1;
-  table->timeScale = 0.5f;
+  table->settings.runState = 1;
+  table->settings.timeScale = 0.5f;
   cObjectEntry room;
   cMesh* fan = room.AddMesh("ceiling_fanlapat_2", nullptr);
   cMesh* minute = room.AddMesh("clockBig", nullptr);
   cMesh* hour = room.AddMesh("clockSmall", nullptr);
   cMesh* second = room.AddMesh("clocksecound", nullptr);
   cMesh* notAHand = room.AddMesh("clockBig_frame", nullptr);
-  table->envModel = &room;
+  table->content.envModel = &room;
   int reads = 0;
   table->getRoom().SetLocalTimeSource([&reads](sLocalTime* now) {
     ++reads;
@@ -299,7 +299,7 @@ TEST_F(TableFrame, TheRoomsFanAndClockHands) {
   MatrixIdentity(&identity);
   EXPECT_TRUE(MatrixNear(notAHand->RenderState->ModelMatrix, identity, 0.0f)) << "clock names are exact";
   EXPECT_EQ(reads, 3) << "the time is read once per hand";
-  table->envModel = nullptr;
+  table->content.envModel = nullptr;
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(TableHelpers, VariantWordAndBaseNameFromTheId) {
 TEST_F(TableHelpers, FindObjectSearchesTheObjectsInOrder) {
   cObjectEntry* first = Model("first", {"wall", "post"});
   cObjectEntry* second = Model("second", {"lamp01", "lamp02", "post"});
-  table->objects = {first, second};
+  table->content.objects = {first, second};
   EXPECT_EQ(table->findObject("lamp*"), second->GetMesh("lamp01"));
   EXPECT_EQ(table->findObject("post"), first->GetMesh("post")) << "the first object that has one";
   EXPECT_EQ(table->findObject("lamp0?"), second->GetMesh("lamp01"));
@@ -81,15 +81,15 @@ TEST_F(TableHelpers, AttachUnloadAndLightmapsKeepTheListsStraight) {
   table->attachObject("a");
   table->attachObject("a");
   table->attachObject("missing");
-  EXPECT_EQ(table->batchObjects, std::vector<cObjectEntry*>{a}) << "attached once, unknown names ignored";
+  EXPECT_EQ(table->content.batchObjects, std::vector<cObjectEntry*>{a}) << "attached once, unknown names ignored";
   table->detachObject("a");
-  EXPECT_TRUE(table->batchObjects.empty());
+  EXPECT_TRUE(table->content.batchObjects.empty());
 
-  table->batchObjects = {a, twice, b, twice};
-  table->objects = {twice, a, twice};
+  table->content.batchObjects = {a, twice, b, twice};
+  table->content.objects = {twice, a, twice};
   table->unloadObject("twice");
-  EXPECT_EQ(table->batchObjects, (std::vector<cObjectEntry*>{a, b, twice})) << "the first occurrence only";
-  EXPECT_EQ(table->objects, (std::vector<cObjectEntry*>{a, twice}));
+  EXPECT_EQ(table->content.batchObjects, (std::vector<cObjectEntry*>{a, b, twice})) << "the first occurrence only";
+  EXPECT_EQ(table->content.objects, (std::vector<cObjectEntry*>{a, twice}));
   EXPECT_EQ(env->removed, (std::vector<std::string>{"t1", "t2"})) << "the env renderer forgets its meshes";
   EXPECT_TRUE(playfield->removed.empty());
   EXPECT_TRUE(twice->IsMarkedForClearUp());
@@ -107,20 +107,20 @@ TEST_F(TableHelpers, GetOrLoadObjectLoadsOnceWithItsProperties) {
 
   cObjectEntry* loaded = table->getOrLoadObject("object/demo/", "metal", "guides");
   ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(table->batchObjects, std::vector<cObjectEntry*>{loaded});
-  EXPECT_EQ(table->objects, std::vector<cObjectEntry*>{loaded});
-  EXPECT_EQ(table->usedTableDirty, 1) << "the used-table look reaches the new model";
+  EXPECT_EQ(table->content.batchObjects, std::vector<cObjectEntry*>{loaded});
+  EXPECT_EQ(table->content.objects, std::vector<cObjectEntry*>{loaded});
+  EXPECT_EQ(table->settings.usedTableDirty, 1) << "the used-table look reaches the new model";
   // "script/demo/metal_object.xml" made the wire guides static colliders.
   ASSERT_NE(loaded->GetMesh("fem1"), nullptr);
   EXPECT_EQ(loaded->GetMesh("fem1")->l_pPhySettings.Material, "fem");
 
-  table->usedTableDirty = 0;
+  table->settings.usedTableDirty = 0;
   EXPECT_EQ(table->getOrLoadObject("object/demo/", "metal", "guides"), loaded);
-  EXPECT_EQ(table->objects.size(), 1u) << "a model already held is not listed again";
-  EXPECT_EQ(table->usedTableDirty, 0);
+  EXPECT_EQ(table->content.objects.size(), 1u) << "a model already held is not listed again";
+  EXPECT_EQ(table->settings.usedTableDirty, 0);
 
   EXPECT_EQ(table->getOrLoadObject("object/demo/", "no_such_model", "nothing"), nullptr);
-  EXPECT_EQ(table->objects.size(), 1u);
+  EXPECT_EQ(table->content.objects.size(), 1u);
   SetModelReader(nullptr);
 }
 
@@ -131,9 +131,9 @@ TEST_F(TableHelpers, LayersAndEnvPartsDrawWhatTheirPassNeeds) {
   skinned->SetMeshBone(new cMeshBone(skinned));
   cObjectEntry* walls = Model("sidewall", {"env_wall", "left_wall"});
   sMeshRenderState::Write(walls->GetMesh("env_wall")->RenderState->Visible, 0);
-  table->ballModel = ball;
-  table->sidewallModel = walls;
-  table->batchObjects = {ball, plain, skinned, walls};
+  table->content.ballModel = ball;
+  table->content.sidewallModel = walls;
+  table->content.batchObjects = {ball, plain, skinned, walls};
 
   table->renderLayer(1);
   EXPECT_EQ(list.Names(), (std::vector<std::string>{"plain_mesh", "skinned_mesh", "env_wall"}));
@@ -167,7 +167,7 @@ TEST_F(TableHelpers, LayersAndEnvPartsDrawWhatTheirPassNeeds) {
   EXPECT_EQ(list.draws[0].depthFunc, 5) << "flag 0 keeps the mesh's depth function";
 
   list.draws.clear();
-  table->boxModel = Model("box", {"box_side"});
+  table->content.boxModel = Model("box", {"box_side"});
   table->drawEnvPart("box", 0);
   EXPECT_EQ(list.Names(), std::vector<std::string>{"box_side"});
 }
@@ -181,7 +181,7 @@ TEST_F(TableHelpers, BatchersAreGeneratedOnceAndTheirMeshesShownOrHidden) {
   sMeshRenderState::Write(lamps->GetMesh("lamp_b")->RenderState->ZOrder, 1);  // a batch of its own
   auto* batcher = new cObjectOptimization(-1);
   batcher->addObject(lamps);
-  table->batchers[0] = batcher;
+  table->content.batchers[0] = batcher;
 
   table->renderOptimized(0);
   cObjectEntry* generated = batcher->getGeneratedObject();

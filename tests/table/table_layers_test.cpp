@@ -40,8 +40,8 @@ TEST_F(TableLayers, GlassFollowsTheMirrorSettingAndTheGlassType) {
   cShader* advanced = AddShader("reflection_glass_advanced", {{"float", "intensity"}});
   cMesh* glass = MakeObject("glass", {"uveg"})->GetFirstMesh();
   SetFloat("options_glass_intensity", 0.5f);
-  table->mirrorSetting = 1;
-  table->mirrorDirty = 1;
+  table->settings.mirrorSetting = 1;
+  table->settings.mirrorDirty = 1;
   table->applyGlass();
   EXPECT_EQ(glass->GetShader(), advanced);
   cEffectChain* chain = Chain(2);
@@ -53,11 +53,11 @@ TEST_F(TableLayers, GlassFollowsTheMirrorSettingAndTheGlassType) {
   EXPECT_FLOAT_EQ(static_cast<cEffectBlur*>(chain->FindEffect("blur"))->m_spread, 0.0f);
   EXPECT_TRUE(Bound(chain, glass, 4, "last"));
   EXPECT_FLOAT_EQ(FloatUniform(advanced, "intensity"), 0.495f);
-  EXPECT_EQ(table->mirrorDirty, 0);
+  EXPECT_EQ(table->settings.mirrorDirty, 0);
 
   // Sharp at full size.
-  table->mirrorSetting = 2;
-  table->mirrorDirty = 1;
+  table->settings.mirrorSetting = 2;
+  table->settings.mirrorDirty = 1;
   table->applyGlass();
   EXPECT_EQ(Chain(2), chain);
   EXPECT_FLOAT_EQ(Scale(chain), 1.0f);
@@ -65,7 +65,7 @@ TEST_F(TableLayers, GlassFollowsTheMirrorSettingAndTheGlassType) {
 
   // Glass type 6 is always plain.
   SetFloat("options_glass_type", 6.0f);
-  table->mirrorDirty = 1;
+  table->settings.mirrorDirty = 1;
   table->applyGlass();
   EXPECT_EQ(glass->GetShader(), kernel->m_manShader->Search("reflection_glass"));
   EXPECT_EQ(Chain(2), nullptr);
@@ -77,14 +77,14 @@ TEST_F(TableLayers, BackglassGetsAChainOnlyWhenSharpAndTheRaisedShadersWithA3dBa
   cShader* deep = AddShader("reflection_lightmap_glass2_3d");
   cShader* deepSharp = AddShader("reflection_lightmap_glass2_3d_advanced");
   cMesh* backglass = MakeObject("box", {"backglass"})->GetFirstMesh();
-  table->mirrorSetting = 1;
-  table->mirrorDirty = 1;
+  table->settings.mirrorSetting = 1;
+  table->settings.mirrorDirty = 1;
   table->applyGlass();
   EXPECT_EQ(backglass->GetShader(), flat);
   EXPECT_EQ(Chain(3), nullptr);
 
-  table->mirrorSetting = 2;
-  table->mirrorDirty = 1;
+  table->settings.mirrorSetting = 2;
+  table->settings.mirrorDirty = 1;
   table->applyGlass();
   EXPECT_EQ(backglass->GetShader(), flatSharp);
   ASSERT_NE(Chain(3), nullptr);
@@ -94,8 +94,8 @@ TEST_F(TableLayers, BackglassGetsAChainOnlyWhenSharpAndTheRaisedShadersWithA3dBa
 
   MakeObject("backglass", {"3dback"});
   for (int32_t setting : {2, 0}) {
-    table->mirrorSetting = setting;
-    table->mirrorDirty = 1;
+    table->settings.mirrorSetting = setting;
+    table->settings.mirrorDirty = 1;
     table->applyGlass();
     EXPECT_EQ(backglass->GetShader(), setting == 2 ? deepSharp : deep);
   }
@@ -107,12 +107,12 @@ TEST_F(TableLayers, PlayfieldReflectionScaleShaderAndZOrder) {
   cShader* reflecting = AddShader("lightmapplayfield");
   cShader* prism = AddShader("lightmapplayfield_prism");
   cObjectEntry* model = MakeObject("demo", {"playfield", "post"});
-  table->objects = {model};
+  table->content.objects = {model};
   cMesh* playfield = model->GetMesh("playfield");
-  table->reflectionMode = 3;
-  table->reflectionOpacity = 0.5f;
-  table->reflectionQuality = 1;
-  table->reflectionDirty = 1;
+  table->settings.reflectionMode = 3;
+  table->settings.reflectionOpacity = 0.5f;
+  table->settings.reflectionQuality = 1;
+  table->settings.reflectionDirty = 1;
   table->applyPlayfieldReflection();
   ASSERT_NE(Chain(0), nullptr);
   EXPECT_FLOAT_EQ(Scale(Chain(0)), 0.5f);
@@ -121,22 +121,22 @@ TEST_F(TableLayers, PlayfieldReflectionScaleShaderAndZOrder) {
   EXPECT_EQ(Word(playfield, &sMeshRenderState::Opacity), 127);
   EXPECT_EQ(Word(playfield, &sMeshRenderState::ZOrder), -4);
   EXPECT_EQ(model->GetMesh("post")->GetShader(), nullptr) << "only playfield meshes";
-  EXPECT_EQ(table->reflectionDirty, 0);
+  EXPECT_EQ(table->settings.reflectionDirty, 0);
 
   // Quality 5 leaves the scale; a deluxe table draws the playfield at -2; prism lamps.
   table->tableId = "demodeluxe";
-  table->reflectionQuality = 5;
-  table->prismLamps = 1;
-  table->reflectionDirty = 1;
+  table->settings.reflectionQuality = 5;
+  table->settings.prismLamps = 1;
+  table->settings.reflectionDirty = 1;
   table->applyPlayfieldReflection();
   EXPECT_FLOAT_EQ(Scale(Chain(0)), 0.5f);
   EXPECT_EQ(Word(playfield, &sMeshRenderState::ZOrder), -2);
   EXPECT_EQ(playfield->GetShader(), prism);
   EXPECT_EQ(Word(playfield, &sMeshRenderState::Alpha), 1);
 
-  table->reflectionMode = 0;
-  table->prismLamps = 0;
-  table->reflectionDirty = 1;
+  table->settings.reflectionMode = 0;
+  table->settings.prismLamps = 0;
+  table->settings.reflectionDirty = 1;
   table->applyPlayfieldReflection();
   EXPECT_EQ(Chain(0), nullptr);
   EXPECT_EQ(playfield->GetShader(), plain);
@@ -149,9 +149,9 @@ TEST_F(TableLayers, WeatherFromRainToSnowToNone) {
   cShader* standard = AddShader("standard");
   cTexture* frozen = AddTexture("frozen1");
   cTexture* plainWindow = AddTexture("alpha_window");
-  table->envModel = MakeObject("env", {"window"});
-  cMesh* window = table->envModel->GetFirstMesh();
-  table->rainLevel = 1;
+  table->content.envModel = MakeObject("env", {"window"});
+  cMesh* window = table->content.envModel->GetFirstMesh();
+  table->settings.rainLevel = 1;
   table->onAction(60, 1);
   table->applyWeather();
   for (int32_t slot : {4, 5, 6}) EXPECT_NE(Chain(slot), nullptr) << slot;
@@ -197,8 +197,8 @@ TEST_F(TableLayers, WeatherFromRainToSnowToNone) {
   EXPECT_EQ(table->particleWorlds[1], nullptr);
   EXPECT_EQ(window->GetTexture(0), plainWindow);
   EXPECT_EQ(window->GetShader(), standard);
-  EXPECT_EQ(table->rainModeDirty, 0);
-  EXPECT_EQ(table->rainLevelDirty, 0);
+  EXPECT_EQ(table->settings.rainModeDirty, 0);
+  EXPECT_EQ(table->settings.rainLevelDirty, 0);
 }
 
 TEST_F(TableLayers, RebuildBakesLampHeightsOnlyForPrismLampsAndRegistersTheBindingsAgain) {
@@ -207,11 +207,11 @@ TEST_F(TableLayers, RebuildBakesLampHeightsOnlyForPrismLampsAndRegistersTheBindi
   cMesh* lamp = AddBoxMesh(lamps, "lamp01", 19, 5, {0, 0, 0}, {1, 2, 1});
   SetWord(lamp, &sMeshRenderState::Optimized, 1);
   cObjectEntry* model = MakeObject("demo", {"playfield"});
-  table->objects = {lamps, model};
-  table->batchers[0] = new cObjectOptimization(1);
-  table->batchers[0]->addObject(lamps);
-  table->reflectionMode = 3;
-  table->reflectionDirty = 1;
+  table->content.objects = {lamps, model};
+  table->content.batchers[0] = new cObjectOptimization(1);
+  table->content.batchers[0]->addObject(lamps);
+  table->settings.reflectionMode = 3;
+  table->settings.reflectionDirty = 1;
   table->applyPlayfieldReflection();
   cMesh* playfield = model->GetFirstMesh();
 
@@ -222,17 +222,17 @@ TEST_F(TableLayers, RebuildBakesLampHeightsOnlyForPrismLampsAndRegistersTheBindi
     lamp->GetVertexBuffer()->Unlock();
     return reds;
   };
-  table->materialsChanged = 1;
+  table->settings.materialsChanged = 1;
   table->rebuildRenderSetup();
   EXPECT_EQ(colours(), std::vector<float>(8, 0.5f)) << "no prism, no colour change";
   EXPECT_TRUE(Bound(Chain(0), playfield, 2, "last")) << "registered again by shader name";
-  EXPECT_EQ(table->materialsChanged, 0);
-  EXPECT_EQ(table->cabinetModeChanged, 1);
-  EXPECT_EQ(table->batchers[0]->dynamics, 1);
-  EXPECT_EQ(table->batchers[0]->maxMembers, 64);
+  EXPECT_EQ(table->settings.materialsChanged, 0);
+  EXPECT_EQ(table->settings.cabinetModeChanged, 1);
+  EXPECT_EQ(table->content.batchers[0]->dynamics, 1);
+  EXPECT_EQ(table->content.batchers[0]->maxMembers, 64);
 
-  table->prismLamps = 1;
-  table->materialsChanged = 1;
+  table->settings.prismLamps = 1;
+  table->settings.materialsChanged = 1;
   table->rebuildRenderSetup();
   const std::vector<float> reds = colours();
   for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(reds[static_cast<size_t>(i)], (i & 2) ? 1.0f : 0.0f) << i;
@@ -242,13 +242,13 @@ TEST_F(TableLayers, SideWallsByReflectionSetting) {
   cShader* wallShader = AddShader("lightmap_sidewall", {{"int", "ReflectionType"}, {"int", "UsedMaterial"}});
   cTexture* used = AddTexture("used_texture");
   cObjectEntry* walls = MakeObject("sidewall", {"left_wall", "right_wall", "back_wall"});
-  table->usedTableLevel = 40;
+  table->settings.usedTableLevel = 40;
   struct sCase {
     int32_t setting, blend, type;
   } cases[] = {{1, 0, 0}, {2, 1, 1}, {3, 0, 2}, {7, 0, 3}};
   for (const sCase& c : cases) {
-    table->sidewallReflection = c.setting;
-    table->sidewallReflectionChanged = 1;
+    table->settings.sidewallReflection = c.setting;
+    table->settings.sidewallReflectionChanged = 1;
     table->applySidewalls();
     for (cMesh* wall = walls->GetFirstMesh(); wall != nullptr; wall = wall->Next) {
       EXPECT_EQ(Word(wall, &sMeshRenderState::Visible), 1);
@@ -258,7 +258,7 @@ TEST_F(TableLayers, SideWallsByReflectionSetting) {
     }
     EXPECT_EQ(IntUniform(wallShader, "ReflectionType"), c.type) << c.setting;
     EXPECT_EQ(IntUniform(wallShader, "UsedMaterial"), 40);
-    EXPECT_EQ(table->sidewallReflectionChanged, 0);
+    EXPECT_EQ(table->settings.sidewallReflectionChanged, 0);
   }
   for (int32_t slot : {7, 8, 9, 10}) ASSERT_NE(Chain(slot), nullptr) << slot;
   cMesh* left = walls->GetMesh("left_wall");
@@ -270,8 +270,8 @@ TEST_F(TableLayers, SideWallsByReflectionSetting) {
   for (cMesh* wall = walls->GetFirstMesh(); wall != nullptr; wall = wall->Next) {
     for (uint32_t stage : {1u, 2u, 4u, 5u}) wall->SetTexture(stage, used);
   }
-  table->sidewallReflection = 0;
-  table->sidewallReflectionChanged = 1;
+  table->settings.sidewallReflection = 0;
+  table->settings.sidewallReflectionChanged = 1;
   table->applySidewalls();
   for (int32_t slot : {7, 8, 9, 10}) EXPECT_EQ(Chain(slot), nullptr) << slot;
   for (cMesh* wall = walls->GetFirstMesh(); wall != nullptr; wall = wall->Next) {
@@ -285,12 +285,12 @@ TEST_F(TableLayers, FloorReflectsOrShowsTheCubes) {
   cShader* mirror = AddShader("room_floor", {{"int", "UsedMaterial"}});
   cShader* fixed = AddShader("reflection_floor", {{"int", "UsedMaterial"}});
   cTexture* cubes = AddTexture("cubes");
-  table->envModel = MakeObject("env", {"floor", "window"});
-  cMesh* floor = table->envModel->GetMesh("floor");
-  table->usedTableLevel = 9;
-  table->backgroundReflection = 1;
-  table->backgroundReflectionOpacity = 0.5f;
-  table->backgroundReflectionDirty = 1;
+  table->content.envModel = MakeObject("env", {"floor", "window"});
+  cMesh* floor = table->content.envModel->GetMesh("floor");
+  table->settings.usedTableLevel = 9;
+  table->settings.backgroundReflection = 1;
+  table->settings.backgroundReflectionOpacity = 0.5f;
+  table->settings.backgroundReflectionDirty = 1;
   table->applyFloor();
   EXPECT_EQ(floor->GetShader(), mirror);
   EXPECT_EQ(Word(floor, &sMeshRenderState::Opacity), 127);
@@ -298,10 +298,10 @@ TEST_F(TableLayers, FloorReflectsOrShowsTheCubes) {
   EXPECT_FLOAT_EQ(Scale(Chain(1)), 0.25f);
   EXPECT_TRUE(Bound(Chain(1), floor, 2, "last"));
   EXPECT_EQ(IntUniform(mirror, "UsedMaterial"), 9);
-  EXPECT_EQ(table->backgroundReflectionDirty, 0);
+  EXPECT_EQ(table->settings.backgroundReflectionDirty, 0);
 
-  table->backgroundReflection = 0;
-  table->backgroundReflectionDirty = 1;
+  table->settings.backgroundReflection = 0;
+  table->settings.backgroundReflectionDirty = 1;
   table->applyFloor();
   EXPECT_EQ(Chain(1), nullptr);
   EXPECT_EQ(floor->GetShader(), fixed);

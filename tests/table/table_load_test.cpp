@@ -136,24 +136,24 @@ TEST_F(TableLoad, StartUpElementsEachReadTheirWay) {
        "<gamemod type=\"2\"><mission id=\"5\"/><mission id=\"7\"/><mission id=\"9\"/></gamemod>"
        "<gamemod type=\"3\"><mission id=\"1\"/></gamemod>",
        [](cTableLoader&, cRivovidTable& table, RecordingPool&) {
-         EXPECT_EQ(table.gameModeMissions[2], (std::vector<int32_t>{5, 7, 9}));
-         EXPECT_EQ(table.gameModeMissions[3], (std::vector<int32_t>{1}));
+         EXPECT_EQ(table.content.gameModeMissions[2], (std::vector<int32_t>{5, 7, 9}));
+         EXPECT_EQ(table.content.gameModeMissions[3], (std::vector<int32_t>{1}));
        }},
       {"gamemod of the same type again replaces the list",
        "<gamemod type=\"2\"><mission id=\"5\"/><mission id=\"7\"/><mission id=\"9\"/></gamemod>"
        "<gamemod type=\"2\"><mission id=\"4\"/></gamemod>",
        [](cTableLoader&, cRivovidTable& table, RecordingPool&) {
-         EXPECT_EQ(table.gameModeMissions[2], (std::vector<int32_t>{4}));
+         EXPECT_EQ(table.content.gameModeMissions[2], (std::vector<int32_t>{4}));
        }},
       {"addNudgeZone: the side's direction times the force's size",
        "<addNudgeZone x=\"1\" y=\"2\" z=\"3\" side=\"left\" force=\"-3\"/><addNudgeZone side=\"up\" force=\"2\"/>"
        "<addNudgeZone side=\"sideways\" force=\"5\"/>",
        [](cTableLoader&, cRivovidTable& table, RecordingPool&) {
-         ASSERT_EQ(table.nudgeZones.size(), 3u);
-         EXPECT_EQ(Text(table.nudgeZones[0].position), Text(VECTOR3{1, 2, 3}));
-         EXPECT_EQ(Text(table.nudgeZones[0].force), Text(VECTOR3{-30, 0, -30}));
-         EXPECT_EQ(Text(table.nudgeZones[1].force), Text(VECTOR3{0, 0, 20}));
-         EXPECT_EQ(Text(table.nudgeZones[2].force), Text(VECTOR3{0, 0, 0}));
+         ASSERT_EQ(table.content.nudgeZones.size(), 3u);
+         EXPECT_EQ(Text(table.content.nudgeZones[0].position), Text(VECTOR3{1, 2, 3}));
+         EXPECT_EQ(Text(table.content.nudgeZones[0].force), Text(VECTOR3{-30, 0, -30}));
+         EXPECT_EQ(Text(table.content.nudgeZones[1].force), Text(VECTOR3{0, 0, 20}));
+         EXPECT_EQ(Text(table.content.nudgeZones[2].force), Text(VECTOR3{0, 0, 0}));
        }},
       {"addtarget, addflipper, createphysics, used, glass, cabinet, reflection, lampType",
        "<addtarget id=\"demo\" obj=\"target?\"/><addflipper id=\"flipper\"/><createphysics id=\"demo\"/>"
@@ -165,12 +165,12 @@ TEST_F(TableLoad, StartUpElementsEachReadTheirWay) {
          EXPECT_EQ(table.targets[0].pattern, "target?");
          EXPECT_EQ(loader.flipperIds, (std::vector<std::string>{"flipper"}));
          EXPECT_EQ(loader.physicsIds, (std::vector<std::string>{"demo"}));
-         EXPECT_EQ(table.usedTextureNames, (std::vector<std::string>{"u"}));
-         EXPECT_EQ(table.glassTextureNames, (std::vector<std::string>{"g"}));
-         EXPECT_EQ(table.cabinetObjectNames, (std::vector<std::string>{"c"}));
-         ASSERT_EQ(table.reflectionPairs.size(), 1u) << "a reflection needs both attributes";
-         EXPECT_EQ(table.reflectionPairs[0].second, "");
-         EXPECT_EQ(table.prismLamps, 1);
+         EXPECT_EQ(table.content.usedTextureNames, (std::vector<std::string>{"u"}));
+         EXPECT_EQ(table.content.glassTextureNames, (std::vector<std::string>{"g"}));
+         EXPECT_EQ(table.content.cabinetObjectNames, (std::vector<std::string>{"c"}));
+         ASSERT_EQ(table.content.reflectionPairs.size(), 1u) << "a reflection needs both attributes";
+         EXPECT_EQ(table.content.reflectionPairs[0].second, "");
+         EXPECT_EQ(table.settings.prismLamps, 1);
        }},
   };
   for (const sCase& c : cases) {
@@ -212,7 +212,7 @@ TEST_F(TableLoad, PassThreeBallsAndLightmaps) {
 
 TEST_F(TableLoad, ReplaceWithoutAKnownSourceChangesNothing) {
   cObjectEntry* demo = MakeObject("demo", {{"wall", 0, 0}});
-  table->objects.push_back(demo);
+  table->content.objects.push_back(demo);
   cTableLoader loader(table.get(), sTableLoadJobs{}, &pool);
   loader.readPass3(Root("<replace from=\"missing\" to=\"also_missing\"/><replace from=\"x\"/>"));
   EXPECT_EQ(demo->GetMesh("wall")->GetTexture(0), nullptr);
@@ -309,8 +309,8 @@ TEST_F(TableLoad, BatchIdsByNameShapeAndPhysics) {
                                                                {"wall", 0, 0},
                                                                {"rail", 0, 0}});
     cObjectEntry* parts = MakeObject(skip ? "parts_b" : "parts", {{"post", 0, 0}, {"floor", 0, 0}, {"gate", 0, 4}});
-    table->batchObjects = {demo, parts, ball};
-    table->reflectionPairs = {{skip ? "demo_b" : "demo", "wall"}};
+    table->content.batchObjects = {demo, parts, ball};
+    table->content.reflectionPairs = {{skip ? "demo_b" : "demo", "wall"}};
     cTableLoader loader(table.get(), sTableLoadJobs{}, &pool);
     loader.lightmapName = skip ? "demo_b" : "demo";
     loader.scriptPairs = {{skip ? "dem*_b" : "dem?", "spinner"}};
@@ -338,12 +338,13 @@ TEST_F(TableLoad, BatchIdsByNameShapeAndPhysics) {
                                              {ball, "ball", 0}}) {
       EXPECT_EQ(BatchId(row.object, row.mesh), row.id) << row.mesh;
     }
-    EXPECT_TRUE(Holds(table->batchers[3], demo->GetMesh("wall"))) << "a reflected mesh goes through batcher 4";
-    EXPECT_FALSE(Holds(table->batchers[3], demo->GetMesh("rail")));
-    EXPECT_TRUE(Holds(table->batchers[5], parts->GetMesh("post"))) << "other static meshes go through batcher 6";
-    EXPECT_TRUE(Holds(table->batchers[4], parts->GetMesh("post")));
-    EXPECT_TRUE(Holds(table->batchers[1], demo->GetMesh("wall")));
-    EXPECT_FALSE(Holds(table->batchers[1], ball->GetMesh("ball"))) << "the ball is never batched";
+    EXPECT_TRUE(Holds(table->content.batchers[3], demo->GetMesh("wall"))) << "a reflected mesh goes through batcher 4";
+    EXPECT_FALSE(Holds(table->content.batchers[3], demo->GetMesh("rail")));
+    EXPECT_TRUE(Holds(table->content.batchers[5], parts->GetMesh("post")))
+        << "other static meshes go through batcher 6";
+    EXPECT_TRUE(Holds(table->content.batchers[4], parts->GetMesh("post")));
+    EXPECT_TRUE(Holds(table->content.batchers[1], demo->GetMesh("wall")));
+    EXPECT_FALSE(Holds(table->content.batchers[1], ball->GetMesh("ball"))) << "the ball is never batched";
     table.reset();
   }
 }
@@ -354,10 +355,10 @@ TEST_F(TableLoad, AssemblyMakesABallPerSlotWithTargetsAndZones) {
   renderer->side = 3;
   table->lampLightmaps[0] = renderer;
   table->ballCount = 3;
-  table->nudgeZones = {{VECTOR3{1, 0, 2}, VECTOR3{-10, 0, -10}}};
+  table->content.nudgeZones = {{VECTOR3{1, 0, 2}, VECTOR3{-10, 0, -10}}};
   table->targets = {{"demo", "target?"}};
   cObjectEntry* demo = MakeObject("demo", {{"target1", 33, 0}, {"target2", 33, 0}, {"targets", 33, 0}});
-  table->objects.push_back(demo);
+  table->content.objects.push_back(demo);
   int32_t fires = 0;
   sTableLoadJobs jobs;
   jobs.createFireBallEffect = [&](cRivovidTable* t, int32_t slot) {
@@ -374,7 +375,7 @@ TEST_F(TableLoad, AssemblyMakesABallPerSlotWithTargetsAndZones) {
   ASSERT_EQ(table->balls.size(), 3u);
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(table->balls[i]->getName(), "ball" + std::to_string(i));
   EXPECT_EQ(fires, 3);
-  EXPECT_EQ(table->tableModel, demo);
+  EXPECT_EQ(table->content.tableModel, demo);
   const auto& helpers = table->world->getRegistry()->getBallHelpers();
   ASSERT_EQ(helpers.size(), 3u);
   for (const auto& helper : helpers) {
@@ -385,8 +386,8 @@ TEST_F(TableLoad, AssemblyMakesABallPerSlotWithTargetsAndZones) {
   EXPECT_EQ(table->playfieldHeight, 0.0f) << "no playfield mesh: no measure";
   EXPECT_EQ(renderer->side, 3) << "and the mapping stays";
   EXPECT_EQ(Int("ball_usage[2]"), 1);
-  EXPECT_EQ(table->tableShaderNames.size(), 50u);
-  EXPECT_EQ(table->cabinetModeChanged, 1);
+  EXPECT_EQ(table->content.tableShaderNames.size(), 50u);
+  EXPECT_EQ(table->settings.cabinetModeChanged, 1);
 }
 
 }  // namespace

@@ -28,21 +28,21 @@ TEST_F(TableObject, ConstructionSetsTheDefaultsTheClockSlotAndThreeTargets) {
   EXPECT_EQ(t.dmd, nullptr);
   EXPECT_EQ(t.replayRing, nullptr);
   EXPECT_EQ(t.ballCount, 1);
-  EXPECT_EQ(t.physicsEnabled, 1);
-  EXPECT_EQ(t.materialTuning, 1);
-  EXPECT_EQ(t.materialVariant, -1);
-  EXPECT_EQ(t.tiltInput, (std::array<uint8_t, 3>{1, 0, 0}));
-  EXPECT_EQ(t.cabinetPerspective, 1.0f);
-  EXPECT_EQ(t.reflectionOpacity, 1.0f);
-  EXPECT_EQ(t.backgroundReflectionOpacity, 1.0f);
-  EXPECT_EQ(t.backgroundMode, 1);
-  EXPECT_EQ(t.dynamicLight, -1);
-  EXPECT_EQ(t.lightmapRefreshRate, 1);
+  EXPECT_EQ(t.settings.physicsEnabled, 1);
+  EXPECT_EQ(t.settings.materialTuning, 1);
+  EXPECT_EQ(t.settings.materialVariant, -1);
+  EXPECT_EQ(t.settings.tiltInput, (std::array<uint8_t, 3>{1, 0, 0}));
+  EXPECT_EQ(t.settings.cabinetPerspective, 1.0f);
+  EXPECT_EQ(t.settings.reflectionOpacity, 1.0f);
+  EXPECT_EQ(t.settings.backgroundReflectionOpacity, 1.0f);
+  EXPECT_EQ(t.settings.backgroundMode, 1);
+  EXPECT_EQ(t.settings.dynamicLight, -1);
+  EXPECT_EQ(t.settings.lightmapRefreshRate, 1);
   EXPECT_EQ(t.getReplay().ReplaySpeed(), 1.0f);
-  EXPECT_EQ(t.timeScale, 1.0f);
-  EXPECT_EQ(t.gameStarted, 0);
-  EXPECT_EQ(t.runState, 0);
-  for (int32_t code = 0; code < cRivovidTable::kActionCount; ++code) EXPECT_EQ(t.actionSlots[code].get(), 0);
+  EXPECT_EQ(t.settings.timeScale, 1.0f);
+  EXPECT_EQ(t.settings.gameStarted, 0);
+  EXPECT_EQ(t.settings.runState, 0);
+  for (int32_t code = 0; code < cRivovidTable::kActionCount; ++code) EXPECT_EQ(t.keys.actionSlots[code].get(), 0);
 
   cXClock& clock = *kernel->m_clock;
   EXPECT_EQ(clock.GetCountdownState(4), 1);
@@ -103,29 +103,29 @@ class TableTearDown : public TableFixture {
     object->GetFirstMesh()->Name = "bumper";
     part = new XPhysis_Box(table->world, "bumper", PHY_OBJECT_STATIC, object->GetFirstMesh());
     object->GetFirstMesh()->SetPhysics(part);
-    table->objects.push_back(object);
-    table->batchObjects.push_back(object);
-    table->playfieldVariants.push_back(object);
-    table->mainModel = object;
-    table->tableModel = object;
+    table->content.objects.push_back(object);
+    table->content.batchObjects.push_back(object);
+    table->content.playfieldVariants.push_back(object);
+    table->content.mainModel = object;
+    table->content.tableModel = object;
 
     kept = kernel->m_manTexture->Create("kept", 1, 4, 4, MANAGER_STATIC);
     kept->RefAdd();
     kept->RefAdd();
-    table->textures.push_back(kept);
+    table->content.textures.push_back(kept);
     used = kernel->m_manTexture->Create("used", 1, 4, 4, MANAGER_STATIC);
-    table->usedTextureNames.push_back("used");
+    table->content.usedTextureNames.push_back("used");
     kernel->m_manRenderTarget->Add("ballRender", 16, 16, TYPE_RT_COLOR_TEXTURE);
 
-    table->nudgeZones.push_back({{1, 2, 3}, {0, 0, 1}});
+    table->content.nudgeZones.push_back({{1, 2, 3}, {0, 0, 1}});
     table->targets.push_back({"demo", "target?"});
-    table->gameModeMissions[2] = {5, 7};
-    table->tableShaderNames.push_back("kar");
-    table->reflectionPairs.push_back({"demo", "glass"});
-    table->tableSounds.insert("coin");
-    table->usedTableLevel = 40;
-    table->materialVariant = 1;
-    table->materialDirty = 1;
+    table->content.gameModeMissions[2] = {5, 7};
+    table->content.tableShaderNames.push_back("kar");
+    table->content.reflectionPairs.push_back({"demo", "glass"});
+    table->content.tableSounds.insert("coin");
+    table->settings.usedTableLevel = 40;
+    table->settings.materialVariant = 1;
+    table->settings.materialDirty = 1;
   }
   // The test's own reference to "kept"; the table gives back its own.
   ~TableTearDown() override { kept->RefSub(); }
@@ -173,28 +173,28 @@ TEST_F(TableTearDown, UnloadReleasesEveryPartInItsOrderAndTwiceIsHarmless) {
   EXPECT_TRUE(t.ballFireEffects.empty());
   EXPECT_EQ(object->GetFirstMesh()->GetPhysics(), nullptr) << "the object's physics released";
   EXPECT_TRUE(object->IsMarkedForClearUp());
-  EXPECT_TRUE(t.objects.empty());
-  EXPECT_TRUE(t.batchObjects.empty());
-  EXPECT_TRUE(t.playfieldVariants.empty());
-  EXPECT_EQ(t.mainModel, nullptr);
-  EXPECT_EQ(t.tableModel, nullptr);
+  EXPECT_TRUE(t.content.objects.empty());
+  EXPECT_TRUE(t.content.batchObjects.empty());
+  EXPECT_TRUE(t.content.playfieldVariants.empty());
+  EXPECT_EQ(t.content.mainModel, nullptr);
+  EXPECT_EQ(t.content.tableModel, nullptr);
   EXPECT_EQ(kept->GetRefCount(), 1) << "the table's reference given back";
   EXPECT_TRUE(used->IsMarkedForClearUp());
   EXPECT_FALSE(kept->IsMarkedForClearUp());
   EXPECT_TRUE(kernel->m_manRenderTarget->Search("ballRender")->IsMarkedForClearUp());
   EXPECT_FALSE(kernel->m_manRenderTarget->Search("render")->IsMarkedForClearUp()) << "kept for the next load";
-  EXPECT_TRUE(t.textures.empty());
-  EXPECT_TRUE(t.usedTextureNames.empty());
-  EXPECT_TRUE(t.nudgeZones.empty());
+  EXPECT_TRUE(t.content.textures.empty());
+  EXPECT_TRUE(t.content.usedTextureNames.empty());
+  EXPECT_TRUE(t.content.nudgeZones.empty());
   EXPECT_TRUE(t.targets.empty());
-  EXPECT_TRUE(t.gameModeMissions.empty());
-  EXPECT_TRUE(t.tableShaderNames.empty());
-  EXPECT_TRUE(t.reflectionPairs.empty());
-  EXPECT_TRUE(t.tableSounds.empty());
+  EXPECT_TRUE(t.content.gameModeMissions.empty());
+  EXPECT_TRUE(t.content.tableShaderNames.empty());
+  EXPECT_TRUE(t.content.reflectionPairs.empty());
+  EXPECT_TRUE(t.content.tableSounds.empty());
   EXPECT_TRUE(t.getTableId().empty());
-  EXPECT_EQ(t.usedTableLevel, 0);
-  EXPECT_EQ(t.materialVariant, -1);
-  EXPECT_EQ(t.materialDirty, 0);
+  EXPECT_EQ(t.settings.usedTableLevel, 0);
+  EXPECT_EQ(t.settings.materialVariant, -1);
+  EXPECT_EQ(t.settings.materialDirty, 0);
   EXPECT_EQ(t.ballCount, 1) << "kept for the next load";
 
   table->unload();
@@ -223,7 +223,8 @@ TEST(TableNames, BaseNameDropsTheVariantWord) {
 class BallModels : public TableFixture {
  protected:
   BallModels() {
-    for (cObjectEntry** model : {&table->ballModel, &table->ballShadowModel, &table->ballGlowModel}) {
+    for (cObjectEntry** model :
+         {&table->content.ballModel, &table->content.ballShadowModel, &table->content.ballGlowModel}) {
       *model = kernel->m_manObject->Create("model" + std::to_string(reinterpret_cast<uintptr_t>(model)), 0);
       (*model)->SetFirstMesh(new cMesh(*model, 0));
     }
@@ -244,10 +245,10 @@ TEST_F(BallModels, ShadowFadesWithHeightAboveThePlayfieldOnly) {
                                              {130.0f, 0},   {107.9f, 0},   {50.0f, 0}};
   for (const auto& [y, opacity] : cases) {
     table->placeBallModels(At(10, y, -20));
-    EXPECT_EQ(Opacity(table->ballShadowModel), opacity) << "ball at y " << y;
+    EXPECT_EQ(Opacity(table->content.ballShadowModel), opacity) << "ball at y " << y;
   }
   MATRIX4 shadow;
-  table->ballShadowModel->GetMatrix(&shadow);
+  table->content.ballShadowModel->GetMatrix(&shadow);
   EXPECT_TRUE(tablephy_test::MatrixNear(shadow, At(1.01f * 10 + 0.1f, 108.0f, -20)));
 }
 
@@ -256,12 +257,12 @@ TEST_F(BallModels, BallTakesItsMatrixAndTheGlowFollowsBesideIt) {
   ball.m[0] = 2.0f;  // the ball's own matrix goes through whole
   table->placeBallModels(ball);
   MATRIX4 got;
-  table->ballModel->GetMatrix(&got);
+  table->content.ballModel->GetMatrix(&got);
   EXPECT_TRUE(tablephy_test::MatrixNear(got, ball));
   const float g = 1.01f * 15 + 0.2f;
-  table->ballGlowModel->GetMatrix(&got);
+  table->content.ballGlowModel->GetMatrix(&got);
   EXPECT_TRUE(tablephy_test::MatrixNear(got, At(g, 109.7f, 5)));
-  EXPECT_EQ(Opacity(table->ballGlowModel), static_cast<int32_t>(((g / 30.0f + 0.5f) * 0.3f + 0.2f) * 255.0f));
+  EXPECT_EQ(Opacity(table->content.ballGlowModel), static_cast<int32_t>(((g / 30.0f + 0.5f) * 0.3f + 0.2f) * 255.0f));
 }
 
 }  // namespace

@@ -47,27 +47,27 @@ class FiguresThatDraw : public iTableFigures {
 class TableRender : public DressingFixture {
  protected:
   TableRender() {
-    table->backgroundMode = 1;
+    table->settings.backgroundMode = 1;
     for (int32_t k = 0; k < 7; ++k) {
       cObjectEntry* member = Box("member" + std::to_string(k));
       auto* batcher = new cObjectOptimization(-1);
       batcher->addObject(member);
       batcher->generate();
-      table->batchers[static_cast<size_t>(k)] = batcher;
+      table->content.batchers[static_cast<size_t>(k)] = batcher;
       if (batcher->getGeneratedObject() != nullptr) {
         list.owners[batcher->getGeneratedObject()] = "batch" + std::to_string(k);
       }
     }
     for (const char* name : {"first", "ball", "ballshadow", "ballglow", "reflection", "second"}) {
-      table->batchObjects.push_back(Box(name));
+      table->content.batchObjects.push_back(Box(name));
     }
-    table->ballModel = table->batchObjects[1];
-    table->ballShadowModel = table->batchObjects[2];
-    table->ballGlowModel = table->batchObjects[3];
-    table->reflectionModel = table->batchObjects[4];
+    table->content.ballModel = table->content.batchObjects[1];
+    table->content.ballShadowModel = table->content.batchObjects[2];
+    table->content.ballGlowModel = table->content.batchObjects[3];
+    table->content.reflectionModel = table->content.batchObjects[4];
   }
   ~TableRender() override {
-    for (auto*& batcher : table->batchers) {
+    for (auto*& batcher : table->content.batchers) {
       delete batcher;
       batcher = nullptr;
     }
@@ -102,27 +102,27 @@ TEST_F(TableRender, CollectionOrderAndItsSwitches) {
       {1, 2, 1, {"batch0", "batch1", "batch2", "batch4", "batch6", "first", "second"}},
   };
   for (const Case& c : cases) {
-    table->backgroundMode = c.room;
-    table->reflectionMode = c.reflection;
-    table->prismLamps = c.prism;
+    table->settings.backgroundMode = c.room;
+    table->settings.reflectionMode = c.reflection;
+    table->settings.prismLamps = c.prism;
     EXPECT_EQ(Collect(), c.expected) << c.room << " " << c.reflection << " " << c.prism;
   }
 
   // The figures come right after batch 0.
-  table->backgroundMode = 0;
-  table->reflectionMode = 0;
-  table->prismLamps = 0;
+  table->settings.backgroundMode = 0;
+  table->settings.reflectionMode = 0;
+  table->settings.prismLamps = 0;
   table->soldierManager = new FiguresThatDraw(list);
   EXPECT_EQ(Collect(), (Names{"batch0", "figures", "batch1", "batch2", "first", "second"}));
 }
 
 TEST_F(TableRender, BothPhasesRunWithHooksAndLeaveNothingBehind) {
   std::vector<std::string> calls;
-  table->preRenderHook = [&](double) {
+  table->hooks.preRenderHook = [&](double) {
     calls.push_back("pre");
     EXPECT_EQ(kernel->m_manObject->GetDrawQueryList(), table->setupPasses.SceneDrawList());
   };
-  table->postRenderHook = [&](double) {
+  table->hooks.postRenderHook = [&](double) {
     calls.push_back("post");
     EXPECT_EQ(kernel->m_manObject->GetDrawQueryList(), nullptr);
     EXPECT_TRUE(table->setupPasses.SceneDrawList()->GetQueued().empty());
@@ -132,10 +132,10 @@ TEST_F(TableRender, BothPhasesRunWithHooksAndLeaveNothingBehind) {
 
   // Off-screen without a device has no target: nothing drawn, the list
   // emptied all the same; unbound hooks are skipped.
-  table->cabinetViewFlag = 1;
-  table->debugViewB = 1;
-  table->preRenderHook = nullptr;
-  table->postRenderHook = nullptr;
+  table->settings.cabinetViewFlag = 1;
+  table->settings.debugViewB = 1;
+  table->hooks.preRenderHook = nullptr;
+  table->hooks.postRenderHook = nullptr;
   table->render(0);
   EXPECT_EQ(table->sceneTarget, nullptr);
   EXPECT_TRUE(table->setupPasses.SceneDrawList()->GetQueued().empty());
@@ -150,7 +150,7 @@ TEST_F(TableRender, TheCabinetBirdsFlyInTheSceneAndHoldStillInTheWindow) {
   using Names = std::vector<std::string>;
   Box("sas");
   Box("siraly");
-  table->backgroundMode = 0;
+  table->settings.backgroundMode = 0;
   kernel->m_clock->SetFrameTime(0.5);
   Var("cabinet_mode")->SetInt(0);
   Var("options_background")->SetInt(1);
@@ -173,10 +173,10 @@ TEST_F(TableRender, TheCabinetBirdsFlyInTheSceneAndHoldStillInTheWindow) {
 }
 
 TEST_F(TableRender, TheSetUpPassesRefreshOnlyDynamicBatchesZeroTwoAndSix) {
-  for (size_t k = 0; k < 7; ++k) table->batchers[k]->dynamics = k == 2 ? 0 : 1;
+  for (size_t k = 0; k < 7; ++k) table->content.batchers[k]->dynamics = k == 2 ? 0 : 1;
   table->renderEffect();
   for (size_t k = 0; k < 7; ++k) {
-    const bool refreshed = !table->batchers[k]->meshInstances.empty();
+    const bool refreshed = !table->content.batchers[k]->meshInstances.empty();
     EXPECT_EQ(refreshed, k == 0 || k == 6) << "batch " << k;
   }
   EXPECT_EQ(kernel->m_variableTable->Get("isReflectionRender")->GetInt(), 0);

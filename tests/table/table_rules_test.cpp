@@ -132,8 +132,8 @@ TEST_F(TableRules, TheRollingSoundFollowsTheBallsOnSourceThree) {
   EXPECT_NEAR(Rolling().GetVolume(), 0.25f, 1e-5f);
 
   // Simulation off: only the mute, and no event.
-  table->physicsEnabled = 0;
-  table->actionSlots[0].set(2);
+  table->settings.physicsEnabled = 0;
+  table->keys.actionSlots[0].set(2);
   const int32_t updates = Int("Update");
   table->updateRules(kRuleStep);
   RunSoundStep();
@@ -160,7 +160,7 @@ TEST_F(TableRules, BallSlotsFromTenOnAreLeftOutOfTheRollingSound) {
 TEST_F(TableRules, APausedStepOnlyReadsThePlungerAndSilencesRumble) {
   table->tableId = "t";
   cObjectEntry* main = kernel->m_manObject->Create("t", 0);
-  table->objects.push_back(main);
+  table->content.objects.push_back(main);
   cMesh* rod = main->AddMesh("kilovo", nullptr);
   auto* physics = new XPhysis_Box(table->world, "kilovo", PHY_OBJECT_DYNAMICS, rod);
   rod->SetPhysics(physics);
@@ -177,8 +177,8 @@ TEST_F(TableRules, APausedStepOnlyReadsThePlungerAndSilencesRumble) {
   kernel->m_controll->SetProfile(pad);
   kernel->m_controll->SetPadVibration(0.4f, 0.6f);
 
-  table->runState = 1;
-  table->actionSlots[0].set(2);
+  table->settings.runState = 1;
+  table->keys.actionSlots[0].set(2);
   table->updateRules(kRuleStep);
   EXPECT_FLOAT_EQ(table->plungerPull.get(), 0.5f) << "the joint's travel / -6.5";
   EXPECT_EQ(pad->vibrationLeft, 0.0f);
@@ -187,7 +187,7 @@ TEST_F(TableRules, APausedStepOnlyReadsThePlungerAndSilencesRumble) {
   EXPECT_EQ(Int("kilovo_hatra"), 0);
   EXPECT_EQ(table->playerPlayTime[0].get(), 0.0f);
 
-  table->runState = 0;
+  table->settings.runState = 0;
   table->updateRules(kRuleStep);
   EXPECT_EQ(Int("Update"), 1);
 }
@@ -216,7 +216,7 @@ TEST_F(TableRules, EventsOfTheStep) {
     table->onAction(83, 0);
     table->updateRules(kRuleStep);
     EXPECT_EQ(Int("f1_button"), c.fired) << c.handler;
-    EXPECT_EQ(table->rightFlipperTap, 0);
+    EXPECT_EQ(table->settings.rightFlipperTap, 0);
   }
 }
 
@@ -300,7 +300,7 @@ class SparkleWorld : public iTableParticleWorld {
 SparkleWorld* PrismBulb(cRivovidTable& table, cXKernel* kernel, cMesh& bulb) {
   auto* sparkle = new SparkleWorld;
   table.particleWorlds[0] = sparkle;
-  table.prismLamps = 1;
+  table.settings.prismLamps = 1;
   bulb.l_pPhySettings.Device = 19;
   MATRIX4 base;
   MatrixTranslation(&base, 1, 2, 3);
@@ -367,7 +367,7 @@ TEST_F(TableRules, TheRulesBesideTheFrameShareTiltLostBallAndSparkle) {
   SparkleWorld* sparkle = PrismBulb(*table, kernel, bulb);
   table->script->getLamps()->setStatus(0, LAMPS_ON);
   table->world->setPostStepFunction([this](double dt) { table->updatePerPhysics(dt); });
-  table->tiltSensitivityFlag = 1;
+  table->settings.tiltSensitivityFlag = 1;
   Var("script_tilt_sensitivity")->SetFloat(0.01f);
   Var("tilt_real")->SetInt(0);
   for (int32_t frame = 0; frame < 40; ++frame) {

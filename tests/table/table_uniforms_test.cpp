@@ -66,19 +66,19 @@ void ExpectVector(const VECTOR3& actual, const VECTOR3& expected, const char* wh
 TEST_F(TableUniforms, CabinetValuesForEveryShaderAndBarrelRecordsByModel) {
   cShader* shader =
       Shader("backglass", {"float cabinetScale", "vec2 cabinetOffset", "vec3 barrelCenter", "vec4 barrelUV"});
-  table->cabinetPerspective = 0.7f;
-  table->cabinetPerspectiveRotate = 0.3f;
+  table->settings.cabinetPerspective = 0.7f;
+  table->settings.cabinetPerspectiveRotate = 0.3f;
   table->barrelRecords.push_back({"first", {1, 2, 3}, {0.1f, 0.2f, 0.3f, 0.4f}});
   table->barrelRecords.push_back({"glass", {4, 5, 6}, {0.5f, 0.6f, 0.7f, 0.8f}});
 
   // No draw under way: the cabinet values only, and zero in cabinet mode 0.
-  table->cabinetMode = 0;
+  table->settings.cabinetMode = 0;
   table->setShaderUniforms(shader);
   EXPECT_FLOAT_EQ(F(shader, "cabinetScale"), 0.0f);
   EXPECT_EQ(Fn(shader, "cabinetOffset", 2), (std::vector<float>{0.0f, 0.0f}));
   ExpectVector(F3(shader, "barrelCenter"), {0, 0, 0}, "no draw, no barrel");
 
-  table->cabinetMode = 1;
+  table->settings.cabinetMode = 1;
   Drawing(Model("glass", {"pane"})->GetFirstMesh());
   table->setShaderUniforms(shader);
   EXPECT_FLOAT_EQ(F(shader, "cabinetScale"), 0.7f);
@@ -100,7 +100,7 @@ TEST_F(TableUniforms, SideWallsGetTheirMirrorCamerasAsAGroup) {
   cShader* partial = Shader("wall_lacking", lacking);
 
   cObjectEntry* walls = Model("sidewall", {"left_wall", "right_wall", "back_wall"});
-  table->sidewallModel = walls;
+  table->content.sidewallModel = walls;
   for (int side = 0; side < 3; ++side) {
     cRivovidTable::sWallReflection& record = table->wallReflection[static_cast<size_t>(side)];
     record.cameraPos[0] = {static_cast<float>(side), 1, 2};
@@ -149,12 +149,12 @@ TEST_F(TableUniforms, BallGetsItsPositionMaterialAndLevel) {
                "vec3 playfieldMax", "vec4 playfield", "vec2 lightmapOffset", "int orientation", "vec3 backglassMin"});
   MakeWorld();
   cObjectEntry* ball = Model("ball", {"standard_ball"});
-  table->ballModel = ball;
+  table->content.ballModel = ball;
   table->playfieldHeight = 108.0f;
   table->playfieldBoxMin = {-19, 108, -40};
   table->playfieldBoxMax = {19, 108, 40};
   table->tableMatrix = Translation(0, 0.25f, 0);
-  table->dynamicShaderNames = {"ball"};  // the ball's values win over the lighting ranges
+  table->content.dynamicShaderNames = {"ball"};  // the ball's values win over the lighting ranges
   auto* lightmap = new LightmapWithRect();
   table->lampLightmaps[0] = lightmap;
 
@@ -201,8 +201,8 @@ TEST_F(TableUniforms, BallGetsItsPositionMaterialAndLevel) {
 }
 
 TEST_F(TableUniforms, DynamicShadersGetThePlayfieldAndBackglassRanges) {
-  table->dynamicShaderNames = DynamicShaderNames();
-  ASSERT_EQ(table->dynamicShaderNames.size(), 20u);
+  table->content.dynamicShaderNames = DynamicShaderNames();
+  ASSERT_EQ(table->content.dynamicShaderNames.size(), 20u);
   const std::vector<std::string> uniforms = {"vec3 playfieldMin", "vec3 playfieldMax", "vec4 playfield",
                                              "int orientation",   "float playfield_y", "vec3 backglassMin",
                                              "vec3 backglassMax", "float backglass"};
@@ -215,7 +215,7 @@ TEST_F(TableUniforms, DynamicShadersGetThePlayfieldAndBackglassRanges) {
   table->lampLightmaps[0] = new LightmapWithRect();
   Drawing(Model("demo", {"plastic"})->GetFirstMesh());
 
-  for (const std::string& name : table->dynamicShaderNames) {
+  for (const std::string& name : table->content.dynamicShaderNames) {
     cShader* shader = Shader(name, uniforms);
     table->setShaderUniforms(shader);
     ExpectVector(F3(shader, "playfieldMin"), {-18, 110, -37}, name.c_str());

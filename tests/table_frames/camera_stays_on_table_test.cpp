@@ -45,7 +45,7 @@ TEST(CameraOnTable, EveryBallStartsWithTheLookAtOverThePlayfield) {
 
   int32_t ball = run.Int("eBall");
   int32_t starts = 0;
-  while (run.frame < kLongGame && run.table->gameStarted != 0) {
+  while (run.frame < kLongGame && run.table->settings.gameStarted != 0) {
     run.Frame();
     camera.Update(kFrame);  // the play screen steps the camera every frame
     const int32_t now = run.Int("eBall");

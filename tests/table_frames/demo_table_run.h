@@ -136,7 +136,7 @@ class cDemoTableRun {
     table->onAction(9, 1);
     table->onAction(9, 0);
     table->onAction(50, 0);
-    table->flipperKeyHook = [this] { SendHeldActions(); };
+    table->hooks.flipperKeyHook = [this] { SendHeldActions(); };
     return true;
   }
 

@@ -635,7 +635,7 @@ void cArtworkGroupTextures::applyArtworkTargets(cEditor2& ed) {
     mesh->SetTexture(0, texture);
     // A cover the table draws merged into a batch shows the batch's copy.
     if (ed.hostTable == nullptr) continue;
-    for (cObjectOptimization* batcher : ed.hostTable->batchers) {
+    for (cObjectOptimization* batcher : ed.hostTable->content.batchers) {
       cMesh* copy = batcher != nullptr ? batcher->findMesh(mesh) : nullptr;
       if (copy != nullptr && copy != mesh) copy->SetTexture(0, texture);
     }
