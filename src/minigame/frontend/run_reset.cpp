@@ -66,8 +66,8 @@ void cMenuRunReset::resetModeScene(Scene* scene) {
       scene->objectSpeedFactor = 0.6f;
       scene->generateTrackMode6();
       // The first big meteor may come after 5 s.
-      scene->bigMeteors = 1;
-      scene->meteorClock = 5.0f;
+      scene->meteorsPart().bigMeteors = 1;
+      scene->meteorsPart().meteorClock = 5.0f;
       scene->mode6Value = 3;
     }
   }

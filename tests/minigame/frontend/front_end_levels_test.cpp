@@ -303,7 +303,7 @@ TEST(FrontEndRunReset, FillsTheTrackTablesOfTheMode) {
     testsupport::MinigameScope scope(scene.get());
     ModeMenu mode(c.type);
     mode.menu.resetgame(0);
-    EXPECT_EQ(scene->trackFlags[c.cell], c.flags) << c.type << " cell " << c.cell;
-    EXPECT_EQ(scene->trackValues[c.cell], c.value) << c.type << " cell " << c.cell;
+    EXPECT_EQ(scene->track().trackFlags[c.cell], c.flags) << c.type << " cell " << c.cell;
+    EXPECT_EQ(scene->track().trackValues[c.cell], c.value) << c.type << " cell " << c.cell;
   }
 }
