@@ -1,9 +1,12 @@
 // The state of one minigame: the entities every part needs (physical worlds,
 // grounds, the player's car, the camera), the level being played, the run
-// record, the camera's touch pan, the pause and the run values the front
-// end, the renderer and the systems share; and the collision filters of the
-// entity kinds. Held by counted pointers; the game object publishes the
-// current one in currentScene().
+// record and the run values the front end, the renderer and the systems
+// share. Its parts (state/internal/scene_*.h) keep the pause and the level
+// flow, the camera's pan, the track tables, the level generation's values,
+// the collision outlines, the card decks, the meteors, what the renderer
+// and the front end keep on the scene, and the lookups and filters over it.
+// Held by counted pointers; the game object publishes the current one in
+// currentScene().
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,7 @@
 #include "minigame/state/internal/scene_cars.h"
 #include "minigame/state/internal/scene_decks.h"
 #include "minigame/state/internal/scene_filters.h"
+#include "minigame/state/internal/scene_front_end_values.h"
 #include "minigame/state/internal/scene_grounds.h"
 #include "minigame/state/internal/scene_level_flow.h"
 #include "minigame/state/internal/scene_level_gen.h"
@@ -284,44 +288,12 @@ class Scene : public util::EventSet, public util::refCounted<1> {
 
   // The car table: one row per car body of the front end's car list.
   std::vector<CarDefinition> carDefinitions;
-  // What the front end's level start and run reset write.
-  int32_t levelNumber = 0;  // the front end's sellevel2
-  int32_t quickStart = 0;   // 1: the go step follows the start dialog at once
-  float mode7Factor = 0;
-  int32_t levelCounter = 0;  // copied into the front end's sceneCounter
-  int32_t levelFlag = 0;     // cleared by the level start
-  int32_t runStartArg = 0;
-  float objectSpeedFactor = 1;
-  float speedFactor = 1;
-  float boostValue = 1;
-  float secondBoostValue = 1;  // mode 7's relaunch sets it back to 1
-  int32_t cardZeroEnded = 0;   // raised when a nitro card's time ran out
-  int32_t holdFlag = 0;
+  // The run values the front end keeps on the scene.
+  cSceneFrontEndValues& frontEndValues() { return frontEndValues_; }
+  // The cells' entities and the shoot slots the run reset clears.
   std::vector<std::vector<EntityHandle>> cellEntities = std::vector<std::vector<EntityHandle>>(1000);
   int32_t shootReady[8] = {};  // shoot slots 1 to 6 ready
   float shootCooldown[8] = {};
-  int32_t doubleScore = 0;
-  int32_t turboCharges = 0;
-  int32_t runFlag = 0;
-  float runValue = 0;  // 180 at a run start
-  int32_t runCounter = 0;
-  float endValue = 0;
-  std::vector<int32_t> runList;
-  std::map<int32_t, int32_t> runTable;
-  int32_t mode6Value = 0;  // 3 at a mode-6 run start
-  // What the front end's frame step writes.
-  double levelClockB = 0;
-  int32_t oneFrameFlag = 0;  // raised for one frame by others, cleared by the step
-  float garageView[4] = {0, 0, 0, 0};
-  int32_t startFlag = 0;
-  int32_t secondRunning = 0;
-  // The zombie alarm: armed by the level, fired once the player is within
-  // 100 of its trigger x.
-  int32_t zombieAlarmArmed = 0;
-  float zombieAlarmX = 0;
-  // The terrain extension's fuel zones, five floats each: x, y, width,
-  // height, maxValue (copied by the front end once).
-  std::vector<float> terrainExtension;
   // The mode resets and set-ups of the scene's later parts.
   void resetMode5() {}
   void setUpTrailer() {}
@@ -374,6 +346,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   cSceneDecks decks_;
   cSceneMeteors meteors_{*this};
   cSceneWorldValues worldValues_;
+  cSceneFrontEndValues frontEndValues_;
 };
 
 }  // namespace zqv

@@ -284,7 +284,7 @@ void enterSegmentInRun(jzvrender& r, const SegmentFrame& f, int32_t k) {
   if (f.front != nullptr && f.front->perSegmentClock != 0) {
     r.scene()->run.raceTime = 0;
     r.scene()->run.bonusTime = 0;
-    r.scene()->levelClockB = 0;
+    r.scene()->frontEndValues().levelClockB = 0;
   }
   if (f.front != nullptr) grantEntryBonus(r, f.front, f.mode, timeLeft);
   r.trackSegments().lastEnteredSegment = k;

@@ -167,13 +167,13 @@ TEST_F(WorldUpkeep, RunningOutPowerUpsTakeTheirEffectsBack) {
   selectMode(1);
   level.scene->run.running = true;
   CarInfo* info = level.scene->player.get()->addComponent<CarInfo>();
-  level.scene->speedFactor = 3;
+  level.scene->frontEndValues().speedFactor = 3;
   level.scene->levelWon = 1;
   menu.powerUpSlots[13].duration = 0.01f;
   menu.powerUpSlots[14].duration = 0.01f;
   menu.powerUpSlots[14].barTime = 0.5f;
   menu.updateWorld(0.02f);
-  EXPECT_EQ(level.scene->speedFactor, 1.0f);
+  EXPECT_EQ(level.scene->frontEndValues().speedFactor, 1.0f);
   EXPECT_EQ(info->finished, 1);
   EXPECT_EQ(level.scene->levelOver, 1);
   EXPECT_EQ(level.scene->levelWon, 0);

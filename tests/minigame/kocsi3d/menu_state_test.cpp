@@ -172,6 +172,6 @@ TEST(MenuButtons, LevelButtonsHandTheDifficultyFactorToTheLevelsTerrain) {
     set.game->onLevelButton("button1");
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find(c.slope), std::string::npos) << c.type;
-    EXPECT_FLOAT_EQ(currentScene()->mode7Factor, c.mode7Factor) << c.type;
+    EXPECT_FLOAT_EQ(currentScene()->frontEndValues().mode7Factor, c.mode7Factor) << c.type;
   }
 }

@@ -246,10 +246,10 @@ TEST(PowerUps, TheirEffectsAtStartAndFinish) {
 
   PowerUpSlot& speed = run.menu.powerUpSlots[13];
   speed.start(13);
-  EXPECT_EQ(scene.speedFactor, 3.0f);
+  EXPECT_EQ(scene.frontEndValues().speedFactor, 3.0f);
   EXPECT_EQ(speed.duration, 10.0f);
   speed.finish();
-  EXPECT_EQ(scene.speedFactor, 1.0f);
+  EXPECT_EQ(scene.frontEndValues().speedFactor, 1.0f);
 
   PowerUpSlot& end = run.menu.powerUpSlots[14];
   end.start(14);

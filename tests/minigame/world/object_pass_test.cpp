@@ -39,7 +39,7 @@ TEST_F(ObjectPass, CanisterFuelSinksWithTheAmountAndTheBodyStandsOnTheGround) {
     ExpectMatrixNear(drawn.draws[2].model, S(0.01905f) * T(5.0f, 2.0f, 4.0f));
     can->destroy();
   }
-  scene->objectSpeedFactor = 0.6f;
+  scene->frontEndValues().objectSpeedFactor = 0.6f;
   Canister(*this, 5.0f, 10);
   Pass(0);
   ASSERT_FALSE(drawn.draws.empty());
