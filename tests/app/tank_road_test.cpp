@@ -325,7 +325,7 @@ void PlayTheGun(TankRoad& road, Kocsi3D& game, Scene& scene) {
   antMenu* menu = game.frontEnd;
   const auto aheadOfTank = [&](const SoldierRecord& record) {
     return record.kind == 3 && record.active != 0 && record.header.next == "walk" &&
-           record.actors.first.get() != nullptr && record.x > scene.effectPoints[1].x;
+           record.actors.first.get() != nullptr && record.x > scene.worldValues().effectPoints[1].x;
   };
   const auto anyZombie = [&](const std::function<bool(const SoldierRecord&)>& test) {
     for (const SoldierRecord& record : menu->soldiers) {
@@ -335,10 +335,12 @@ void PlayTheGun(TankRoad& road, Kocsi3D& game, Scene& scene) {
   };
   // Within the bullets' reach (40 from the tank) and level with the muzzle.
   const auto inReach = [&](const SoldierRecord& r) {
-    const VECTOR3& muzzle = scene.effectPoints[1];
+    const VECTOR3& muzzle = scene.worldValues().effectPoints[1];
     return aheadOfTank(r) && r.frameCount > 0 && r.x < muzzle.x + 30.0f && std::fabs(r.y - muzzle.y) < r.halfHeight;
   };
-  const auto near = [&](const SoldierRecord& r) { return aheadOfTank(r) && r.x < scene.effectPoints[1].x + 25.0f; };
+  const auto near = [&](const SoldierRecord& r) {
+    return aheadOfTank(r) && r.x < scene.worldValues().effectPoints[1].x + 25.0f;
+  };
   g_tank.zombiesReleased = road.FramesUntil([&] { return anyZombie(aheadOfTank); }, 600, "zombies released");
   g_tank.zombieDrawn = road.FramesUntil(
       [&] { return anyZombie([&](const SoldierRecord& r) { return aheadOfTank(r) && r.frameCount > 0; }); }, 600,
@@ -398,8 +400,8 @@ void PlayTheTankGame(TankRoad& road) {
     g_tank.planeFlew = std::fabs(plane->x - planeX) > 1.0f;
     g_tank.planeDrawn = soldier != nullptr && std::fabs(soldier->modelOffset[0] - plane->x) < 1.0f;
   }
-  const VECTOR3 muzzle = scene->effectPoints[1];
-  const VECTOR3 rear = scene->effectPoints[4];
+  const VECTOR3 muzzle = scene->worldValues().effectPoints[1];
+  const VECTOR3 rear = scene->worldValues().effectPoints[4];
   g_tank.gunAlongTheBarrel = muzzle.x > rear.x + 0.5f && std::fabs(muzzle.z - rear.z) < 0.5f;
 
   PlayTheRocket(road, *game, *scene);
@@ -409,7 +411,7 @@ void PlayTheTankGame(TankRoad& road) {
   road.KeepFrame("tank_zombies.ppm");
   g_tank.planeOverTank = road.FramesUntil(
       [&] {
-        const float tankX = scene->effectPoints[1].x;
+        const float tankX = scene->worldValues().effectPoints[1].x;
         for (const SoldierRecord& r : menu->soldiers) {
           if (r.kind == 2 && r.active != 0 && r.x > tankX && r.x < tankX + 15.0f) return true;
         }

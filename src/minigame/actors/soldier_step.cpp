@@ -165,7 +165,7 @@ void antMenu::applyHits() {
         } else if (v > 4.0f) {
           damage(-100.0f);
         }
-        if (scene->pauseCountdown > 0) {
+        if (scene->levelFlow().pauseCountdown > 0) {
           damage(-1000.0f);
           if (jzvrender* renderer = actorRenderer(*this)) renderer->startWreckSequence(1);
         }

@@ -67,7 +67,7 @@ float antMenu::difficultyFactor() {
   if (mode == 7) {
     double s = tier * 0.03 / 10;
     if (tier == 2 || tier == 3) s *= 0.6;
-    if (currentScene() != nullptr) currentScene()->mode7Factor = static_cast<float>(s + 0.12);
+    if (currentScene() != nullptr) currentScene()->frontEndValues().mode7Factor = static_cast<float>(s + 0.12);
     return static_cast<float>(tier * 0.9 / 10 + 0.5);
   }
   const double tenth = static_cast<double>(0.1f);
@@ -146,7 +146,7 @@ void antMenu::startNewGame(int32_t, const char* text, int32_t) {
   Scene* scene = currentScene();
   FrontEndRunValues& run = runValues();
   state().levelStarted = 0;
-  if (scene != nullptr) scene->levelNumber = sellevel2;
+  if (scene != nullptr) scene->frontEndValues().levelNumber = sellevel2;
   computeTrackLength();
   levelStartState = 3;
   run.levelGroupName = "lvl_1";
@@ -165,17 +165,17 @@ void antMenu::startNewGame(int32_t, const char* text, int32_t) {
     if (scene != nullptr) scene->loadBaseTerrain();
     loadedTerrainShown = loaded_terrain;
   }
-  if (scene != nullptr) sceneCounter = scene->levelCounter;
+  if (scene != nullptr) sceneCounter = scene->frontEndValues().levelCounter;
   resetgame(0);
   if (scene != nullptr) {
-    scene->levelFlag = 0;
+    scene->frontEndValues().levelFlag = 0;
     scene->startLevel();
   }
   if (owner != nullptr) owner->playSound("start", -1, 0, 0, 1.0f);
   if (scene != nullptr) scene->currentCar = selectedCar;
   levelActive = 1;
   stepRunValue = 0;
-  run.goFrameCountdown = scene != nullptr && scene->quickStart == 1 ? 1 : 30;
+  run.goFrameCountdown = scene != nullptr && scene->frontEndValues().quickStart == 1 ? 1 : 30;
 }
 
 }  // namespace zqv

@@ -92,7 +92,7 @@ void cMenuSetUp::resetLevelChoice() {
   menu_.setupValues[0] = 3;
   menu_.setupValues[1] = 1;
   menu_.trackLength = 200;
-  menu_.sceneCounter = currentScene() != nullptr ? currentScene()->levelCounter : 0;
+  menu_.sceneCounter = currentScene() != nullptr ? currentScene()->frontEndValues().levelCounter : 0;
   menu_.loaded_terrain = 0;
   run.levelGroupName = "campaign";
   menu_.setupValues[2] = menu_.setupValues[3] = -1;

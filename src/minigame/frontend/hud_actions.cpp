@@ -68,10 +68,10 @@ void cMenuInGameActions::copyTerrainExtension() {
   Scene* scene = currentScene();
   if (scene == nullptr || terrainExtensionCopied != 0) return;
   terrainExtensionCopied = 1;
-  scene->terrainExtension.clear();
+  scene->frontEndValues().terrainExtension.clear();
   for (const FuelZone& zone : menu_.state().fuelZones) {
-    scene->terrainExtension.insert(scene->terrainExtension.end(),
-                                   {zone.x, zone.y, zone.width, zone.height, zone.maxValue});
+    scene->frontEndValues().terrainExtension.insert(scene->frontEndValues().terrainExtension.end(),
+                                                    {zone.x, zone.y, zone.width, zone.height, zone.maxValue});
   }
 }
 

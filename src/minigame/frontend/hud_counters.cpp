@@ -49,8 +49,9 @@ void cMenuHudCounters::updateCounters(float dt) {
     if (mode == 1 && scene != nullptr && scene->run.running && !scene->isPaused()) {
       // The alarm fires in one frame only: its arming is used up.
       alarmState = 0;
-      if (scene->zombieAlarmArmed != 0 && player != nullptr && playerX(player) >= scene->zombieAlarmX - 100.0f) {
-        scene->zombieAlarmArmed = 0;
+      if (scene->frontEndValues().zombieAlarmArmed != 0 && player != nullptr &&
+          playerX(player) >= scene->frontEndValues().zombieAlarmX - 100.0f) {
+        scene->frontEndValues().zombieAlarmArmed = 0;
         alarmState = 1;
       }
       if (alarmState != alarmStateBefore && alarmState != 0) {

@@ -123,7 +123,7 @@ void cMenuFrameStep::updateInGame(int32_t inGame, float dt) {
   scene->updatePauseCountdown(dt);
   if (scene->player.get() != nullptr) scene->updateMeteors(dt);
   if (inGame != run.inGameLastFrame) switchInGame(inGame);
-  scene->oneFrameFlag = 0;
+  scene->frontEndValues().oneFrameFlag = 0;
   ecs::Entity* player = scene->player.get();
   if (inGame == 0) {
     prepareGarageView(*scene);
@@ -169,7 +169,7 @@ void cMenuFrameStep::restartFromFirstLevel(Scene& scene) {
   menu_.score = 0;
   scene.run.raceTime = 0;
   scene.run.bonusTime = 0;
-  scene.levelClockB = 0;
+  scene.frontEndValues().levelClockB = 0;
   levelRebuildPending = 1;
 }
 
@@ -221,10 +221,10 @@ void cMenuFrameStep::switchInGame(int32_t inGame) {
 }
 
 void cMenuFrameStep::prepareGarageView(Scene& scene) {
-  scene.garageView[0] = 0.5f;
-  scene.garageView[1] = 0.5f;
-  scene.garageView[2] = 0.0f;
-  scene.garageView[3] = 0.1f;
+  scene.frontEndValues().garageView[0] = 0.5f;
+  scene.frontEndValues().garageView[1] = 0.5f;
+  scene.frontEndValues().garageView[2] = 0.0f;
+  scene.frontEndValues().garageView[3] = 0.1f;
   actions_.copyTerrainExtension();
 }
 
@@ -308,9 +308,9 @@ void cMenuFrameStep::countDownToStart(Scene& scene) {
   if (!ended || scene.run.running || scene.run.finished) return;
   menu_.startStep = 2;
   if (modeSettings().startWithMaxUpgrades != 0) menu_.maxPickupUpgrades();
-  scene.startFlag = 1;
+  scene.frontEndValues().startFlag = 1;
   scene.run.running = true;
-  scene.secondRunning = 1;
+  scene.frontEndValues().secondRunning = 1;
   // The race start gives the fuel use its factor.
   scene.driveValue = kRaceDriveValue;
   menu_.menuTime = 0;

@@ -29,7 +29,7 @@ void cMenuRunReset::resetgame(int32_t startArg) {
   std::printf("%s / %s / %d\n", kSourceFile, "antMenu::resetgame", __LINE__);
   Scene* scene = currentScene();
   ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
-  if (scene != nullptr) scene->runStartArg = startArg;
+  if (scene != nullptr) scene->frontEndValues().runStartArg = startArg;
   // A new run repeats its powerups.
   if (menu_.owner != nullptr && menu_.owner->editorControl)
     menu_.owner->editorControl->powerupStream = kPowerupStreamStart;
@@ -51,7 +51,7 @@ void cMenuRunReset::resetModeScene(Scene* scene) {
   const MinigameModeSettings& settings = modeSettings();
   const int32_t mode = settings.mode;
   if (scene != nullptr) {
-    scene->objectSpeedFactor = 1.0f;
+    scene->frontEndValues().objectSpeedFactor = 1.0f;
     // Every mode's track first; modes 6 and 7 overwrite it with their own.
     scene->generateTrack();
   }
@@ -63,20 +63,20 @@ void cMenuRunReset::resetModeScene(Scene* scene) {
   if (mode == 6) {
     showDialog("ingame_bonustime_window", false);
     if (scene != nullptr) {
-      scene->objectSpeedFactor = 0.6f;
+      scene->frontEndValues().objectSpeedFactor = 0.6f;
       scene->generateTrackMode6();
       // The first big meteor may come after 5 s.
-      scene->bigMeteors = 1;
-      scene->meteorClock = 5.0f;
-      scene->mode6Value = 3;
+      scene->meteorsPart().bigMeteors = 1;
+      scene->meteorsPart().meteorClock = 5.0f;
+      scene->frontEndValues().mode6Value = 3;
     }
   }
   if (scene != nullptr) {
     if (mode == 7) scene->generateTrackMode7();
     if (settings.trailerCargo != 0) scene->setUpTrailer();
     if (mode == 6) scene->setUpMode6();
-    scene->boostValue = 1.0f;
-    scene->speedFactor = 1.0f;
+    scene->frontEndValues().boostValue = 1.0f;
+    scene->frontEndValues().speedFactor = 1.0f;
   }
 }
 
@@ -86,7 +86,7 @@ void cMenuRunReset::resetRunSteps(Scene* scene) {
   menu_.renderResetValue = 0;
   menu_.renderResetFlag = 1;
   if (scene != nullptr) {
-    scene->runTable.clear();
+    scene->frontEndValues().runTable.clear();
     scene->clearMeteors();
     scene->clearTransientEntities();
   }
@@ -119,7 +119,7 @@ void cMenuRunReset::resetPlayerSoldier(Scene* scene, ecs::Entity* player) {
     soldier->value1 = soldier->value2 = soldier->value3 = soldier->value4 = soldier->value5 = 0;
     soldier->factor = 1.0f;
   }
-  if (scene != nullptr) scene->runFlag = 1;
+  if (scene != nullptr) scene->frontEndValues().runFlag = 1;
   menu_.runValues().placementRandomState = 0x34164472;
 }
 
@@ -134,9 +134,9 @@ void cMenuRunReset::resetWorldUpkeep(Scene* scene) {
   menu_.n_coin = 0;
   menu_.boxCount = mode == 4 ? 10 : 0;
   if (scene != nullptr) {
-    scene->runValue = 180.0f;
-    scene->runCounter = 0;
-    scene->runList.clear();
+    scene->frontEndValues().runValue = 180.0f;
+    scene->frontEndValues().runCounter = 0;
+    scene->frontEndValues().runList.clear();
   }
   menu_.runValues().hundredMetreTimer = 0;
 }
@@ -146,11 +146,11 @@ void cMenuRunReset::resetCardsAndPowerUps(Scene* scene, ecs::Entity* player) {
   menu_.initCards();
   menu_.initCardSlots();
   for (int32_t i = 0; i < 8; ++i) menu_.cardTimers[i] = 0;
-  if (scene != nullptr && settings.sceneHold == 0) scene->holdFlag = 0;
+  if (scene != nullptr && settings.sceneHold == 0) scene->frontEndValues().holdFlag = 0;
   if (carFriction* friction = player != nullptr ? player->getComponent<carFriction>() : nullptr) {
     friction->current = friction->base;
   }
-  if (scene != nullptr && settings.sceneHold == 0) scene->holdFlag = 0;
+  if (scene != nullptr && settings.sceneHold == 0) scene->frontEndValues().holdFlag = 0;
   for (int32_t i = 0; i < menu_.powerUpSlots.size(); ++i) {
     menu_.powerUpSlots[i].duration = 0;
     menu_.powerUpSlots[i].barTime = 0;
@@ -187,15 +187,15 @@ void cMenuRunReset::resetRunDialogs(Scene* scene) {
   showDialog("100meter_window", false);
   showDialog("ingame_powerapp_bar", false);
   showDialog("gameover_window", false);
-  if (scene != nullptr) scene->doubleScore = 0;
+  if (scene != nullptr) scene->frontEndValues().doubleScore = 0;
   showDialog("levelcompleted_doublescore_button", true);
   showDialog("levelcompleted_doublescore_box", true);
   if (renderer != nullptr) renderer->clearButterflyStates();
   menu_.gameOverShown = 0;
   menu_.carCondition = 0;
   if (scene != nullptr) {
-    scene->endValue = 0;
-    scene->turboCharges = menu_.n_turbo + menu_.n_fixturbo;
+    scene->frontEndValues().endValue = 0;
+    scene->frontEndValues().turboCharges = menu_.n_turbo + menu_.n_fixturbo;
   }
   char text[92];
   formatGrouped(text, 0);
@@ -222,7 +222,7 @@ void cMenuRunReset::finishRunReset(Scene* scene) {
   menu_.touchStarted = 0;
   NextRandom();
   menu_.renderResetPending = 1;
-  if (scene != nullptr) menu_.sceneCounter = scene->levelCounter;
+  if (scene != nullptr) menu_.sceneCounter = scene->frontEndValues().levelCounter;
   std::printf("tracknumber %d,gamemmode %d,tracklength %d,playertrack %d\n", menu_.setupValues[0], menu_.setupValues[1],
               menu_.trackLength, menu_.sceneCounter);
   std::printf("selstage,selgamemode ,stagedir :  %d %s %s\n", menu_.tierPage, settings.minigameTypeName.c_str(),

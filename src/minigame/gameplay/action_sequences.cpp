@@ -317,7 +317,7 @@ void antMenu::updateActions(float dt) {
   const MinigameModeSettings& settings = modeSettings();
   Scene* scene = currentScene();
   if (settings.cardsEnabled != 0 && scene != nullptr) {
-    for (CardDeck& deck : scene->decks) {
+    for (CardDeck& deck : scene->cardDecks().decks) {
       while (!deck.actions.empty()) {
         const PlayedCard card = deck.actions.front();
         deck.actions.pop_front();

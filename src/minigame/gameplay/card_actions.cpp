@@ -211,12 +211,12 @@ void antMenu::updateCardTimers() {
     if (onGround) {
       raiseCardTrigger(0);
       if (mode == 7 && cardTimers[kBoostTimer] <= 0) {
-        if (scene != nullptr) scene->boostValue = 2.0f;
+        if (scene != nullptr) scene->frontEndValues().boostValue = 2.0f;
         setCardFriction(2.2f);
       }
     }
     if (countCardTimer(cardTimers[0], dt)) {
-      if (scene != nullptr) scene->cardZeroEnded = 1;
+      if (scene != nullptr) scene->frontEndValues().cardZeroEnded = 1;
       if (mode == 7) {
         runValues().mode7Relaunch = 1;
         onCardReady(1);
@@ -238,13 +238,13 @@ void antMenu::updateCardTimers() {
   if (cardTimers[kBoostTimer] > 0 && countCardTimer(cardTimers[kBoostTimer], dt)) {
     if (mode == 7) {
       runValues().mode7Relaunch = 1;
-      if (scene != nullptr) scene->secondBoostValue = 1.0f;
+      if (scene != nullptr) scene->frontEndValues().secondBoostValue = 1.0f;
       onCardReady(4);
     }
     refreshCardButtons();
   }
   if (runValues().mode7Relaunch == 1 && cardTimers[kBoostTimer] <= 0 && cardTimers[0] <= 0) {
-    if (scene != nullptr) scene->boostValue = 1.0f;
+    if (scene != nullptr) scene->frontEndValues().boostValue = 1.0f;
     setCardFriction(0.3f);
     runValues().mode7Relaunch = 0;
   }

@@ -15,6 +15,7 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/gameplay/game_rules.h"
+#include "minigame/state/internal/scene_meteors.h"
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
@@ -44,10 +45,10 @@ bool namedIn(const ecs::Entity& entity, const char* name) {
 
 }  // namespace
 
-void Scene::updateMeteors(float dt) {
+void cSceneMeteors::updateMeteors(float dt) {
   meteorClock -= dt;
   meteorTimer += dt;
-  const ecs::Entity* car = player.get();
+  const ecs::Entity* car = scene_.player.get();
   const Position* at = car != nullptr ? car->getComponent<Position>() : nullptr;
   // The front end calls it only while the car lives.
   if (at == nullptr) return;
@@ -78,7 +79,7 @@ void Scene::updateMeteors(float dt) {
   }
   meteors.swap(flying);
 
-  if (meteors.size() >= 2 || meteorTimer < meteorInterval(ruleFrontEnd(*this).difficulty)) return;
+  if (meteors.size() >= 2 || meteorTimer < meteorInterval(ruleFrontEnd(scene_).difficulty)) return;
   const int32_t r = NextRandom() % 100;
   meteorTimer = 0;
   if (r < 50) return;
@@ -87,18 +88,18 @@ void Scene::updateMeteors(float dt) {
   const float y = py + k;
   const float d = -0.3f * (std::sqrt(20.0f * k + 25.0f) + 5.0f);
   const float x = 30.0f * o + px + 10.0f - d;
-  const int32_t selected = ruleFrontEnd(*this).selectedGround;
+  const int32_t selected = ruleFrontEnd(scene_).selectedGround;
   // A selection outside the playable grounds spawns nothing.
-  if (selected < 0 || static_cast<size_t>(selected) >= playableGroundIndices.size()) return;
-  const int32_t groundIndex = playableGroundIndices[static_cast<size_t>(selected)];
-  if (groundIndex < 0 || static_cast<size_t>(groundIndex) >= grounds.size()) return;
-  const EntityHandle ground = grounds[static_cast<size_t>(groundIndex)];
-  if ((trackFlagsAt(x) & 32) == 0) return;
+  if (selected < 0 || static_cast<size_t>(selected) >= scene_.playableGroundIndices.size()) return;
+  const int32_t groundIndex = scene_.playableGroundIndices[static_cast<size_t>(selected)];
+  if (groundIndex < 0 || static_cast<size_t>(groundIndex) >= scene_.grounds.size()) return;
+  const EntityHandle ground = scene_.grounds[static_cast<size_t>(groundIndex)];
+  if ((scene_.trackFlagsAt(x) & 32) == 0) return;
   if (x <= 0 || x >= groundLength(ground.get())) return;
-
-  EntityFactory factory(this, world);
+  EntityFactory factory(&scene_, scene_.world);
   EntityHandle made;
-  factory.createProjectile(made, worldOf(ground), ground, VECTOR2{x, y}, VECTOR2{-3.0f, -5.0f}, 3.1f, 0.1f, 2, 1, 1);
+  factory.createProjectile(made, scene_.worldOf(ground), ground, VECTOR2{x, y}, VECTOR2{-3.0f, -5.0f}, 3.1f, 0.1f, 2, 1,
+                           1);
   ecs::Entity* meteor = made.get();
   if (meteor != nullptr) {
     extrameteor* look = meteor->getComponent<extrameteor>();
@@ -121,11 +122,11 @@ void Scene::updateMeteors(float dt) {
       track->extra = 1;
     }
   }
-  emit<EventLavaCreated>(meteor);
+  scene_.emit<EventLavaCreated>(meteor);
   meteors.push_back(made);
 }
 
-void Scene::clearMeteors() {
+void cSceneMeteors::clearMeteors() {
   meteorTimer = 0;
   for (const EntityHandle& handle : meteors) {
     if (ecs::Entity* meteor = handle.get(); meteor != nullptr) meteor->destroy();
@@ -133,10 +134,10 @@ void Scene::clearMeteors() {
   meteors.clear();
 }
 
-void Scene::removeRockets() {
-  if (world == nullptr || world->entities == nullptr) return;
+void cSceneMeteors::removeRockets() {
+  if (scene_.world == nullptr || scene_.world->entities == nullptr) return;
   std::vector<EntityHandle> rockets;
-  ecs::ComponentRange cars(world->entities, ecs::componentTypeId<CarInfo>());
+  ecs::ComponentRange cars(scene_.world->entities, ecs::componentTypeId<CarInfo>());
   for (ecs::Entity* entity : cars) {
     if (namedIn(*entity, "rocket")) rockets.emplace_back(entity);
   }
@@ -145,15 +146,15 @@ void Scene::removeRockets() {
   }
 }
 
-void Scene::removeLevelEntities() {
-  if (world == nullptr || world->entities == nullptr) return;
+void cSceneMeteors::removeLevelEntities() {
+  if (scene_.world == nullptr || scene_.world->entities == nullptr) return;
   {
-    ecs::ComponentRange bodies(world->entities, ecs::componentTypeId<RigidBody>());
+    ecs::ComponentRange bodies(scene_.world->entities, ecs::componentTypeId<RigidBody>());
     for (ecs::Entity* entity : bodies) {
       if (entity->hasComponent<Collectable>() || entity->hasComponent<Obstackle>()) entity->destroy();
     }
   }
-  ecs::ComponentRange cars(world->entities, ecs::componentTypeId<CarInfo>());
+  ecs::ComponentRange cars(scene_.world->entities, ecs::componentTypeId<CarInfo>());
   for (ecs::Entity* entity : cars) {
     if (namedIn(*entity, "zombie")) entity->destroy();
   }

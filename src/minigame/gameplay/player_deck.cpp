@@ -16,13 +16,13 @@ namespace zqv {
 void antMenu::initPlayerDeck() {
   std::printf("%s / %s / %d\n", "player_deck.cpp", "antMenu::initPlayerDeck", 14);
   Scene* scene = currentScene();
-  std::vector<CardDeck>* decks = scene != nullptr ? &scene->decks : nullptr;
+  std::vector<CardDeck>* decks = scene != nullptr ? &scene->cardDecks().decks : nullptr;
   const bool hasDeck = decks != nullptr && !decks->empty();
   const bool hasAi = hasDeck && decks->size() > 1;
   if (hasDeck) (*decks)[0].reset();
   for (int32_t i = 0; i < 64; ++i) cardData[i].enable = 1;
   const std::vector<CardRecord> none;
-  const std::vector<CardRecord>& catalogue = scene != nullptr ? scene->cardDefinitions : none;
+  const std::vector<CardRecord>& catalogue = scene != nullptr ? scene->cardDecks().cardDefinitions : none;
   for (size_t i = 0; i < catalogue.size(); ++i) {
     const CardData& data = cardData[static_cast<int32_t>(i)];
     if (hasDeck && data.enable == 1) (*decks)[0].addCard(Card(catalogue[i], data.level * 25));

@@ -65,7 +65,7 @@ void PowerUpSlot::start(int32_t powerUpType) {
       break;
     case 13:
       duration = 10.0f;
-      if (scene != nullptr) scene->speedFactor = 3.0f;
+      if (scene != nullptr) scene->frontEndValues().speedFactor = 3.0f;
       break;
     case 14: duration = 2.5f; break;
     case 15:
@@ -83,7 +83,7 @@ void PowerUpSlot::finish() {
   Scene* scene = currentScene();
   if (scene == nullptr) return;
   if (type == 13) {
-    scene->speedFactor = 1.0f;
+    scene->frontEndValues().speedFactor = 1.0f;
   } else if (type == 14) {
     if (ecs::Entity* player = scene->player.get()) {
       if (CarInfo* info = player->getComponent<CarInfo>()) info->finished = 1;

@@ -89,7 +89,7 @@ void placeRockHazards(const HazardChunk& h, uint32_t c, int32_t& rockCounter) {
       w = std::min<int64_t>(sc.trackValueAt(fx) - 1, 8);
       EntityHandle rock;
       h.factory.createRock(rock, g.physicalWorld, g.ground, VECTOR2{fx, g.h(fx)}, 1.5f, 5.5f, 0.0f);
-      sc.rockList.emplace_back(fx, rockCounter++);
+      sc.levelGen().rockList.emplace_back(fx, rockCounter++);
     }
     x += static_cast<int64_t>(c % static_cast<uint32_t>(40 - 2 * w)) + 50 - 4 * w;
   }
@@ -240,7 +240,7 @@ void EditorControlSystem::placeFuel(ecs::World* entityWorld, int32_t, int32_t x0
   fuelCansPlaced = 0;
   const int64_t e = mode == 7 ? 102 : 20 * before + 100;
   const uint32_t d = mode == 7 ? 1u : 80u;
-  const float f = scene->fuelAmount;
+  const float f = scene->levelGen().fuelAmount;
   int64_t x = int64_t{x0} + e + fuelStream % d;
   int64_t growth = 0;
   while (x < x1) {

@@ -58,7 +58,7 @@ void EditorControlSystem::generateObjects(ecs::World* entityWorld, int32_t rough
   for (const char* name : kRegeneratedNames) destroyEntitiesNamed(entityWorld, name);
   std::printf("slope: %e  \n", static_cast<double>(slope));
   usedPositions.clear();
-  if (!sc.terrainLock) generateTerrain(entityWorld, roughness, slope, seed);
+  if (!sc.levelGen().terrainLock) generateTerrain(entityWorld, roughness, slope, seed);
   for (int32_t i = 0; i < sc.playableGroundCount(); ++i) {
     ecs::Entity* ground = sc.playableGround(i).get();
     HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
@@ -67,7 +67,7 @@ void EditorControlSystem::generateObjects(ecs::World* entityWorld, int32_t rough
   const auto exitX = static_cast<float>(values.trackLength - 40);
   for (int32_t i = 0; i < sc.playableGroundCount(); ++i) {
     std::printf("EXITPOS %e  \n", static_cast<double>(exitX));
-    sc.exitPosition[0] = sc.exitPosition[1] = exitX;
+    sc.levelGen().exitPosition[0] = sc.levelGen().exitPosition[1] = exitX;
     if (i == sc.currentPlayable) sc.startGeneratedLevel();
   }
 }
@@ -77,7 +77,7 @@ void EditorControlSystem::generateObjectsFromExit(ecs::World* entityWorld, int32
   if (!scene) return;
   for (const char* name : kRegeneratedNames) destroyEntitiesNamed(entityWorld, name);
   usedPositions.clear();
-  if (!scene->terrainLock) generateTerrainFromExit(entityWorld, roughness, slope, seed);
+  if (!scene->levelGen().terrainLock) generateTerrainFromExit(entityWorld, roughness, slope, seed);
 }
 
 void EditorControlSystem::placeMines(ecs::World* entityWorld, const EntityHandle& ground, int32_t count, uint32_t seed,

@@ -1,5 +1,7 @@
 // The scene's doors into the level editor system's generators: each passes
 // the scene's world to the game object's editor slot (nothing without one).
+#include "minigame/state/internal/scene_level_gen.h"
+
 #include <cstdio>
 
 #include "minigame/state/kocsi3d.h"
@@ -17,52 +19,50 @@ EditorControlSystem* editorSystem() {
 
 }  // namespace
 
-void Scene::generateObjects(int32_t roughness, float slope, uint32_t seed) {
-  if (EditorControlSystem* editor = editorSystem()) editor->generateObjects(world, roughness, slope, seed);
+void cSceneLevelGen::generateObjects(int32_t roughness, float slope, uint32_t seed) {
+  if (EditorControlSystem* editor = editorSystem()) editor->generateObjects(scene_.world, roughness, slope, seed);
 }
 
-void Scene::regenerateLevel(uint32_t seed, int32_t roughness, float slope) { generateObjects(roughness, slope, seed); }
-
-void Scene::regenerateFromExit(uint32_t seed, int32_t roughness, float slope) {
-  if (EditorControlSystem* editor = editorSystem()) editor->generateObjectsFromExit(world, roughness, slope, seed);
+void cSceneLevelGen::regenerateLevel(uint32_t seed, int32_t roughness, float slope) {
+  generateObjects(roughness, slope, seed);
 }
 
-void Scene::roughenGround() {
-  if (EditorControlSystem* editor = editorSystem()) editor->roughenCurrentGround(world);
+void cSceneLevelGen::regenerateFromExit(uint32_t seed, int32_t roughness, float slope) {
+  if (EditorControlSystem* editor = editorSystem())
+    editor->generateObjectsFromExit(scene_.world, roughness, slope, seed);
 }
 
-void Scene::extendTerrain(uint32_t seed, int32_t roughness, float slope, int32_t length, int32_t* firstNewSample) {
+void cSceneLevelGen::roughenGround() {
+  if (EditorControlSystem* editor = editorSystem()) editor->roughenCurrentGround(scene_.world);
+}
+
+void cSceneLevelGen::extendTerrain(uint32_t seed, int32_t roughness, float slope, int32_t length,
+                                   int32_t* firstNewSample) {
   if (EditorControlSystem* editor = editorSystem()) {
-    editor->generateTerrainChunk(world, roughness, slope, seed, length, firstNewSample);
+    editor->generateTerrainChunk(scene_.world, roughness, slope, seed, length, firstNewSample);
   }
 }
 
-void Scene::placePowerups(int32_t seed, int32_t x0, int32_t x1) {
-  if (EditorControlSystem* editor = editorSystem()) editor->placePowerups(world, seed, x0, x1);
+void cSceneLevelGen::placePowerups(int32_t seed, int32_t x0, int32_t x1) {
+  if (EditorControlSystem* editor = editorSystem()) editor->placePowerups(scene_.world, seed, x0, x1);
 }
 
-void Scene::placeStars(int32_t seed, int32_t x0, int32_t x1) {
-  if (EditorControlSystem* editor = editorSystem()) editor->placeStars(world, seed, x0, x1);
+void cSceneLevelGen::placeStars(int32_t seed, int32_t x0, int32_t x1) {
+  if (EditorControlSystem* editor = editorSystem()) editor->placeStars(scene_.world, seed, x0, x1);
 }
 
-void Scene::placeFuel(int32_t seed, int32_t x0, int32_t x1) {
-  if (EditorControlSystem* editor = editorSystem()) editor->placeFuel(world, seed, x0, x1);
+void cSceneLevelGen::placeFuel(int32_t seed, int32_t x0, int32_t x1) {
+  if (EditorControlSystem* editor = editorSystem()) editor->placeFuel(scene_.world, seed, x0, x1);
 }
 
-void Scene::placeHazards(int32_t seed, int32_t x0, int32_t x1, int32_t kinds) {
-  if (EditorControlSystem* editor = editorSystem()) editor->placeHazards(world, seed, x0, x1, kinds);
+void cSceneLevelGen::placeHazards(int32_t seed, int32_t x0, int32_t x1, int32_t kinds) {
+  if (EditorControlSystem* editor = editorSystem()) editor->placeHazards(scene_.world, seed, x0, x1, kinds);
 }
 
-void Scene::setTrackCells(int32_t from, int32_t to, int32_t flags, int32_t value) {
-  for (int32_t cell = from / 10; cell < to / 10; ++cell) {
-    if (cell < 0 || cell >= kTrackCells) continue;
-    trackFlags[cell] = flags;
-    trackValues[cell] = value;
-  }
-}
+void cSceneLevelGen::loadLevel(int32_t level, int32_t) { std::printf("loadLevel %d\n", level); }
 
-void Scene::loadLevel(int32_t level, int32_t) { std::printf("loadLevel %d\n", level); }
+void cSceneLevelGen::saveLevel() {}
 
-void Scene::saveLevel() {}
+void cSceneLevelGen::startGeneratedLevel() { rateValue = 20.0f; }
 
 }  // namespace zqv

@@ -120,7 +120,7 @@ std::vector<float> baseProfile(const EditorControlSystem& editor, const Scene& s
   shaper.generate(base);
   smoothProfile(base, 2);
   if (modeSettings().smoothTerrainJoins != 0) {
-    shaper.setSlopeWithClimb(base, slope, scene.climbValue);
+    shaper.setSlopeWithClimb(base, slope, scene.levelGen().climbValue);
   } else {
     shaper.setSlope(base, slope);
   }
@@ -209,8 +209,9 @@ void EditorControlSystem::generateTerrainChunk(ecs::World* entityWorld, int32_t 
 
     // The scene keeps one chunk ground per playable ground: a bare entity
     // whose profile is prepared, never built.
-    if (sc.chunkGrounds.size() <= static_cast<size_t>(i)) sc.chunkGrounds.resize(static_cast<size_t>(i) + 1);
-    EntityHandle& chunkGround = sc.chunkGrounds[static_cast<size_t>(i)];
+    if (sc.levelGen().chunkGrounds.size() <= static_cast<size_t>(i))
+      sc.levelGen().chunkGrounds.resize(static_cast<size_t>(i) + 1);
+    EntityHandle& chunkGround = sc.levelGen().chunkGrounds[static_cast<size_t>(i)];
     if (!chunkGround.isAlive() && entityWorld != nullptr) {
       chunkGround = entityWorld->entities->createEntity();
       factory.setEntityName(chunkGround, "chunk");
@@ -278,13 +279,13 @@ void EditorControlSystem::generateTerrainFromTrack(ecs::World* entityWorld, int3
   if (!scene) return;
   Scene& sc = *scene;
   EntityFactory factory(&sc, entityWorld);
-  const size_t points = sc.trackPoints.size();
+  const size_t points = sc.levelGen().trackPoints.size();
   for (int32_t i = 0; i < sc.playableGroundCount(); ++i) {
     const EntityHandle ground = sc.playableGround(i);
     HeightMap2d* map = groundHeightMap(ground);
     if (map == nullptr) continue;
     map->heights.resize(points);
-    for (size_t k = 0; k < points; ++k) map->heights[k] = 0.01f * sc.trackPoints[k].y;
+    for (size_t k = 0; k < points; ++k) map->heights[k] = 0.01f * sc.levelGen().trackPoints[k].y;
     map->deformation.resize(points, 0.0f);
     if (i == sc.currentPlayable) {
       factory.rebuildGroundChain(levelgen::physicalWorldOf(sc, ground), ground, sc.groundFilter(ground));
@@ -293,7 +294,7 @@ void EditorControlSystem::generateTerrainFromTrack(ecs::World* entityWorld, int3
   antMenu* menu = frontEndOf();
   const auto length = static_cast<int32_t>((points * 12) / 24);
   if (menu != nullptr) menu->trackLength = length;
-  sc.exitPosition[0] = sc.exitPosition[1] = static_cast<float>(length - 10);
+  sc.levelGen().exitPosition[0] = sc.levelGen().exitPosition[1] = static_cast<float>(length - 10);
   finishOuterGrounds(factory, sc, noiseHash(seed));
 }
 
@@ -303,7 +304,7 @@ void EditorControlSystem::generateTerrainFromExit(ecs::World* entityWorld, int32
   Scene& sc = *scene;
   EntityFactory factory(&sc, entityWorld);
   if (const EntityHandle exit = levelgen::firstEntityWith<Exit>(entityWorld); exit.isAlive()) {
-    if (const Position* at = exit.get()->getComponent<Position>()) sc.exitPosition[0] = at->x;
+    if (const Position* at = exit.get()->getComponent<Position>()) sc.levelGen().exitPosition[0] = at->x;
   }
   const uint32_t a = noiseHash(seed);
   const TerrainShaper shaper = makeShaper();

@@ -1,5 +1,7 @@
 // Camera helpers: the focus, screen and world positions, touch pan and the
 // wheel zoom.
+#include "minigame/state/internal/scene_camera.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,8 +39,8 @@ VECTOR2 worldToScreenIn(const CameraView& view, float x, float y) {
   return {(x - view.focus.x) / w + 0.5f, 1.0f - ((y - view.focus.y) / h + 0.5f)};
 }
 
-VECTOR2 Scene::getCameraFocusPosition() const {
-  const ecs::Entity* cameraEntity = camera.get();
+VECTOR2 cSceneCamera::getCameraFocusPosition() const {
+  const ecs::Entity* cameraEntity = scene_.camera.get();
   if (cameraEntity == nullptr) return {0, 0};
   const Camera* state = cameraEntity->getComponent<Camera>();
   const ecs::Entity* target = state != nullptr ? state->target.get() : nullptr;
@@ -46,7 +48,7 @@ VECTOR2 Scene::getCameraFocusPosition() const {
   return at != nullptr ? VECTOR2{at->x, at->y} : VECTOR2{0, 0};
 }
 
-CameraView Scene::cameraView() const {
+CameraView cSceneCamera::cameraView() const {
   CameraView view;
   view.focus = getCameraFocusPosition();
   if (currentGame() == nullptr) return view;
@@ -63,17 +65,17 @@ CameraView Scene::cameraView() const {
   return view;
 }
 
-VECTOR2 Scene::screenToWorld(float sx, float sy) const { return screenToWorldIn(cameraView(), sx, sy); }
+VECTOR2 cSceneCamera::screenToWorld(float sx, float sy) const { return screenToWorldIn(cameraView(), sx, sy); }
 
-VECTOR2 Scene::worldToScreen(float x, float y) const { return worldToScreenIn(cameraView(), x, y); }
+VECTOR2 cSceneCamera::worldToScreen(float x, float y) const { return worldToScreenIn(cameraView(), x, y); }
 
-void Scene::panPress(float x, float y) {
+void cSceneCamera::panPress(float x, float y) {
   pan.dragState = 1;
   pan.pressX = x;
   pan.pressY = y;
 }
 
-void Scene::panMove(float x, float y) {
+void cSceneCamera::panMove(float x, float y) {
   if (pan.dragState == 1 || pan.dragState == 2) {
     pan.dragState = 2;
     pan.dragX = (x - pan.pressX) * pan.dragScaleX;
@@ -82,7 +84,7 @@ void Scene::panMove(float x, float y) {
   if (std::fabs(x - pan.pressX) > 0.01f || std::fabs(y - pan.pressY) > 0.01f) pan.dragState = 2;
 }
 
-void Scene::panRelease(float x, float y) {
+void cSceneCamera::panRelease(float x, float y) {
   if (pan.dragState == 2) {
     pan.pressX = x;
     pan.pressY = y;
@@ -94,16 +96,22 @@ void Scene::panRelease(float x, float y) {
   pan.dragState = 0;
 }
 
-VECTOR2 Scene::panOffset() const { return {-(pan.panX + pan.dragX), pan.panY + pan.dragY}; }
+void cSceneCamera::resetPan() {
+  pan = PanRecord();
+  pan.dragScaleX = 200.0f;
+  pan.dragScaleY = 100.0f;
+}
 
-void Scene::setPan(float x, float y) {
+VECTOR2 cSceneCamera::panOffset() const { return {-(pan.panX + pan.dragX), pan.panY + pan.dragY}; }
+
+void cSceneCamera::setPan(float x, float y) {
   pan.dragX = 0;
   pan.dragY = 0;
   pan.panX = x;
   pan.panY = y;
 }
 
-void Scene::zoomBy(float value) {
+void cSceneCamera::zoomBy(float value) {
   pan.zoom = std::clamp(pan.zoom + value * 0.01f, 0.0f, 1.0f);
   if (currentGame() != nullptr) currentGame()->cameraZoom = (pan.zoom * 15.0f + 1.0f) * 0.05f;
 }

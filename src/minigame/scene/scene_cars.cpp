@@ -1,6 +1,8 @@
 // The scene's cars: the car table from the body files, the player's part
 // levels, placing and dropping a car, the cargo trailer with its boxes and
 // the named collision outlines.
+#include "minigame/state/internal/scene_cars.h"
+
 #include <box2d/b2_body.h>
 #include <box2d/b2_revolute_joint.h>
 #include <box2d/b2_world.h>
@@ -84,8 +86,8 @@ bool readCarBody(const tinyxml2::XMLElement* body, CarDefinition& row) {
   return true;
 }
 
-void Scene::loadCarDefinitions() {
-  carDefinitions.clear();
+void cSceneCars::loadCarDefinitions() {
+  scene_.carDefinitions.clear();
   const std::vector<FrontEndCar> cars = frontEndCarList();
   for (const FrontEndCar& car : cars) {
     std::printf("*car : %s\n", car.name.c_str());
@@ -103,24 +105,24 @@ void Scene::loadCarDefinitions() {
          body = body->NextSiblingElement()) {
       if (std::string(body->Name()) != "body") continue;
       CarDefinition row;
-      row.index = static_cast<int32_t>(carDefinitions.size());
+      row.index = static_cast<int32_t>(scene_.carDefinitions.size());
       if (!readCarBody(body, row)) return;
       row.name = car.name;
       row.computeBounds();
       row.value4 = 4.0f;
       row.loadDefaultSettings();
-      carDefinitions.push_back(std::move(row));
-      applyCarDefinition(carDefinitions.back().index);
+      scene_.carDefinitions.push_back(std::move(row));
+      applyCarDefinition(scene_.carDefinitions.back().index);
     }
   }
 }
 
-void Scene::applyCarDefinition(int32_t slot) {
-  if (slot < 0 || static_cast<size_t>(slot) >= carDefinitions.size()) {
+void cSceneCars::applyCarDefinition(int32_t slot) {
+  if (slot < 0 || static_cast<size_t>(slot) >= scene_.carDefinitions.size()) {
     std::printf("car table row %d missing\n", slot);
     return;
   }
-  CarDefinition& row = carDefinitions[static_cast<size_t>(slot)];
+  CarDefinition& row = scene_.carDefinitions[static_cast<size_t>(slot)];
   const std::vector<FrontEndCar> cars = frontEndCarList();
   const auto car = std::find_if(cars.begin(), cars.end(), [&](const FrontEndCar& c) { return c.name == row.name; });
   if (car == cars.end()) {
@@ -128,25 +130,25 @@ void Scene::applyCarDefinition(int32_t slot) {
   } else {
     for (const CarPartRecord& part : car->parts) row.parts[part.name] = CarPart{part.level, part.maxLevel};
   }
-  if (player.get() != nullptr) reloadPlayerParameters();
+  if (scene_.player.get() != nullptr) reloadPlayerParameters();
 }
 
-void Scene::reloadPlayerParameters() {
-  ecs::Entity* car = player.get();
+void cSceneCars::reloadPlayerParameters() {
+  ecs::Entity* car = scene_.player.get();
   if (CarInfo* info = car != nullptr ? car->getComponent<CarInfo>() : nullptr) info->loadParameters();
 }
 
-void Scene::placeCar(const EntityHandle& car, float x, float y) {
+void cSceneCars::placeCar(const EntityHandle& car, float x, float y) {
   if (car.get() == nullptr) return;
-  EntityFactory(this, world).buildCar(worldOf(car), car, x, y, nullptr);
+  EntityFactory(&scene_, scene_.world).buildCar(scene_.worldOf(car), car, x, y, nullptr);
 }
 
-void Scene::dropCarAt(const EntityHandle& car, float x) {
-  placeCar(car, x, highestAround(getGroundOf(car), x, 0.1f) + 0.1f);
+void cSceneCars::dropCarAt(const EntityHandle& car, float x) {
+  placeCar(car, x, highestAround(scene_.getGroundOf(car), x, 0.1f) + 0.1f);
 }
 
-void Scene::attachCargoTrailer() {
-  if (ecs::Entity* old = trailer.get()) {
+void cSceneCars::attachCargoTrailer() {
+  if (ecs::Entity* old = scene_.trailer.get()) {
     if (Cargo* cargo = old->getComponent<Cargo>()) {
       for (const EntityHandle& box : cargo->items) {
         if (ecs::Entity* alive = box.get()) alive->destroy();
@@ -155,12 +157,12 @@ void Scene::attachCargoTrailer() {
     }
     old->destroy();
   }
-  ecs::Entity* car = player.get();
+  ecs::Entity* car = scene_.player.get();
   const Position* at = car != nullptr ? car->getComponent<Position>() : nullptr;
   const DualWheels* wheels = car != nullptr ? car->getComponent<DualWheels>() : nullptr;
   b2Body* carBody = carBodyOf(car);
   if (at == nullptr || wheels == nullptr || carBody == nullptr) return;
-  const EntityHandle ground = playableGround(currentPlayable);
+  const EntityHandle ground = scene_.playableGround(scene_.currentPlayable);
   const HeightMap2d* heights = heightsOf(ground);
   if (heights == nullptr) return;
   const float top = highestAround(ground, at->x, 0.2f) + 1.0f;
@@ -168,11 +170,11 @@ void Scene::attachCargoTrailer() {
   for (const WheelSet& set : wheels->sets) rearX += set.bodies[0] != nullptr ? set.bodies[0]->GetPosition().x : 0.0f;
   rearX *= 0.5f;
 
-  EntityFactory factory(this, world);
+  EntityFactory factory(&scene_, scene_.world);
   EntityHandle made;
   VECTOR2 hitch{0, 0};
-  factory.createTrailer(made, heights->world, ground, rearX - 3.5f, top - 0.3f, hitch, trailerScale);
-  trailer = made;
+  factory.createTrailer(made, heights->world, ground, rearX - 3.5f, top - 0.3f, hitch, scene_.trailerScale);
+  scene_.trailer = made;
   b2Body* trailerBody = carBodyOf(made.get());
   if (trailerBody == nullptr) return;
   b2RevoluteJointDef hitchJoint;
@@ -181,7 +183,7 @@ void Scene::attachCargoTrailer() {
   hitchJoint.collideConnected = true;
   trailerBody->GetWorld()->CreateJoint(&hitchJoint);
 
-  const float edge = trailerScale * 0.5f;
+  const float edge = scene_.trailerScale * 0.5f;
   const float gap = edge * 0.5f + 0.02f;
   const b2Vec2 t = trailerBody->GetPosition();
   Cargo* cargo = made.get()->getComponent<Cargo>();
@@ -193,15 +195,15 @@ void Scene::attachCargoTrailer() {
   }
 }
 
-void Scene::removeTrailerAndBoxes() {
-  if (world == nullptr || world->entities == nullptr) return;
+void cSceneCars::removeTrailerAndBoxes() {
+  if (scene_.world == nullptr || scene_.world->entities == nullptr) return;
   std::vector<EntityHandle> doomed;
   bool trailerFound = false;
-  for (ecs::Entity* entity : world->entities->table) {
+  for (ecs::Entity* entity : scene_.world->entities->table) {
     if (entity == nullptr) continue;
     const EntityInfo* info = entity->getComponent<EntityInfo>();
     if (info == nullptr) continue;
-    const EntityHandle handle = world->entities->getEntity(entity->id);
+    const EntityHandle handle = scene_.world->entities->getEntity(entity->id);
     if (!trailerFound && info->name == "trailer" && entity->hasComponent<CarInfo>()) {
       trailerFound = true;
       doomed.push_back(handle);
@@ -214,13 +216,13 @@ void Scene::removeTrailerAndBoxes() {
   }
 }
 
-void Scene::loadStartObject() {
+void cSceneCars::loadStartObject() {
   CollisionShape shape;
   loadCollisionShape("object/minigame/env/start/", "start", shape);
   collisionShapes["start"] = shape;
 }
 
-bool Scene::loadCollisionShape(const std::string& folder, const std::string& name, CollisionShape& out) {
+bool cSceneCars::loadCollisionShape(const std::string& folder, const std::string& name, CollisionShape& out) {
   std::string text;
   readPlainFile(folder + name + "_coll.xml", text);
   if (text.empty()) return false;

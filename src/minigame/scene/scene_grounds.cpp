@@ -1,4 +1,6 @@
 // The ground pieces of the scene and heights on them.
+#include "minigame/state/internal/scene_grounds.h"
+
 #include <box2d/b2_fixture.h>
 
 #include <algorithm>
@@ -19,39 +21,45 @@ const HeightMap2d* heightMapOf(const Scene::EntityHandle& ground) {
 
 }  // namespace
 
-Scene::EntityHandle Scene::getGround(int32_t index) const {
-  if (index < 0 || static_cast<size_t>(index) >= grounds.size()) return {};
-  return grounds[static_cast<size_t>(index)].get();
+cSceneGrounds::EntityHandle cSceneGrounds::getGround(int32_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= scene_.grounds.size()) return {};
+  return scene_.grounds[static_cast<size_t>(index)].get();
 }
 
-int32_t Scene::playableGroundIndex(int32_t index) const {
-  if (index < 0 || static_cast<size_t>(index) >= playableGroundIndices.size()) return -1;
-  return playableGroundIndices[static_cast<size_t>(index)];
+int32_t cSceneGrounds::groundCount() const { return static_cast<int32_t>(scene_.grounds.size()); }
+
+int32_t cSceneGrounds::playableGroundCount() const { return static_cast<int32_t>(scene_.playableGroundIndices.size()); }
+
+int32_t cSceneGrounds::playableGroundIndex(int32_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= scene_.playableGroundIndices.size()) return -1;
+  return scene_.playableGroundIndices[static_cast<size_t>(index)];
 }
 
-Scene::EntityHandle Scene::playableGround(int32_t index) const { return getGround(playableGroundIndex(index)); }
+cSceneGrounds::EntityHandle cSceneGrounds::playableGround(int32_t index) const {
+  return getGround(playableGroundIndex(index));
+}
 
-int32_t Scene::groundIndexOf(const EntityHandle& entity) const {
+int32_t cSceneGrounds::groundIndexOf(const EntityHandle& entity) const {
   const ecs::Entity* alive = entity.get();
   if (alive == nullptr) return -1;
-  for (size_t i = 0; i < grounds.size(); ++i) {
-    if (grounds[i].get() == alive) return static_cast<int32_t>(i);
+  for (size_t i = 0; i < scene_.grounds.size(); ++i) {
+    if (scene_.grounds[i].get() == alive) return static_cast<int32_t>(i);
   }
   return -1;
 }
 
-Scene::EntityHandle Scene::getGroundOf(const EntityHandle& entity) const {
+cSceneGrounds::EntityHandle cSceneGrounds::getGroundOf(const EntityHandle& entity) const {
   const ecs::Entity* alive = entity.get();
   const GroundInfo* info = alive != nullptr ? alive->getComponent<GroundInfo>() : nullptr;
-  return info != nullptr ? info->ground : mainGround;
+  return info != nullptr ? info->ground : scene_.mainGround;
 }
 
-float Scene::groundHeightAt(const EntityHandle& entity, float x) const {
+float cSceneGrounds::groundHeightAt(const EntityHandle& entity, float x) const {
   const HeightMap2d* map = heightMapOf(getGroundOf(entity));
   return map != nullptr ? map->getHeight(x) : 0.0f;
 }
 
-float Scene::groundDepthAt(const EntityHandle& entity, float x) const {
+float cSceneGrounds::groundDepthAt(const EntityHandle& entity, float x) const {
   const HeightMap2d* map = heightMapOf(getGroundOf(entity));
   if (map == nullptr) return 0.0f;
   // The same interpolation over the differences of the two lists.
@@ -64,31 +72,31 @@ float Scene::groundDepthAt(const EntityHandle& entity, float x) const {
   return depth.getHeight(x);
 }
 
-float Scene::groundHeightOfCurrent(float x) const {
-  const HeightMap2d* map = heightMapOf(getGround(currentGround));
+float cSceneGrounds::groundHeightOfCurrent(float x) const {
+  const HeightMap2d* map = heightMapOf(getGround(scene_.currentGround));
   return map != nullptr ? map->getHeight(x) : 0.0f;
 }
 
-float Scene::heightAboveGround() const {
-  const ecs::Entity* car = player.get();
+float cSceneGrounds::heightAboveGround() const {
+  const ecs::Entity* car = scene_.player.get();
   const Position* at = car != nullptr ? car->getComponent<Position>() : nullptr;
-  const HeightMap2d* map = heightMapOf(playableGround(currentPlayable));
+  const HeightMap2d* map = heightMapOf(playableGround(scene_.currentPlayable));
   if (at == nullptr || map == nullptr) return 0.0f;
   return at->y - map->getHeight(at->x);
 }
 
-void Scene::rebuildGroundStrips(int32_t from, int32_t length, int32_t index) {
+void cSceneGrounds::rebuildGroundStrips(int32_t from, int32_t length, int32_t index) {
   const EntityHandle ground = getGround(index);
   const HeightMap2d* map = heightMapOf(ground);
   if (map == nullptr) return;
-  EntityFactory factory(this, world);
+  EntityFactory factory(&scene_, scene_.world);
   const int64_t first = int64_t{from} / 20;
   const int64_t last = (int64_t{from} + length) / 20;
   const EntityHandle physicalWorld = map->world;
   for (int64_t chunk = std::max<int64_t>(first, 0); chunk <= last && chunk <= INT32_MAX; ++chunk) {
     // A chunk past the samples has none and builds nothing.
     if (static_cast<uint64_t>(chunk) * 20 > map->heights.size()) break;
-    factory.buildGroundBody(physicalWorld, ground, groundFilter(ground), static_cast<int32_t>(chunk));
+    factory.buildGroundBody(physicalWorld, ground, scene_.groundFilter(ground), static_cast<int32_t>(chunk));
   }
 }
 

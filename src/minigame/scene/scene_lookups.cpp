@@ -1,5 +1,7 @@
 // The scene's entity lookups and small queries. They walk the entity table
 // linearly: they run on events (level start, editor clicks), not per frame.
+#include "minigame/state/internal/scene_lookups.h"
+
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
 
@@ -37,16 +39,16 @@ b2Body* mainBody(const ecs::Entity& entity) {
 
 }  // namespace
 
-Scene::EntityHandle Scene::getWorld(int32_t index) const {
-  if (index < 0 || static_cast<size_t>(index) >= worlds.size()) return {};
-  return worlds[static_cast<size_t>(index)].get();
+cSceneLookups::EntityHandle cSceneLookups::getWorld(int32_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= scene_.worlds.size()) return {};
+  return scene_.worlds[static_cast<size_t>(index)].get();
 }
 
-Scene::EntityHandle Scene::worldOf(const EntityHandle& entity) const {
+cSceneLookups::EntityHandle cSceneLookups::worldOf(const EntityHandle& entity) const {
   const ecs::Entity* alive = entity.get();
   b2Body* body = alive != nullptr ? mainBody(*alive) : nullptr;
   if (body == nullptr) return {};
-  for (const EntityHandle& dynamics : worlds) {
+  for (const EntityHandle& dynamics : scene_.worlds) {
     const ecs::Entity* candidate = dynamics.get();
     const PhysicalWorld* physical = candidate != nullptr ? candidate->getComponent<PhysicalWorld>() : nullptr;
     if (physical != nullptr && physical->world == body->GetWorld()) return dynamics;
@@ -54,28 +56,29 @@ Scene::EntityHandle Scene::worldOf(const EntityHandle& entity) const {
   return {};
 }
 
-Scene::EntityHandle Scene::findVehicleByName(const std::string& name) const {
-  auto found = collect(world, [&](const ecs::Entity& e) {
+cSceneLookups::EntityHandle cSceneLookups::findVehicleByName(const std::string& name) const {
+  auto found = collect(scene_.world, [&](const ecs::Entity& e) {
     const EntityInfo* info = e.getComponent<EntityInfo>();
     return e.hasComponent<DualWheels>() && e.hasComponent<RigidBody>() && info != nullptr && info->name == name;
   });
   return found.empty() ? EntityHandle() : found.front();
 }
 
-Scene::EntityHandle Scene::findWheeledOnGround(const EntityHandle& ground) const {
+cSceneLookups::EntityHandle cSceneLookups::findWheeledOnGround(const EntityHandle& ground) const {
   const ecs::Entity* target = ground.get();
   if (target == nullptr) return {};
-  auto found = collect(world, [&](const ecs::Entity& e) {
+  auto found = collect(scene_.world, [&](const ecs::Entity& e) {
     const GroundInfo* info = e.getComponent<GroundInfo>();
     return e.hasComponent<DualWheels>() && info != nullptr && info->ground.get() == target;
   });
   return found.empty() ? EntityHandle() : found.front();
 }
 
-void Scene::entitiesAtPoint(std::vector<EntityHandle>& out, const EntityHandle& ground, const VECTOR2& point) const {
+void cSceneLookups::entitiesAtPoint(std::vector<EntityHandle>& out, const EntityHandle& ground,
+                                    const VECTOR2& point) const {
   const ecs::Entity* target = ground.get();
   const b2Vec2 at(point.x, point.y);
-  auto found = collect(world, [&](const ecs::Entity& e) {
+  auto found = collect(scene_.world, [&](const ecs::Entity& e) {
     const GroundInfo* info = e.getComponent<GroundInfo>();
     b2Body* body = mainBody(e);
     if (body == nullptr || info == nullptr || info->ground.get() != target) return false;
@@ -88,42 +91,42 @@ void Scene::entitiesAtPoint(std::vector<EntityHandle>& out, const EntityHandle& 
   out.insert(out.end(), found.begin(), found.end());
 }
 
-void Scene::clearTransientEntities() {
-  for (auto& entity : collect(world, [](const ecs::Entity& e) { return e.hasComponent<extraShootable>(); })) {
+void cSceneLookups::clearTransientEntities() {
+  for (auto& entity : collect(scene_.world, [](const ecs::Entity& e) { return e.hasComponent<extraShootable>(); })) {
     if (ecs::Entity* alive = entity.get()) alive->destroy();
   }
-  for (auto& entity : collect(world, [](const ecs::Entity& e) { return e.hasComponent<extraDeletable>(); })) {
+  for (auto& entity : collect(scene_.world, [](const ecs::Entity& e) { return e.hasComponent<extraDeletable>(); })) {
     if (ecs::Entity* alive = entity.get()) alive->destroy();
   }
 }
 
-double Scene::fuelPickupAmount(const ecs::Entity* entity) const {
-  if (entity == nullptr) return fuelPickup;
+double cSceneLookups::fuelPickupAmount(const ecs::Entity* entity) const {
+  if (entity == nullptr) return scene_.fuelPickup;
   const CarInfo* info = entity->getComponent<CarInfo>();
-  return info != nullptr ? fuelPickup * info->tuning.tank : fuelPickup;
+  return info != nullptr ? scene_.fuelPickup * info->tuning.tank : scene_.fuelPickup;
 }
 
-VECTOR2 Scene::playerDirection() const {
-  const ecs::Entity* car = player.get();
+VECTOR2 cSceneLookups::playerDirection() const {
+  const ecs::Entity* car = scene_.player.get();
   b2Body* body = car != nullptr ? mainBody(*car) : nullptr;
   const float angle = body != nullptr ? body->GetAngle() : 0.0f;
   return {std::cos(angle), std::sin(angle)};
 }
 
-float Scene::fuelCanAmount() {
-  rendererScalar = 20.0f;
+float cSceneLookups::fuelCanAmount() {
+  scene_.rendererScalar = 20.0f;
   const int32_t level = currentFrontEnd() != nullptr ? currentFrontEnd()->fuelLevel : 0;
   return 17.0f * static_cast<float>(level) + 3.0f;
 }
 
-bool Scene::markerNear(float x, float lo, float hi) const {
-  auto k0 = markers.lower_bound(x);
-  if (k0 == markers.end()) return false;
+bool cSceneLookups::markerNear(float x, float lo, float hi) const {
+  auto k0 = scene_.markers.lower_bound(x);
+  if (k0 == scene_.markers.end()) return false;
   const auto near = [&](float k) { return k + lo < x && x < k + hi; };
   if (near(k0->first)) return true;
-  if (k0 != markers.begin() && near(std::prev(k0)->first)) return true;
+  if (k0 != scene_.markers.begin() && near(std::prev(k0)->first)) return true;
   auto after = std::next(k0);
-  return after != markers.end() && near(after->first);
+  return after != scene_.markers.end() && near(after->first);
 }
 
 }  // namespace zqv

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "kernel/random.h"
-#include "minigame/state/scene.h"
+#include "minigame/state/internal/scene_track.h"
 
 namespace zqv {
 
@@ -20,7 +20,7 @@ int32_t lowestBit(int32_t value) {
 
 }  // namespace
 
-void Scene::setTrackRange(int32_t from, int32_t to, int32_t flags, int32_t value) {
+void cSceneTrack::setTrackRange(int32_t from, int32_t to, int32_t flags, int32_t value) {
   for (int32_t c = from / 10; c < to / 10; ++c) {
     if (c < 0 || c >= kTrackCells) continue;
     trackFlags[c] = flags;
@@ -28,7 +28,7 @@ void Scene::setTrackRange(int32_t from, int32_t to, int32_t flags, int32_t value
   }
 }
 
-int32_t Scene::trackCell(float x) const {
+int32_t cSceneTrack::trackCell(float x) const {
   // Truncated toward zero, so -5 reads cell 0; beyond the int range counts
   // as past the table.
   const bool inRange = x > -2147483648.0f && x < 2147483648.0f;
@@ -40,11 +40,11 @@ int32_t Scene::trackCell(float x) const {
   return c;
 }
 
-int32_t Scene::trackFlagsAt(float x) const { return trackFlags[trackCell(x)]; }
+int32_t cSceneTrack::trackFlagsAt(float x) const { return trackFlags[trackCell(x)]; }
 
-int32_t Scene::trackValueAt(float x) const { return trackValues[trackCell(x)]; }
+int32_t cSceneTrack::trackValueAt(float x) const { return trackValues[trackCell(x)]; }
 
-void Scene::generateTrack() {
+void cSceneTrack::generateTrack() {
   int32_t counters[64];
   for (int32_t& counter : counters) counter = 1;
   int32_t x = 0;
@@ -63,7 +63,7 @@ void Scene::generateTrack() {
   }
 }
 
-void Scene::generateTrackMode6() {
+void cSceneTrack::generateTrackMode6() {
   int32_t counter = 1;
   int32_t x = 0;
   while (x < kTrackEnd) {
@@ -75,7 +75,7 @@ void Scene::generateTrackMode6() {
   }
 }
 
-void Scene::generateTrackMode7() {
+void cSceneTrack::generateTrackMode7() {
   int32_t counters[3] = {1, 1, 1};
   setTrackRange(0, 120, 0, 0);
   int32_t x = 120;

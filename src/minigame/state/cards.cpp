@@ -7,6 +7,7 @@
 
 #include "kernel/random.h"
 #include "minigame/state/ant_menu.h"
+#include "minigame/state/internal/scene_decks.h"
 #include "minigame/state/scene.h"
 
 namespace zqv {
@@ -39,7 +40,7 @@ std::vector<CardRecord> buildCardCatalogue() {
   return cards;
 }
 
-void Scene::initDeck() {
+void cSceneDecks::initDeck() {
   if (modeSettings().cardsEnabled == 0) return;
   std::printf("%s / %s / %d\n", "cards.cpp", "Scene::initDeck", 318);
   decks.resize(hasAiDeck ? 2 : 1);
@@ -56,7 +57,7 @@ void Scene::initDeck() {
   decks[0].dealAnimation();
 }
 
-void Scene::updateDecks(float dt) {
+void cSceneDecks::updateDecks(float dt) {
   for (CardDeck& deck : decks) deck.update(dt);
 }
 

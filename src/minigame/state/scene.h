@@ -1,9 +1,12 @@
 // The state of one minigame: the entities every part needs (physical worlds,
 // grounds, the player's car, the camera), the level being played, the run
-// record, the camera's touch pan, the pause and the run values the front
-// end, the renderer and the systems share; and the collision filters of the
-// entity kinds. Held by counted pointers; the game object publishes the
-// current one in currentScene().
+// record and the run values the front end, the renderer and the systems
+// share. Its parts (state/internal/scene_*.h) keep the pause and the level
+// flow, the camera's pan, the track tables, the level generation's values,
+// the collision outlines, the card decks, the meteors, what the renderer
+// and the front end keep on the scene, and the lookups and filters over it.
+// Held by counted pointers; the game object publishes the current one in
+// currentScene().
 #pragma once
 
 #include <cstdint>
@@ -17,12 +20,21 @@
 #include "minigame/components/actor_records.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/projectile_launcher.h"
-#include "minigame/files/collision_shape.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/framework/util/signal.h"
 #include "minigame/state/car_definition.h"
-#include "minigame/state/cards.h"
+#include "minigame/state/internal/scene_camera.h"
+#include "minigame/state/internal/scene_cars.h"
+#include "minigame/state/internal/scene_decks.h"
 #include "minigame/state/internal/scene_filters.h"
+#include "minigame/state/internal/scene_front_end_values.h"
+#include "minigame/state/internal/scene_grounds.h"
+#include "minigame/state/internal/scene_level_flow.h"
+#include "minigame/state/internal/scene_level_gen.h"
+#include "minigame/state/internal/scene_lookups.h"
+#include "minigame/state/internal/scene_meteors.h"
+#include "minigame/state/internal/scene_track.h"
+#include "minigame/state/internal/scene_world_values.h"
 #include "minigame/state/rule_front_end.h"
 #include "util/handle.h"
 #include "util/ref_count.h"
@@ -69,47 +81,12 @@ struct RunRecord {
   double bonusTime = 0;
 };
 
-// Touch panning and wheel zoom of the camera.
-struct PanRecord {
-  int32_t dragState = 0;  // 0 idle, 1 pressed, 2 dragging
-  float pressX = 0;
-  float pressY = 0;
-  float dragScaleX = 0;  // world units per screen fraction
-  float dragScaleY = 0;
-  float dragX = 0;
-  float dragY = 0;
-  float panX = 0;
-  float panY = 0;
-  float zoom = 0;  // 0..1
-};
-
-// What the screen shows of the world: the focus, the camera's vertical
-// field of view in degrees, the eye and target depths and the screen's
-// width over its height.
-struct CameraView {
-  VECTOR2 focus{0, 0};
-  float fov = 0;
-  float eyeZ = 0;
-  float targetZ = 0;
-  float aspect = 1;
-};
-// Screen fractions (y down) to the world at the target plane, and back; a
-// view of no height maps everything to the focus and back to the centre.
-VECTOR2 screenToWorldIn(const CameraView& view, float sx, float sy);
-VECTOR2 worldToScreenIn(const CameraView& view, float x, float y);
-
 // Where enemies of one group wait to be released along the track.
 struct SoldierSpawnPoint {
   float x = 0;        // along the track
   float spread = 0;   // half width of the range an enemy is placed in
   int32_t count = 0;  // enemies still to release here
   int32_t group = 0;  // the spawnGroup of the records it releases
-};
-
-// A level object model's description; the level object pass scales by size.
-struct ObjectDescription {
-  std::string text;
-  float size = 1.0f;
 };
 
 struct SoldierSlot {
@@ -119,7 +96,7 @@ struct SoldierSlot {
 class Scene : public util::EventSet, public util::refCounted<1> {
  public:
   using EntityHandle = util::Handle<ecs::Entity>;
-  static constexpr int32_t kTrackCells = 10000;
+  static constexpr int32_t kTrackCells = cSceneTrack::kTrackCells;
 
   Scene() = default;
   Scene(const Scene&) = delete;
@@ -136,18 +113,13 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // the base terrain, the main ground, the editor's objects, the camera,
   // the run values; every world stands still and the scene is paused.
   void init(ecs::World* entityWorld);
-  // Clears the run and starts the current rule again.
-  void restartLevel();
-  // Makes the group current; a record with a rule factory replaces the rule.
-  void setLevelGroup(const std::string& name);
-  // The current rule's name, "" without one.
-  std::string ruleName(const std::string& group, int32_t index);
-  // While the car waits at the start: the run starts at the player's x.
-  void markStart();
-  // Ends the run once: the rule's finish, the finish event, the progress
-  // save, the ghosts freed and the countdown to the pause started.
-  void finishGame();
-  bool isWin() const;
+  cSceneLevelFlow& levelFlow() { return flow_; }
+  void restartLevel() { flow_.restartLevel(); }
+  void setLevelGroup(const std::string& name) { flow_.setLevelGroup(name); }
+  std::string ruleName(const std::string& group, int32_t index) { return flow_.ruleName(group, index); }
+  void markStart() { flow_.markStart(); }
+  void finishGame() { flow_.finishGame(); }
+  bool isWin() const { return flow_.isWin(); }
   void update() {}
   // Empty: the end-of-level hook after the progress is saved.
   void onLevelEnd() {}
@@ -155,77 +127,72 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // the start line until the race runs, then the rule's update.
   void advanceLevelTimer(double dt);
 
-  // --- pause ---
-  bool isPaused() const { return paused; }
-  // A change flips the played world's stepping and sends the pause event.
-  void setPaused(bool value);
-  // After a finish: pauses the scene once the countdown has run out.
-  void updatePauseCountdown(float dt);
+  // --- pause (scene/scene_level_flow.cpp) ---
+  bool isPaused() const { return flow_.paused; }
+  void setPaused(bool value) { flow_.setPaused(value); }
+  void updatePauseCountdown(float dt) { flow_.updatePauseCountdown(dt); }
 
-  // --- lookups ---
-  EntityHandle getWorld(int32_t index) const;
-  // The "dynamics" entity whose Box2D world holds the entity's main body.
-  EntityHandle worldOf(const EntityHandle& entity) const;
-  EntityHandle findVehicleByName(const std::string& name) const;
-  EntityHandle findWheeledOnGround(const EntityHandle& ground) const;
-  // Pickups and obstacles of the ground whose main body holds the point.
-  void entitiesAtPoint(std::vector<EntityHandle>& out, const EntityHandle& ground, const VECTOR2& point) const;
-  // Destroys the shootable, then the deletable entities.
-  void clearTransientEntities();
-  double fuelPickupAmount(const ecs::Entity* entity) const;
-  VECTOR2 playerDirection() const;
-  float fuelCanAmount();
-  // True when a marker k near x has k + lo < x < k + hi.
-  bool markerNear(float x, float lo, float hi) const;
+  // --- lookups (scene/scene_lookups.cpp) ---
+  EntityHandle getWorld(int32_t index) const { return lookups_.getWorld(index); }
+  EntityHandle worldOf(const EntityHandle& entity) const { return lookups_.worldOf(entity); }
+  EntityHandle findVehicleByName(const std::string& name) const { return lookups_.findVehicleByName(name); }
+  EntityHandle findWheeledOnGround(const EntityHandle& ground) const { return lookups_.findWheeledOnGround(ground); }
+  void entitiesAtPoint(std::vector<EntityHandle>& out, const EntityHandle& ground, const VECTOR2& point) const {
+    lookups_.entitiesAtPoint(out, ground, point);
+  }
+  void clearTransientEntities() { lookups_.clearTransientEntities(); }
+  double fuelPickupAmount(const ecs::Entity* entity) const { return lookups_.fuelPickupAmount(entity); }
+  VECTOR2 playerDirection() const { return lookups_.playerDirection(); }
+  float fuelCanAmount() { return lookups_.fuelCanAmount(); }
+  bool markerNear(float x, float lo, float hi) const { return lookups_.markerNear(x, lo, hi); }
   bool editAllowed() const { return true; }
-  // The level editor's regeneration, with the scene's world (the set-up
-  // passes 9, 0.3 and 0).
-  void generateObjects(int32_t roughness, float slope, uint32_t seed);
 
-  // --- camera ---
-  // The position of the camera's target, or of the camera without one.
-  VECTOR2 getCameraFocusPosition() const;
-  // Screen fractions (y down) to world and back, at the focus plane.
-  VECTOR2 screenToWorld(float sx, float sy) const;
-  VECTOR2 worldToScreen(float x, float y) const;
-  void panPress(float x, float y);
-  void panMove(float x, float y);
-  void panRelease(float x, float y);
-  VECTOR2 panOffset() const;
-  void setPan(float x, float y);
-  // The wheel zoom, and with it the game object's camera zoom factor.
-  void zoomBy(float value);
+  // --- camera (scene/scene_camera.cpp) ---
+  cSceneCamera& sceneCamera() { return camera_; }
+  const cSceneCamera& sceneCamera() const { return camera_; }
+  VECTOR2 getCameraFocusPosition() const { return camera_.getCameraFocusPosition(); }
+  VECTOR2 screenToWorld(float sx, float sy) const { return camera_.screenToWorld(sx, sy); }
+  VECTOR2 worldToScreen(float x, float y) const { return camera_.worldToScreen(x, y); }
+  void panPress(float x, float y) { camera_.panPress(x, y); }
+  void panMove(float x, float y) { camera_.panMove(x, y); }
+  void panRelease(float x, float y) { camera_.panRelease(x, y); }
+  VECTOR2 panOffset() const { return camera_.panOffset(); }
+  void setPan(float x, float y) { camera_.setPan(x, y); }
+  void zoomBy(float value) { camera_.zoomBy(value); }
   // The free camera: the pan base (bx, by) and its drag offset (dx, dy)
   // put it at (-(bx + dx), by + dy); a new base clears the offset.
-  VECTOR2 freeCameraPosition() const { return panOffset(); }
-  void setFreeCameraBase(const VECTOR2& base) { setPan(base.x, base.y); }
+  VECTOR2 freeCameraPosition() const { return camera_.panOffset(); }
+  void setFreeCameraBase(const VECTOR2& base) { camera_.setPan(base.x, base.y); }
   // The zoom the camera entity copies: the wheel zoom, 0..1.
-  float cameraZoom() const { return pan.zoom; }
+  float cameraZoom() const { return camera_.pan.zoom; }
 
-  // --- grounds and heights ---
-  int32_t groundCount() const { return static_cast<int32_t>(grounds.size()); }
-  EntityHandle getGround(int32_t index) const;
-  int32_t playableGroundCount() const { return static_cast<int32_t>(playableGroundIndices.size()); }
-  EntityHandle playableGround(int32_t index) const;
-  int32_t playableGroundIndex(int32_t index) const;
-  int32_t groundIndexOf(const EntityHandle& entity) const;
-  // Its GroundInfo ground, else the main ground.
-  EntityHandle getGroundOf(const EntityHandle& entity) const;
-  float groundHeightAt(const EntityHandle& entity, float x) const;
-  // The height sample minus the second sample.
-  float groundDepthAt(const EntityHandle& entity, float x) const;
-  float groundHeightOfCurrent(float x) const;
-  float heightAboveGround() const;
-  // The chunks of ground `index` over x from `from` to from + length.
-  void rebuildGroundStrips(int32_t from, int32_t length, int32_t index);
+  // --- grounds and heights (scene/scene_grounds.cpp) ---
+  int32_t groundCount() const { return grounds_.groundCount(); }
+  EntityHandle getGround(int32_t index) const { return grounds_.getGround(index); }
+  int32_t playableGroundCount() const { return grounds_.playableGroundCount(); }
+  EntityHandle playableGround(int32_t index) const { return grounds_.playableGround(index); }
+  int32_t playableGroundIndex(int32_t index) const { return grounds_.playableGroundIndex(index); }
+  int32_t groundIndexOf(const EntityHandle& entity) const { return grounds_.groundIndexOf(entity); }
+  EntityHandle getGroundOf(const EntityHandle& entity) const { return grounds_.getGroundOf(entity); }
+  float groundHeightAt(const EntityHandle& entity, float x) const { return grounds_.groundHeightAt(entity, x); }
+  float groundDepthAt(const EntityHandle& entity, float x) const { return grounds_.groundDepthAt(entity, x); }
+  float groundHeightOfCurrent(float x) const { return grounds_.groundHeightOfCurrent(x); }
+  float heightAboveGround() const { return grounds_.heightAboveGround(); }
+  void rebuildGroundStrips(int32_t from, int32_t length, int32_t index) {
+    grounds_.rebuildGroundStrips(from, length, index);
+  }
 
-  // --- track tables (10-unit cells up to x 100000) ---
-  void setTrackRange(int32_t from, int32_t to, int32_t flags, int32_t value);
-  int32_t trackFlagsAt(float x) const;
-  int32_t trackValueAt(float x) const;
-  void generateTrack();
-  void generateTrackMode6();
-  void generateTrackMode7();
+  // --- track tables (scene/track_tables.cpp) ---
+  cSceneTrack& track() { return track_; }
+  const cSceneTrack& track() const { return track_; }
+  void setTrackRange(int32_t from, int32_t to, int32_t flags, int32_t value) {
+    track_.setTrackRange(from, to, flags, value);
+  }
+  int32_t trackFlagsAt(float x) const { return track_.trackFlagsAt(x); }
+  int32_t trackValueAt(float x) const { return track_.trackValueAt(x); }
+  void generateTrack() { track_.generateTrack(); }
+  void generateTrackMode6() { track_.generateTrackMode6(); }
+  void generateTrackMode7() { track_.generateTrackMode7(); }
 
   // --- terrain profiles ---
   // The front end's variant picks "terrain_base<N>.txt" and "@road<N>.txt".
@@ -266,23 +233,15 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   RuleFrontEndValues ownRuleFrontEnd;  // only without a game object
   GameRule* gameRule = nullptr;        // owned
   // --- cards, meteors and the clean-ups (gameplay/) ---
-  // The player's deck and, with hasAiDeck, the opponent's, in card modes.
-  void initDeck();
-  // Every deck's frame (state/cards.cpp); no frame step calls it.
-  void updateDecks(float dt);
-  // Once a frame: meteors retired, and one spawned ahead of the player on
-  // flag-32 cells at the difficulty's interval.
-  void updateMeteors(float dt);
-  void clearMeteors();
-  // Destroys every car named "rocket".
-  void removeRockets();
-  // Bodies that are collectables or obstacles, then the zombies.
-  void removeLevelEntities();
+  cSceneDecks& cardDecks() { return decks_; }
+  cSceneMeteors& meteorsPart() { return meteors_; }
+  void updateMeteors(float dt) { meteors_.updateMeteors(dt); }
+  void clearMeteors() { meteors_.clearMeteors(); }
+  void removeRockets() { meteors_.removeRockets(); }
+  void removeLevelEntities() { meteors_.removeLevelEntities(); }
   // A gun bullet in the player's world and on its ground.
   void spawnGunBullet(EntityHandle& out, const VECTOR2& start, const VECTOR2& target, const VECTOR2& velocity,
                       int32_t track, int32_t collectKind);
-  std::vector<CardRecord> cardDefinitions;
-  std::vector<CardDeck> decks;             // 0 the player's, 1 the opponent's
   std::vector<SoldierEntry> soldierShots;  // the actors' hand-gun shots in flight
 
   // The car AI's game context, made by the rules' start for every AI car.
@@ -290,8 +249,6 @@ class Scene : public util::EventSet, public util::refCounted<1> {
     void operator()(ai3::GameCarContext* context) const;
   };
   std::unique_ptr<ai3::GameCarContext, CarContextDeleter> carContext;
-  bool paused = false;
-  PanRecord pan;
   double timeLimit = 0;
   float scoreScale = 0;
   double fuelPickup = 0;
@@ -302,30 +259,15 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   int32_t nitroCount = 0;
   float minRollSpeed = 0;
   float driveValue = 0;
-  bool hasAiDeck = false;
   int32_t aircraftMode = 0;
-  int32_t trackFlags[kTrackCells] = {};
-  int32_t trackValues[kTrackCells] = {};
   float trailerScale = 1.2f;
-  double meteorTimer = 0;
-  std::vector<EntityHandle> meteors;
-  int32_t bigMeteors = 0;
-  float meteorClock = 0;
   int32_t cargoLeft = 3;
   int32_t carBuilt = 0;
   float distanceCount = 0;
   int32_t nitroCancel = 0;
   int32_t startRequest = 0;
-  float pauseCountdown = 0;
   SoldierSlot soldierSlots[32];
   std::map<float, int32_t> markers;  // by x
-  std::set<std::string> rampNames;   // the ramp models the stage pass met
-  // What the track segments write.
-  float segmentEndX = 0;
-  int32_t segmentEndFlag = 0;
-  int32_t stageValue = 0;  // mode 6: the segment reached, 1 to 3
-  float bonusFactor = 1;   // mode 6's entry bonus
-  int32_t levelValue = 0;
   int32_t currentPlayable = 2;
   int32_t currentGround = 3;
 
@@ -336,98 +278,50 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float rendererScalar = 10.0f;
   EntityHandle secondActor;  // empty: the actors pass it with the player
 
-  // --- cars (scene_cars.cpp) ---
-  // The car table from the front end's car list and each car's body file.
-  void loadCarDefinitions();
-  // The front end's part levels into the row, then the player's parameters.
-  void applyCarDefinition(int32_t slot);
-  void reloadPlayerParameters();
-  // Rebuilds the car in place; dropCarAt puts it 0.1 above the highest
-  // ground point within 1.0 of x.
-  void placeCar(const EntityHandle& car, float x, float y);
-  void dropCarAt(const EntityHandle& car, float x);
-  // A new trailer hitched behind the player's car with three boxes; the
-  // old one and its boxes go first.
-  void attachCargoTrailer();
-  void removeTrailerAndBoxes();
-  // The outline "start", stored (empty when unreadable).
-  void loadStartObject();
-  // folder + name + "_coll.xml"; false for a missing, empty or broken file.
-  bool loadCollisionShape(const std::string& folder, const std::string& name, CollisionShape& out);
+  // --- cars (scene/scene_cars.cpp) ---
+  cSceneCars& cars() { return cars_; }
+  void applyCarDefinition(int32_t slot) { cars_.applyCarDefinition(slot); }
+  void placeCar(const EntityHandle& car, float x, float y) { cars_.placeCar(car, x, y); }
+  void dropCarAt(const EntityHandle& car, float x) { cars_.dropCarAt(car, x); }
+  void attachCargoTrailer() { cars_.attachCargoTrailer(); }
+  void removeTrailerAndBoxes() { cars_.removeTrailerAndBoxes(); }
 
   // The car table: one row per car body of the front end's car list.
   std::vector<CarDefinition> carDefinitions;
-  std::map<std::string, CollisionShape> collisionShapes;
-  // What the front end's level start and run reset write.
-  int32_t levelNumber = 0;  // the front end's sellevel2
-  int32_t quickStart = 0;   // 1: the go step follows the start dialog at once
-  float mode7Factor = 0;
-  int32_t levelCounter = 0;  // copied into the front end's sceneCounter
-  int32_t levelFlag = 0;     // cleared by the level start
-  int32_t runStartArg = 0;
-  float objectSpeedFactor = 1;
-  float speedFactor = 1;
-  float boostValue = 1;
-  float secondBoostValue = 1;  // mode 7's relaunch sets it back to 1
-  int32_t cardZeroEnded = 0;   // raised when a nitro card's time ran out
-  int32_t holdFlag = 0;
+  // The run values the front end keeps on the scene.
+  cSceneFrontEndValues& frontEndValues() { return frontEndValues_; }
+  // The cells' entities and the shoot slots the run reset clears.
   std::vector<std::vector<EntityHandle>> cellEntities = std::vector<std::vector<EntityHandle>>(1000);
   int32_t shootReady[8] = {};  // shoot slots 1 to 6 ready
   float shootCooldown[8] = {};
-  int32_t doubleScore = 0;
-  int32_t turboCharges = 0;
-  int32_t runFlag = 0;
-  float runValue = 0;  // 180 at a run start
-  int32_t runCounter = 0;
-  float endValue = 0;
-  std::vector<int32_t> runList;
-  std::map<int32_t, int32_t> runTable;
-  int32_t mode6Value = 0;  // 3 at a mode-6 run start
-  // What the front end's frame step writes.
-  double levelClockB = 0;
-  int32_t oneFrameFlag = 0;  // raised for one frame by others, cleared by the step
-  float garageView[4] = {0, 0, 0, 0};
-  int32_t startFlag = 0;
-  int32_t secondRunning = 0;
-  // The zombie alarm: armed by the level, fired once the player is within
-  // 100 of its trigger x.
-  int32_t zombieAlarmArmed = 0;
-  float zombieAlarmX = 0;
-  // The terrain extension's fuel zones, five floats each: x, y, width,
-  // height, maxValue (copied by the front end once).
-  std::vector<float> terrainExtension;
   // The mode resets and set-ups of the scene's later parts.
   void resetMode5() {}
   void setUpTrailer() {}
   void setUpMode6() {}
   void startLevel() {}
 
-  // --- level generation: the editor system's generators through the game
-  // object's editor slot (levelgen/scene_level_gen.cpp) ---
-  void regenerateLevel(uint32_t seed, int32_t roughness, float slope);
-  void regenerateFromExit(uint32_t seed, int32_t roughness, float slope);
-  void roughenGround();
-  // The next stretch of every playable ground; firstNewSample receives the
-  // current ground's first new sample.
-  void extendTerrain(uint32_t seed, int32_t roughness, float slope, int32_t length, int32_t* firstNewSample);
-  void placePowerups(int32_t seed, int32_t x0, int32_t x1);
-  void placeStars(int32_t seed, int32_t x0, int32_t x1);
-  void placeFuel(int32_t seed, int32_t x0, int32_t x1);
-  void placeHazards(int32_t seed, int32_t x0, int32_t x1, int32_t kinds);
-  // Cells from / 10 up to below to / 10 (none at or past the table's end).
-  void setTrackCells(int32_t from, int32_t to, int32_t flags, int32_t value);
-  void startGeneratedLevel() { rateValue = 20.0f; }
-  // Prints "loadLevel %d\n"; the level files come with the level loader.
-  void loadLevel(int32_t level, int32_t flag);
-  void saveLevel();
-  float exitPosition[2] = {0, 0};                   // set by the regeneration
-  bool terrainLock = false;                         // set: the regeneration keeps the terrain
-  float climbValue = 0;                             // per sample, of the climb profile
-  float fuelAmount = 10.0f;                         // of a placed fuel can
-  float rateValue = 10.0f;                          // 20 once a generated level starts
-  std::vector<EntityHandle> chunkGrounds;           // per playable ground: the next chunk's profile
-  std::vector<std::pair<float, int32_t>> rockList;  // x and number of each placed rock
-  std::vector<VECTOR3> trackPoints;                 // the recorded track, for the terrain from the track
+  // --- level generation (levelgen/scene_level_gen.cpp) ---
+  cSceneLevelGen& levelGen() { return levelGen_; }
+  const cSceneLevelGen& levelGen() const { return levelGen_; }
+  void regenerateLevel(uint32_t seed, int32_t roughness, float slope) {
+    levelGen_.regenerateLevel(seed, roughness, slope);
+  }
+  void extendTerrain(uint32_t seed, int32_t roughness, float slope, int32_t length, int32_t* firstNewSample) {
+    levelGen_.extendTerrain(seed, roughness, slope, length, firstNewSample);
+  }
+  void placePowerups(int32_t seed, int32_t x0, int32_t x1) { levelGen_.placePowerups(seed, x0, x1); }
+  void placeStars(int32_t seed, int32_t x0, int32_t x1) { levelGen_.placeStars(seed, x0, x1); }
+  void placeFuel(int32_t seed, int32_t x0, int32_t x1) { levelGen_.placeFuel(seed, x0, x1); }
+  void placeHazards(int32_t seed, int32_t x0, int32_t x1, int32_t kinds) {
+    levelGen_.placeHazards(seed, x0, x1, kinds);
+  }
+  // The level editor's name for setTrackRange.
+  void setTrackCells(int32_t from, int32_t to, int32_t flags, int32_t value) {
+    track_.setTrackRange(from, to, flags, value);
+  }
+  void startGeneratedLevel() { levelGen_.startGeneratedLevel(); }
+  void loadLevel(int32_t level, int32_t flag) { levelGen_.loadLevel(level, flag); }
+  void saveLevel() { levelGen_.saveLevel(); }
   // The enemies' and the world upkeep's values.
   std::vector<SoldierSpawnPoint> spawnPoints;
   float gunFireTimer = 0;  // the flying game's gun cooldown
@@ -435,27 +329,24 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   uint8_t extraRider = 0;  // asks for the extra rider record
   uint8_t levelOver = 0;
   uint8_t levelWon = 0;
-  // The level objects' placement: the current level's name (lava bursts fly
-  // in "special" levels) and the placed models' descriptions by name.
-  std::string levelName;
-  std::map<std::string, ObjectDescription> objectDescriptions;
-  // A name not yet described gets a description of size 1.
-  ObjectDescription& objectDescription(const std::string& name) { return objectDescriptions[name]; }
-  // The vehicle posing's: where the player's gun, shots and plane are
-  // (read by the emitters, actors, soldier drawing and front end), the gun
-  // smoke time and the game state (4 once the last life is gone).
-  VECTOR3 effectPoints[32] = {};
-  float gunSmokeTime = 0;
-  int32_t gameState = 0;
-  // The renderer's ground tools and effects read these.
-  uint8_t smoothingLock = 0;   // set: the ground is not smoothed
-  VECTOR3 gunMuzzle{0, 0, 0};  // where the gun smoke comes out
+  // What the world renderer keeps on the scene.
+  cSceneWorldValues& worldValues() { return worldValues_; }
+  const cSceneWorldValues& worldValues() const { return worldValues_; }
   // Mode 6's per-frame scene work (its meteors come with the combat rules).
   void stepMode6(float) {}
 
  private:
-  int32_t trackCell(float x) const;
-  CameraView cameraView() const;
+  cSceneLevelFlow flow_{*this};
+  cSceneCamera camera_{*this};
+  cSceneGrounds grounds_{*this};
+  cSceneLookups lookups_{*this};
+  cSceneTrack track_;
+  cSceneLevelGen levelGen_{*this};
+  cSceneCars cars_{*this};
+  cSceneDecks decks_;
+  cSceneMeteors meteors_{*this};
+  cSceneWorldValues worldValues_;
+  cSceneFrontEndValues frontEndValues_;
 };
 
 }  // namespace zqv

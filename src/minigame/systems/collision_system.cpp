@@ -83,7 +83,7 @@ void CollisionSystem::playSound(const std::string& name) {
 
 void CollisionSystem::update(ecs::World* world, double dt) {
   if (!scene || world == nullptr || scene->isPaused()) return;
-  const bool active = scene->run.running || scene->pauseCountdown > 0;
+  const bool active = scene->run.running || scene->levelFlow().pauseCountdown > 0;
 
   ecs::ComponentRange caches(world->entities, ecs::componentTypeId<CollisionCache>());
   for (ecs::Entity* entity : caches) {

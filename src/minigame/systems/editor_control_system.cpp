@@ -147,7 +147,7 @@ void EditorControlSystem::update(ecs::World* entityWorld, double) {
   if (pressed('G') && input->keyState(editor_keys::kLeftShift) == editor_keys::kStateHeld)
     generateObjects(entityWorld, 9, 0.3f, 13);
   if (pressed('S')) sc.saveLevel();
-  if (pressed('L')) sc.loadLevel(sc.levelNumber, 1);
+  if (pressed('L')) sc.loadLevel(sc.frontEndValues().levelNumber, 1);
 
   const float x = sc.getCameraFocusPosition().x;
   for (const EntityHandle& ground : working) {

@@ -156,7 +156,7 @@ void HUDSystem::drawColumn(OverlayText& out) {
   y += 0.05f;
   drawHudGreen(out, 0.75f, y, hudLine("ground : %d", scene->groundIndexOf(scene->getGroundOf(scene->player))));
   y += 0.05f;
-  drawHudGreen(out, 0.75f, y, hudLine("FairAI : %d", scene->hasAiDeck ? 1 : 0));
+  drawHudGreen(out, 0.75f, y, hudLine("FairAI : %d", scene->cardDecks().hasAiDeck ? 1 : 0));
   y += 0.05f;
   if (const CarInfo* info = player->getComponent<CarInfo>()) {
     drawHudGreen(out, 0.75f, y, hudLine("hp : %.1f", info->condition * 100.0f));

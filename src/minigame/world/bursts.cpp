@@ -114,7 +114,7 @@ void emitExplosionBurst(ObjectPass& pass) {
 }
 
 void drawLavaBursts(ObjectPass& pass) {
-  if (pass.scene.levelName.find("special") == std::string::npos) return;
+  if (pass.scene.worldValues().levelName.find("special") == std::string::npos) return;
   cObjectEntry* model = findModel(pass, "lavako");
   if (model == nullptr) return;
   qvector<ImpactRecord>& records = pass.renderer.events().impactRecords;

@@ -136,7 +136,8 @@ void WorldEvents::onProjectileDestroyed(ecs::Entity* entity) {
     const ecs::Entity* player = r.scene()->player.get();
     const Position* at = player != nullptr ? player->getComponent<Position>() : nullptr;
     const bool digs = rocket->state == 1 || rocket->state >= 10;
-    if (digs && info != nullptr && at != nullptr && std::fabs(x - (r.scene()->exitPosition[0] - at->x)) > 5.0f) {
+    if (digs && info != nullptr && at != nullptr &&
+        std::fabs(x - (r.scene()->levelGen().exitPosition[0] - at->x)) > 5.0f) {
       if (mode == 5) {
         r.digSteepCrater(x);
       } else {

@@ -139,7 +139,7 @@ void WorldGroundDeform::flattenGround(int32_t start, int32_t count, float streng
 }
 
 void WorldGroundDeform::smoothGround(int32_t start, int32_t count, float) {
-  if (r.scene() == nullptr || r.scene()->smoothingLock != 0 || count <= 0) return;
+  if (r.scene() == nullptr || r.scene()->worldValues().smoothingLock != 0 || count <= 0) return;
   HeightMap2d* map = shownHeightMap(r.scene());
   if (map == nullptr) return;
   HeightMap2d& m = *map;

@@ -49,7 +49,9 @@ std::string objectModelName(const char* format, int32_t a, int32_t b) {
 bool drawPlacedObject(ObjectPass& pass, const PassEntity& item, float x, float y) {
   const std::string& kind = item.kind;
   const std::string model = kind.size() > 7 ? kind.substr(7) : std::string();
-  const auto sized = [&](float factor) { return pass.scene.objectDescription(model).size / 40.0f * factor; };
+  const auto sized = [&](float factor) {
+    return pass.scene.worldValues().objectDescription(model).size / 40.0f * factor;
+  };
   if (kindHas(kind, "object_lerak")) {
     drawWholeModel(findModel(pass, model.c_str()), scaleMatrix(sized(0.01f)) * translateMatrix(x, y, 1.5f));
   } else if (kindHas(kind, "object_nagyrock")) {
@@ -90,7 +92,7 @@ void drawSwing(ObjectPass& pass, b2Body* body) {
   const b2JointEdge* edge = body->GetJointList();
   if (edge == nullptr) return;
   const b2Vec2 a = edge->joint->GetAnchorA();
-  const float s = pass.scene.objectDescription("hinta01").size / 40.0f * 0.5f;
+  const float s = pass.scene.worldValues().objectDescription("hinta01").size / 40.0f * 0.5f;
   const MATRIX4 m = scaleMatrix(s) * translateMatrix(a.x, a.y - 4.0f, 1.5f);
   drawPivotedModel(findModel(pass, "hinta01"), "_forgo", m, m, rotateY(-body->GetAngle()));
 }
@@ -104,7 +106,7 @@ void drawGate(ObjectPass& pass, b2Body* body) {
   if (edge == nullptr) return;
   const b2Vec2 a = edge->joint->GetAnchorA();
   const b2Vec2 b = edge->joint->GetAnchorB();
-  const float s = pass.scene.objectDescription("hinta02").size / 40.0f * 0.5f;
+  const float s = pass.scene.worldValues().objectDescription("hinta02").size / 40.0f * 0.5f;
   const MATRIX4 m = scaleMatrix(s) * translateMatrix(b.x, b.y - 4.2f, 1.5f);
   MATRIX4 leaf = m;
   leaf.m[13] = a.y - 4.2f;

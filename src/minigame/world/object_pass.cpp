@@ -144,9 +144,9 @@ void drawFuelCanisters(ObjectPass& pass) {
     const float x = position->x;
     if (!insidePassWindow(x, pass.cameraX)) continue;
     const Fuel* fuel = entity->getComponent<Fuel>();
-    const auto fill = static_cast<float>(fuel->amount / static_cast<double>(scene.fuelAmount));
+    const auto fill = static_cast<float>(fuel->amount / static_cast<double>(scene.levelGen().fuelAmount));
     const auto sink = static_cast<float>(1.9 - static_cast<double>(fill) * 1.9);
-    const float s = scene.objectSpeedFactor * 0.01905f;
+    const float s = scene.frontEndValues().objectSpeedFactor * 0.01905f;
     const float h = currentGroundHeight(scene, x);
     cObjectEntry* model = findModel(pass, "fuel");
     if (model == nullptr) continue;

@@ -164,11 +164,11 @@ void WorldParticles::emitParticles() {
   const int32_t n = ++r.particleFrame;
   const int32_t mode = r.minigameMode();
 
-  if (n % 4 == 0 && r.scene() != nullptr && r.scene()->gunSmokeTime > 0) {
+  if (n % 4 == 0 && r.scene() != nullptr && r.scene()->worldValues().gunSmokeTime > 0) {
     const float a = rnd() - 0.5f;
     const float b = rnd() - 0.5f;
     const VECTOR3 direction{(rnd() + 0.2f) * 3.0f, b, a * 0.1f};
-    spawn(r.sharedParticles, r.scene()->gunMuzzle, direction, 2.0f, 0.1f, 0.5f, grey(r.values));
+    spawn(r.sharedParticles, r.scene()->worldValues().gunMuzzle, direction, 2.0f, 0.1f, 0.5f, grey(r.values));
   }
   if (n % 2 == 0) {
     for (const VECTOR3& point : r.effectsPart->trailPoints) {

@@ -15,17 +15,17 @@ namespace zqv {
 
 TankPoints tankPoints(const Scene& scene) {
   TankPoints points;
-  points.cannonPivot = scene.effectPoints[0];
-  points.muzzle = scene.effectPoints[1];
-  points.riderSeat = scene.effectPoints[2];
-  points.barrelRear = scene.effectPoints[4];
+  points.cannonPivot = scene.worldValues().effectPoints[0];
+  points.muzzle = scene.worldValues().effectPoints[1];
+  points.riderSeat = scene.worldValues().effectPoints[2];
+  points.barrelRear = scene.worldValues().effectPoints[4];
   return points;
 }
 
 SoldierFrame soldierFrameOf(jzvrender& renderer, Scene& scene, int32_t inGameLastFrame) {
   const TankPoints points = tankPoints(scene);
   scene.gunPivot = points.cannonPivot;
-  scene.gunMuzzle = points.muzzle;
+  scene.worldValues().gunMuzzle = points.muzzle;
   SoldierFrame frame;
   frame.inGameLastFrame = inGameLastFrame;
   frame.dt = renderer.frameTime;

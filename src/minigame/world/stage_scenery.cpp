@@ -244,7 +244,7 @@ void jzvrender::captureStageItems(WorldBuildInput& input) {
     if (info == nullptr) continue;
     input.itemNames.push_back(info->name);
     const size_t ramp = info->name.find("object_ramp");
-    if (ramp != std::string::npos) scene->rampNames.insert(info->name.substr(ramp + 7));
+    if (ramp != std::string::npos) scene->worldValues().rampNames.insert(info->name.substr(ramp + 7));
     if (info->name != "exit") continue;
     const Position* position = entity->getComponent<Position>();
     input.exitInPlayerWorld = position != nullptr && exitInPlayerWorld(*this, entity);

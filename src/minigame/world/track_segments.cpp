@@ -232,11 +232,11 @@ void announceSegment(jzvrender& r, const SegmentFrame& f, int32_t k) {
     makeEffectScreenHideJob (&f.front->delayedCalls)();
     f.front->segmentNumber = k;
   }
-  if (f.mode == 6) r.scene()->stageValue = std::min(k + 1, 3);
+  if (f.mode == 6) r.scene()->worldValues().stageValue = std::min(k + 1, 3);
   s.entryX = s.triggerX - leadQuarter(r);
   s.exitX = k + 1 < count ? r.segments[k + 1].triggerX - leadQuarter(r) : 1.0f - leadQuarter(r);
-  r.scene()->segmentEndX = s.exitX;
-  r.scene()->segmentEndFlag = 1;
+  r.scene()->worldValues().segmentEndX = s.exitX;
+  r.scene()->worldValues().segmentEndFlag = 1;
 }
 
 // The mode's reward for reaching a segment, given the time left of the level.
@@ -266,7 +266,7 @@ void grantEntryBonus(jzvrender& r, antMenu* front, int32_t mode, double timeLeft
       break;
     }
     case 6: {
-      const auto bonus = static_cast<float>(r.scene()->bonusFactor * timeLeft * 100);
+      const auto bonus = static_cast<float>(r.scene()->worldValues().bonusFactor * timeLeft * 100);
       front->score += bonus;
       front->showTimeBonus(bonus);
       break;
@@ -284,7 +284,7 @@ void enterSegmentInRun(jzvrender& r, const SegmentFrame& f, int32_t k) {
   if (f.front != nullptr && f.front->perSegmentClock != 0) {
     r.scene()->run.raceTime = 0;
     r.scene()->run.bonusTime = 0;
-    r.scene()->levelClockB = 0;
+    r.scene()->frontEndValues().levelClockB = 0;
   }
   if (f.front != nullptr) grantEntryBonus(r, f.front, f.mode, timeLeft);
   r.trackSegments().lastEnteredSegment = k;
@@ -345,7 +345,7 @@ void startPendingBuild(jzvrender& r, antMenu* front) {
     front->trackLength = target.trackLength;
     front->trackValue = target.trackValue;
   }
-  r.scene()->levelValue = target.levelNumber;
+  r.scene()->worldValues().levelValue = target.levelNumber;
   r.startWorldBuild();
 }
 

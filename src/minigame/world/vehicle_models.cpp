@@ -193,7 +193,7 @@ void WorldVehicles::updateWreckSequence(float dt) {
       if (front != nullptr && front->lives <= 0 && livesMode()) {
         // The last life is gone: the run ends as a renderer end.
         if (Scene* s = r.scene()) {
-          s->gameState = 4;
+          s->worldValues().gameState = 4;
           s->run.finishReason = 4;
           s->finishGame();
         }

@@ -68,7 +68,7 @@ MATRIX4 localOf(const cMesh* mesh) {
 }
 
 void publishPoint(Scene* scene, int32_t point, const MATRIX4& m) {
-  if (point >= 0 && scene != nullptr) scene->effectPoints[point] = {m.m[12], m.m[13], m.m[14]};
+  if (point >= 0 && scene != nullptr) scene->worldValues().effectPoints[point] = {m.m[12], m.m[13], m.m[14]};
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ void WorldVehicles::poseTankTurret(cObjectEntry* model, const MATRIX4& modelMatr
   VehicleValues& v = r.values.vehicle;
   const float a = r.soldierState[2] * kDegrees;
   const float aGun = a + (r.minigameMode() == 5 ? kTurretPi / 2 : 0.0f);
-  const float spin = r.scene() != nullptr && r.scene()->gunSmokeTime > 0 ? r.gameTime * 5.0f : 0.0f;
+  const float spin = r.scene() != nullptr && r.scene()->worldValues().gunSmokeTime > 0 ? r.gameTime * 5.0f : 0.0f;
   cMesh* cabin = model->GetMesh("Cabin");
   cMesh* gun = model->GetMesh("MachineGun");
   const bool capture = r.values.turretRestCapture != 0;
@@ -213,12 +213,14 @@ void WorldVehicles::updatePlaneModel(int32_t index, const std::string& name) {
     std::memcpy(r.playerPosition, p.m + 12, sizeof r.playerPosition);
     if (r.scene() != nullptr) {
       const VECTOR3 at{record.planePosition[0], record.planePosition[1], record.planePosition[2]};
-      for (int32_t i = 0; i < 4; ++i) r.scene()->effectPoints[i] = at;
-      r.scene()->effectPoints[4] = {at.x - p.m[0], at.y - p.m[1], at.z - p.m[2]};
-      r.scene()->effectPoints[5] = {at.x + 1.8f * p.m[0] - 0.6f * p.m[4], at.y + 1.8f * p.m[1] - 0.6f * p.m[5],
-                                    at.z + 1.8f * p.m[2] - 0.6f * p.m[6]};
+      for (int32_t i = 0; i < 4; ++i) r.scene()->worldValues().effectPoints[i] = at;
+      r.scene()->worldValues().effectPoints[4] = {at.x - p.m[0], at.y - p.m[1], at.z - p.m[2]};
+      r.scene()->worldValues().effectPoints[5] = {at.x + 1.8f * p.m[0] - 0.6f * p.m[4],
+                                                  at.y + 1.8f * p.m[1] - 0.6f * p.m[5],
+                                                  at.z + 1.8f * p.m[2] - 0.6f * p.m[6]};
       // The plane's bombs leave from under it.
-      r.scene()->launcherShared.shotPoints.bomb = VECTOR2{r.scene()->effectPoints[5].x, r.scene()->effectPoints[5].y};
+      r.scene()->launcherShared.shotPoints.bomb =
+          VECTOR2{r.scene()->worldValues().effectPoints[5].x, r.scene()->worldValues().effectPoints[5].y};
     }
   }
   if (index != 0 && index != 2) return;

@@ -394,7 +394,7 @@ void jzvrender::resetRun() {
   cManSound* sound = kernel != nullptr ? kernel->m_manSound : nullptr;
   cSoundMusic* music = sound != nullptr ? sound->GetMusic() : nullptr;
   if (music != nullptr) music->SetPlayPosition(0);
-  if (scene() != nullptr) scene()->gunSmokeTime = 0;
+  if (scene() != nullptr) scene()->worldValues().gunSmokeTime = 0;
   effectsPart->clearPoints();
 }
 

@@ -178,7 +178,7 @@ TEST_F(Hits, FlyingLandingsAndGunsCostEnergyUnlessGuarded) {
   energy->flagA = energy->flagB = 0;
   energy->health = 2000;
   collider->velocityY = 0;
-  level.scene->pauseCountdown = 1;
+  level.scene->levelFlow().pauseCountdown = 1;
   hitBy(ground);
   EntityHandle gun = body(3, 0);
   gun.get()->addComponent<extraGun>()->value2 = 1;

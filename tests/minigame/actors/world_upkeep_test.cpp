@@ -91,21 +91,21 @@ TEST_F(WorldUpkeep, PlanesLaunchAtTheTracksPace) {
   selectMode(5);
   const size_t plane = addEnemy(0, 2);
   float& timer = menu.soldierRun.planeLaunchTimer;
-  level.scene->trackValues[0] = 4;  // one plane allowed
+  level.scene->track().trackValues[0] = 4;  // one plane allowed
   menu.pacePlaneLaunches(6);
   EXPECT_EQ(timer, 0.0f) << "the one plane flies";
 
-  level.scene->trackValues[0] = 3;  // three allowed
+  level.scene->track().trackValues[0] = 3;  // three allowed
   menu.pacePlaneLaunches(2);
   EXPECT_EQ(timer, 2.0f);
   menu.pacePlaneLaunches(3);
   EXPECT_EQ(timer, 5.0f) << "launches only past 5 s";
-  level.scene->trackFlags[0] = 1;
+  level.scene->track().trackFlags[0] = 1;
   menu.pacePlaneLaunches(0.5f);
   EXPECT_EQ(timer, 0.0f);
 
   menu.soldiers[plane].actors.first.get()->getComponent<extraSoldier>()->flagC = 0;
-  level.scene->trackValues[0] = 1;
+  level.scene->track().trackValues[0] = 1;
   menu.pacePlaneLaunches(1);
   EXPECT_EQ(timer, 1.0f) << "a plane out of play does not count";
 }
@@ -167,13 +167,13 @@ TEST_F(WorldUpkeep, RunningOutPowerUpsTakeTheirEffectsBack) {
   selectMode(1);
   level.scene->run.running = true;
   CarInfo* info = level.scene->player.get()->addComponent<CarInfo>();
-  level.scene->speedFactor = 3;
+  level.scene->frontEndValues().speedFactor = 3;
   level.scene->levelWon = 1;
   menu.powerUpSlots[13].duration = 0.01f;
   menu.powerUpSlots[14].duration = 0.01f;
   menu.powerUpSlots[14].barTime = 0.5f;
   menu.updateWorld(0.02f);
-  EXPECT_EQ(level.scene->speedFactor, 1.0f);
+  EXPECT_EQ(level.scene->frontEndValues().speedFactor, 1.0f);
   EXPECT_EQ(info->finished, 1);
   EXPECT_EQ(level.scene->levelOver, 1);
   EXPECT_EQ(level.scene->levelWon, 0);
@@ -187,7 +187,7 @@ TEST_F(WorldUpkeep, RunningOutPowerUpsTakeTheirEffectsBack) {
 }
 
 TEST_F(WorldUpkeep, APausedSceneKeepsItsUpkeepForTheCountedFrames) {
-  level.scene->paused = true;
+  level.scene->levelFlow().paused = true;
   menu.worldUpkeepFrames = 5;
   for (int i = 0; i < 10; ++i) menu.updateWorld(0.5f);
   EXPECT_FLOAT_EQ(menu.actorClock, -4 * 0.5f);
@@ -303,8 +303,8 @@ TEST_F(WorldUpkeep, HelpersTheActorsAndTheRendererAsk) {
   menu.soldiers[seen].y = 4;
   EXPECT_FLOAT_EQ(menu.nearestSoldierDistance(0, 0), 5.0f);
 
-  level.scene->trackFlags[0] = 1;  // the player's cell
-  level.scene->trackFlags[3] = 2;
+  level.scene->track().trackFlags[0] = 1;  // the player's cell
+  level.scene->track().trackFlags[3] = 2;
   EXPECT_TRUE(menu.eventBitAt(-1));
   EXPECT_FALSE(menu.eventBitAt(35));
 

@@ -93,7 +93,7 @@ TEST(Balloon, CollectedWhilePausedDoesNotRiseButIsStillDestroyed) {
   EntityHandle balloon = objects.balloon(1.0f);
   for (int i = 0; i < 10; ++i) Objects::frame(balloon);
   const float y = Objects::y(balloon);
-  objects.level.scene->paused = true;
+  objects.level.scene->levelFlow().paused = true;
   Objects::collect(balloon);
   int frames = 0;
   while (balloon.get() != nullptr && frames < 200) {

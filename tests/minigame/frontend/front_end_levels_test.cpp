@@ -210,7 +210,7 @@ TEST(FrontEndLevels, LevelStartActsOnlyOnItsText) {
   EXPECT_EQ(menu.levelActive, 0);
   EXPECT_EQ(menu.levelSeed, 0);
   Scene scene;
-  scene.quickStart = 1;
+  scene.frontEndValues().quickStart = 1;
   {
     testsupport::MinigameScope scope(&scene, &menu);
     menu.startNewGame(0, "startgamenew", 0);
@@ -221,7 +221,7 @@ TEST(FrontEndLevels, LevelStartActsOnlyOnItsText) {
   EXPECT_EQ(menu.trackLength, 450);
   EXPECT_EQ(menu.levelGroupName, "lvl_1");
   EXPECT_EQ(scene.levelGroup, "lvl_1");
-  EXPECT_EQ(scene.levelNumber, 3);
+  EXPECT_EQ(scene.frontEndValues().levelNumber, 3);
   EXPECT_EQ(menu.environment, 1);
   EXPECT_EQ(menu.tierButtonNames[0], "startgamenew");
   EXPECT_EQ(menu.runValues().goFrameCountdown, 1) << "a quick start";
@@ -256,7 +256,7 @@ TEST(FrontEndRunReset, TimeLimitsShootSlotsAndCounters) {
     EXPECT_EQ(mode.menu.giftboxdist, 50000.0f);
     EXPECT_EQ(mode.menu.giftbox_reached, 0);
     EXPECT_EQ(mode.menu.renderResetPending, 1);
-    EXPECT_EQ(scene.runStartArg, 1);
+    EXPECT_EQ(scene.frontEndValues().runStartArg, 1);
     EXPECT_EQ(mode.menu.runValues().placementRandomState, 873874546);
     EXPECT_EQ(mode.menu.runValues().startPromptState, 1);
   }
@@ -303,7 +303,7 @@ TEST(FrontEndRunReset, FillsTheTrackTablesOfTheMode) {
     testsupport::MinigameScope scope(scene.get());
     ModeMenu mode(c.type);
     mode.menu.resetgame(0);
-    EXPECT_EQ(scene->trackFlags[c.cell], c.flags) << c.type << " cell " << c.cell;
-    EXPECT_EQ(scene->trackValues[c.cell], c.value) << c.type << " cell " << c.cell;
+    EXPECT_EQ(scene->track().trackFlags[c.cell], c.flags) << c.type << " cell " << c.cell;
+    EXPECT_EQ(scene->track().trackValues[c.cell], c.value) << c.type << " cell " << c.cell;
   }
 }

@@ -75,10 +75,10 @@ TEST_F(StepActions, GarageCopiesTheTerrainExtensionOnce) {
   menu->state().levelStarted = 1;
   menu->state().fuelZones = {FuelZone{1, 2, 3, 4, 5}};
   menu->updateInGame(0, 0.0f);
-  EXPECT_EQ(scene.terrainExtension, (std::vector<float>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(scene.frontEndValues().terrainExtension, (std::vector<float>{1, 2, 3, 4, 5}));
   menu->state().fuelZones.push_back(FuelZone{6, 7, 8, 9, 10});
   menu->updateInGame(0, 0.0f);
-  EXPECT_EQ(scene.terrainExtension.size(), 5u) << "once per front end";
+  EXPECT_EQ(scene.frontEndValues().terrainExtension.size(), 5u) << "once per front end";
 }
 
 TEST_F(StepActions, GarageShadowMapFollowsTheGraphicsQuality) {

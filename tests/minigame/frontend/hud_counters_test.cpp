@@ -77,21 +77,21 @@ TEST_F(HudCounters, ZombieAlarmFiresOncePerArmingAndHidesTwoSecondsLater) {
   menu->runValues().inGameLastFrame = 1;
   scene.run.running = true;
   FindDialog("100meter_window")->SetVisible(false, false);
-  scene.zombieAlarmX = 200.0f;
-  scene.zombieAlarmArmed = 1;
+  scene.frontEndValues().zombieAlarmX = 200.0f;
+  scene.frontEndValues().zombieAlarmArmed = 1;
   menu->updateCounters(0.1f);
   EXPECT_FALSE(shown("100meter_window")) << "still more than 100 away";
-  scene.zombieAlarmX = 150.0f;
+  scene.frontEndValues().zombieAlarmX = 150.0f;
   menu->updateCounters(0.1f);
   EXPECT_TRUE(shown("100meter_window"));
-  EXPECT_EQ(scene.zombieAlarmArmed, 0);
+  EXPECT_EQ(scene.frontEndValues().zombieAlarmArmed, 0);
   for (int32_t i = 0; i < 18; ++i) menu->updateCounters(0.1f);
   EXPECT_TRUE(shown("100meter_window")) << "1.9 s after it fired";
   menu->updateCounters(0.15f);
   EXPECT_FALSE(shown("100meter_window"));
   for (int32_t i = 0; i < 5; ++i) menu->updateCounters(0.1f);
   EXPECT_FALSE(shown("100meter_window")) << "still in range, but it fired already";
-  scene.zombieAlarmArmed = 1;
+  scene.frontEndValues().zombieAlarmArmed = 1;
   menu->updateCounters(0.1f);
   EXPECT_TRUE(shown("100meter_window")) << "armed again";
 }

@@ -88,7 +88,7 @@ TEST_F(FrontEndStep, StartDialogWaitsForTheSetUpAndTheGoStepFiresOnce) {
   EXPECT_EQ(text("ingame_score_level_text"), "YOUR SCORE\n0");
 
   select("minigame_HillClimb6");
-  scene.quickStart = 1;
+  scene.frontEndValues().quickStart = 1;
   levelStarted() = 0;
   menu->runValues().setupStages = 3;
   menu->showStartDialogPending = 1;

@@ -153,11 +153,11 @@ TEST(ActionSequences, KeyRowsAndTheDeckQueueReachTheirSteps) {
   Battle battle;
   // The armour card is matched by its hash alone.
   ActorStateBlock probe("probe", 0, 100);
-  battle.level.scene->decks.resize(1);
-  battle.level.scene->decks[0].actions.push_back(PlayedCard{"16_sorozat", 0, 50});
+  battle.level.scene->cardDecks().decks.resize(1);
+  battle.level.scene->cardDecks().decks[0].actions.push_back(PlayedCard{"16_sorozat", 0, 50});
   battle.menu.updateActions(0.01f);
   ASSERT_EQ(battle.menu.scriptActors.size(), 1u);
-  EXPECT_TRUE(battle.level.scene->decks[0].actions.empty());
+  EXPECT_TRUE(battle.level.scene->cardDecks().decks[0].actions.empty());
   EXPECT_EQ(battle.menu.scriptActors[0].variant, 50);
   const std::deque<std::string>& steps = battle.menu.scriptActors[0].header.queue;
   EXPECT_EQ(count(steps, "rocket_start"), 3);

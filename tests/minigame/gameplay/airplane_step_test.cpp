@@ -62,7 +62,7 @@ TEST(AirplaneStep, RunsTheEngineOnThePlayersCraftOnlyWhileTheRunGoes) {
   airplaneStep(*plane, 0.1f, track);
   EXPECT_GT(plane->values[3], 0.0f) << "and turns";
 
-  scene.paused = true;
+  scene.levelFlow().paused = true;
   const float throttle = plane->values[4];
   airplaneStep(*plane, 0.1f, track);
   EXPECT_EQ(plane->values[4], throttle) << "paused";

@@ -33,7 +33,7 @@ struct RuleRun {
       scene->carDefinitions = {factory_support::smallTestCar(0), factory_support::smallTestCar(1)};
       scene->restartLevel();
     }
-    scene->paused = false;
+    scene->levelFlow().paused = false;
     game->registerLevelGroup("g", 3, RuleFactory());
     scene->levelGroup = "g";
     scene->levelIndex = 0;
@@ -333,10 +333,10 @@ TEST(GameRules, LevelTimerClocksTheRunAndFollowsTheFurthestX) {
   Position* at = run.car()->getComponent<Position>();
   CarInfo* info = run.car()->getComponent<CarInfo>();
   info->maxDistance = 31;
-  scene.paused = true;
+  scene.levelFlow().paused = true;
   scene.advanceLevelTimer(0.5);
   EXPECT_EQ(info->maxDistance, 31.0f) << "nothing while paused";
-  scene.paused = false;
+  scene.levelFlow().paused = false;
   at->x = 40;
   scene.run.landed = true;
   scene.advanceLevelTimer(0.5);

@@ -93,27 +93,27 @@ TEST(Cards, DecksOnlyInCardModesAndTheOpponentsIsShuffledButNotArmed) {
   {
     factory_support::ModeScope mode("minigame_HillClimb6");
     Level level;
-    level.scene->cardDefinitions = buildCardCatalogue();
+    level.scene->cardDecks().cardDefinitions = buildCardCatalogue();
     testing::internal::CaptureStdout();
-    level.scene->initDeck();
+    level.scene->cardDecks().initDeck();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(level.scene->decks.empty());
+    EXPECT_TRUE(level.scene->cardDecks().decks.empty());
   }
   factory_support::ModeScope mode("minigame_TankvsZombie");
   Level level;
-  level.scene->cardDefinitions = buildCardCatalogue();
-  level.scene->hasAiDeck = true;
-  level.scene->initDeck();
-  ASSERT_EQ(level.scene->decks.size(), 2u);
-  const CardDeck& own = level.scene->decks[0];
-  const CardDeck& opponent = level.scene->decks[1];
+  level.scene->cardDecks().cardDefinitions = buildCardCatalogue();
+  level.scene->cardDecks().hasAiDeck = true;
+  level.scene->cardDecks().initDeck();
+  ASSERT_EQ(level.scene->cardDecks().decks.size(), 2u);
+  const CardDeck& own = level.scene->cardDecks().decks[0];
+  const CardDeck& opponent = level.scene->cardDecks().decks[1];
   ASSERT_EQ(opponent.cards.size(), 8u);
   for (size_t i = 0; i < 8; ++i) {
-    EXPECT_EQ(opponent.cards[i].name, level.scene->cardDefinitions[i].name);
+    EXPECT_EQ(opponent.cards[i].name, level.scene->cardDecks().cardDefinitions[i].name);
     EXPECT_GE(opponent.cards[i].level, 0);
     EXPECT_LT(opponent.cards[i].level, 100);
     EXPECT_EQ(own.cards[i].level, 0);
-    EXPECT_EQ(own.cards[i].power, level.scene->cardDefinitions[i].value);
+    EXPECT_EQ(own.cards[i].power, level.scene->cardDecks().cardDefinitions[i].value);
   }
   EXPECT_EQ(opponent.isAI, 1);
   EXPECT_EQ(own.isAI, 0);
@@ -156,20 +156,21 @@ TEST(Meteors, AttemptsEveryIntervalHalfSpawnAndNeverMoreThanTwoFly) {
   double sinceAttempt = 0;
   size_t most = 0;
   for (int frame = 0; frame < 4000; ++frame) {
-    const double before = scene.meteorTimer;
-    const size_t flying = scene.meteors.size();
+    const double before = scene.meteorsPart().meteorTimer;
+    const size_t flying = scene.meteorsPart().meteors.size();
     scene.updateMeteors(0.1f);
     sinceAttempt += 0.1;
-    most = std::max(most, scene.meteors.size());
-    if (scene.meteorTimer < before) {
+    most = std::max(most, scene.meteorsPart().meteors.size());
+    if (scene.meteorsPart().meteorTimer < before) {
       ++attempts;
       EXPECT_GE(sinceAttempt, 2.0 - 1e-6) << frame;
       sinceAttempt = 0;
-      spawns += scene.meteors.size() > flying ? 1 : 0;
+      spawns += scene.meteorsPart().meteors.size() > flying ? 1 : 0;
     }
     // Every other frame the meteors land, so the two-meteor cap is met too.
     if (frame % 50 == 0) {
-      for (const EntityHandle& meteor : scene.meteors) meteor.get()->getComponent<Collectable>()->collected = 1;
+      for (const EntityHandle& meteor : scene.meteorsPart().meteors)
+        meteor.get()->getComponent<Collectable>()->collected = 1;
     }
   }
   EXPECT_GT(attempts, 100);
@@ -182,9 +183,9 @@ TEST(Meteors, StartAheadOfThePlayerFallingAtMinus3Minus5) {
   MeteorTrack track;
   Scene& scene = *track.level.scene;
   SetRandomSeed(7);
-  for (int i = 0; i < 400 && scene.meteors.size() < 2; ++i) scene.updateMeteors(0.5f);
-  ASSERT_FALSE(scene.meteors.empty());
-  for (const EntityHandle& meteor : scene.meteors) {
+  for (int i = 0; i < 400 && scene.meteorsPart().meteors.size() < 2; ++i) scene.updateMeteors(0.5f);
+  ASSERT_FALSE(scene.meteorsPart().meteors.empty());
+  for (const EntityHandle& meteor : scene.meteorsPart().meteors) {
     const Position* at = meteor.get()->getComponent<Position>();
     const float k = at->y - 5.0f;  // o + 10
     const float o = k - 10.0f;
@@ -201,18 +202,18 @@ TEST(Meteors, NoneWithoutFlaggedCellsAndTheFullIntervalAfterAClear) {
   {
     MeteorTrack track(false);
     for (int i = 0; i < 200; ++i) track.level.scene->updateMeteors(0.5f);
-    EXPECT_TRUE(track.level.scene->meteors.empty());
+    EXPECT_TRUE(track.level.scene->meteorsPart().meteors.empty());
   }
   MeteorTrack track;
   Scene& scene = *track.level.scene;
-  for (int i = 0; i < 400 && scene.meteors.empty(); ++i) scene.updateMeteors(0.5f);
-  ASSERT_FALSE(scene.meteors.empty());
-  const EntityHandle first = scene.meteors.front();
+  for (int i = 0; i < 400 && scene.meteorsPart().meteors.empty(); ++i) scene.updateMeteors(0.5f);
+  ASSERT_FALSE(scene.meteorsPart().meteors.empty());
+  const EntityHandle first = scene.meteorsPart().meteors.front();
   scene.clearMeteors();
-  EXPECT_TRUE(scene.meteors.empty());
+  EXPECT_TRUE(scene.meteorsPart().meteors.empty());
   EXPECT_EQ(first.get(), nullptr);
   scene.updateMeteors(1.9f);
-  EXPECT_FLOAT_EQ(static_cast<float>(scene.meteorTimer), 1.9f) << "no attempt before the full interval";
+  EXPECT_FLOAT_EQ(static_cast<float>(scene.meteorsPart().meteorTimer), 1.9f) << "no attempt before the full interval";
 }
 
 TEST(CleanUps, LevelEntitiesGoButCarsGroundsTrailerAndBodilessCollectablesStay) {

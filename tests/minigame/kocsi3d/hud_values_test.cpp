@@ -101,7 +101,7 @@ TEST_F(HudValues, FuelAtATenthDoesNotFlash) {
 
 TEST_F(HudValues, PausedSceneChangesNothing) {
   select("minigame_TuningMasters");
-  scene.paused = true;
+  scene.levelFlow().paused = true;
   const float clock = game->hudFlashClock;
   game->updateEnergyBars();
   EXPECT_EQ(text("ingame_energy_level_text"), "");

@@ -132,18 +132,18 @@ TEST(RunReset, MeteorsFallInTheTrailerModesFrameAndGoWithTheNextReset) {
   antMenu& menu = *set.game->frontEnd;
   Scene& scene = *currentScene();
   menu.resetgame(1);
-  EXPECT_EQ(scene.bigMeteors, 1);
-  EXPECT_EQ(scene.meteorClock, 5.0f);
+  EXPECT_EQ(scene.meteorsPart().bigMeteors, 1);
+  EXPECT_EQ(scene.meteorsPart().meteorClock, 5.0f);
   scene.setPaused(false);
   menu.state().levelStarted = 1;
   SetRandomSeed(7);
-  for (int32_t frame = 0; frame < 2000 && scene.meteors.empty(); ++frame) menu.updateInGame(1, 0.1f);
-  ASSERT_FALSE(scene.meteors.empty()) << "no meteor fell";
-  const Scene::EntityHandle meteor = scene.meteors.front();
+  for (int32_t frame = 0; frame < 2000 && scene.meteorsPart().meteors.empty(); ++frame) menu.updateInGame(1, 0.1f);
+  ASSERT_FALSE(scene.meteorsPart().meteors.empty()) << "no meteor fell";
+  const Scene::EntityHandle meteor = scene.meteorsPart().meteors.front();
   menu.resetgame(1);
-  EXPECT_TRUE(scene.meteors.empty());
+  EXPECT_TRUE(scene.meteorsPart().meteors.empty());
   EXPECT_EQ(meteor.get(), nullptr);
-  EXPECT_EQ(scene.meteorTimer, 0.0);
+  EXPECT_EQ(scene.meteorsPart().meteorTimer, 0.0);
 }
 
 TEST(RunReset, TheTransientEntitiesGo) {
@@ -172,6 +172,6 @@ TEST(MenuButtons, LevelButtonsHandTheDifficultyFactorToTheLevelsTerrain) {
     set.game->onLevelButton("button1");
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find(c.slope), std::string::npos) << c.type;
-    EXPECT_FLOAT_EQ(currentScene()->mode7Factor, c.mode7Factor) << c.type;
+    EXPECT_FLOAT_EQ(currentScene()->frontEndValues().mode7Factor, c.mode7Factor) << c.type;
   }
 }

@@ -171,7 +171,7 @@ TEST(ChunkPopulation, BallsRocksAndFallingObjects) {
     flagEverywhere(r, 4, value);
     r.editor->placeHazards(r.world.get(), 3, 0, 3000, 4);
     const std::vector<float> xs = positionsOf(r, "rockrock");
-    EXPECT_EQ(r.scene->rockList.size(), xs.size());
+    EXPECT_EQ(r.scene->levelGen().rockList.size(), xs.size());
     EXPECT_EQ(r.editor->rockCounter, static_cast<int32_t>(xs.size()) + 1);
     float widest = 0;
     for (size_t i = 1; i < xs.size(); ++i) widest = std::max(widest, xs[i] - xs[i - 1]);

@@ -352,20 +352,20 @@ TEST(Regeneration, RemovesExitObstaclesAndExactNamesOnly) {
   EXPECT_NE(out.find("EXALL:  0/0 \nslope: 3.000000e-01  \n"), std::string::npos) << out;
   EXPECT_EQ(out.find("OBJECTEK FELEZVE"), std::string::npos);
   EXPECT_NE(out.find("EXITPOS 2.600000e+02  \n"), std::string::npos);
-  EXPECT_EQ(e.scene->exitPosition[0], 260.0f);
-  EXPECT_EQ(e.scene->exitPosition[1], 260.0f);
-  EXPECT_EQ(e.scene->rateValue, 20.0f);
+  EXPECT_EQ(e.scene->levelGen().exitPosition[0], 260.0f);
+  EXPECT_EQ(e.scene->levelGen().exitPosition[1], 260.0f);
+  EXPECT_EQ(e.scene->levelGen().rateValue, 20.0f);
 }
 
 TEST(Regeneration, TerrainLockKeepsTheTerrain) {
   Editor e;
-  e.scene->terrainLock = true;
+  e.scene->levelGen().terrainLock = true;
   const std::vector<float> before = e.playable(0).heights;
   testing::internal::CaptureStdout();
   e.editor->generateObjects(e.world.get(), 9, 0.3f, 13);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(e.playable(0).heights, before);
-  EXPECT_EQ(e.scene->exitPosition[0], 260.0f);
+  EXPECT_EQ(e.scene->levelGen().exitPosition[0], 260.0f);
 }
 
 TEST(Regeneration, MinesOnlyOnTheCurrentGroundSpacedAndGentle) {

@@ -62,7 +62,7 @@ TEST(SceneCars, BodyFilesMakeTheRows) {
                  "<body name=\"b\"><point x=\"3\" y=\"4\"/><circle x=\"1\" y=\"2\"/></body>"
                  "<body size=\"3\"/><body name=\"d\"/>");
   testing::internal::CaptureStdout();
-  track.level.scene->loadCarDefinitions();
+  track.level.scene->cars().loadCarDefinitions();
   const std::string log = testing::internal::GetCapturedStdout();
   const std::vector<CarDefinition>& rows = track.level.scene->carDefinitions;
   ASSERT_EQ(rows.size(), 2u) << "a body without a name ends the table there";
@@ -98,7 +98,7 @@ TEST(SceneCars, UpgradesReachTheRowAndThePlayer) {
   CarLot track;
   CarFiles files(kTwoWheels);
   Scene& scene = *track.level.scene;
-  scene.loadCarDefinitions();
+  scene.cars().loadCarDefinitions();
   ASSERT_EQ(scene.carDefinitions.size(), 1u);
   CarDefinition& row = scene.carDefinitions[0];
   row.parts["drivetrain"] = {1, 2};
@@ -127,7 +127,7 @@ TEST(SceneCars, TheFrontEndsCarListCarriesAnUpgradeToTheRow) {
   menu.setUp();
   menu.carParts["car04"] = {{"wheel", 0, 3}, {"engine", 2, 4}};
   Scene& scene = *track.level.scene;
-  scene.loadCarDefinitions();
+  scene.cars().loadCarDefinitions();
   menu.applyPickupUpgrade(0);  // engine
   testing::internal::GetCapturedStdout();
   cFileMan_MemData::Unregister(kBodyFile);
@@ -167,7 +167,7 @@ TEST(SceneCars, DroppingAndTheSetUpsPlayerCar) {
   EXPECT_EQ(fresh->worldOf(fresh->player).get(), fresh->worlds[3].get());
   EXPECT_FLOAT_EQ(player->getComponent<Position>()->x, 29.0f) << "placed again by the rule's start";
   EXPECT_EQ(fresh->camera.get()->getComponent<Camera>()->target.get(), player);
-  EXPECT_EQ(fresh->collisionShapes.count("start"), 1u);
+  EXPECT_EQ(fresh->cars().collisionShapes.count("start"), 1u);
   world->releaseManagers();
   fresh.reset();
   track.scope.state->scene = track.level.scene.get();
@@ -257,15 +257,15 @@ TEST(SceneCars, CollisionOutlines) {
   CarLot track;
   Scene& scene = *track.level.scene;
   CollisionShape shape;
-  EXPECT_FALSE(scene.loadCollisionShape("object/none/", "start", shape));
+  EXPECT_FALSE(scene.cars().loadCollisionShape("object/none/", "start", shape));
   cFileMan_MemData::RegisterCopy("object/t/empty_coll.xml", std::string());
   cFileMan_MemData::RegisterCopy("object/t/broken_coll.xml", std::string("<root><body"));
   cFileMan_MemData::RegisterCopy("object/t/gate_coll.xml",
                                  std::string("<root><body size=\"2\" dX=\"1\" dY=\"-1\"><p x=\"1\" y=\"2\"/>"
                                              "<p x=\"-1\"/></body></root>"));
-  EXPECT_FALSE(scene.loadCollisionShape("object/t/", "empty", shape));
-  EXPECT_FALSE(scene.loadCollisionShape("object/t/", "broken", shape));
-  ASSERT_TRUE(scene.loadCollisionShape("object/t/", "gate", shape));
+  EXPECT_FALSE(scene.cars().loadCollisionShape("object/t/", "empty", shape));
+  EXPECT_FALSE(scene.cars().loadCollisionShape("object/t/", "broken", shape));
+  ASSERT_TRUE(scene.cars().loadCollisionShape("object/t/", "gate", shape));
   EXPECT_EQ(shape.name, "gate");
   ASSERT_EQ(shape.polygons.size(), 1u);
   ASSERT_EQ(shape.polygons[0].size(), 2u);
@@ -273,8 +273,8 @@ TEST(SceneCars, CollisionOutlines) {
   EXPECT_EQ(shape.polygons[0][0].y, 3.0f);
   EXPECT_EQ(shape.polygons[0][1].x, -1.0f);
   EXPECT_EQ(shape.polygons[0][1].y, -1.0f);
-  scene.loadStartObject();
-  EXPECT_TRUE(scene.collisionShapes.at("start").polygons.empty()) << "stored, empty";
+  scene.cars().loadStartObject();
+  EXPECT_TRUE(scene.cars().collisionShapes.at("start").polygons.empty()) << "stored, empty";
   for (const char* name : {"object/t/empty_coll.xml", "object/t/broken_coll.xml", "object/t/gate_coll.xml"}) {
     cFileMan_MemData::Unregister(name);
   }

@@ -92,8 +92,8 @@ TEST(SceneInit, BuildsFiveWorldsWithTheirGroundsAndStandsStill) {
   EXPECT_EQ(scene.levelGroup, "0");
   EXPECT_EQ(scene.timeLimit, 100.0);
   EXPECT_EQ(scene.fuelPickup, 1.5);
-  EXPECT_EQ(scene.pan.dragScaleX, 200.0f);
-  EXPECT_EQ(scene.pan.dragScaleY, 100.0f);
+  EXPECT_EQ(scene.sceneCamera().pan.dragScaleX, 200.0f);
+  EXPECT_EQ(scene.sceneCamera().pan.dragScaleY, 100.0f);
   EXPECT_EQ(scene.run.owner, &scene);
   EXPECT_EQ(scene.camera.get()->getComponent<EntityInfo>()->name, "camera");
   for (int i = 0; i < 5; ++i) {
@@ -139,13 +139,13 @@ TEST(ScenePause, FinishOnceThenTheCountdownPauses) {
     scene.finishGame();
     EXPECT_EQ(log.finishes, 1) << c.mode;
     EXPECT_FALSE(scene.run.running);
-    EXPECT_FLOAT_EQ(scene.pauseCountdown, c.countdown - 0.5f) << "no second countdown";
+    EXPECT_FLOAT_EQ(scene.levelFlow().pauseCountdown, c.countdown - 0.5f) << "no second countdown";
     scene.updatePauseCountdown(c.countdown - 0.75f);
     EXPECT_EQ(scene.isPaused(), c.pausedBefore) << "not yet";
     scene.updatePauseCountdown(0.25f);
     EXPECT_TRUE(scene.isPaused());
     EXPECT_FALSE(s.stepping(2));
-    EXPECT_EQ(scene.pauseCountdown, 0.0f);
+    EXPECT_EQ(scene.levelFlow().pauseCountdown, 0.0f);
     EXPECT_EQ(log.pauses, c.pausedBefore ? std::vector<bool>{} : std::vector<bool>{true});
     scene.setPaused(false);
     scene.updatePauseCountdown(10.0f);
@@ -215,8 +215,8 @@ TEST(SceneCamera, ScreenAndWorldInvertEachOther) {
 TEST(SceneCamera, TouchPanAndWheelZoom) {
   Kocsi3D game("minigame");
   Scene scene;
-  scene.pan.dragScaleX = 200;
-  scene.pan.dragScaleY = 100;
+  scene.sceneCamera().pan.dragScaleX = 200;
+  scene.sceneCamera().pan.dragScaleY = 100;
   scene.panPress(0.5f, 0.5f);
   scene.panMove(0.5f, 0.5f);
   scene.panMove(0.505f, 0.495f);
@@ -231,19 +231,19 @@ TEST(SceneCamera, TouchPanAndWheelZoom) {
   EXPECT_NEAR(scene.panOffset().y, 10.0f, 1e-3f);
   scene.panRelease(0.3f, 0.2f);
   scene.panRelease(0.3f, 0.2f);
-  EXPECT_NEAR(scene.pan.panX, 40.0f, 1e-3f) << "moved once, on release";
-  EXPECT_EQ(scene.pan.dragX, 0.0f);
+  EXPECT_NEAR(scene.sceneCamera().pan.panX, 40.0f, 1e-3f) << "moved once, on release";
+  EXPECT_EQ(scene.sceneCamera().pan.dragX, 0.0f);
   scene.setPan(1, 2);
   EXPECT_EQ(scene.panOffset().x, -1.0f);
 
   scene.zoomBy(1000);
-  EXPECT_EQ(scene.pan.zoom, 1.0f);
+  EXPECT_EQ(scene.sceneCamera().pan.zoom, 1.0f);
   EXPECT_FLOAT_EQ(game.cameraZoom, 0.8f);
   scene.zoomBy(-1000);
-  EXPECT_EQ(scene.pan.zoom, 0.0f);
+  EXPECT_EQ(scene.sceneCamera().pan.zoom, 0.0f);
   EXPECT_FLOAT_EQ(game.cameraZoom, 0.05f);
   scene.zoomBy(10);
-  EXPECT_FLOAT_EQ(scene.pan.zoom, 0.1f);
+  EXPECT_FLOAT_EQ(scene.sceneCamera().pan.zoom, 0.1f);
 }
 
 TEST(SceneLookups, WorldsGroundsAndMarkers) {
@@ -317,8 +317,8 @@ TEST(SceneGrounds, RebuildingStripsRebuildsTheCoveredChunksOnly) {
 
 TEST(TrackTables, CellsAndTheirEdges) {
   Scene scene;
-  scene.trackFlags[9999] = 7;
-  scene.trackFlags[0] = 3;
+  scene.track().trackFlags[9999] = 7;
+  scene.track().trackFlags[0] = 3;
   struct Case {
     float x;
     int32_t flags;
@@ -332,12 +332,12 @@ TEST(TrackTables, CellsAndTheirEdges) {
     EXPECT_EQ(printed, c.error ? "ERROR fixarray[index] \n" : "") << c.x;
   }
   scene.setTrackRange(95, 101, 5, 6);
-  EXPECT_EQ(scene.trackFlags[9], 5);
-  EXPECT_EQ(scene.trackValues[9], 6);
-  EXPECT_EQ(scene.trackFlags[10], 0);
-  EXPECT_EQ(scene.trackFlags[8], 0);
+  EXPECT_EQ(scene.track().trackFlags[9], 5);
+  EXPECT_EQ(scene.track().trackValues[9], 6);
+  EXPECT_EQ(scene.track().trackFlags[10], 0);
+  EXPECT_EQ(scene.track().trackFlags[8], 0);
   scene.setTrackRange(99990, 100100, 1, 1);  // cells past the table are skipped
-  EXPECT_EQ(scene.trackFlags[9999], 1);
+  EXPECT_EQ(scene.track().trackFlags[9999], 1);
 }
 
 // The segments of the track in order: (first cell, last cell, flags, value).
@@ -347,11 +347,11 @@ struct Segment {
 std::vector<Segment> segmentsOf(const Scene& scene) {
   std::vector<Segment> segments;
   for (int32_t c = 0; c < Scene::kTrackCells; ++c) {
-    if (scene.trackFlags[c] == 0) continue;
-    if (!segments.empty() && segments.back().last == c - 1 && segments.back().flags == scene.trackFlags[c]) {
+    if (scene.track().trackFlags[c] == 0) continue;
+    if (!segments.empty() && segments.back().last == c - 1 && segments.back().flags == scene.track().trackFlags[c]) {
       segments.back().last = c;
     } else {
-      segments.push_back({c, c, scene.trackFlags[c], scene.trackValues[c]});
+      segments.push_back({c, c, scene.track().trackFlags[c], scene.track().trackValues[c]});
     }
   }
   return segments;
@@ -362,8 +362,8 @@ TEST(TrackTables, GeneratorsNumberEachKindsSegments) {
     SetRandomSeed(seed);
     auto scene = std::make_unique<Scene>();
     scene->generateTrack();
-    EXPECT_EQ(scene->trackFlags[0], 2) << seed;
-    EXPECT_EQ(scene->trackValues[0], 1) << seed;
+    EXPECT_EQ(scene->track().trackFlags[0], 2) << seed;
+    EXPECT_EQ(scene->track().trackValues[0], 1) << seed;
     const auto segments = segmentsOf(*scene);
     ASSERT_GT(segments.size(), 6u);
     std::map<int32_t, int32_t> next;  // by counter: bit 1 kinds share one
@@ -380,9 +380,9 @@ TEST(TrackTables, GeneratorsNumberEachKindsSegments) {
       }
     }
     scene->generateTrackMode7();
-    for (int32_t c = 0; c < 12; ++c) EXPECT_EQ(scene->trackFlags[c], 0) << c;
-    EXPECT_EQ(scene->trackFlags[12], 128);
-    EXPECT_EQ(scene->trackValues[12], 1);
+    for (int32_t c = 0; c < 12; ++c) EXPECT_EQ(scene->track().trackFlags[c], 0) << c;
+    EXPECT_EQ(scene->track().trackFlags[12], 128);
+    EXPECT_EQ(scene->track().trackValues[12], 1);
     const auto seven = segmentsOf(*scene);
     EXPECT_EQ(seven[1].flags, 256);
     EXPECT_EQ(seven[3].value, 2);

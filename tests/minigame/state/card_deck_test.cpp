@@ -155,7 +155,7 @@ TEST(CardDecks, ARefillFromAnEmptyPileLeavesTheSlotsEmpty) {
 struct DeckRun {
   DeckRun() {
     level.factory.createPlayerCar(level.scene->player, level.scene->worlds[0], level.scene->grounds[0], 10, 5, nullptr);
-    level.scene->cardDefinitions = buildCardCatalogue();
+    level.scene->cardDecks().cardDefinitions = buildCardCatalogue();
   }
   DeckRun(const DeckRun&) = delete;
   DeckRun& operator=(const DeckRun&) = delete;
@@ -168,8 +168,8 @@ struct DeckRun {
 TEST(PlayerDeck, TheAIFollowsTheGamesWon) {
   DeckRun run;
   Scene& scene = *run.level.scene;
-  scene.hasAiDeck = true;
-  scene.initDeck();
+  scene.cardDecks().hasAiDeck = true;
+  scene.cardDecks().initDeck();
   for (int32_t i = 0; i < 8; ++i) run.menu.cardData[i].level = 2;
   run.menu.runValues().n_win = 25;
   SetRandomSeed(11);
@@ -178,23 +178,23 @@ TEST(PlayerDeck, TheAIFollowsTheGamesWon) {
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("DIFFICULITY  50 5   25\n"), std::string::npos) << printed;
   SetRandomSeed(11);
-  ASSERT_EQ(scene.decks[1].cards.size(), 8u) << "emptied before the taken cards";
-  for (const Card& card : scene.decks[1].cards) {
+  ASSERT_EQ(scene.cardDecks().decks[1].cards.size(), 8u) << "emptied before the taken cards";
+  for (const Card& card : scene.cardDecks().decks[1].cards) {
     const int32_t r = static_cast<int32_t>(NextRandom() % 100);
     EXPECT_EQ(card.level, 50 + 12 * r / 100);
   }
-  for (const Card& card : scene.decks[0].cards) EXPECT_EQ(card.level, 50);
-  for (const Card& slot : scene.decks[0].hand) EXPECT_TRUE(slot.empty()) << "dealt only by a refill";
-  EXPECT_TRUE(scene.decks[0].nextCard.empty());
+  for (const Card& card : scene.cardDecks().decks[0].cards) EXPECT_EQ(card.level, 50);
+  for (const Card& slot : scene.cardDecks().decks[0].hand) EXPECT_TRUE(slot.empty()) << "dealt only by a refill";
+  EXPECT_TRUE(scene.cardDecks().decks[0].nextCard.empty());
 
   run.menu.runValues().n_win = 45;
   testing::internal::CaptureStdout();
   run.menu.initPlayerDeck();
   EXPECT_NE(testing::internal::GetCapturedStdout().find("DIFFICULITY  -150 20   45\nAI avg lvl: 100     ncard 8\n"),
             std::string::npos);
-  for (const Card& card : scene.decks[1].cards) EXPECT_EQ(card.level, 100);
+  for (const Card& card : scene.cardDecks().decks[1].cards) EXPECT_EQ(card.level, 100);
 
-  scene.cardDefinitions.clear();
+  scene.cardDecks().cardDefinitions.clear();
   testing::internal::CaptureStdout();
   run.menu.initPlayerDeck();
   EXPECT_NE(testing::internal::GetCapturedStdout().find("AI avg lvl: 0     ncard 0\n"), std::string::npos);
@@ -246,10 +246,10 @@ TEST(PowerUps, TheirEffectsAtStartAndFinish) {
 
   PowerUpSlot& speed = run.menu.powerUpSlots[13];
   speed.start(13);
-  EXPECT_EQ(scene.speedFactor, 3.0f);
+  EXPECT_EQ(scene.frontEndValues().speedFactor, 3.0f);
   EXPECT_EQ(speed.duration, 10.0f);
   speed.finish();
-  EXPECT_EQ(scene.speedFactor, 1.0f);
+  EXPECT_EQ(scene.frontEndValues().speedFactor, 1.0f);
 
   PowerUpSlot& end = run.menu.powerUpSlots[14];
   end.start(14);

@@ -90,8 +90,8 @@ TEST_F(AnimCameraSystems, TheFreeCameraSitsAtTheNegatedBasePlusItsOffset) {
   control->runUpdate(world.get(), 0.02);
   EXPECT_FLOAT_EQ(cameraPosition().x, -3.0f);
   EXPECT_FLOAT_EQ(cameraPosition().y, 2.0f);
-  scene->pan.dragX = 1;
-  scene->pan.dragY = 0.5f;
+  scene->sceneCamera().pan.dragX = 1;
+  scene->sceneCamera().pan.dragY = 0.5f;
   control->runUpdate(world.get(), 0.02);
   EXPECT_FLOAT_EQ(cameraPosition().x, -4.0f);
   EXPECT_FLOAT_EQ(cameraPosition().y, 2.5f);
@@ -102,11 +102,11 @@ TEST_F(AnimCameraSystems, TheFreeCameraSitsAtTheNegatedBasePlusItsOffset) {
 
 TEST_F(AnimCameraSystems, TheZoomIsCopiedOnlyWhileTheCameraIsEnabled) {
   Camera* camera = makeCamera();
-  scene->pan.zoom = 0.5f;
+  scene->sceneCamera().pan.zoom = 0.5f;
   control->runUpdate(world.get(), 0.02);
   EXPECT_FLOAT_EQ(camera->zoom, 0.5f);
   camera->enabled = 0;
-  scene->pan.zoom = 0.7f;
+  scene->sceneCamera().pan.zoom = 0.7f;
   scene->setFreeCameraBase(VECTOR2{3, 2});
   control->runUpdate(world.get(), 0.02);
   EXPECT_FLOAT_EQ(camera->zoom, 0.5f);
@@ -119,7 +119,7 @@ TEST_F(AnimCameraSystems, AFollowedEntityKeepsItsPlaceAndSoDoesTheCamera) {
   car.get()->addComponent<Position>(5.0f, 6.0f);
   camera->target = car;
   scene->setFreeCameraBase(VECTOR2{3, 2});
-  scene->pan.zoom = 0.25f;
+  scene->sceneCamera().pan.zoom = 0.25f;
   control->runUpdate(world.get(), 0.02);
   EXPECT_FLOAT_EQ(camera->zoom, 0.25f);
   EXPECT_FLOAT_EQ(car.get()->getComponent<Position>()->x, 5.0f);

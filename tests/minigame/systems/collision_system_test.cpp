@@ -96,7 +96,7 @@ TEST_F(CollisionPasses, APausedSceneChangesNothing) {
   CollisionCache* cache = a.get()->addComponent<CollisionCache>();
   cache->partners.emplace_back(star);
   touch(a, star);
-  scene->paused = true;
+  scene->levelFlow().paused = true;
   frame();
   EXPECT_EQ(cache->partners.size(), 1u);  // not even moved to the previous list
   EXPECT_TRUE(cache->previousPartners.empty());
@@ -154,7 +154,7 @@ TEST_F(CollisionPasses, BeforeTheStartContactListsStayEmptyButPickupsAreTaken) {
 
   // A pause countdown counts as started; a partner already touched last
   // frame is no new hitter.
-  scene->pauseCountdown = 1;
+  scene->levelFlow().pauseCountdown = 1;
   frame();
   EXPECT_EQ(carSide->touched, 1);
   ASSERT_EQ(carSide->partners.size(), 1u);

@@ -249,7 +249,7 @@ TEST(HudColumn, ReadsTheSceneAndThePlayerInGreen) {
   scene.currentGround = 0;
   scene.timeLimit = 60;
   scene.run.raceTime = 12.5;
-  scene.hasAiDeck = true;
+  scene.cardDecks().hasAiDeck = true;
   scene.player = level.boxEntity(1, 0, 0);
   ecs::Entity* car = scene.player.get();
   car->getComponent<RigidBody>()->bodies.front()->SetLinearVelocity(b2Vec2(6, 8));

@@ -130,11 +130,11 @@ TEST_F(EngineSoundTest, NoFuelPauseAndTheRunsEndSilenceTheEngineUntilTheyGo) {
   EXPECT_TRUE(playing(0));
   EXPECT_TRUE(playing(1));
 
-  scene->paused = true;
+  scene->levelFlow().paused = true;
   frame();
   EXPECT_FALSE(playing(0));
   EXPECT_FALSE(playing(1));
-  scene->paused = false;
+  scene->levelFlow().paused = false;
   frame();
   EXPECT_TRUE(playing(0));
 

@@ -279,11 +279,11 @@ TEST(GameControl, UpdateTicksAICarsAndClearsTheFlagsUnlessPaused) {
   track.control->trigger(0);
   track.control->trigger(4);
   track.control->trigger(7);
-  track.scene->paused = true;
+  track.scene->levelFlow().paused = true;
   track.control->update(track.world.get(), 0.05);
   EXPECT_EQ(track.control->triggers[0], 1) << "a paused frame keeps the flags";
   EXPECT_EQ(track.control->runningTime, 0.0);
-  track.scene->paused = false;
+  track.scene->levelFlow().paused = false;
   track.control->update(track.world.get(), 0.05);
   EXPECT_EQ(track.control->triggers[4], 0);
   EXPECT_DOUBLE_EQ(ai->timeStep, 0.05);

@@ -120,7 +120,7 @@ TEST_F(ZombieFigure, TearingStopsAtTheFirstBodyThatIsNotDynamic) {
   EXPECT_EQ(first->GetJointList(), nullptr);
   EXPECT_NE(last->GetJointList(), nullptr);
   // Paused: nothing is torn.
-  scene->paused = true;
+  scene->levelFlow().paused = true;
   still->SetType(b2_dynamicBody);
   EXPECT_EQ(state.update(), behave::Failure);
   EXPECT_NE(last->GetJointList(), nullptr);

@@ -30,7 +30,7 @@ struct EventHandlers : WorldFixture {
     map->deformation.assign(400, 0.0f);
     level.scene->player = body(0, 0);
     level.scene->player.get()->addComponent<Position>(0.0f, 0.0f);
-    level.scene->exitPosition[0] = 1000;
+    level.scene->levelGen().exitPosition[0] = 1000;
     renderer->frameSteps.playSound = [this](const std::string& name) { sounds.push_back(name); };
     renderer->effects().queue().clear();
     renderer->values.burstFlag = 0;

@@ -156,7 +156,7 @@ TEST_F(FlyObjects, PausedNothingMovesOrSpawnsButTheRollClocksRun) {
   renderer->flyObjectPart().state().spawnTimers[0] = -1;
   renderer->flyObjectPart().state().spawnTimers[1] = -1;
   renderer->gameTime = 2;
-  level.scene->paused = true;
+  level.scene->levelFlow().paused = true;
   renderer->updateFlyObjects();
   ASSERT_EQ(List().size(), 1u);
   EXPECT_EQ(List()[0].position.x, 100.0f);
@@ -165,7 +165,7 @@ TEST_F(FlyObjects, PausedNothingMovesOrSpawnsButTheRollClocksRun) {
   EXPECT_FLOAT_EQ(renderer->flyObjectPart().state().circlingRollClock, 0.2f) << "two circling planes";
   EXPECT_FALSE(draws.XsOf("prop").empty()) << "still drawn";
 
-  level.scene->paused = false;
+  level.scene->levelFlow().paused = false;
   renderer->updateFlyObjects();
   EXPECT_FLOAT_EQ(List()[0].position.x, 99.0f);
   EXPECT_FLOAT_EQ(renderer->gameTime, 2.1f);
@@ -247,7 +247,7 @@ TEST_F(FlyObjects, TwoPlanesCircleOncePerFortySeconds) {
   MATRIX4 moving;
   Objects()->Lookup("repcsi5")->GetMesh("body")->GetMatrix(&moving);
   EXPECT_GT(moving.m[0], 0.5f) << "early in the lap plane 0 heads along +x";
-  level.scene->paused = true;
+  level.scene->levelFlow().paused = true;
   renderer->updateFlyObjects();
   MATRIX4 standing;
   Objects()->Lookup("repcsi5")->GetMesh("body")->GetMatrix(&standing);

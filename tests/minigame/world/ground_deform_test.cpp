@@ -109,12 +109,12 @@ TEST_F(GroundDeform, FlatteningLevelsTowardTheMeanAndNeedsAStartAboveTen) {
 }
 
 TEST_F(GroundDeform, SmoothingHonoursTheLockAndSoftensADent) {
-  level.scene->smoothingLock = 1;
+  level.scene->worldValues().smoothingLock = 1;
   map->heights[120] -= 1.0f;
   map->deformation[120] -= 1.0f;
   renderer.smoothGround(55, 20, 1.0f);
   EXPECT_FLOAT_EQ(loweredBy(120), 1.0f);
-  level.scene->smoothingLock = 0;
+  level.scene->worldValues().smoothingLock = 0;
   renderer.smoothGround(55, 20, 1.0f);
   EXPECT_LT(loweredBy(120), 0.5f);
   EXPECT_NEAR(map->heights[120] - map->deformation[120], start[120], 1e-4f);

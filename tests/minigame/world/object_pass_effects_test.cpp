@@ -263,7 +263,7 @@ TEST_F(ObjectPassLava, FragmentsFlyOutInAnArcAndRecordsRetireAfterASecond) {
   for (int i = 1; i <= 5; ++i) meshes.push_back("rock05_0" + std::to_string(i));
   meshes.push_back("rock02_01");
   Model("lavako", meshes);
-  scene->levelName = "level_special_3";
+  scene->worldValues().levelName = "level_special_3";
   renderer->levelObjects.meteorDepth = 4.0f;
   renderer->frameTime = 0.1f;
   ImpactRecord record;
@@ -301,7 +301,7 @@ TEST_F(ObjectPassLava, FragmentsFlyOutInAnArcAndRecordsRetireAfterASecond) {
   Pass(0);
   EXPECT_EQ(drawn.Names(), std::vector<std::string>{"rock02_01"});
 
-  scene->levelName = "level3";
+  scene->worldValues().levelName = "level3";
   Pass(0);
   EXPECT_TRUE(drawn.draws.empty());
   EXPECT_FLOAT_EQ(renderer->events().impactRecords[0].age, 0.1f) << "neither drawn nor aged";

@@ -39,7 +39,7 @@ TEST_F(ObjectPass, CanisterFuelSinksWithTheAmountAndTheBodyStandsOnTheGround) {
     ExpectMatrixNear(drawn.draws[2].model, S(0.01905f) * T(5.0f, 2.0f, 4.0f));
     can->destroy();
   }
-  scene->objectSpeedFactor = 0.6f;
+  scene->frontEndValues().objectSpeedFactor = 0.6f;
   Canister(*this, 5.0f, 10);
   Pass(0);
   ASSERT_FALSE(drawn.draws.empty());
@@ -67,7 +67,7 @@ TEST_F(ObjectPass, TimeAdvancesInEveryUnpausedPassAndPass2DrawsNoCanister) {
   EXPECT_FLOAT_EQ(renderer->gameTime, 0.25f);
   Pass(0);
   EXPECT_FLOAT_EQ(renderer->gameTime, 0.5f);
-  scene->paused = true;
+  scene->levelFlow().paused = true;
   Pass(0);
   EXPECT_FLOAT_EQ(renderer->gameTime, 0.5f) << "paused: time stands";
   EXPECT_EQ(drawn.draws.size(), 1u) << "paused: still drawn";
@@ -114,7 +114,7 @@ TEST_F(ObjectPass, PlacedObjectChainDrawsItsFirstMatchingRowOnly) {
   Model("lerak_object_nagyrock", {"a"});
   Model("rock10", {"rock"});
   Model("bush", {"bush"});
-  scene->objectDescription("lerak_object_nagyrock").size = 40.0f;
+  scene->worldValues().objectDescription("lerak_object_nagyrock").size = 40.0f;
   Place("object_lerak_object_nagyrock", 3, 4);
   Pass(0);
   ASSERT_EQ(drawn.Names(), std::vector<std::string>{"a"});
@@ -140,14 +140,14 @@ TEST_F(ObjectPass, PlacedObjectsScaleByTheirSizeAndNameFactor) {
     SCOPED_TRACE(c.kind);
     const std::string model = std::string(c.kind).substr(7);
     Model(model, {model});
-    if (c.size > 0) scene->objectDescription(model).size = c.size;
+    if (c.size > 0) scene->worldValues().objectDescription(model).size = c.size;
     ecs::Entity* placed = Place(c.kind, 1, 2);
     Pass(0);
     ASSERT_EQ(drawn.draws.size(), 1u);
     EXPECT_NEAR(drawn.draws[0].model.m[0], c.scale, 1e-6f);
     placed->destroy();
   }
-  EXPECT_FLOAT_EQ(scene->objectDescriptions["undescribed"].size, 1.0f) << "a lookup adds size 1";
+  EXPECT_FLOAT_EQ(scene->worldValues().objectDescriptions["undescribed"].size, 1.0f) << "a lookup adds size 1";
 }
 
 TEST_F(ObjectPass, FallenLogsAndLitRocksLieOnTheLastLayerOnly) {
@@ -217,8 +217,8 @@ ecs::Entity* Jointed(ObjectPassFixture& f, const char* kind, b2Vec2 at, b2Vec2 a
 TEST_F(ObjectPass, SwingsAndGatesHangFromTheirJointAndTurnTheirMovingPart) {
   Model("hinta01", {"frame", "seat_forgo"});
   Model("hinta02", {"post", "gate_lefel"});
-  scene->objectDescription("hinta01").size = 40.0f;
-  scene->objectDescription("hinta02").size = 20.0f;
+  scene->worldValues().objectDescription("hinta01").size = 40.0f;
+  scene->worldValues().objectDescription("hinta02").size = 20.0f;
   renderer->frameTime = 0;
   ecs::Entity* swing = Jointed(*this, "hinta", b2Vec2(2, 5), b2Vec2(2, 8));
   BodyOf(swing)->SetTransform(b2Vec2(2, 5), 0.3f);
@@ -365,7 +365,7 @@ TEST_F(ObjectPass, ButterfliesDrawTheirLooksWingsFromConsecutiveRandomNumbers) {
   ExpectMatrixNear(drawn.draws[1].matrix, rotateX(45.0f * w) * S(0.01f) * T(1, 2, 6.5f + bob), 1e-4f);
   EXPECT_LE(std::fabs(drawn.draws[0].matrix.m[14] - 6.5f), 1.6f);
 
-  scene->paused = true;
+  scene->levelFlow().paused = true;
   const float frozen = a.phase;
   const MATRIX4 was = drawn.draws[0].matrix;
   Pass(2);

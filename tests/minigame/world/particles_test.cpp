@@ -61,7 +61,7 @@ TEST_F(Particles, EachMarkerPointBurstsOnItsOwnFrameNewestFirst) {
   }
   EXPECT_TRUE(r.effects().markerPoints.empty());
 
-  level.scene->paused = true;
+  level.scene->levelFlow().paused = true;
   r.effects().markerPoints = {{1, 0, 0}};
   r.emitParticles();
   EXPECT_EQ(r.effects().markerPoints.size(), 1u) << "nothing while paused";

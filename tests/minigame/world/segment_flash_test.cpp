@@ -73,7 +73,7 @@ TEST_F(SegmentFlash, ANewSegmentFlashesForThreeTenthsAndRenewsTheTimeFromItsEntr
   EXPECT_EQ(timeText(), "00:34:00");
 
   // Hidden in the first frame past 0.3 s, paused or not.
-  scene.paused = true;
+  scene.levelFlow().paused = true;
   float elapsed = 0;
   while (flashing() && elapsed < 1.0f) {
     Frame(465.0f, 1, 0.05f);

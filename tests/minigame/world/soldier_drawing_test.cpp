@@ -234,11 +234,11 @@ TEST_F(SoldierDrawing, PosedTankPointsAimTheGunAndTheAnglesGoBackToTheTurret) {
   jzvrender renderer;
   renderer.frameTime = 0.1f;
   renderer.gameTime = 1.0f;
-  scene.effectPoints[0] = VECTOR3(5, 6, 1);   // the cannon's pivot
-  scene.effectPoints[1] = VECTOR3(12, 4, 0);  // the muzzle
-  scene.effectPoints[2] = VECTOR3(3, 7, 0);   // the rider's seat
-  scene.effectPoints[3] = VECTOR3(99, 99, 99);
-  scene.effectPoints[4] = VECTOR3(10, 4, 0);  // the barrel's rear
+  scene.worldValues().effectPoints[0] = VECTOR3(5, 6, 1);   // the cannon's pivot
+  scene.worldValues().effectPoints[1] = VECTOR3(12, 4, 0);  // the muzzle
+  scene.worldValues().effectPoints[2] = VECTOR3(3, 7, 0);   // the rider's seat
+  scene.worldValues().effectPoints[3] = VECTOR3(99, 99, 99);
+  scene.worldValues().effectPoints[4] = VECTOR3(10, 4, 0);  // the barrel's rear
   const SoldierFrame f = soldierFrameOf(renderer, scene, 1);
   EXPECT_EQ(f.muzzle.x, 12.0f);
   EXPECT_EQ(f.barrelRear.x, 10.0f);
@@ -247,7 +247,7 @@ TEST_F(SoldierDrawing, PosedTankPointsAimTheGunAndTheAnglesGoBackToTheTurret) {
   EXPECT_EQ(f.t, 1.0f);
   EXPECT_EQ(f.markers, &scene.launcherShared.aimPoints);
   EXPECT_EQ(scene.gunPivot.y, 6.0f) << "the front end's aim starts at the cannon";
-  EXPECT_EQ(scene.gunMuzzle.x, 12.0f) << "the gun smoke comes out of the muzzle";
+  EXPECT_EQ(scene.worldValues().gunMuzzle.x, 12.0f) << "the gun smoke comes out of the muzzle";
 
   scene.gunFireTimer = 1.0f;
   scene.run.running = true;

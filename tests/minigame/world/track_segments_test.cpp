@@ -59,13 +59,13 @@ TEST_F(Segments, GrowDetectFlashAndGiveTheEntryBonusOnce) {
   EXPECT_FLOAT_EQ(renderer->segmentSpan(), 500.0f);
 
   // The hide runs after 0.3 s even while paused.
-  scene.paused = true;
+  scene.levelFlow().paused = true;
   renderer->frameTime = 0.2f;
   renderer->updateSegments();
   EXPECT_GT(Front().delayedCalls.record(0).countdown, 0.0f);
   renderer->updateSegments();
   EXPECT_EQ(Front().delayedCalls.record(0).countdown, 0.0f);
-  scene.paused = false;
+  scene.levelFlow().paused = false;
   renderer->frameTime = 0;
 
   // Returning gives nothing; a segment far behind the newest is found.

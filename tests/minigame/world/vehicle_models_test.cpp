@@ -171,7 +171,7 @@ TEST_F(Vehicles, SpeedFactorOfACarAtRestDecaysAndWobbleStaysInRangeAndStillWhile
     ASSERT_GE(record.wobble, -5.0f);
     ASSERT_LE(record.wobble, 5.0f);
   }
-  scene.paused = true;
+  scene.levelFlow().paused = true;
   const float still = record.wobble;
   for (int32_t i = 0; i < 5; ++i) renderer->updateVehicleModel(0, "buggy");
   EXPECT_EQ(record.wobble, still);
@@ -184,7 +184,7 @@ TEST_F(Vehicles, ChassisMatrixIsTheProductInItsOrderAndWheelsFollowTheirBodies) 
   cObjectEntry* m =
       model("buggy", {"body", "kerek_balelso01", "fek_balelso01", "felfugg_elso0101", "felfugg_hatso0201", "other"});
   usePlayer(e, "buggy");
-  scene.paused = true;  // the wobble stays 0
+  scene.levelFlow().paused = true;  // the wobble stays 0
   renderer->updateVehicleRecords();
   renderer->updateVehicleModel(0, "buggy");
 
@@ -233,7 +233,7 @@ TEST_F(Vehicles, Buggy02ArmsUseTheLongerSpringFactor) {
   cObjectEntry* a = model("buggy02", {"felfugg_elso0201"});
   cObjectEntry* b = model("buggy03", {"felfugg_elso0201"});
   usePlayer(e, "buggy02");
-  scene.paused = true;
+  scene.levelFlow().paused = true;
   renderer->updateVehicleModel(0, "buggy02");
   renderer->updateVehicleModel(0, "buggy03");
   const MATRIX4 ma = matrixOf(a, "felfugg_elso0201"), mb = matrixOf(b, "felfugg_elso0201");
@@ -255,7 +255,7 @@ TEST_F(Vehicles, WreckRunsItsStagesAndCostsALife) {
   for (int32_t lives : {2, 1}) {
     front.lives = lives;
     soldier->health = 10;
-    scene.gameState = 0;
+    scene.worldValues().gameState = 0;
     r.startWreckSequence(1);
     EXPECT_FLOAT_EQ(front.wreckTimer, 20.0f);
     r.values.wreckTimer = 1.4f;
@@ -286,7 +286,7 @@ TEST_F(Vehicles, WreckRunsItsStagesAndCostsALife) {
       EXPECT_FALSE(scene.run.finished) << "a life was left";
     } else {
       EXPECT_EQ(r.values.wreckStage, 10);
-      EXPECT_EQ(scene.gameState, 4);
+      EXPECT_EQ(scene.worldValues().gameState, 4);
       EXPECT_TRUE(scene.run.finished) << "the last life's wreck ends the run";
       EXPECT_EQ(scene.run.finishReason, 4);
     }
@@ -296,7 +296,7 @@ TEST_F(Vehicles, WreckRunsItsStagesAndCostsALife) {
 TEST_F(Vehicles, TurretPosesExactNamesCapturesItsRestOnceAndPublishesPoints) {
   cObjectEntry* m = model("tank01", {"Cabin", "Cabin2", "MachineGun", "csavo", "Box048"});
   jzvrender& r = *renderer;
-  scene.effectPoints[1] = {7, 7, 7};
+  scene.worldValues().effectPoints[1] = {7, 7, 7};
   r.soldierState[2] = 90.0f;
   const MATRIX4 chassis = pose::translation(1, 2, 3);
   m->GetMesh("Cabin2")->SetMatrix(chassis);
@@ -307,16 +307,16 @@ TEST_F(Vehicles, TurretPosesExactNamesCapturesItsRestOnceAndPublishesPoints) {
   EXPECT_EQ(modeOf(m, "Cabin"), -1);
   expectMatrixNear(matrixOf(m, "Cabin"), rotateX(90.0f * kDeg) * chassis);
   EXPECT_EQ(sMeshRenderState::Read(m->GetMesh("Box048")->RenderState->Visible), 0);
-  EXPECT_FLOAT_EQ(scene.effectPoints[0].x, 1.0f);  // csavo's translation
-  EXPECT_FLOAT_EQ(scene.effectPoints[1].x, 7.0f);  // no "loves1"
+  EXPECT_FLOAT_EQ(scene.worldValues().effectPoints[0].x, 1.0f);  // csavo's translation
+  EXPECT_FLOAT_EQ(scene.worldValues().effectPoints[1].x, 7.0f);  // no "loves1"
 
   // A changed local matrix is not seen until the capture is asked again.
   m->GetMesh("csavo")->SetLocalMatrix(pose::translation(0, 0, 5));
   r.poseTankTurret(m, chassis);
-  EXPECT_FLOAT_EQ(scene.effectPoints[0].y, 2.0f);
+  EXPECT_FLOAT_EQ(scene.worldValues().effectPoints[0].y, 2.0f);
   r.values.turretRestCapture = 1;
   r.poseTankTurret(m, chassis);
-  EXPECT_NE(scene.effectPoints[0].y, 2.0f);
+  EXPECT_NE(scene.worldValues().effectPoints[0].y, 2.0f);
 }
 
 TEST_F(Vehicles, PlaneBankPausesWithoutFuelAndHighWheelsStopTurning) {
@@ -342,7 +342,7 @@ TEST_F(Vehicles, PlaneBankPausesWithoutFuelAndHighWheelsStopTurning) {
   fuel->amount = 0;
   r.updateVehicleModel(0, "plane1");
   EXPECT_FLOAT_EQ(r.values.vehicle.bankPhase, 0.1f);
-  EXPECT_FLOAT_EQ(scene.effectPoints[0].x, 5.0f);
+  EXPECT_FLOAT_EQ(scene.worldValues().effectPoints[0].x, 5.0f);
 
   // Record 1 stops after publishing: its hull keeps its matrix.
   const WorldObjectDesc copy = r.vehicles[0];
@@ -362,8 +362,8 @@ TEST_F(Vehicles, ThePlanePostsItsBombPointForTheLaunchers) {
   renderer->updateVehicleModel(0, "plane1");
   const VECTOR2 bomb = scene.launcherShared.shotPoints.bomb;
   EXPECT_NE(bomb.y, 0.0f);
-  EXPECT_EQ(bomb.x, scene.effectPoints[5].x);
-  EXPECT_EQ(bomb.y, scene.effectPoints[5].y);
+  EXPECT_EQ(bomb.x, scene.worldValues().effectPoints[5].x);
+  EXPECT_EQ(bomb.y, scene.worldValues().effectPoints[5].y);
 }
 
 struct Camera : Vehicles {

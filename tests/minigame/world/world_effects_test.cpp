@@ -169,7 +169,7 @@ TEST_F(WorldEffects, TheRunResetFloorsThePlayersMarksAndEmptiesThePoints) {
   scope.state->scene = level.scene.get();
   level.scene->player = level.world->entities->createEntity();
   level.scene->player.get()->addComponent<Position>(12.7f, -3.2f);
-  level.scene->gunSmokeTime = 2;
+  level.scene->worldValues().gunSmokeTime = 2;
   jzvrender& r = *renderer;
   r.effects().markerPoints.push_back({1, 2, 3});
   r.effects().trailPoints.push_back({1, 2, 3});
@@ -179,7 +179,7 @@ TEST_F(WorldEffects, TheRunResetFloorsThePlayersMarksAndEmptiesThePoints) {
   EXPECT_EQ(renderer->values.lastProgressX, 12.0f);
   EXPECT_EQ(renderer->values.highestY, -4.0f);
   EXPECT_EQ(renderer->values.wreckStage, 0);
-  EXPECT_EQ(level.scene->gunSmokeTime, 0.0f);
+  EXPECT_EQ(level.scene->worldValues().gunSmokeTime, 0.0f);
   EXPECT_TRUE(r.effects().markerPoints.empty() && r.effects().trailPoints.empty() && r.effects().puffPoints.empty());
   scope.state->scene = nullptr;
 }
