@@ -139,16 +139,16 @@ antMenu::~antMenu() {
     for (int32_t source : {1, 4, 8}) releaseSoundSource(source);
     unloadCar(carName);
     runValues().shaderSetupPending = 1;
-    releaseShaders();
+    shaderSet_.releaseShaders();
     if (owner != nullptr && owner->renderer != nullptr) owner->renderer->resetWorldValues();
     // The car's meshes and the minigame shaders and textures are released
     // by the car models and the shader set-up, when they come.
-    if (shadowMaps[0] != nullptr) shadowMaps[0]->release();
-    delete shadowMaps[0];
-    shadowMaps[0] = nullptr;
+    if (shaderSet_.shadowMaps[0] != nullptr) shaderSet_.shadowMaps[0]->release();
+    delete shaderSet_.shadowMaps[0];
+    shaderSet_.shadowMaps[0] = nullptr;
     runValues() = FrontEndRunValues{};
-    carParts.clear();
-    releaseTextures();
+    carTable_.carParts.clear();
+    shaderSet_.releaseTextures();
     if (dustParticles) dustParticles->Destroy();
     dustParticles.reset();
   }

@@ -282,7 +282,7 @@ void WorldCameraDirector::startWreckSequence(int32_t force) {
   r.values.wreckTimer = 1.4f;
   r.values.wreckStage = 1;
   r.spawnDustPuff();
-  if (r.frontEnd() != nullptr) r.frontEnd()->wreckTimer = 20.0f;
+  if (r.frontEnd() != nullptr) r.frontEnd()->worldValues().wreckTimer = 20.0f;
 }
 
 uint32_t magnetArcColour(float phase) {

@@ -74,8 +74,8 @@ class ActorWorld : public ::testing::Test {
     record.y = 1.5f;
     record.actors.first = body(-500, 0);
     record.actors.first.get()->addComponent<extraSoldier>()->health = 3;
-    menu.soldiers.push_back(record);
-    return menu.soldiers.size() - 1;
+    menu.soldierStep().soldiers.push_back(record);
+    return menu.soldierStep().soldiers.size() - 1;
   }
 
   // A record released at x as the soldier step does it: active, walking,

@@ -253,11 +253,11 @@ TEST_F(Vehicles, WreckRunsItsStagesAndCostsALife) {
   jzvrender& r = *renderer;
   SetRandomSeed(3);
   for (int32_t lives : {2, 1}) {
-    front.lives = lives;
+    front.worldValues().lives = lives;
     soldier->health = 10;
     scene.gameState = 0;
     r.startWreckSequence(1);
-    EXPECT_FLOAT_EQ(front.wreckTimer, 20.0f);
+    EXPECT_FLOAT_EQ(front.worldValues().wreckTimer, 20.0f);
     r.values.wreckTimer = 1.4f;
     r.updateWreckSequence(1.39f);
     EXPECT_EQ(r.values.wreckStage, 1);
@@ -279,7 +279,7 @@ TEST_F(Vehicles, WreckRunsItsStagesAndCostsALife) {
       EXPECT_LE(t, 0.82f);
     }
     while (r.values.wreckStage == 6) r.updateWreckSequence(0.01f);
-    EXPECT_EQ(front.lives, lives - 1);
+    EXPECT_EQ(front.worldValues().lives, lives - 1);
     if (lives == 2) {
       EXPECT_EQ(r.values.wreckStage, 0);
       EXPECT_FLOAT_EQ(soldier->health, 100.0f);
