@@ -67,7 +67,7 @@ void cMenuSetUp::resetFrontEndState() {
   menu_.selectedCar = 0;
   menu_.stageIndex = 0;
   menu_.shaderSet().shadowMaps[0] = menu_.shaderSet().shadowMaps[1] = nullptr;
-  for (int32_t source : {1, 4, 8}) menu_.reserveSoundSource(source);
+  for (int32_t source : {1, 4, 8}) menu_.soundSources().reserveSoundSource(source);
   for (uint32_t& stream : menu_.state().randomStreams) stream = randomWord();
 
   menu_.soldierStep().zombieDiedCC = 0;

@@ -103,4 +103,11 @@ void cMenuHudCounters::hideBonusTimeWindow() { showDialog("ingame_bonustime_wind
 
 void cMenuHudCounters::hidePowerUpBar() { showDialog("ingame_powerapp_bar", false); }
 
+void cMenuHudCounters::showWarning() {
+  showDialog("ingame_warning_window", true);
+  menu_.delayedCalls.arm(4, 1.5f, &cMenuHudCounters::hideWarningWindow);
+}
+
+void cMenuHudCounters::hideWarningWindow() { showDialog("ingame_warning_window", false); }
+
 }  // namespace zqv

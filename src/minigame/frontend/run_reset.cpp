@@ -221,7 +221,7 @@ void cMenuRunReset::finishRunReset(Scene* scene) {
   stepRunByte = 0;
   menu_.frameStep().touchStarted = 0;
   NextRandom();
-  menu_.renderResetPending = 1;
+  menu_.worldValues().renderResetPending = 1;
   if (scene != nullptr) menu_.sceneCounter = scene->levelCounter;
   std::printf("tracknumber %d,gamemmode %d,tracklength %d,playertrack %d\n", menu_.setUpPart().setupValues[0],
               menu_.setUpPart().setupValues[1], menu_.trackLength, menu_.sceneCounter);

@@ -22,6 +22,7 @@
 #include "minigame/state/actor_run_values.h"
 #include "minigame/state/delayed_calls.h"
 #include "minigame/state/internal/action_sequences.h"
+#include "minigame/state/internal/arcade_input.h"
 #include "minigame/state/internal/car_models.h"
 #include "minigame/state/internal/car_table.h"
 #include "minigame/state/internal/card_actions.h"
@@ -36,6 +37,7 @@
 #include "minigame/state/internal/shader_set.h"
 #include "minigame/state/internal/soldier_setup.h"
 #include "minigame/state/internal/soldier_step.h"
+#include "minigame/state/internal/sound_sources.h"
 #include "minigame/state/internal/upgrades.h"
 #include "minigame/state/internal/world_upkeep.h"
 #include "minigame/state/internal/world_values.h"
@@ -179,8 +181,7 @@ class antMenu : public iXShaderCallback {
   void resetgame(int32_t startArg) { runReset_.resetgame(startArg); }
 
   // --- the frame ---
-  // This frame's arcade controls into the run values' input.
-  void pollArcadeInput();
+  void pollArcadeInput() { arcadeInput_.pollArcadeInput(); }
   // One frame of the run (inGame 1) or of the garage (0).
   void updateInGame(int32_t inGame, float dt) { frameStep_.updateInGame(inGame, dt); }
 
@@ -267,10 +268,8 @@ class antMenu : public iXShaderCallback {
   int32_t carPrice(const std::string& name) { return worldUpkeep_.carPrice(name); }
 
   // --- helpers of the front end itself ---
-  // Shows "ingame_warning_window" and hides it 1.5 s later (delayed slot 4).
-  void showWarning();
-  // The source's play state is playing; false without one.
-  bool isSoundPlaying(int32_t source) const;
+  void showWarning() { hudCounters_.showWarning(); }
+  bool isSoundPlaying(int32_t source) const { return soundSources_.isSoundPlaying(source); }
   // Returns renderResetPending and clears it.
   int32_t takeRenderResetPending();
   // The next state of the stream (0..15; another number asserts and uses
@@ -291,11 +290,12 @@ class antMenu : public iXShaderCallback {
 
   // The enemies' sound port: a test's recorder when set, else the default
   // that plays through the owner.
-  ActorSoundPort& actorSounds() { return soundPort != nullptr ? *soundPort : defaultSounds; }
+  ActorSoundPort& actorSounds() { return soundSources_.actorSounds(); }
 
   cMenuFrameStep& frameStep() { return frameStep_; }
   cMenuSoldierSetup& soldierSetup() { return soldierSetup_; }
   cMenuSaveFile& saveFile() { return saveFile_; }
+  cMenuSoundSources& soundSources() { return soundSources_; }
   cMenuSoldierStep& soldierStep() { return soldierStep_; }
   const cMenuSoldierStep& soldierStep() const { return soldierStep_; }
   cMenuActionSequences& actionSequences() { return actionSequences_; }
@@ -313,9 +313,7 @@ class antMenu : public iXShaderCallback {
   cMenuPlayerDeck& playerDeck() { return playerDeck_; }
 
   Kocsi3D* owner = nullptr;
-  ActorSoundPort* soundPort = nullptr;           // not owned; null for the default
-  std::unique_ptr<ArcadeDevices> kernelDevices;  // made by the first poll without arcadeDevices
-  std::unique_ptr<MinigameState> ownState;       // only without an owner
+  std::unique_ptr<MinigameState> ownState;  // only without an owner
   std::unique_ptr<cParticleWorld> dustParticles;
   int32_t levelSeed = 0;
   int32_t environment = 0;  // 0..5: the look of the level; picks the clear colour
@@ -355,9 +353,6 @@ class antMenu : public iXShaderCallback {
   float restartDelay = 0;
   DelayedCallTable delayedCalls;
 
-  // Handed to the world renderer by the run reset.
-  int32_t renderResetPending = 0;
-
   // The player's level choices the scene reads.
   int32_t terrainVariant = 0;  // which base terrain and road files are read
   int32_t fuelLevel = 0;
@@ -385,13 +380,6 @@ class antMenu : public iXShaderCallback {
   friend class cMenuPlayerDeck;
   // What only the front end's own files and its parts use.
   void setUpShaders() { shaderSet_.loadShaders(0); }
-  static void hideWarningWindow();
-  // Reserved sources are left alone by the sound manager's free-source
-  // search; released ones are public again.
-  void reserveSoundSource(int32_t source);
-  void releaseSoundSource(int32_t source);
-  ActorSoundPort defaultSounds;
-  ArcadeDevices* arcadeDevices = nullptr;  // the kernel's input when null
   std::string spareNames[3];
   int32_t tierPage = 0;
   int32_t cameraResetFlag = 0;
@@ -414,6 +402,8 @@ class antMenu : public iXShaderCallback {
   cMenuActionSequences actionSequences_{*this};
   cMenuWorldValues worldValues_;
   cMenuCarTable carTable_{*this};
+  cMenuSoundSources soundSources_;
+  cMenuArcadeInput arcadeInput_{*this};
 };
 
 }  // namespace zqv

@@ -219,7 +219,7 @@ void followShots(jzvrender& r, antMenu* front, float width, float height) {
   blendShots(r, blend, eye, target);
   fitToScreen(r, height > 0 ? width / height : 1.0f, eye, target);
   if (jzvrender::minigameMode() == 5) leadRoll(r, eye, target);
-  if (front != nullptr && front->renderResetPending != 0) {
+  if (front != nullptr && front->worldValues().renderResetPending != 0) {
     v.shotTimer = 0;
     v.currentShot = v.previousShot = 3;
   }

@@ -38,7 +38,7 @@ class ActorWorld : public ::testing::Test {
   void SetUp() override {
     // The chosen mode outlives a front end; each test starts from mode 1.
     menu.selectMinigame(zqv::kMinigameTypeNames[0]);
-    menu.soundPort = &sounds;
+    menu.soundSources().soundPort = &sounds;
     level.scene->player = body(0, 0);
     energy = level.scene->player.get()->addComponent<extraSoldier>();
     collider = level.scene->player.get()->addComponent<extraCollider>();

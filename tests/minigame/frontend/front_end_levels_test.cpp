@@ -255,7 +255,7 @@ TEST(FrontEndRunReset, TimeLimitsShootSlotsAndCounters) {
     EXPECT_EQ(mode.menu.n_coin, 0);
     EXPECT_EQ(mode.menu.giftboxdist, 50000.0f);
     EXPECT_EQ(mode.menu.giftbox_reached, 0);
-    EXPECT_EQ(mode.menu.renderResetPending, 1);
+    EXPECT_EQ(mode.menu.worldValues().renderResetPending, 1);
     EXPECT_EQ(scene.runStartArg, 1);
     EXPECT_EQ(mode.menu.runValues().placementRandomState, 873874546);
     EXPECT_EQ(mode.menu.runValues().startPromptState, 1);

@@ -36,7 +36,7 @@ struct CardRun {
   explicit CardRun(const char* type) : mode(type) {
     level.factory.createPlayerCar(level.scene->player, level.scene->worlds[0], level.scene->grounds[0], 10, 5, nullptr);
     level.scene->run.running = true;
-    menu.soundPort = &sounds;
+    menu.soundSources().soundPort = &sounds;
   }
   CardRun(const CardRun&) = delete;
   CardRun& operator=(const CardRun&) = delete;

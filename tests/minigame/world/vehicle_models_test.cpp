@@ -399,13 +399,13 @@ TEST_F(Camera, FirstShotChangeWaitsFourSecondsAndResetRestartsWithShotThree) {
 
   antMenu front;
   const testsupport::FrontEndOf current(*scope.state, front);
-  front.renderResetPending = 1;
+  front.worldValues().renderResetPending = 1;
   v.currentShot = 0;
   frame(0.1f);
   EXPECT_EQ(v.currentShot, 3);
   EXPECT_EQ(v.previousShot, 3);
   EXPECT_FLOAT_EQ(v.shotTimer, 0.1f);
-  EXPECT_EQ(front.renderResetPending, 0);
+  EXPECT_EQ(front.worldValues().renderResetPending, 0);
 
   // Within 80 of the ground's end: shot 4 at the next change.
   renderer->vehicles[0].position[0] = 150;

@@ -22,6 +22,9 @@ class cMenuHudCounters {
   void showTimeBonus(float amount);
   static void hideBonusTimeWindow();
   static void hidePowerUpBar();
+  // Shows "ingame_warning_window" and hides it 1.5 s later (delayed slot 4).
+  void showWarning();
+  static void hideWarningWindow();
 
  private:
   antMenu& menu_;

@@ -24,6 +24,8 @@ class cMenuWorldValues {
   int32_t perSegmentClock = 1;
   int32_t populatePowerups = 1;
   int32_t populateStars = 1;
+  // Handed to the world renderer by the run reset.
+  int32_t renderResetPending = 0;
 };
 
 }  // namespace zqv
