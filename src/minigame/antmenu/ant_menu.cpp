@@ -158,12 +158,6 @@ FrontEndRunValues& antMenu::runValues() { return state().runValues; }
 
 std::vector<cSplinePath>& antMenu::routes() { return state().routes; }
 
-int32_t antMenu::takeRenderResetPending() {
-  const int32_t pending = worldValues_.renderResetPending;
-  worldValues_.renderResetPending = 0;
-  return pending;
-}
-
 int32_t antMenu::streamRandom(int32_t stream) {
   std::array<uint32_t, 16>& streams = state().randomStreams;
   if (stream < 0 || stream >= static_cast<int32_t>(streams.size())) {

@@ -1,15 +1,13 @@
 // The minigame front end: the keeper of a minigame run. It holds the
 // player's garage and level choice, the run counters the save file stores,
-// the HUD timers, the car tables of the selected mode, the card data, the
-// dust particle world and the shadow maps; the other front-end operations
-// (frontend/) work on it. The game object makes one in its constructor and
+// the card data and the dust particle world; its parts (state/internal/)
+// hold the other groups of state with their steps (the car tables, the
+// shadow maps, the enemies, the card timers, ...). The game object makes one in its constructor and
 // deletes it with itself; the run values it leaves in the minigame's state
 // go back to their start values then (state/run_values.h).
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,14 +183,12 @@ class antMenu : public iXShaderCallback {
   // One frame of the run (inGame 1) or of the garage (0).
   void updateInGame(int32_t inGame, float dt) { frameStep_.updateInGame(inGame, dt); }
 
-  // --- the later parts' operations (seams) ---
   // --- the car's upgrades (frontend/upgrades.cpp) ---
   float weaponValue(int32_t kind) { return upgrades_.weaponValue(kind); }
   void maxPickupUpgrades() { upgrades_.maxPickupUpgrades(); }
   void resetPickupUpgrades() { upgrades_.resetPickupUpgrades(); }
   void refreshUpgradeShop() { upgrades_.refreshUpgradeShop(); }
   void applyPickupUpgrade(int32_t type) { upgrades_.applyPickupUpgrade(type); }
-  void setAlphaCut(const char* name, float value, bool enabled) { shaderSet_.setAlphaCut(name, value, enabled); }
   // --- car models (world/car_models.cpp) ---
   void loadCar(const std::string& name, int32_t folderIndex) { carModels_.loadCar(name, folderIndex); }
   void unloadCar(const std::string& name) { carModels_.unloadCar(name); }
@@ -200,6 +196,7 @@ class antMenu : public iXShaderCallback {
   void loadShaders(int32_t releaseFirst = 0) { shaderSet_.loadShaders(releaseFirst); }
   void applyShadowMapSettings(int32_t slot) { shaderSet_.applyShadowMapSettings(slot); }
   void updateShadowLight(int32_t carIndex, const char* name) { shaderSet_.updateShadowLight(carIndex, name); }
+  void setAlphaCut(const char* name, float value, bool enabled) { shaderSet_.setAlphaCut(name, value, enabled); }
   // Hands the dialog and control names to the game object's out-of-game
   // menu.
   void outGameMenu(const char* dialog, const char* control);
@@ -232,8 +229,7 @@ class antMenu : public iXShaderCallback {
   }
   void refreshStatusTexts() { hudCounters_.refreshStatusText(); }
 
-  // --- the HUD counters, notices and upgrades (frontend/hud_counters.cpp,
-  // frontend/upgrades.cpp) ---
+  // --- the HUD counters and notices (frontend/hud_counters.cpp) ---
   void refreshStatusText() { hudCounters_.refreshStatusText(); }
   void showTimeBonus(float amount) { hudCounters_.showTimeBonus(amount); }
 
@@ -270,8 +266,7 @@ class antMenu : public iXShaderCallback {
   // --- helpers of the front end itself ---
   void showWarning() { hudCounters_.showWarning(); }
   bool isSoundPlaying(int32_t source) const { return soundSources_.isSoundPlaying(source); }
-  // Returns renderResetPending and clears it.
-  int32_t takeRenderResetPending();
+  int32_t takeRenderResetPending() { return worldValues_.takeRenderResetPending(); }
   // The next state of the stream (0..15; another number asserts and uses
   // stream 0), in 0 .. 2^31 - 1.
   int32_t streamRandom(int32_t stream);

@@ -26,6 +26,13 @@ class cMenuWorldValues {
   int32_t populateStars = 1;
   // Handed to the world renderer by the run reset.
   int32_t renderResetPending = 0;
+
+  // Returns renderResetPending and clears it.
+  int32_t takeRenderResetPending() {
+    const int32_t pending = renderResetPending;
+    renderResetPending = 0;
+    return pending;
+  }
 };
 
 }  // namespace zqv
