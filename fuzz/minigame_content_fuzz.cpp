@@ -22,7 +22,7 @@ void ReadTerrainExt(const uint8_t* data, size_t size) {
   zqv::cFileMan_MemData::RegisterCopy(name, data, static_cast<uint32_t>(size));
   zqv::antMenu menu;
   menu.loadTerrainExt();
-  if (menu.tierEnds.size() != menu.tierStarts.size()) std::abort();
+  if (menu.levels().tierEnds.size() != menu.levels().tierStarts.size()) std::abort();
   zqv::cFileMan_MemData::Unregister(name);
 }
 

@@ -605,7 +605,8 @@ void PlayTheDemoMinigame(DemoRoad& road) {
   g_minigamePlay.levelStarted = road.WaitUntil([&] { return game->state.levelStarted != 0; }, "the level started");
   if (!g_minigamePlay.levelStarted || game->renderer == nullptr) return;
   g_minigamePlay.prepared = road.WaitUntil([&] { return game->renderer->readiness.load() == 7; }, "the world prepared");
-  g_minigamePlay.roadCardReachesGround = game->frontEnd != nullptr && game->frontEnd->cardGround != nullptr;
+  g_minigamePlay.roadCardReachesGround =
+      game->frontEnd != nullptr && game->frontEnd->cardActions().cardGround != nullptr;
   g_minigamePlay.promptShown =
       road.FramesUntil([] { return DemoRoad::Shown("pressstart_4"); }, 300, "the press-start prompt");
   if (!g_minigamePlay.promptShown || currentScene() == nullptr) return;
@@ -650,7 +651,7 @@ void PlayTheDemoMinigame(DemoRoad& road) {
   road.keys = {kKey1};
   road.Frames(1);
   road.keys.clear();
-  g_minigamePlay.nitroTimer = game->frontEnd->cardTimers[0];
+  g_minigamePlay.nitroTimer = game->frontEnd->cardActions().cardTimers[0];
   g_minigamePlay.starsAfterNitro = game->frontEnd->n_star;
   road.Frames(2);
   // The card's window slides down while the nitro works (0.7 s of its 2.3).
@@ -825,7 +826,7 @@ void PlayToTheRunAndQuit(DemoRoad& road, sRunValuesAtPrompt& result, bool leaveM
   result.n_star = game->frontEnd->n_star;
   result.stageIndex = game->frontEnd->stageIndex;
   result.score = game->frontEnd->score;
-  result.cardTimer0 = game->frontEnd->cardTimers[0];
+  result.cardTimer0 = game->frontEnd->cardActions().cardTimers[0];
   result.raceTime = currentScene()->run.raceTime;
   result.timeLimit = currentScene()->timeLimit;
 

@@ -125,8 +125,9 @@ struct sTankRoadResult {
 
 // The first flying plane's index in the front end's list; -1 without one.
 int32_t FirstPlane(const antMenu& menu) {
-  for (size_t i = 0; i < menu.soldiers.size(); ++i) {
-    if (menu.soldiers[i].kind == 2 && menu.soldiers[i].active != 0) return static_cast<int32_t>(i);
+  for (size_t i = 0; i < menu.soldierStep().soldiers.size(); ++i) {
+    if (menu.soldierStep().soldiers[i].kind == 2 && menu.soldierStep().soldiers[i].active != 0)
+      return static_cast<int32_t>(i);
   }
   return -1;
 }
@@ -292,7 +293,7 @@ void PlayTheRocket(TankRoad& road, Kocsi3D& game, Scene& scene) {
   road.keys.clear();
   g_tank.rocketFired = scene.shootReady[1] == 0 && scene.shootCooldown[1] > 0;
   road.Frames(2);
-  g_tank.cutAfterKey = game.frontEnd->alphaCuts["alphacut1"];
+  g_tank.cutAfterKey = game.frontEnd->shaderSet().alphaCuts["alphacut1"];
 
   util::Handle<ecs::Entity> rocket;
   g_tank.rocketFlew = road.FramesUntil(
@@ -310,10 +311,10 @@ void PlayTheRocket(TankRoad& road, Kocsi3D& game, Scene& scene) {
   if (g_tank.rocketHit) KeepCabinet(ReadCabinet(road.k), "tank_rocket_crater.ppm");
 
   road.Frames(keyFrame + 450 - road.frames);  // 7.5 s after the key, under a third of the cooldown
-  g_tank.cutLater = game.frontEnd->alphaCuts["alphacut1"];
+  g_tank.cutLater = game.frontEnd->shaderSet().alphaCuts["alphacut1"];
   g_tank.rocketReadyAgain = road.FramesUntil([&] { return scene.shootReady[1] == 1; }, 2400, "the rocket ready again");
   road.Frames(1);
-  g_tank.cutWhenReady = game.frontEnd->alphaCuts["alphacut1"];
+  g_tank.cutWhenReady = game.frontEnd->shaderSet().alphaCuts["alphacut1"];
 }
 
 // Key 3 runs the machine gun (4 s of fire, then 30 s to reload at level 0);
@@ -328,7 +329,7 @@ void PlayTheGun(TankRoad& road, Kocsi3D& game, Scene& scene) {
            record.actors.first.get() != nullptr && record.x > scene.worldValues().effectPoints[1].x;
   };
   const auto anyZombie = [&](const std::function<bool(const SoldierRecord&)>& test) {
-    for (const SoldierRecord& record : menu->soldiers) {
+    for (const SoldierRecord& record : menu->soldierStep().soldiers) {
       if (test(record)) return true;
     }
     return false;
@@ -345,7 +346,7 @@ void PlayTheGun(TankRoad& road, Kocsi3D& game, Scene& scene) {
   g_tank.zombieDrawn = road.FramesUntil(
       [&] { return anyZombie([&](const SoldierRecord& r) { return aheadOfTank(r) && r.frameCount > 0; }); }, 600,
       "a zombie drawn");
-  g_tank.diedBefore = menu->zombieDiedCC;
+  g_tank.diedBefore = menu->soldierStep().zombieDiedCC;
   // The tank drives on while no zombie is near and fires whenever the gun
   // is ready and one is within reach, until one bursts or the run ends.
   for (int32_t i = 0; i < 9000 && !g_tank.zombieBurst && scene.run.running; ++i) {
@@ -359,7 +360,7 @@ void PlayTheGun(TankRoad& road, Kocsi3D& game, Scene& scene) {
     g_tank.zombieBurst = anyZombie([](const SoldierRecord& r) { return r.kind == 3 && r.animMode == 2 && r.active; });
   }
   road.keys.clear();
-  g_tank.diedAfter = menu->zombieDiedCC;
+  g_tank.diedAfter = menu->soldierStep().zombieDiedCC;
 }
 
 void PlayTheTankGame(TankRoad& road) {
@@ -391,10 +392,10 @@ void PlayTheTankGame(TankRoad& road) {
   if (!g_tank.running) return;
   Scene* scene = currentScene();
   const int32_t planeIndex = FirstPlane(*game->frontEnd);
-  const float planeX = planeIndex >= 0 ? game->frontEnd->soldiers[planeIndex].x : 0.0f;
+  const float planeX = planeIndex >= 0 ? game->frontEnd->soldierStep().soldiers[planeIndex].x : 0.0f;
   road.Frames(30);
-  if (planeIndex >= 0 && static_cast<size_t>(planeIndex) < game->frontEnd->soldiers.size()) {
-    const SoldierRecord* plane = &game->frontEnd->soldiers[planeIndex];
+  if (planeIndex >= 0 && static_cast<size_t>(planeIndex) < game->frontEnd->soldierStep().soldiers.size()) {
+    const SoldierRecord* plane = &game->frontEnd->soldierStep().soldiers[planeIndex];
     const ecs::Entity* entity = plane->actors.first.get();
     const extraSoldier* soldier = entity != nullptr ? entity->getComponent<extraSoldier>() : nullptr;
     g_tank.planeFlew = std::fabs(plane->x - planeX) > 1.0f;
@@ -412,7 +413,7 @@ void PlayTheTankGame(TankRoad& road) {
   g_tank.planeOverTank = road.FramesUntil(
       [&] {
         const float tankX = scene->worldValues().effectPoints[1].x;
-        for (const SoldierRecord& r : menu->soldiers) {
+        for (const SoldierRecord& r : menu->soldierStep().soldiers) {
           if (r.kind == 2 && r.active != 0 && r.x > tankX && r.x < tankX + 15.0f) return true;
         }
         return false;

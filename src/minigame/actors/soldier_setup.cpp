@@ -1,6 +1,5 @@
-// The enemies of a run: the records, the spawn points along the track, the
-// animation tables the renderer loads for them and the count of killed
-// zombies.
+// The enemies of a run: the records, the spawn points along the track and
+// the animation tables the renderer loads for them.
 #include <algorithm>
 #include <cstdio>
 
@@ -54,8 +53,8 @@ int32_t tierIndex(int32_t tier) { return std::clamp(tier, 0, 7); }
 
 void cMenuSoldierSetup::initSoldiers(int32_t rebuildRecords) {
   std::printf("%s / %s / %d\n", kSoldierSourceFile, "antMenu::initSoldiers", 956);
-  menu_.soldierDepthCounter = -300.0f;
-  menu_.worldUpkeepFrames = 5;
+  menu_.soldierStep().soldierDepthCounter = -300.0f;
+  menu_.worldUpkeep().worldUpkeepFrames = 5;
   Scene* scene = currentScene();
   if (rebuildRecords != 0) {
     menu_.computeTrackLength();
@@ -80,19 +79,20 @@ void cMenuSoldierSetup::placeSpawnPoints(Scene& scene) {
     point.spread = mode == 4 ? width / 1.5f : randomFraction() * width + 2.0f;
   }
   if (mode != 4) {
-    points.push_back({menu_.sectionStart + static_cast<float>(menu_.trackLength) - 70.0f, 10.0f, 10 * tier + 15, 0});
+    points.push_back(
+        {menu_.soldierStep().sectionStart + static_cast<float>(menu_.trackLength) - 70.0f, 10.0f, 10 * tier + 15, 0});
   }
 }
 
 void cMenuSoldierSetup::placeEnemyGroups(std::vector<SoldierSpawnPoint>& points, bool cutCounts) {
   float x = modeSettings().mode == 4 ? 90.0f : 70.0f;
-  if (menu_.sectionStart > 50.0f) x += 35.0f;
+  if (menu_.soldierStep().sectionStart > 50.0f) x += 35.0f;
   while (x < static_cast<float>(menu_.trackLength) - 60.0f) {
     const int32_t r1 = menu_.streamRandom(1);
     int32_t count =
         static_cast<int32_t>(spawning_.countMin + static_cast<float>(randomBelow(r1, spawning_.countRange)));
     if (cutCounts) count = count * 60 / 100;
-    points.push_back({menu_.sectionStart + x, 0.0f, count, 0});
+    points.push_back({menu_.soldierStep().sectionStart + x, 0.0f, count, 0});
     enemyTotal_ += count;
     const int32_t r3 = menu_.streamRandom(3);
     // At least 1: a front end the run reset has not prepared has a
@@ -121,12 +121,12 @@ void cMenuSoldierSetup::tightenSpawning(int32_t tier) {
 void cMenuSoldierSetup::buildSoldierRecords(const Scene* scene) {
   const MinigameModeSettings& settings = modeSettings();
   const int32_t mode = settings.mode;
-  menu_.soldiers.clear();
+  menu_.soldierStep().soldiers.clear();
   SoldierRecord working;
   int32_t index = 0;
   auto append = [&] {
     working.index = index++;
-    menu_.soldiers.push_back(working);
+    menu_.soldierStep().soldiers.push_back(working);
   };
   const bool rider = settings.tankVehicle != 0 && mode != 5;
   if (rider) {
@@ -175,23 +175,8 @@ void cMenuSoldierSetup::placeSpecialSpawnPoints(Scene& scene) {
   const int32_t step = length / (n + 1);
   int32_t placed = 0;
   for (int32_t p = step; p < length && placed < n; p += step, ++placed) {
-    scene.spawnPoints.push_back({menu_.sectionStart + static_cast<float>(p), 2.0f, 1, 1});
+    scene.spawnPoints.push_back({menu_.soldierStep().sectionStart + static_cast<float>(p), 2.0f, 1, 1});
   }
-}
-
-void antMenu::onZombieKilled() {
-  ++zombieDiedCC;
-  if (modeSettings().mode == 4) score += 10;
-  static constexpr int32_t kMilestones[5] = {100, 200, 300, 500, 1000};
-  for (int32_t i = 0; i < 5; ++i) {
-    // The achievement that would follow is left out.
-    if (zombieDiedCC == kMilestones[i]) killMilestones[i] = 1;
-  }
-  ActorSoundPort& sounds = actorSounds();
-  if (sounds.isPlaying(*this, 4)) return;
-  static constexpr const char* kDeaths[6] = {"zombie_death01", "zombie_death02", "zombie_death03",
-                                             "zombie_death04", "zombie_death05", "zombie_death06"};
-  sounds.play(*this, kDeaths[NextRandom() % 6], 4, 0, 0, 1.0f);
 }
 
 void loadSoldierAnimations(SoldierAnimationTable& table) {

@@ -1,6 +1,6 @@
 // The per-frame enemy step (release at the spawn points, the actor updates,
 // mode 4's gun, zombie groans) and the hit step that turns the player's
-// collisions into damage, healing and removals.
+// collisions into damage, healing and removals; a zombie's death.
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -30,7 +30,7 @@ float healCap(const extraSoldier& soldier) { return std::max(100.0f, soldier.max
 
 }  // namespace
 
-void antMenu::updateSoldiers(float dt) {
+void cMenuSoldierStep::updateSoldiers(float dt) {
   SoldierRunValues& run = soldierRun;
   if (run.shotTimer > 0) run.shotTimer -= dt;
   run.zombieNear = 0;
@@ -58,19 +58,19 @@ void antMenu::updateSoldiers(float dt) {
   zombieGroans(dt);
 }
 
-void antMenu::zombieGroans(float dt) {
+void cMenuSoldierStep::zombieGroans(float dt) {
   SoldierRunValues& run = soldierRun;
   if (modeSettings().zombies == 0 || run.zombieNear == 0) return;
   run.groanTimer -= dt;
-  ActorSoundPort& sounds = actorSounds();
-  if (sounds.isPlaying(*this, 1) || run.groanTimer > 0) return;
+  ActorSoundPort& sounds = menu_.actorSounds();
+  if (sounds.isPlaying(menu_, 1) || run.groanTimer > 0) return;
   char name[16];
   std::snprintf(name, sizeof(name), "zombie%02d", NextRandom() % 14 + 1);
-  sounds.play(*this, name, 1, 0, 0, 1.0f);
+  sounds.play(menu_, name, 1, 0, 0, 1.0f);
   run.groanTimer = 3.0f + 3.0f * static_cast<float>(NextRandom() % 10000) / 10000.0f;
 }
 
-void antMenu::releaseFromSpawnPoints() {
+void cMenuSoldierStep::releaseFromSpawnPoints() {
   Scene* scene = currentScene();
   if (scene == nullptr || !scene->run.running) return;
   const b2Body* player = actorMainBody(scene->player.get());
@@ -110,7 +110,7 @@ void antMenu::releaseFromSpawnPoints() {
   }
 }
 
-void antMenu::autoGun() {
+void cMenuSoldierStep::autoGun() {
   Scene* scene = currentScene();
   if (modeSettings().mode != 4 || scene == nullptr || scene->gunFireTimer > 0) return;
   const b2Body* player = actorMainBody(scene->player.get());
@@ -137,12 +137,12 @@ void antMenu::autoGun() {
     if (degrees < 0) degrees += 360.0f;
     if (degrees > 357.0f || degrees < 3.0f) {
       scene->gunFireTimer = 1.0f;
-      actorSounds().play(*this, "tank_gun", -1, 1, 0, 1.0f);
+      menu_.actorSounds().play(menu_, "tank_gun", -1, 1, 0, 1.0f);
     }
   }
 }
 
-void antMenu::applyHits() {
+void cMenuSoldierStep::applyHits() {
   Scene* scene = currentScene();
   ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
   extraCollider* collider = player != nullptr ? player->getComponent<extraCollider>() : nullptr;
@@ -167,7 +167,7 @@ void antMenu::applyHits() {
         }
         if (scene->levelFlow().pauseCountdown > 0) {
           damage(-1000.0f);
-          if (jzvrender* renderer = actorRenderer(*this)) renderer->startWreckSequence(1);
+          if (jzvrender* renderer = actorRenderer(menu_)) renderer->startWreckSequence(1);
         }
       }
       if (const extraGun* gun = entity->getComponent<extraGun>(); gun != nullptr && gun->value2 == 1) damage(-5.0f);
@@ -177,19 +177,19 @@ void antMenu::applyHits() {
         float amount = -15.0f;
         if (shootable->value1 == 1) amount = shootable->value3 == 1.0f ? -20.0f : -5.0f;
         damage(amount);
-        showWarning();
+        menu_.showWarning();
         entity->removeComponent(ecs::componentTypeId<extraShootable>());
-        if (jzvrender* renderer = actorRenderer(*this)) {
+        if (jzvrender* renderer = actorRenderer(menu_)) {
           if (const b2Body* body = actorMainBody(entity)) {
             renderer->spawnEffect(body->GetPosition().x, body->GetPosition().y, 1.5f);
           }
         }
-        actorSounds().play(*this, "bomb_detonation", -1, 0, 0, 1.0f);
+        menu_.actorSounds().play(menu_, "bomb_detonation", -1, 0, 0, 1.0f);
         destroy = true;
       }
       if (entity->hasComponent<extraMine>()) {
         damage(-24.0f);
-        showWarning();
+        menu_.showWarning();
         entity->removeComponent(ecs::componentTypeId<extraMine>());
         destroy = true;
       }
@@ -210,6 +210,21 @@ void antMenu::applyHits() {
       }
     }
   }
+}
+
+void cMenuSoldierStep::onZombieKilled() {
+  ++zombieDiedCC;
+  if (modeSettings().mode == 4) menu_.score += 10;
+  static constexpr int32_t kMilestones[5] = {100, 200, 300, 500, 1000};
+  for (int32_t i = 0; i < 5; ++i) {
+    // The achievement that would follow is left out.
+    if (zombieDiedCC == kMilestones[i]) killMilestones[i] = 1;
+  }
+  ActorSoundPort& sounds = menu_.actorSounds();
+  if (sounds.isPlaying(menu_, 4)) return;
+  static constexpr const char* kDeaths[6] = {"zombie_death01", "zombie_death02", "zombie_death03",
+                                             "zombie_death04", "zombie_death05", "zombie_death06"};
+  sounds.play(menu_, kDeaths[NextRandom() % 6], 4, 0, 0, 1.0f);
 }
 
 }  // namespace zqv

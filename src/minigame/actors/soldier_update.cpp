@@ -261,8 +261,8 @@ bool soldierStart(SoldierRecord& record, const SoldierFrameContext& frame) {
   record.phaseA = unitRandom() * 8.0f;
   record.phaseB = unitRandom() * 8.0f;
   record.phaseC = unitRandom() * 8.0f;
-  record.depthKey = frame.menu.soldierDepthCounter;
-  frame.menu.soldierDepthCounter += 2.0f;
+  record.depthKey = frame.menu.soldierStep().soldierDepthCounter;
+  frame.menu.soldierStep().soldierDepthCounter += 2.0f;
   record.scale = 1.0f;
   if (record.kind == 3) {
     pickEnemyType(record, frame.zombies);
@@ -289,12 +289,12 @@ bool soldierStart(SoldierRecord& record, const SoldierFrameContext& frame) {
 void watchPlayer(const Scene& scene, antMenu& menu, SoldierRecord& record, extraSoldier& soldier) {
   if (const b2Body* bound = actorMainBody(record.anchor.get())) {
     const float ahead = record.x - bound->GetPosition().x;
-    if (record.kind == 3 && ahead < 30.0f && ahead > -1.0f) menu.soldierRun.zombieNear = 1;
+    if (record.kind == 3 && ahead < 30.0f && ahead > -1.0f) menu.soldierStep().soldierRun.zombieNear = 1;
   }
   if (const b2Body* player = actorMainBody(scene.player.get())) {
     const float dx = record.x - player->GetPosition().x;
     const float dy = record.y - player->GetPosition().y;
-    if (dx * dx + dy * dy < 4.0f) menu.soldierRun.enemyContact = 1;
+    if (dx * dx + dy * dy < 4.0f) menu.soldierStep().soldierRun.enemyContact = 1;
     if (dx < -40.0f) {
       record.active = 0;
       soldier.collidable = 0;

@@ -89,7 +89,7 @@ void bobCollectables(Scene& scene, float pulseClock) {
 
 }  // namespace
 
-void antMenu::pullNearbyBodies() {
+void cMenuWorldUpkeep::pullNearbyBodies() {
   Scene* scene = currentScene();
   const b2Body* player = playerBody();
   if (player == nullptr) return;
@@ -113,7 +113,7 @@ void antMenu::pullNearbyBodies() {
   }
 }
 
-void antMenu::updateSleepWindow(float) {
+void cMenuWorldUpkeep::updateSleepWindow(float) {
   Scene* scene = currentScene();
   const b2Body* player = playerBody();
   if (player == nullptr) return;
@@ -136,29 +136,29 @@ void antMenu::updateSleepWindow(float) {
   }
 }
 
-void antMenu::pacePlaneLaunches(float dt) {
+void cMenuWorldUpkeep::pacePlaneLaunches(float dt) {
   Scene* scene = currentScene();
   const b2Body* player = playerBody();
   if (player == nullptr) return;
   const float px = player->GetPosition().x;
   int32_t planes = 0;
-  for (const SoldierRecord& record : soldiers) {
+  for (const SoldierRecord& record : menu_.soldierStep().soldiers) {
     const ecs::Entity* entity = record.actors.first.get();
     const extraSoldier* soldier = entity != nullptr ? entity->getComponent<extraSoldier>() : nullptr;
     if (record.kind == 2 && soldier != nullptr && soldier->flagC != 0) ++planes;
   }
   const int32_t allowed = (scene->trackValueAt(px) - 1) % 3 + 1;
   if (planes >= allowed) return;
-  float& timer = soldierRun.planeLaunchTimer;
+  float& timer = menu_.soldierStep().soldierRun.planeLaunchTimer;
   timer += dt;
   if (timer > 5.0f) {
     timer = 0;
-    if ((scene->trackFlagsAt(px) & 1) != 0) startBombRun(1);
+    if ((scene->trackFlagsAt(px) & 1) != 0) menu_.startBombRun(1);
   }
 }
 
-void antMenu::finishPowerUp(int32_t type) {
-  PowerUpSlot& slot = powerUpSlots[type];
+void cMenuWorldUpkeep::finishPowerUp(int32_t type) {
+  PowerUpSlot& slot = menu_.powerUpSlots[type];
   slot.type = type;
   slot.finish();
 }
@@ -166,29 +166,29 @@ void antMenu::finishPowerUp(int32_t type) {
 void cMenuWorldUpkeep::updateWorld(float dt) {
   Scene* scene = currentScene();
   if (scene == nullptr) return;
-  if (menu_.worldUpkeepFrames > 0) --menu_.worldUpkeepFrames;
-  if (scene->isPaused() && menu_.worldUpkeepFrames <= 0) return;
+  if (worldUpkeepFrames > 0) --worldUpkeepFrames;
+  if (scene->isPaused() && worldUpkeepFrames <= 0) return;
   if (dt < 0.0001f || dt > 1.0f) dt = 0.0001f;
   const int32_t mode = modeSettings().mode;
-  if (scene->run.running || menu_.worldUpkeepFrames > 0 || menu_.wreckTimer > 0) runWorldTimers(*scene, dt);
+  if (scene->run.running || worldUpkeepFrames > 0 || menu_.worldValues().wreckTimer > 0) runWorldTimers(*scene, dt);
   wreckWithoutEnergy(*scene);
   menu_.applyHits();
-  if (mode == 5 || mode == 7) menu_.updateSleepWindow(dt);
+  if (mode == 5 || mode == 7) updateSleepWindow(dt);
   const b2Body* body = playerBody();
   if (body == nullptr) return;
   const b2Vec2 player = body->GetPosition();
   dropFarGuns(*scene, player.x, player.y);
   driveShootingTargets(*scene, player.x);
-  bobCollectables(*scene, menu_.pulseClock);
+  bobCollectables(*scene, menu_.frameStep().pulseClock);
 }
 
 void cMenuWorldUpkeep::runWorldTimers(Scene& scene, float dt) {
   const int32_t mode = modeSettings().mode;
   menu_.updateActions(dt);
   if (modeSettings().pickupBoxes != 0) countDownPowerUps(dt);
-  if (mode == 5) menu_.pacePlaneLaunches(dt);
+  if (mode == 5) pacePlaneLaunches(dt);
   if (mode == 6) scene.stepMode6(dt);
-  menu_.actorClock -= dt;
+  menu_.soldierStep().actorClock -= dt;
 }
 
 void cMenuWorldUpkeep::countDownPowerUps(float dt) {
@@ -200,7 +200,7 @@ void cMenuWorldUpkeep::countDownPowerUps(float dt) {
       // Also at exactly 0: a slot ending there would never finish.
       if (slot.duration <= 0) {
         slot.duration = 0;
-        menu_.finishPowerUp(i);
+        finishPowerUp(i);
       }
     }
     if (slot.barTime > 0) {
@@ -228,29 +228,29 @@ void cMenuWorldUpkeep::wreckWithoutEnergy(const Scene& scene) {
   }
 }
 
-void antMenu::onBoxPickup(ecs::Entity* box) {
+void cMenuWorldUpkeep::onBoxPickup(ecs::Entity* box) {
   if (const extraProperties* properties = box != nullptr ? box->getComponent<extraProperties>() : nullptr) {
-    applyPickupUpgrade(properties->value1 % 6);
+    menu_.applyPickupUpgrade(properties->value1 % 6);
   }
-  actorSounds().play(*this, "box_pickup", -1, 0, 0, 1.0f);
+  menu_.actorSounds().play(menu_, "box_pickup", -1, 0, 0, 1.0f);
 }
 
-void antMenu::gunAimPoints(VECTOR3& muzzle, VECTOR3& target) const {
+void cMenuWorldUpkeep::gunAimPoints(VECTOR3& muzzle, VECTOR3& target) const {
   const Scene* scene = currentScene();
   muzzle = VECTOR3{0, 0, 2.0f};
   target = VECTOR3{0, 0, 0};
   if (scene == nullptr) return;
   muzzle = VECTOR3{scene->gunPivot.x + 0.2f, scene->gunPivot.y, 2.0f};
-  const jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+  const jzvrender* renderer = menu_.owner != nullptr ? menu_.owner->renderer : nullptr;
   const float a = (renderer != nullptr ? renderer->gunAngle : 0.0f) * 0.017453292f;
   if (const b2Body* body = playerBody()) {
     target = VECTOR3{body->GetPosition().x + std::cos(a) * 21.0f, body->GetPosition().y - std::sin(a) * 21.0f, 0};
   }
 }
 
-float antMenu::nearestSoldierDistance(float x, float y) const {
+float cMenuWorldUpkeep::nearestSoldierDistance(float x, float y) const {
   float nearest = std::numeric_limits<float>::infinity();
-  for (const SoldierRecord& record : soldiers) {
+  for (const SoldierRecord& record : menu_.soldierStep().soldiers) {
     const ecs::Entity* entity = record.actors.first.get();
     const extraSoldier* soldier = entity != nullptr ? entity->getComponent<extraSoldier>() : nullptr;
     if (soldier == nullptr || soldier->flagC == 0) continue;
@@ -259,7 +259,7 @@ float antMenu::nearestSoldierDistance(float x, float y) const {
   return std::isinf(nearest) ? 1000.0f : nearest;
 }
 
-bool antMenu::eventBitAt(float x) const {
+bool cMenuWorldUpkeep::eventBitAt(float x) const {
   const Scene* scene = currentScene();
   if (scene == nullptr) return false;
   if (x < 0) {
@@ -270,8 +270,8 @@ bool antMenu::eventBitAt(float x) const {
   return (scene->trackFlagsAt(x) & 1) != 0;
 }
 
-int32_t antMenu::carPrice(const std::string& name) {
-  for (int32_t value : runValues().carPrices[name].values) {
+int32_t cMenuWorldUpkeep::carPrice(const std::string& name) {
+  for (int32_t value : menu_.runValues().carPrices[name].values) {
     if (value != 0) return value;
   }
   return 0;

@@ -11,7 +11,6 @@
 #include "math/spline_path.h"
 #include "minigame/kocsi3d/menu_state.h"
 #include "minigame/render/shadow_map.h"
-#include "minigame/state/arcade_controls.h"
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/run_values.h"
@@ -20,8 +19,6 @@
 #include "minigame/ui_helpers/front_end_helpers.h"
 #include "minigame/world/jzvrender.h"
 #include "online/video_ads.h"
-#include "sound/sound_manager.h"
-#include "sound/sound_source.h"
 
 namespace zqv {
 
@@ -136,19 +133,19 @@ antMenu::~antMenu() {
   {
     cXScopedLock guard(lock);
     delayedCalls.clearAll();
-    for (int32_t source : {1, 4, 8}) releaseSoundSource(source);
+    for (int32_t source : {1, 4, 8}) soundSources_.releaseSoundSource(source);
     unloadCar(carName);
     runValues().shaderSetupPending = 1;
-    releaseShaders();
+    shaderSet_.releaseShaders();
     if (owner != nullptr && owner->renderer != nullptr) owner->renderer->resetWorldValues();
     // The car's meshes and the minigame shaders and textures are released
     // by the car models and the shader set-up, when they come.
-    if (shadowMaps[0] != nullptr) shadowMaps[0]->release();
-    delete shadowMaps[0];
-    shadowMaps[0] = nullptr;
+    if (shaderSet_.shadowMaps[0] != nullptr) shaderSet_.shadowMaps[0]->release();
+    delete shaderSet_.shadowMaps[0];
+    shaderSet_.shadowMaps[0] = nullptr;
     runValues() = FrontEndRunValues{};
-    carParts.clear();
-    releaseTextures();
+    carTable_.carParts.clear();
+    shaderSet_.releaseTextures();
     if (dustParticles) dustParticles->Destroy();
     dustParticles.reset();
   }
@@ -161,40 +158,6 @@ FrontEndRunValues& antMenu::runValues() { return state().runValues; }
 
 std::vector<cSplinePath>& antMenu::routes() { return state().routes; }
 
-void antMenu::showWarning() {
-  showDialog("ingame_warning_window", true);
-  delayedCalls.arm(4, 1.5f, &antMenu::hideWarningWindow);
-}
-
-void antMenu::hideWarningWindow() { showDialog("ingame_warning_window", false); }
-
-bool antMenu::isSoundPlaying(int32_t source) const {
-  cManSound* sound = GetKernel()->m_manSound;
-  if (sound == nullptr) return false;
-  cHandle<cSoundSource> handle = sound->GetSource(source);
-  return handle.Get() != nullptr && handle.Get()->GetPlayState() == SOUND_PLAY;
-}
-
-void antMenu::reserveSoundSource(int32_t source) {
-  cManSound* sound = GetKernel()->m_manSound;
-  if (sound == nullptr) return;
-  cHandle<cSoundSource> handle = sound->GetSource(source);
-  if (handle.Get() != nullptr) handle.Get()->SetAccess(SOUND_ACCESS_PRIVATE);
-}
-
-void antMenu::releaseSoundSource(int32_t source) {
-  cManSound* sound = GetKernel()->m_manSound;
-  if (sound == nullptr) return;
-  cHandle<cSoundSource> handle = sound->GetSource(source);
-  if (handle.Get() != nullptr) handle.Get()->SetAccess(SOUND_ACCESS_PUBLIC);
-}
-
-int32_t antMenu::takeRenderResetPending() {
-  const int32_t pending = renderResetPending;
-  renderResetPending = 0;
-  return pending;
-}
-
 int32_t antMenu::streamRandom(int32_t stream) {
   std::array<uint32_t, 16>& streams = state().randomStreams;
   if (stream < 0 || stream >= static_cast<int32_t>(streams.size())) {
@@ -204,13 +167,6 @@ int32_t antMenu::streamRandom(int32_t stream) {
   uint32_t& value = streams[static_cast<size_t>(stream)];
   value = hashStep(value);
   return static_cast<int32_t>(value);
-}
-
-void antMenu::pollArcadeInput() {
-  if (arcadeDevices == nullptr && !kernelDevices) kernelDevices = makeKernelArcadeDevices();
-  ArcadeDevices& devices = arcadeDevices != nullptr ? *arcadeDevices : *kernelDevices;
-  FrontEndRunValues& run = runValues();
-  zqv::pollArcadeInput(devices, run.input, run.arcadeSource, modeSettings().mode);
 }
 
 void antMenu::outGameMenu(const char* dialog, const char* control) {

@@ -30,39 +30,39 @@ void readAttribute(const tinyxml2::XMLElement* element, const char* name, float&
 
 }  // namespace
 
-void antMenu::updateLevelSeed() {
-  levelSeed =
-      static_cast<int32_t>(2345u * static_cast<uint32_t>(selectedCar) + 823u * static_cast<uint32_t>(sellevel2));
+void cMenuLevels::updateLevelSeed() {
+  menu_.levelSeed = static_cast<int32_t>(2345u * static_cast<uint32_t>(menu_.selectedCar) +
+                                         823u * static_cast<uint32_t>(menu_.sellevel2));
 }
 
-void antMenu::computeTrackLength() {
+void cMenuLevels::computeTrackLength() {
   if (modeSettings().mode == 3) {
     mode3TrackLength();
     return;
   }
-  trackBase = 300;
-  const jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
-  trackLength =
-      100 * (currentTier() + 3) + (renderer != nullptr ? renderer->segmentLead : WorldShared::kStartSegmentLead);
+  menu_.trackBase = 300;
+  const jzvrender* renderer = menu_.owner != nullptr ? menu_.owner->renderer : nullptr;
+  menu_.trackLength =
+      100 * (menu_.currentTier() + 3) + (renderer != nullptr ? renderer->segmentLead : WorldShared::kStartSegmentLead);
 }
 
-void antMenu::advanceSegmentLevel() {
-  segmentLevel += 9;
+void cMenuLevels::advanceSegmentLevel() {
+  menu_.segmentLevel += 9;
   hudSegmentCounter = 0;
 }
 
-float antMenu::levelTimeLimit(int32_t, int32_t) {
-  float limit = extratime;
-  if (modeSettings().mode == 5 && owner != nullptr && owner->renderer != nullptr) {
-    limit += owner->renderer->segmentSpan() * 0.1f;
+float cMenuLevels::levelTimeLimit(int32_t, int32_t) {
+  float limit = menu_.extratime;
+  if (modeSettings().mode == 5 && menu_.owner != nullptr && menu_.owner->renderer != nullptr) {
+    limit += menu_.owner->renderer->segmentSpan() * 0.1f;
   }
   if (currentScene() != nullptr) currentScene()->timeLimit = limit;
   return limit;
 }
 
-float antMenu::difficultyFactor() {
+float cMenuLevels::difficultyFactor() {
   const int32_t mode = modeSettings().mode;
-  const int32_t tier = currentTier();
+  const int32_t tier = menu_.currentTier();
   if (mode == 3) return 0.5f;
   if (mode == 7) {
     double s = tier * 0.03 / 10;
@@ -71,26 +71,26 @@ float antMenu::difficultyFactor() {
     return static_cast<float>(tier * 0.9 / 10 + 0.5);
   }
   const double tenth = static_cast<double>(0.1f);
-  const double d = std::clamp(sellevel2 * 0.9 / 300 + tenth, 0.0, 1.0);
+  const double d = std::clamp(menu_.sellevel2 * 0.9 / 300 + tenth, 0.0, 1.0);
   if (tier <= 6) return static_cast<float>(2 * d + tier * 0.06);
-  const double e = std::clamp(sellevel2 * 0.5 * 1.5 / 300 + tenth, 0.0, 1.0);
+  const double e = std::clamp(menu_.sellevel2 * 0.5 * 1.5 / 300 + tenth, 0.0, 1.0);
   return static_cast<float>(tier * 0.03 * 1.5 + e);
 }
 
-int32_t antMenu::environmentForLevel(int32_t level) {
+int32_t cMenuLevels::environmentForLevel(int32_t level) {
   static constexpr int32_t kByMode[7] = {0, 1, 0, 5, 4, 2, 3};
   const int32_t mode = modeSettings().mode;
   if (mode >= 1 && mode <= 7) return kByMode[mode - 1];
-  if (level == -1) level = sellevel2;
+  if (level == -1) level = menu_.sellevel2;
   int32_t environment = ((level - 1) / 9) % 6;
   if (environment == 2) return 3;
   if (environment == 3) return 2;
   return environment;
 }
 
-int32_t antMenu::tierLength(int32_t tier) {
-  if (modeSettings().mode != 3) return trackLength;
-  if (tierStarts.empty() || tierEnds.size() < tierStarts.size()) return trackLength;
+int32_t cMenuLevels::tierLength(int32_t tier) {
+  if (modeSettings().mode != 3) return menu_.trackLength;
+  if (tierStarts.empty() || tierEnds.size() < tierStarts.size()) return menu_.trackLength;
   const size_t t = static_cast<size_t>(std::clamp(tier, 0, static_cast<int32_t>(tierStarts.size()) - 1));
   const int32_t diff = static_cast<int32_t>(tierEnds[t] - tierStarts[t]);
   std::printf("**********************************************  %d %e %e \n", diff, static_cast<double>(tierEnds[t]),
@@ -98,15 +98,15 @@ int32_t antMenu::tierLength(int32_t tier) {
   return clampTrackLength(diff);
 }
 
-void antMenu::mode3TrackLength() {
+void cMenuLevels::mode3TrackLength() {
   // Without a tier start (the extension never read) the track stays.
   if (tierStarts.empty() || tierEnds.size() < tierStarts.size()) return;
-  const int32_t tier = std::clamp(currentTier(), 0, static_cast<int32_t>(tierStarts.size()) - 1);
-  trackStart = static_cast<int32_t>(tierStarts[static_cast<size_t>(tier)] - 20 + 5);
-  trackLength = tierLength(tier);
+  const int32_t tier = std::clamp(menu_.currentTier(), 0, static_cast<int32_t>(tierStarts.size()) - 1);
+  menu_.trackStart = static_cast<int32_t>(tierStarts[static_cast<size_t>(tier)] - 20 + 5);
+  menu_.trackLength = tierLength(tier);
 }
 
-void antMenu::loadTerrainExt() {
+void cMenuLevels::loadTerrainExt() {
   char path[92];
   if (loaded_terrain == 0) {
     std::snprintf(path, sizeof path, "script/minigame3/level3/terrain_base_ext.xml");
@@ -119,7 +119,7 @@ void antMenu::loadTerrainExt() {
   if (root == nullptr) return;
   tierStarts.clear();
   tierEnds.clear();
-  state().fuelZones.clear();
+  menu_.state().fuelZones.clear();
   std::set<float> starts;
   FuelZone zone;  // the first zone's missing attributes read 0
   for (const tinyxml2::XMLElement* element = root->FirstChildElement("Collectable"); element != nullptr;
@@ -133,7 +133,7 @@ void antMenu::loadTerrainExt() {
       readAttribute(fuel, "width", zone.width);
       readAttribute(fuel, "height", zone.height);
       readAttribute(fuel, "maxValue", zone.maxValue);
-      state().fuelZones.push_back(zone);
+      menu_.state().fuelZones.push_back(zone);
     }
   }
   tierStarts.assign(starts.begin(), starts.end());
@@ -141,39 +141,39 @@ void antMenu::loadTerrainExt() {
     tierEnds.push_back(tierStarts[0] + 400.0f + 60.0f * static_cast<float>(i));
 }
 
-void antMenu::startNewGame(int32_t, const char* text, int32_t) {
+void cMenuLevels::startNewGame(int32_t, const char* text, int32_t) {
   if (text == nullptr || std::strcmp(text, "startgamenew") != 0) return;
   Scene* scene = currentScene();
-  FrontEndRunValues& run = runValues();
-  state().levelStarted = 0;
-  if (scene != nullptr) scene->frontEndValues().levelNumber = sellevel2;
+  FrontEndRunValues& run = menu_.runValues();
+  menu_.state().levelStarted = 0;
+  if (scene != nullptr) scene->frontEndValues().levelNumber = menu_.sellevel2;
   computeTrackLength();
   levelStartState = 3;
   run.levelGroupName = "lvl_1";
-  levelGroupName = "lvl_1";
+  menu_.levelGroupName = "lvl_1";
   if (scene != nullptr) scene->levelGroup = "lvl_1";
-  outGameMenu(text, "tier_select_dialog2");
-  trackStart = 0;
-  refreshStatusTexts();
-  std::printf("SELLEVEL ,sl,maxlvl:  %d %d   \n", sellevel2, trackLength);
+  menu_.outGameMenu(text, "tier_select_dialog2");
+  menu_.trackStart = 0;
+  menu_.refreshStatusTexts();
+  std::printf("SELLEVEL ,sl,maxlvl:  %d %d   \n", menu_.sellevel2, menu_.trackLength);
   updateLevelSeed();
-  SetRandomSeed(static_cast<uint32_t>(levelSeed));
-  environment = environmentForLevel(-1);
-  tierButtonNames[tierPage] = text;
+  SetRandomSeed(static_cast<uint32_t>(menu_.levelSeed));
+  menu_.environment = environmentForLevel(-1);
+  menu_.tierButtonNames[menu_.tierPage] = text;
   if (loaded_terrain != loadedTerrainShown) {
     loadTerrainExt();
     if (scene != nullptr) scene->loadBaseTerrain();
     loadedTerrainShown = loaded_terrain;
   }
-  if (scene != nullptr) sceneCounter = scene->frontEndValues().levelCounter;
-  resetgame(0);
+  if (scene != nullptr) menu_.sceneCounter = scene->frontEndValues().levelCounter;
+  menu_.resetgame(0);
   if (scene != nullptr) {
     scene->frontEndValues().levelFlag = 0;
     scene->startLevel();
   }
-  if (owner != nullptr) owner->playSound("start", -1, 0, 0, 1.0f);
-  if (scene != nullptr) scene->currentCar = selectedCar;
-  levelActive = 1;
+  if (menu_.owner != nullptr) menu_.owner->playSound("start", -1, 0, 0, 1.0f);
+  if (scene != nullptr) scene->currentCar = menu_.selectedCar;
+  menu_.levelActive = 1;
   stepRunValue = 0;
   run.goFrameCountdown = scene != nullptr && scene->frontEndValues().quickStart == 1 ? 1 : 30;
 }

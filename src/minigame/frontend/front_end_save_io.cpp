@@ -81,24 +81,24 @@ std::vector<SaveField> cMenuSaveFile::saveFields() {
       integer("lastselmesh", run.lastselmesh),
       integer("n_coin", menu_.n_coin),
       integer("n_star", menu_.n_star),
-      integer("n_point", menu_.n_point),
+      integer("n_point", n_point),
       integer("n_turbo", menu_.n_turbo),
-      integer("n_fixturbo", menu_.n_fixturbo),
+      integer("n_fixturbo", n_fixturbo),
       integer("lastplayedpage", menu_.state().lastplayedpage),
-      integer("mystbonus", menu_.mystbonus),
+      integer("mystbonus", mystbonus),
       integer("n_doublebonus", menu_.n_doublebonus),
-      integer("n_bulldozer", menu_.n_bulldozer),
+      integer("n_bulldozer", n_bulldozer),
       {"giftboxdist", K::FloatReadAsInt, nullptr, &menu_.giftboxdist, nullptr},
       integer("n_giftbox", menu_.n_giftbox),
       integer("giftbox_reached", menu_.giftbox_reached),
-      integer("fulluserlength", menu_.fulluserlength),
+      integer("fulluserlength", fulluserlength),
       integer("resetroad_update", run.resetroad_update),
       integer("needroadreset", run.needroadreset),
-      integer("loaded_terrain", menu_.loaded_terrain),
-      integer("n_cups", menu_.n_cups),
-      integer("n_boss", menu_.n_boss),
-      integer("n_boss2", menu_.n_boss2),
-      integer("gamecenter_win", menu_.gamecenter_win),
+      integer("loaded_terrain", menu_.levels().loaded_terrain),
+      integer("n_cups", n_cups),
+      integer("n_boss", n_boss),
+      integer("n_boss2", n_boss2),
+      integer("gamecenter_win", gamecenter_win),
   };
   char name[40];
   for (int32_t i = 0; i < 5; ++i) {
@@ -107,7 +107,7 @@ std::vector<SaveField> cMenuSaveFile::saveFields() {
   }
   fields.push_back({"repairprice", K::IntReadAsFloat, &run.repairprice, nullptr, nullptr});
   fields.push_back({"extratime", K::FloatIgnored, nullptr, &menu_.extratime, nullptr});
-  fields.push_back(integer("zombieDiedCC", menu_.zombieDiedCC));
+  fields.push_back(integer("zombieDiedCC", menu_.soldierStep().zombieDiedCC));
   // The first 32 cards are saved, five keys each.
   for (int32_t card = 0; card < 32; ++card) {
     CardData& data = menu_.cardData[card];
@@ -143,15 +143,16 @@ SavedCars cMenuSaveFile::savedCars() {
   FrontEndRunValues& run = menu_.runValues();
   SavedCars cars;
   for (auto& [name, owned] : run.carOwned) {
-    const auto parts = menu_.carParts.find(name);
-    cars[name] = {&owned, &run.carScrollerIndex[name], parts != menu_.carParts.end() ? &parts->second : nullptr};
+    const auto parts = menu_.carTable().carParts.find(name);
+    cars[name] = {&owned, &run.carScrollerIndex[name],
+                  parts != menu_.carTable().carParts.end() ? &parts->second : nullptr};
   }
   return cars;
 }
 
-CarPartEntry* antMenu::findCarPart(const std::string& car, const std::string& part) {
-  const auto list = carParts.find(car);
-  if (list == carParts.end()) return nullptr;
+CarPartEntry* cMenuSaveFile::findCarPart(const std::string& car, const std::string& part) {
+  const auto list = menu_.carTable().carParts.find(car);
+  if (list == menu_.carTable().carParts.end()) return nullptr;
   for (CarPartEntry& entry : list->second) {
     if (entry.name == part) return &entry;
   }

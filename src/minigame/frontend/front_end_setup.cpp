@@ -58,7 +58,7 @@ void cMenuSetUp::setUp() {
   loadSetUpShaders();
   menu_.loadTerrainExt();
   menu_.loadCar(menu_.carName, 0);
-  menu_.fillFrontEndCars();
+  menu_.carTable().fillFrontEndCars();
 }
 
 void cMenuSetUp::resetFrontEndState() {
@@ -66,15 +66,15 @@ void cMenuSetUp::resetFrontEndState() {
   menu_.restartDelay = 0;
   menu_.selectedCar = 0;
   menu_.stageIndex = 0;
-  menu_.shadowMaps[0] = menu_.shadowMaps[1] = nullptr;
-  for (int32_t source : {1, 4, 8}) menu_.reserveSoundSource(source);
+  menu_.shaderSet().shadowMaps[0] = menu_.shaderSet().shadowMaps[1] = nullptr;
+  for (int32_t source : {1, 4, 8}) menu_.soundSources().reserveSoundSource(source);
   for (uint32_t& stream : menu_.state().randomStreams) stream = randomWord();
 
-  menu_.zombieDiedCC = 0;
-  for (float& timer : menu_.cardTimers) timer = 0;
-  menu_.touchStarted = menu_.touchInCentre = 0;
+  menu_.soldierStep().zombieDiedCC = 0;
+  for (float& timer : menu_.cardActions().cardTimers) timer = 0;
+  menu_.frameStep().touchStarted = menu_.frameStep().touchInCentre = 0;
   menu_.score = 0;
-  menu_.stepRunValue = 0;
+  menu_.levels().stepRunValue = 0;
   menu_.isnewlevel = 1;
   for (float& factor : menu_.runValues().stepFactors) factor = 1.0f;
   for (int32_t i = 0; i < 7; ++i) {
@@ -89,19 +89,19 @@ void cMenuSetUp::resetLevelChoice() {
   menu_.levelActive = 0;
   run.goFrameCountdown = 0;
   menu_.gfxQuality = 3;
-  menu_.setupValues[0] = 3;
-  menu_.setupValues[1] = 1;
+  setupValues[0] = 3;
+  setupValues[1] = 1;
   menu_.trackLength = 200;
   menu_.sceneCounter = currentScene() != nullptr ? currentScene()->frontEndValues().levelCounter : 0;
-  menu_.loaded_terrain = 0;
+  menu_.levels().loaded_terrain = 0;
   run.levelGroupName = "campaign";
-  menu_.setupValues[2] = menu_.setupValues[3] = -1;
+  setupValues[2] = setupValues[3] = -1;
   menu_.selectedCar = 0;
   menu_.tierPage = 0;
   menu_.sellevel2 = 1;
   menu_.segmentLevel = 1;
-  menu_.gamecenter_win = 0;
-  for (fixarray<int32_t, 264>& counters : menu_.cardCounters) {
+  menu_.saveFile().clearGameCenterWins();
+  for (fixarray<int32_t, 264>& counters : cardCounters) {
     for (int32_t i = 0; i < 64; ++i) counters[i] = 0;
   }
   SetRandomSeed(55);
@@ -111,17 +111,17 @@ void cMenuSetUp::setUpModeCar() {
   FrontEndRunValues& run = menu_.runValues();
   const int32_t mode = modeSettings().mode;
   const ModeCar& car = kModeCars[mode >= 1 && mode <= 7 ? mode - 1 : 0];
-  menu_.carNames.clear();
-  menu_.carFolders.clear();
-  menu_.carNames.emplace_back(car.name);
-  menu_.carKinds.emplace_back(car.kind);
-  menu_.carFolders.emplace_back(car.folder);
+  menu_.carTable().carNames.clear();
+  menu_.carTable().carFolders.clear();
+  menu_.carTable().carNames.emplace_back(car.name);
+  menu_.carTable().carKinds.emplace_back(car.kind);
+  menu_.carTable().carFolders.emplace_back(car.folder);
   run.carPrices[car.name] = CarPrices{};
-  run.carOwned[menu_.carNames[0]] = 1;
-  menu_.carList = menu_.carNames;
-  run.carCount = static_cast<int32_t>(menu_.carList.size());
+  run.carOwned[menu_.carTable().carNames[0]] = 1;
+  menu_.carTable().carList = menu_.carTable().carNames;
+  run.carCount = static_cast<int32_t>(menu_.carTable().carList.size());
   menu_.setUpShaders();
-  menu_.carName = menu_.carNames[0];
+  menu_.carName = menu_.carTable().carNames[0];
 
   loadShader("alpha");
   loadTexture("texture/minigame/", "minigame_cubes");
@@ -130,13 +130,13 @@ void cMenuSetUp::setUpModeCar() {
   loadTexture("texture/minigame/", "refmap2");
   loadTexture("texture/minigame/", "refmap3");
   run.setupStages |= 1;
-  for (const std::string& name : menu_.carNames) {
+  for (const std::string& name : menu_.carTable().carNames) {
     run.carOwned.try_emplace(name, 0);
-    menu_.carParts[name] = menu_.readCarParts(name);
+    menu_.carTable().carParts[name] = menu_.carModels().readCarParts(name);
   }
   for (int32_t& index : run.opponentIndex) index = 0;
-  menu_.carNameSlots[0] = menu_.carList[0];
-  menu_.carNameSlots[1] = menu_.carList[static_cast<size_t>(run.opponentIndex[2])];
+  carNameSlots[0] = menu_.carTable().carList[0];
+  carNameSlots[1] = menu_.carTable().carList[static_cast<size_t>(run.opponentIndex[2])];
 }
 
 void cMenuSetUp::restoreSavedCar() {
@@ -144,13 +144,14 @@ void cMenuSetUp::restoreSavedCar() {
   run.lastselmesh = 0;
   menu_.loadGame();
   menu_.selectedCar = run.lastselmesh;
-  const bool known = menu_.selectedCar >= 0 && menu_.selectedCar < static_cast<int32_t>(menu_.carNames.size());
-  if (!known || run.carOwned[menu_.carNames[static_cast<size_t>(menu_.selectedCar)]] == 0)
+  const bool known =
+      menu_.selectedCar >= 0 && menu_.selectedCar < static_cast<int32_t>(menu_.carTable().carNames.size());
+  if (!known || run.carOwned[menu_.carTable().carNames[static_cast<size_t>(menu_.selectedCar)]] == 0)
     menu_.selectedCar = run.lastselmesh = 0;
   run.startCar = menu_.selectedCar;
-  menu_.carName = menu_.carNames[static_cast<size_t>(menu_.selectedCar)];
-  menu_.switchCarMesh();
-  run.carOwned[menu_.carNames[0]] = 1;
+  menu_.carName = menu_.carTable().carNames[static_cast<size_t>(menu_.selectedCar)];
+  menu_.carModels().switchCarMesh();
+  run.carOwned[menu_.carTable().carNames[0]] = 1;
   if (menu_.gfxQuality == 3) menu_.gfxQuality = 1;
 }
 
@@ -163,7 +164,7 @@ void cMenuSetUp::loadSetUpShaders() {
   menu_.runValues().setupStages |= 2;
   // The shadow map comes with its own part; until then both entries stay
   // empty, as on a device without shadows.
-  menu_.shadowMaps[0] = menu_.shadowMaps[1] = nullptr;
+  menu_.shaderSet().shadowMaps[0] = menu_.shaderSet().shadowMaps[1] = nullptr;
 }
 
 }  // namespace zqv

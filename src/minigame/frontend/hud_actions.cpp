@@ -34,32 +34,33 @@ void setFriction(ecs::Entity* player, float value) {
 
 void cMenuInGameActions::useFrictionCard() {
   Scene* scene = currentScene();
-  if (scene == nullptr || menu_.cardCounts[3] <= 0 || menu_.cardTimers[kCard3Timer] > 0) return;
-  --menu_.cardCounts[3];
+  if (scene == nullptr || menu_.cardActions().cardCounts[3] <= 0 || menu_.cardActions().cardTimers[kCard3Timer] > 0)
+    return;
+  --menu_.cardActions().cardCounts[3];
   menu_.n_star -= menu_.runValues().cardCost[3];
   setFriction(scene->player.get(), 5.99f);
-  menu_.cardTimers[kCard3Timer] = 5.0f;
+  menu_.cardActions().cardTimers[kCard3Timer] = 5.0f;
   menu_.refreshCardButtons();
 }
 
 void cMenuInGameActions::useFuelCard() {
   Scene* scene = currentScene();
-  if (scene == nullptr || menu_.cardTimers[kCard0Timer] > 0) return;
+  if (scene == nullptr || menu_.cardActions().cardTimers[kCard0Timer] > 0) return;
   spendFuel(scene->player.get(), menu_.runValues().cardCost[0]);
-  menu_.cardTimers[kCard0Timer] = 2.3f;
+  menu_.cardActions().cardTimers[kCard0Timer] = 2.3f;
   scene->shootReady[1] = 0;
   menu_.refreshCardButtons();
 }
 
 void cMenuInGameActions::useBoostCard() {
   Scene* scene = currentScene();
-  if (scene == nullptr || menu_.cardTimers[kBoostTimer] > 0) return;
+  if (scene == nullptr || menu_.cardActions().cardTimers[kBoostTimer] > 0) return;
   spendFuel(scene->player.get(), menu_.runValues().cardCost[3]);
   // The drive's torque and speed scales.
   scene->controlMultipliers[0] = 5.0f;
   scene->controlMultipliers[1] = 2.0f;
   setFriction(scene->player.get(), 2.2f);
-  menu_.cardTimers[kBoostTimer] = 4.0f;
+  menu_.cardActions().cardTimers[kBoostTimer] = 4.0f;
   scene->shootReady[4] = 0;
   menu_.refreshCardButtons();
 }
@@ -77,9 +78,9 @@ void cMenuInGameActions::copyTerrainExtension() {
 
 void cMenuInGameActions::updateShadowExtent(int32_t inGame) {
   if (inGame == shadowExtentFlag) return;
-  if (menu_.runValues().shadowsSupported != 0 && menu_.gfxQuality != 0 && menu_.shadowMaps[0] != nullptr) {
-    menu_.shadowMaps[0]->setOrthoSize(modelUnitScale * 400.0f);
-    menu_.shadowMaps[0]->setDepthRange(0.0f, modelUnitScale * 3000.0f);
+  if (menu_.runValues().shadowsSupported != 0 && menu_.gfxQuality != 0 && menu_.shaderSet().shadowMaps[0] != nullptr) {
+    menu_.shaderSet().shadowMaps[0]->setOrthoSize(modelUnitScale * 400.0f);
+    menu_.shaderSet().shadowMaps[0]->setDepthRange(0.0f, modelUnitScale * 3000.0f);
   }
   std::printf("SHADOW RES XCHG\n");
   shadowExtentFlag = inGame;
@@ -88,17 +89,18 @@ void cMenuInGameActions::updateShadowExtent(int32_t inGame) {
 void cMenuInGameActions::updateGarageShadow() {
   if (menu_.gfxQuality != lastShadowQuality) {
     lastShadowQuality = menu_.gfxQuality;
-    if (menu_.shadowMaps[0] != nullptr) {
-      menu_.shadowMaps[0]->release();
-      delete menu_.shadowMaps[0];
-      menu_.shadowMaps[0] = nullptr;
+    if (menu_.shaderSet().shadowMaps[0] != nullptr) {
+      menu_.shaderSet().shadowMaps[0]->release();
+      delete menu_.shaderSet().shadowMaps[0];
+      menu_.shaderSet().shadowMaps[0] = nullptr;
     }
     if (menu_.gfxQuality != 0) {
-      menu_.shadowMaps[0] = new cShadowMap(512, 512, nullptr, 0);
+      menu_.shaderSet().shadowMaps[0] = new cShadowMap(512, 512, nullptr, 0);
       menu_.applyShadowMapSettings(0);
     }
   }
-  if (menu_.shadowMaps[0] != nullptr) setModelTexture(menu_.carName.c_str(), 2, menu_.shadowMaps[0]->getTexture());
+  if (menu_.shaderSet().shadowMaps[0] != nullptr)
+    setModelTexture(menu_.carName.c_str(), 2, menu_.shaderSet().shadowMaps[0]->getTexture());
 }
 
 }  // namespace zqv

@@ -85,23 +85,30 @@ void cMenuHudCounters::updateCounters(float dt) {
   lastStarSeen = menu_.n_star;
 }
 
-void antMenu::refreshStatusText() {
+void cMenuHudCounters::refreshStatusText() {
   char text[92];
   std::snprintf(text, sizeof text, "COMPLETED\nLEVELS: %d", 0);
   setLabelText("ingame_status2_text", text);
   updateCounters(0);
 }
 
-void antMenu::showTimeBonus(float amount) {
+void cMenuHudCounters::showTimeBonus(float amount) {
   char text[92];
   std::snprintf(text, sizeof text, "TIME BONUS \n%d", static_cast<int32_t>(amount));
   setLabelText("ingame_bonustime_level_text", text);
   showDialog("ingame_bonustime_window", true);
-  delayedCalls.arm(5, 3.0f, &antMenu::hideBonusTimeWindow);
+  menu_.delayedCalls.arm(5, 3.0f, &cMenuHudCounters::hideBonusTimeWindow);
 }
 
-void antMenu::hideBonusTimeWindow() { showDialog("ingame_bonustime_window", false); }
+void cMenuHudCounters::hideBonusTimeWindow() { showDialog("ingame_bonustime_window", false); }
 
-void antMenu::hidePowerUpBar() { showDialog("ingame_powerapp_bar", false); }
+void cMenuHudCounters::hidePowerUpBar() { showDialog("ingame_powerapp_bar", false); }
+
+void cMenuHudCounters::showWarning() {
+  showDialog("ingame_warning_window", true);
+  menu_.delayedCalls.arm(4, 1.5f, &cMenuHudCounters::hideWarningWindow);
+}
+
+void cMenuHudCounters::hideWarningWindow() { showDialog("ingame_warning_window", false); }
 
 }  // namespace zqv

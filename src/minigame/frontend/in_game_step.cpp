@@ -142,8 +142,8 @@ void cMenuFrameStep::updateInGame(int32_t inGame, float dt) {
   actions_.updateShadowExtent(inGame);
   if (run.inGameLastFrame == 0) pulseLevelButtons();
   // Every frame, in game too: the floating collectables bob by it.
-  menu_.pulseClock += dt;
-  if (inGame != 0 && menu_.nitroSoundFrames > 0) playNitroFrame();
+  pulseClock += dt;
+  if (inGame != 0 && nitroSoundFrames > 0) playNitroFrame();
   logTouchState(inGame != 0 && !pausedOrOver);
   const bool touching = trackTouchToStart(pausedOrOver);
   advanceStartPrompt();
@@ -306,18 +306,18 @@ void cMenuFrameStep::countDownToStart(Scene& scene) {
   // The count goes on after "GO" so that its next step hides it (also over
   // a game over); the run starts once, and a run ended meanwhile stays over.
   if (!ended || scene.run.running || scene.run.finished) return;
-  menu_.startStep = 2;
+  startStep = 2;
   if (modeSettings().startWithMaxUpgrades != 0) menu_.maxPickupUpgrades();
   scene.frontEndValues().startFlag = 1;
   scene.run.running = true;
   scene.frontEndValues().secondRunning = 1;
   // The race start gives the fuel use its factor.
   scene.driveValue = kRaceDriveValue;
-  menu_.menuTime = 0;
+  menuTime = 0;
 }
 
 void cMenuFrameStep::pulseLevelButtons() {
-  const float scale = (std::sin(menu_.pulseClock * kPulsePi) * 0.04f + 0.96f) * 0.4f;
+  const float scale = (std::sin(pulseClock * kPulsePi) * 0.04f + 0.96f) * 0.4f;
   if (!menu_.lastplayedlevel.empty()) {
     if (cDialogBase* button = FindDialogButton(menu_.lastplayedlevel.c_str())) button->SetScale(scale);
   }
@@ -329,7 +329,7 @@ void cMenuFrameStep::pulseLevelButtons() {
 void cMenuFrameStep::playNitroFrame() {
   if (menu_.owner != nullptr && !nitroSoundOn) menu_.owner->playSound("nitro", -1, 1, 0, 1.0f);
   nitroSoundOn = 1;
-  if (--menu_.nitroSoundFrames == 0) {
+  if (--nitroSoundFrames == 0) {
     if (menu_.owner != nullptr) menu_.owner->stopSound("nitro");
     nitroSoundOn = 0;
   }
@@ -349,7 +349,7 @@ bool cMenuFrameStep::trackTouchToStart(bool pausedOrOver) {
   FrontEndRunValues& run = menu_.runValues();
   bool captured = false;
   bool touching = false;
-  menu_.touchInCentre = 0;
+  touchInCentre = 0;
   if (cXControll* controls = GetKernel()->m_controll) {
     for (int32_t i = 0; i < 25; ++i) {
       if (IsDialogPointerCaptured(i, true)) captured = true;
@@ -357,7 +357,7 @@ bool cMenuFrameStep::trackTouchToStart(bool pausedOrOver) {
       float y = 0;
       if ((controls->GetTouchState(i) & 1) == 0 || !controls->GetTouchPosition(i, &x, &y)) continue;
       touching = true;
-      if (!pausedOrOver && x >= 0.1f && x <= 0.9f && y >= 0.2f && y <= 0.7f) menu_.touchInCentre = 1;
+      if (!pausedOrOver && x >= 0.1f && x <= 0.9f && y >= 0.2f && y <= 0.7f) touchInCentre = 1;
     }
   }
   if (!captured) {
@@ -391,7 +391,7 @@ void cMenuFrameStep::updateStartClock(const Scene& scene, bool pausedOrOver) {
   FrontEndRunValues& run = menu_.runValues();
   cXClock* clock = GetKernel()->m_clock;
   if (!pausedOrOver && run.touchStartState == 0) {
-    menu_.touchStarted = 1;
+    touchStarted = 1;
     if (clock != nullptr) clock->SetCountdownState(11, 3);
     if (run.runClock == 0) run.runClock = 0.01f;
   } else if (clock != nullptr) {
@@ -402,9 +402,10 @@ void cMenuFrameStep::updateStartClock(const Scene& scene, bool pausedOrOver) {
 
 void cMenuFrameStep::updateGarage(Scene& scene, bool touching, float dt) {
   if (carChangePending != 0) {
-    if (chosenCar != menu_.selectedCar && chosenCar >= 0 && chosenCar < static_cast<int32_t>(menu_.carNames.size())) {
+    if (chosenCar != menu_.selectedCar && chosenCar >= 0 &&
+        chosenCar < static_cast<int32_t>(menu_.carTable().carNames.size())) {
       menu_.selectedCar = chosenCar;
-      menu_.carName = menu_.carNames[static_cast<size_t>(chosenCar)];
+      menu_.carName = menu_.carTable().carNames[static_cast<size_t>(chosenCar)];
       menu_.runValues().lastselmesh = chosenCar;
       menu_.saveGame();
       menu_.onCarChanged();
@@ -412,7 +413,7 @@ void cMenuFrameStep::updateGarage(Scene& scene, bool touching, float dt) {
     }
     carChangePending = 0;
   }
-  menu_.menuTime += dt;
+  menuTime += dt;
   if (!touching) menu_.saveGame();
   if (menu_.gfxQuality != lastGfxQuality) {
     lastGfxQuality = menu_.gfxQuality;
@@ -461,13 +462,13 @@ void cMenuFrameStep::updateHudTexts(ecs::Entity* player) {
     std::snprintf(text, sizeof text, "YOUR STAR\n%d", menu_.n_star);
     setLabelText("ingame_coin_level_text", text);
     if (mode == 3) {
-      std::snprintf(text, sizeof text, "YOUR BOX\n%d", menu_.boxCount);
+      std::snprintf(text, sizeof text, "YOUR BOX\n%d", boxCount);
       setLabelText("ingame_pbox_level_text", text);
     }
     updateCardCounts();
   }
   if (mode == 4) {
-    setLabelNumber("shoot1_text1", menu_.boxCount);
+    setLabelNumber("shoot1_text1", boxCount);
     const extraSoldier* soldier = player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
     std::snprintf(text, sizeof text, "ENERGY\n%d", soldier != nullptr ? static_cast<int32_t>(soldier->health) : 0);
     setLabelText("ingame_time_level_text", text);
@@ -482,7 +483,7 @@ void cMenuFrameStep::updateHudTexts(ecs::Entity* player) {
   const RigidBody* body = player != nullptr ? player->getComponent<RigidBody>() : nullptr;
   const float x =
       body != nullptr && !body->bodies.empty() && body->bodies[0] != nullptr ? body->bodies[0]->GetPosition().x : 0;
-  menu_.stageProgress = (x - start) / static_cast<float>(length);
+  stageProgress = (x - start) / static_cast<float>(length);
   // Past the exit (or before the segments know it) the next stage is here,
   // not a negative distance away.
   std::snprintf(text, sizeof text, "STAGE: %d | NEXT STAGE: %d M", menu_.stageIndex + 1,
@@ -508,9 +509,9 @@ void cMenuFrameStep::updateCardCounts() {
   bool changed = false;
   for (int32_t k = 0; k < 6; ++k) {
     menu_.runValues().cardCost[k] = costs[k];
-    if (costs[k] != 0) menu_.cardCounts[k] = menu_.n_star / costs[k];
-    if (menu_.cardCounts[k] != lastCardCounts[k]) changed = true;
-    lastCardCounts[k] = menu_.cardCounts[k];
+    if (costs[k] != 0) menu_.cardActions().cardCounts[k] = menu_.n_star / costs[k];
+    if (menu_.cardActions().cardCounts[k] != lastCardCounts[k]) changed = true;
+    lastCardCounts[k] = menu_.cardActions().cardCounts[k];
   }
   if (changed) menu_.refreshCardButtons();
 }
@@ -545,18 +546,18 @@ void cMenuFrameStep::fireActions(const ArcadeInput& input) {
       break;
     }
     case 4:
-      if (input.inputAction1 && menu_.boxCount > 0) {
+      if (input.inputAction1 && boxCount > 0) {
         menu_.startBombRun(0);
         scene->shootCooldown[2] = 0.2f;
         scene->shootReady[1] = 0;
         menu_.refreshCardButtons();
-        --menu_.boxCount;
+        --boxCount;
       }
       break;
     case 5:
       if (input.inputAction1) menu_.fireDoubleBullet(0);
-      if (input.inputAction2 && menu_.cardTimers[1] <= 0) {
-        menu_.cardTimers[1] = 1.0f;
+      if (input.inputAction2 && menu_.cardActions().cardTimers[1] <= 0) {
+        menu_.cardActions().cardTimers[1] = 1.0f;
         scene->shootReady[2] = 0;
         menu_.refreshCardButtons();
       }

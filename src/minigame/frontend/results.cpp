@@ -49,27 +49,27 @@ void showReward(int32_t reward) {
 
 }  // namespace
 
-void antMenu::gameOver(int32_t result, int32_t reason) {
+void cMenuResults::gameOver(int32_t result, int32_t reason) {
   Scene* scene = currentScene();
   ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
-  gameOverShown = 1;
+  menu_.gameOverShown = 1;
   const CarInfo* info = player != nullptr ? player->getComponent<CarInfo>() : nullptr;
-  if (info != nullptr) saveFile_.keepCarHealth(0, info->condition);
+  if (info != nullptr) menu_.saveFile().keepCarHealth(0, info->condition);
   if (const DualWheels* wheels = player != nullptr ? player->getComponent<DualWheels>() : nullptr) {
-    saveFile_.keepCarHealth(1, wheels->sets[0].wheelState[0]);
-    saveFile_.keepCarHealth(2, wheels->sets[0].wheelState[1]);
-    saveFile_.keepCarHealth(3, wheels->sets[1].wheelState[0]);
-    saveFile_.keepCarHealth(4, wheels->sets[1].wheelState[1]);
+    menu_.saveFile().keepCarHealth(1, wheels->sets[0].wheelState[0]);
+    menu_.saveFile().keepCarHealth(2, wheels->sets[0].wheelState[1]);
+    menu_.saveFile().keepCarHealth(3, wheels->sets[1].wheelState[0]);
+    menu_.saveFile().keepCarHealth(4, wheels->sets[1].wheelState[1]);
   }
   const char* shown = gameOverText(reason);
   for (const char* name : kGameOverTexts) showDialog(name, name == shown);
 
   char text[92];
-  std::snprintf(text, sizeof text, "minigame_score_%d", static_cast<int32_t>(score));
+  std::snprintf(text, sizeof text, "minigame_score_%d", static_cast<int32_t>(menu_.score));
   if (cXEventControl* screens = GetKernel()->m_eventControl) screens->SendMessage("game", text);
   std::printf("USERWIN  %d %d %d   %d\n", result, info != nullptr ? info->finished : 0, 0, reason);
 
-  showDialog("levelcompleted_box_window", giftbox_reached != 0);
+  showDialog("levelcompleted_box_window", menu_.giftbox_reached != 0);
   giftBoxRunValues[0] = giftBoxRunValues[1] = 0;
   gameOverRunValue = 0;
   if (result == 1) {
@@ -77,14 +77,14 @@ void antMenu::gameOver(int32_t result, int32_t reason) {
     formatGrouped(grouped, 1000);
     setLabelText("ingame_levelcompleted_star_bonus_text01", std::string("First Race: ") + grouped);
     SleepMs(10);
-    ++runValues().n_win;
+    ++menu_.runValues().n_win;
   }
   showReward(scene != nullptr ? scene->reward : 0);
-  refreshStatusText();
-  saveGame();
+  menu_.refreshStatusText();
+  menu_.saveGame();
 }
 
-void antMenu::onVideoReward(const char* text) {
+void cMenuResults::onVideoReward(const char* text) {
   if (text == nullptr || std::strcmp(text, "VIDEO REWARD") != 0) return;
   if (videoAdsSetting() == 1) {
     if (cDialogScript* script = FindDialogScript("goto3")) {
@@ -95,11 +95,11 @@ void antMenu::onVideoReward(const char* text) {
   // Read again: the script may have changed it.
   Scene* scene = currentScene();
   if (videoAdsSetting() != 2 || scene == nullptr) return;
-  n_coin += 2 * scene->reward;
+  menu_.n_coin += 2 * scene->reward;
   scene->reward *= 3;
   showReward(scene->reward);
-  saveGame();
-  refreshStatusText();
+  menu_.saveGame();
+  menu_.refreshStatusText();
   showDialog("levelcompleted_doublescore_button", false);
   showDialog("levelcompleted_doublescore_box", false);
 }

@@ -83,8 +83,8 @@ void cMenuRunReset::resetModeScene(Scene* scene) {
 void cMenuRunReset::resetRunSteps(Scene* scene) {
   menu_.runValues().mode7Relaunch = 0;
   stepHundred = 100;
-  menu_.renderResetValue = 0;
-  menu_.renderResetFlag = 1;
+  renderResetValue = 0;
+  renderResetFlag = 1;
   if (scene != nullptr) {
     scene->frontEndValues().runTable.clear();
     scene->clearMeteors();
@@ -100,7 +100,7 @@ void cMenuRunReset::resetTimeLimit(Scene* scene) {
   menu_.extratime = menu_.baseTime;
   if (modeSettings().timeLimitRule == 0) {
     menu_.extratime = 0;
-    menu_.renderResetValue = 0;
+    renderResetValue = 0;
   }
   menu_.runValues().touchStartState = 1;
   SetRandomSeed(static_cast<uint32_t>(menu_.sellevel2) * 23457u);
@@ -125,14 +125,14 @@ void cMenuRunReset::resetPlayerSoldier(Scene* scene, ecs::Entity* player) {
 
 void cMenuRunReset::resetWorldUpkeep(Scene* scene) {
   const int32_t mode = modeSettings().mode;
-  menu_.worldUpkeepFrames = 5;
+  menu_.worldUpkeep().worldUpkeepFrames = 5;
   // The last run's end timer would keep the upkeep going before this run
   // starts.
-  menu_.wreckTimer = 0;
+  menu_.worldValues().wreckTimer = 0;
   menu_.soldierSetup().resetSpawning(mode == 4);
   menu_.n_star = 0;
   menu_.n_coin = 0;
-  menu_.boxCount = mode == 4 ? 10 : 0;
+  menu_.frameStep().boxCount = mode == 4 ? 10 : 0;
   if (scene != nullptr) {
     scene->frontEndValues().runValue = 180.0f;
     scene->frontEndValues().runCounter = 0;
@@ -143,9 +143,9 @@ void cMenuRunReset::resetWorldUpkeep(Scene* scene) {
 
 void cMenuRunReset::resetCardsAndPowerUps(Scene* scene, ecs::Entity* player) {
   const MinigameModeSettings& settings = modeSettings();
-  menu_.initCards();
-  menu_.initCardSlots();
-  for (int32_t i = 0; i < 8; ++i) menu_.cardTimers[i] = 0;
+  menu_.playerDeck().initCards();
+  menu_.playerDeck().initCardSlots();
+  for (int32_t i = 0; i < 8; ++i) menu_.cardActions().cardTimers[i] = 0;
   if (scene != nullptr && settings.sceneHold == 0) scene->frontEndValues().holdFlag = 0;
   if (carFriction* friction = player != nullptr ? player->getComponent<carFriction>() : nullptr) {
     friction->current = friction->base;
@@ -195,7 +195,7 @@ void cMenuRunReset::resetRunDialogs(Scene* scene) {
   menu_.carCondition = 0;
   if (scene != nullptr) {
     scene->frontEndValues().endValue = 0;
-    scene->frontEndValues().turboCharges = menu_.n_turbo + menu_.n_fixturbo;
+    scene->frontEndValues().turboCharges = menu_.n_turbo + menu_.saveFile().fixedTurbos();
   }
   char text[92];
   formatGrouped(text, 0);
@@ -209,7 +209,7 @@ void cMenuRunReset::resetRunDialogs(Scene* scene) {
 
 void cMenuRunReset::startRunActors() {
   const MinigameModeSettings& settings = modeSettings();
-  if (settings.cardsEnabled != 0) menu_.initPlayerDeck();
+  if (settings.cardsEnabled != 0) menu_.playerDeck().initPlayerDeck();
   if (settings.soldiersEnabled != 0) menu_.initSoldiers(1);
   if (menu_.owner != nullptr) menu_.owner->playSound("tyre", -1, 1, 1, 0.0f);
 }
@@ -219,12 +219,12 @@ void cMenuRunReset::finishRunReset(Scene* scene) {
   const MinigameModeSettings& settings = modeSettings();
   jzvrender* renderer = menu_.owner != nullptr ? menu_.owner->renderer : nullptr;
   stepRunByte = 0;
-  menu_.touchStarted = 0;
+  menu_.frameStep().touchStarted = 0;
   NextRandom();
-  menu_.renderResetPending = 1;
+  menu_.worldValues().renderResetPending = 1;
   if (scene != nullptr) menu_.sceneCounter = scene->frontEndValues().levelCounter;
-  std::printf("tracknumber %d,gamemmode %d,tracklength %d,playertrack %d\n", menu_.setupValues[0], menu_.setupValues[1],
-              menu_.trackLength, menu_.sceneCounter);
+  std::printf("tracknumber %d,gamemmode %d,tracklength %d,playertrack %d\n", menu_.setUpPart().setupValues[0],
+              menu_.setUpPart().setupValues[1], menu_.trackLength, menu_.sceneCounter);
   std::printf("selstage,selgamemode ,stagedir :  %d %s %s\n", menu_.tierPage, settings.minigameTypeName.c_str(),
               menu_.levelGroupName.c_str());
   if (cXClock* clock = GetKernel()->m_clock) {

@@ -44,13 +44,13 @@ constexpr const char* kShopParts[7] = {"engine", "wheel", "tankt1", "tankt2", "t
 
 }  // namespace
 
-const char* antMenu::pickupUpgradeName(int32_t type) {
+const char* cMenuUpgrades::pickupUpgradeName(int32_t type) {
   const PickupUpgrade& row = kPickupUpgrades[type >= 1 && type <= 9 ? type : 0];
   pickupUpgradeText = row.upgrade;
   return row.picture;
 }
 
-void antMenu::rebuildPlayerCar() {
+void cMenuUpgrades::rebuildPlayerCar() {
   if (carRebuildHook) {
     carRebuildHook();
     return;
@@ -58,7 +58,7 @@ void antMenu::rebuildPlayerCar() {
   Scene* scene = currentScene();
   if (scene == nullptr) return;
   // The scene's car table takes its levels from the front end's car list.
-  fillFrontEndCars();
+  menu_.carTable().fillFrontEndCars();
   scene->applyCarDefinition(scene->currentCar);
   if (scene->player.get() == nullptr) return;
   const int32_t slot = scene->currentCar;
@@ -69,9 +69,9 @@ void antMenu::rebuildPlayerCar() {
   EntityFactory(scene, scene->world).rebuildCarParameters(rebuilt, scene->worldOf(scene->player), scene->player, row);
 }
 
-void antMenu::applyPickupUpgrade(int32_t type) {
+void cMenuUpgrades::applyPickupUpgrade(int32_t type) {
   const char* picture = pickupUpgradeName(type);
-  CarPartEntry* part = findCarPart(carName, pickupUpgradeText);
+  CarPartEntry* part = menu_.findCarPart(menu_.carName, pickupUpgradeText);
   std::printf("car UPGRADE %s  %x  %d %d \n", pickupUpgradeText.c_str(),
               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(part)), part != nullptr ? part->actitem : 0,
               part != nullptr ? part->maxitem : 0);
@@ -85,22 +85,22 @@ void antMenu::applyPickupUpgrade(int32_t type) {
   std::snprintf(text, sizeof text, "%d / %d", level, maximum);
   setLabelText("powerapp_text", text);
   showDialog("ingame_powerapp_bar", true);
-  delayedCalls.arm(2, 4.0f, &antMenu::hidePowerUpBar);
+  menu_.delayedCalls.arm(2, 4.0f, &cMenuHudCounters::hidePowerUpBar);
 }
 
-void antMenu::resetPickupUpgrades() {
+void cMenuUpgrades::resetPickupUpgrades() {
   for (int32_t type = 0; type < modeSettings().upgradeSlotCount; ++type) {
     pickupUpgradeName(type);
-    if (CarPartEntry* part = findCarPart(carName, pickupUpgradeText)) part->actitem = 0;
+    if (CarPartEntry* part = menu_.findCarPart(menu_.carName, pickupUpgradeText)) part->actitem = 0;
   }
   rebuildPlayerCar();
 }
 
-void antMenu::maxPickupUpgrades() {
+void cMenuUpgrades::maxPickupUpgrades() {
   const int32_t mode = modeSettings().mode;
   for (int32_t type = 0; type < modeSettings().upgradeSlotCount; ++type) {
     pickupUpgradeName(type);
-    CarPartEntry* part = findCarPart(carName, pickupUpgradeText);
+    CarPartEntry* part = menu_.findCarPart(menu_.carName, pickupUpgradeText);
     if (part == nullptr) continue;
     part->actitem = part->maxitem;
     if (mode == 3 && type == 1) part->actitem = part->maxitem * 20 / 100;
@@ -110,7 +110,7 @@ void antMenu::maxPickupUpgrades() {
   rebuildPlayerCar();
 }
 
-void antMenu::refreshUpgradeShop() {
+void cMenuUpgrades::refreshUpgradeShop() {
   for (const char* part : kShopParts) {
     const std::string name = part;
     refreshUpgradeItem(part, ("upgrade_" + name + "_price").c_str(), ("upgrade_" + name + "_level").c_str(),
@@ -118,8 +118,8 @@ void antMenu::refreshUpgradeShop() {
   }
 }
 
-void antMenu::refreshUpgradeItem(const char* part, const char* priceLabel, const char* levelLabel, const char*) {
-  const CarPartEntry* entry = findCarPart(carName, part);
+void cMenuUpgrades::refreshUpgradeItem(const char* part, const char* priceLabel, const char* levelLabel, const char*) {
+  const CarPartEntry* entry = menu_.findCarPart(menu_.carName, part);
   if (entry == nullptr) return;
   char key[92];
   std::snprintf(key, sizeof key, "%s%d", part, entry->actitem);
@@ -130,11 +130,11 @@ void antMenu::refreshUpgradeItem(const char* part, const char* priceLabel, const
   setLabelText(levelLabel, text);
 }
 
-int32_t antMenu::upgradePrice(const std::string& key) { return carPrice(key); }
+int32_t cMenuUpgrades::upgradePrice(const std::string& key) { return menu_.carPrice(key); }
 
-float antMenu::weaponValue(int32_t kind) {
+float cMenuUpgrades::weaponValue(int32_t kind) {
   if (kind < 1 || kind > 5) return 0;
-  float& cached = runValues().weaponValueCache[kind];
+  float& cached = menu_.runValues().weaponValueCache[kind];
   // -1 after a run reset; the run values start at 0, which no weapon has.
   if (cached > 0) return cached;
   const Scene* scene = currentScene();

@@ -217,9 +217,10 @@ bool requestBomber(ActorStateBlock& block, const SequenceFrame& frame) {
   if (frame.first) {
     block.header.value2 = 0;
     if (antMenu* menu = currentFrontEnd(); menu != nullptr) {
-      ++menu->actorRun.bomberRequests;
+      ++menu->soldierStep().actorRun.bomberRequests;
       if (currentGame() != nullptr) {
-        menu->actorRun.playingSounds["bomber"] = currentGame()->playSound("bomber_flying", -1, 1, 0, 1.0f);
+        menu->soldierStep().actorRun.playingSounds["bomber"] =
+            currentGame()->playSound("bomber_flying", -1, 1, 0, 1.0f);
       }
     }
   }
@@ -286,15 +287,15 @@ void ActorStateBlock::update(float dt) {
   group.update(dt);
 }
 
-void antMenu::runAction(const PlayedCard& card) {
+void cMenuActionSequences::runAction(const PlayedCard& card) {
   std::printf("ACTION %s \n", card.name.c_str());
   if (card.name == "simpleGun") {
     Scene* scene = currentScene();
-    PowerUpSlot& x2gun = powerUpSlots[12];
+    PowerUpSlot& x2gun = menu_.powerUpSlots[12];
     const bool doubled = x2gun.duration > 0 || x2gun.doubled != 0;
     x2gun.doubled = 0;
     if (scene != nullptr) scene->gunFireTimer = doubled ? 8.0f : 4.0f;
-    actorSounds().play(*this, "tank_gun", -1, 1, 0, 1.0f);
+    menu_.actorSounds().play(menu_, "tank_gun", -1, 1, 0, 1.0f);
     return;
   }
   ActorStateBlock block(card.name, card.side, card.power);
@@ -302,7 +303,7 @@ void antMenu::runAction(const PlayedCard& card) {
   scriptActors.push_back(std::move(block));
 }
 
-void antMenu::startBombRun(int32_t kind) {
+void cMenuActionSequences::startBombRun(int32_t kind) {
   if (kind != 0 && kind != 1) return;
   ActorStateBlock block(kind == 0 ? "bombRocket" : "bombUfo", 0, 100);
   if (kind == 0) {
@@ -313,7 +314,7 @@ void antMenu::startBombRun(int32_t kind) {
   scriptActors.push_back(std::move(block));
 }
 
-void antMenu::updateActions(float dt) {
+void cMenuActionSequences::updateActions(float dt) {
   const MinigameModeSettings& settings = modeSettings();
   Scene* scene = currentScene();
   if (settings.cardsEnabled != 0 && scene != nullptr) {
@@ -334,7 +335,7 @@ void antMenu::updateActions(float dt) {
       }
     }
   }
-  if (settings.soldiersEnabled != 0) updateSoldiers(dt);
+  if (settings.soldiersEnabled != 0) menu_.updateSoldiers(dt);
 }
 
 }  // namespace zqv

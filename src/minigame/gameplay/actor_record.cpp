@@ -200,8 +200,8 @@ void ActorRecord::launchRocket(int32_t s) {
     request.heavy = kind == 2 ? 1 : 0;
     launcher.fire(request);
   } else if (targetsCar != 0) {
-    const bool guarded = currentFrontEnd() != nullptr && (currentFrontEnd()->actorRun.carGuards[0] != 0 ||
-                                                          currentFrontEnd()->actorRun.carGuards[1] != 0);
+    const bool guarded = currentFrontEnd() != nullptr && (currentFrontEnd()->soldierStep().actorRun.carGuards[0] != 0 ||
+                                                          currentFrontEnd()->soldierStep().actorRun.carGuards[1] != 0);
     extraSoldier* car = soldierOf(pair.second);
     if (car != nullptr && !guarded) applyActorDamage(*car, -25.0f);
   } else if (extraSoldier* hit = soldierOf(pair.second); hit != nullptr) {
@@ -231,7 +231,7 @@ bool ActorRecord::bombStartCommand(const CommandFrame& frame) {
 bool ActorRecord::bomb2StartCommand(const CommandFrame& frame) {
   if (frame.first) {
     launcher.lifetime = 10.0f;
-    if (currentFrontEnd() != nullptr) currentFrontEnd()->actorRun.bomberSpeed = flightValue;
+    if (currentFrontEnd() != nullptr) currentFrontEnd()->soldierStep().actorRun.bomberSpeed = flightValue;
     fireAt("bomb2", frame.side ^ 1, false, 0);
   }
   return true;
@@ -470,8 +470,8 @@ void ActorRecord::flyBomber(float dt) {
 bool ActorRecord::startBomber() {
   extraSoldier* soldier = soldierOf(entity);
   antMenu* menu = currentFrontEnd();
-  if (soldier == nullptr || menu == nullptr || menu->actorRun.bomberRequests <= 0) return false;
-  --menu->actorRun.bomberRequests;
+  if (soldier == nullptr || menu == nullptr || menu->soldierStep().actorRun.bomberRequests <= 0) return false;
+  --menu->soldierStep().actorRun.bomberRequests;
   const bool mode5 = modeSettings().mode == 5;
   soldier->health = 100.0f;
   soldier->flagC = 1;
@@ -494,10 +494,10 @@ void ActorRecord::stopBomber(extraSoldier& soldier) {
   soldier.flagC = 0;
   antMenu* menu = currentFrontEnd();
   if (menu == nullptr) return;
-  auto playing = menu->actorRun.playingSounds.find("bomber");
-  if (playing == menu->actorRun.playingSounds.end()) return;
+  auto playing = menu->soldierStep().actorRun.playingSounds.find("bomber");
+  if (playing == menu->soldierStep().actorRun.playingSounds.end()) return;
   if (currentGame() != nullptr) currentGame()->stopSourceAt("bomber_flying", playing->second);
-  menu->actorRun.playingSounds.erase(playing);
+  menu->soldierStep().actorRun.playingSounds.erase(playing);
 }
 
 void ActorRecord::flyBomberRun(extraSoldier& soldier, float dt) {
@@ -540,7 +540,7 @@ void ActorRecord::takeTouch(ecs::Entity& body, extraSoldier& soldier) {
   if (other == nullptr) return;
   Scene* scene = currentScene();
   if (scene != nullptr && other == scene->player.get()) {
-    if (currentFrontEnd() != nullptr) currentFrontEnd()->soldierRun.enemyContact = 1;
+    if (currentFrontEnd() != nullptr) currentFrontEnd()->soldierStep().soldierRun.enemyContact = 1;
     if (AITankControl* tank = body.getComponent<AITankControl>(); tank != nullptr)
       tank->header.queue.push_back("brake");
     return;

@@ -83,68 +83,68 @@ bool countCardTimer(float& timer, float dt) {
 
 }  // namespace
 
-void antMenu::fireShootButton(const char* name) {
+void cMenuCardActions::fireShootButton(const char* name) {
   Scene* scene = currentScene();
   if (scene == nullptr || !scene->run.running || modeSettings().mode != 1) return;
   const std::string button = name != nullptr ? name : "";
   if (scene->shootReady[1] != 0 && button == "shoot1_button") {
-    PowerUpSlot& doubleRocket = powerUpSlots[6];
+    PowerUpSlot& doubleRocket = menu_.powerUpSlots[6];
     const bool twice = doubleRocket.duration > 0 || doubleRocket.doubled != 0;
     doubleRocket.doubled = 0;
-    runAction(PlayedCard{twice ? "simpleRocket2x" : "simpleRocket", 0, 100});
-    shootCooldownOf(*scene, 1) = weaponValue(3);
+    menu_.runAction(PlayedCard{twice ? "simpleRocket2x" : "simpleRocket", 0, 100});
+    shootCooldownOf(*scene, 1) = menu_.weaponValue(3);
     scene->shootReady[1] = 0;
   }
   if (scene->shootReady[2] != 0 && button == "shoot2_button") {
-    runAction(PlayedCard{"simpleBullet", 0, 100});
-    shootCooldownOf(*scene, 2) = weaponValue(2);
+    menu_.runAction(PlayedCard{"simpleBullet", 0, 100});
+    shootCooldownOf(*scene, 2) = menu_.weaponValue(2);
     scene->shootReady[2] = 0;
   }
   if (scene->shootReady[3] != 0 && button == "shoot3_button") {
-    runAction(PlayedCard{"simpleGun", 0, 100});
-    shootCooldownOf(*scene, 3) = weaponValue(4);
+    menu_.runAction(PlayedCard{"simpleGun", 0, 100});
+    shootCooldownOf(*scene, 3) = menu_.weaponValue(4);
     scene->shootReady[3] = 0;
   }
   if (scene->shootReady[4] != 0 && button == "shoot4_button") {
-    runAction(PlayedCard{"repcsi_bomb", 0, 100});
+    menu_.runAction(PlayedCard{"repcsi_bomb", 0, 100});
     shootCooldownOf(*scene, 4) = 55.0f;
     scene->shootReady[4] = 0;
   }
 }
 
-void antMenu::fireDoubleBullet(int32_t which) {
+void cMenuCardActions::fireDoubleBullet(int32_t which) {
   Scene* scene = currentScene();
   if (which != 0 || scene == nullptr || !scene->run.running || modeSettings().mode != 5) return;
   if (shootCooldownOf(*scene, 2) > 0) return;
-  runAction(PlayedCard{"doubleBullet2", 0, 100});
-  delayedCalls.arm(3, 0.5f, [this] { fireSecondDoubleBullet(); });
+  menu_.runAction(PlayedCard{"doubleBullet2", 0, 100});
+  menu_.delayedCalls.arm(3, 0.5f, [this] { fireSecondDoubleBullet(); });
   shootCooldownOf(*scene, 2) = 0.2f;
   scene->shootReady[1] = 0;
   refreshCardButtons();
 }
 
-void antMenu::fireSecondDoubleBullet() { runAction(PlayedCard{"doubleBullet1", 0, 100}); }
+void cMenuCardActions::fireSecondDoubleBullet() { menu_.runAction(PlayedCard{"doubleBullet1", 0, 100}); }
 
-void antMenu::onCardReady(int32_t slot) {
+void cMenuCardActions::onCardReady(int32_t slot) {
   Scene* scene = currentScene();
   if (scene != nullptr && slot >= 1 && slot <= 6) scene->shootReady[slot] = 1;
   const int32_t mode = modeSettings().mode;
   if (mode == 4 || mode == 5) refreshCardButtons();
-  playCardSound(*this, "card_up");
+  playCardSound(menu_, "card_up");
   if (scene != nullptr) shootCooldownOf(*scene, slot) = 0;
 }
 
-void antMenu::clearShootReady(int32_t slot) {
+void cMenuCardActions::clearShootReady(int32_t slot) {
   if (currentScene() != nullptr && slot >= 1 && slot <= 6) currentScene()->shootReady[slot] = 0;
 }
 
-void antMenu::useCard(int32_t slot) {
+void cMenuCardActions::useCard(int32_t slot) {
   if (slot != 0 && slot != 1 && slot != 3 && slot != 5) return;
   const bool mode7 = modeSettings().mode == 7;
   // Mode 7 pays jumps and roads with fuel, never with a card.
   const bool paysFuel = mode7 && (slot == 1 || slot == 5);
   if (cardCounts[slot] < 1 || cardTimers[slot] > 0) return;
-  const int32_t cost = runValues().cardCost[slot];
+  const int32_t cost = menu_.runValues().cardCost[slot];
   if (paysFuel) {
     ecs::Entity* car = cardPlayerCar();
     if (Fuel* fuel = car != nullptr ? car->getComponent<Fuel>() : nullptr; fuel != nullptr) {
@@ -152,13 +152,13 @@ void antMenu::useCard(int32_t slot) {
     }
   } else {
     --cardCounts[slot];
-    n_star -= cost;
+    menu_.n_star -= cost;
   }
   switch (slot) {
     case 0: cardTimers[0] = 2.3f; break;
     case 1:
       cardTimers[1] = 1.0f;
-      playCardSound(*this, "jump");
+      playCardSound(menu_, "jump");
       break;
     case 3:
       cardTimers[3] = 5.0f;
@@ -167,14 +167,14 @@ void antMenu::useCard(int32_t slot) {
     case 5:
       cardTimers[5] = 1.0f;
       flattenRoadAhead();
-      playCardSound(*this, "bobcat");
+      playCardSound(menu_, "bobcat");
       break;
     default: break;
   }
   refreshCardButtons();
 }
 
-void antMenu::flattenRoadAhead() {
+void cMenuCardActions::flattenRoadAhead() {
   ecs::Entity* car = cardPlayerCar();
   const RigidBody* rigid = car != nullptr ? car->getComponent<RigidBody>() : nullptr;
   if (cardGround == nullptr || rigid == nullptr || rigid->bodies.empty() || rigid->bodies[0] == nullptr) return;
@@ -191,12 +191,12 @@ void antMenu::flattenRoadAhead() {
   }
 }
 
-void antMenu::updateCardTimers() {
+void cMenuCardActions::updateCardTimers() {
   const int32_t mode = modeSettings().mode;
   if (mode != 2 && mode != 3 && mode != 5 && mode != 7) return;
   Scene* scene = currentScene();
   if (scene != nullptr && scene->isPaused()) return;
-  const float dt = owner != nullptr ? static_cast<float>(owner->frameTime) : 1.0f / 60.0f;
+  const float dt = menu_.owner != nullptr ? static_cast<float>(menu_.owner->frameTime) : 1.0f / 60.0f;
   const bool onGround = cardPlayerOnGround();
   if (cardTimers[3] > 0) {
     setCardFriction(5.99f);
@@ -218,7 +218,7 @@ void antMenu::updateCardTimers() {
     if (countCardTimer(cardTimers[0], dt)) {
       if (scene != nullptr) scene->frontEndValues().cardZeroEnded = 1;
       if (mode == 7) {
-        runValues().mode7Relaunch = 1;
+        menu_.runValues().mode7Relaunch = 1;
         onCardReady(1);
       }
       refreshCardButtons();
@@ -237,23 +237,23 @@ void antMenu::updateCardTimers() {
   if (cardTimers[kLandingTimer] > 0) countCardTimer(cardTimers[kLandingTimer], dt);
   if (cardTimers[kBoostTimer] > 0 && countCardTimer(cardTimers[kBoostTimer], dt)) {
     if (mode == 7) {
-      runValues().mode7Relaunch = 1;
+      menu_.runValues().mode7Relaunch = 1;
       if (scene != nullptr) scene->frontEndValues().secondBoostValue = 1.0f;
       onCardReady(4);
     }
     refreshCardButtons();
   }
-  if (runValues().mode7Relaunch == 1 && cardTimers[kBoostTimer] <= 0 && cardTimers[0] <= 0) {
+  if (menu_.runValues().mode7Relaunch == 1 && cardTimers[kBoostTimer] <= 0 && cardTimers[0] <= 0) {
     if (scene != nullptr) scene->frontEndValues().boostValue = 1.0f;
     setCardFriction(0.3f);
-    runValues().mode7Relaunch = 0;
+    menu_.runValues().mode7Relaunch = 0;
   }
 }
 
-void antMenu::refreshCardButtons() {
+void cMenuCardActions::refreshCardButtons() {
   const int32_t mode = modeSettings().mode;
   if (mode == 6) return;
-  const int32_t* costs = runValues().cardCost;
+  const int32_t* costs = menu_.runValues().cardCost;
   if (mode != 4 && mode != 5) {
     const struct {
       const char* label;

@@ -10,7 +10,7 @@ struct airplane1;
 
 struct TrackRecord;
 
-// Places in antMenu::cardTimers: the card slots' own, then the landing and
+// Places in cMenuCardActions::cardTimers: the card slots' own, then the landing and
 // mode 7's boost.
 inline constexpr int32_t kCard0Timer = 0;
 inline constexpr int32_t kCard1Timer = 1;

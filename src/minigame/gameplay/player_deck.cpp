@@ -13,23 +13,23 @@
 
 namespace zqv {
 
-void antMenu::initPlayerDeck() {
+void cMenuPlayerDeck::initPlayerDeck() {
   std::printf("%s / %s / %d\n", "player_deck.cpp", "antMenu::initPlayerDeck", 14);
   Scene* scene = currentScene();
   std::vector<CardDeck>* decks = scene != nullptr ? &scene->cardDecks().decks : nullptr;
   const bool hasDeck = decks != nullptr && !decks->empty();
   const bool hasAi = hasDeck && decks->size() > 1;
   if (hasDeck) (*decks)[0].reset();
-  for (int32_t i = 0; i < 64; ++i) cardData[i].enable = 1;
+  for (int32_t i = 0; i < 64; ++i) menu_.cardData[i].enable = 1;
   const std::vector<CardRecord> none;
   const std::vector<CardRecord>& catalogue = scene != nullptr ? scene->cardDecks().cardDefinitions : none;
   for (size_t i = 0; i < catalogue.size(); ++i) {
-    const CardData& data = cardData[static_cast<int32_t>(i)];
+    const CardData& data = menu_.cardData[static_cast<int32_t>(i)];
     if (hasDeck && data.enable == 1) (*decks)[0].addCard(Card(catalogue[i], data.level * 25));
   }
 
   // The AI grows stronger with the games won past twenty.
-  const int32_t wins = runValues().n_win;
+  const int32_t wins = menu_.runValues().n_win;
   int32_t b = std::max(0, wins - 20);
   const int32_t c = (10 - b) * 10;
   b = std::min(b, 20);
@@ -39,7 +39,7 @@ void antMenu::initPlayerDeck() {
   int32_t sum = 0;
   int32_t count = 0;
   for (size_t i = 0; i < catalogue.size(); ++i) {
-    const CardData& data = cardData[static_cast<int32_t>(i)];
+    const CardData& data = menu_.cardData[static_cast<int32_t>(i)];
     const bool taken = data.enable == 1 || static_cast<int32_t>(NextRandom() % 100) > c;
     if (!taken) continue;
     const int32_t level = data.level * 25;
@@ -56,19 +56,19 @@ void antMenu::initPlayerDeck() {
   }
 }
 
-void antMenu::initCardSlots() {
-  cardSlotNames = {"nitro", "jump", "brakes", "friction", "stabilizer", "road"};
+void cMenuPlayerDeck::initCardSlots() {
+  menu_.cardActions().cardSlotNames = {"nitro", "jump", "brakes", "friction", "stabilizer", "road"};
   const int32_t mode = modeSettings().mode;
   const int32_t uses = (mode == 1 || mode == 4 || mode == 5 || mode == 7) ? 1 : 0;
-  for (int32_t& count : cardCounts) count = uses;
+  for (int32_t& count : menu_.cardActions().cardCounts) count = uses;
   std::printf("cards %d / %d \n", 0, 16);
-  for (const int32_t count : cardCounts) std::printf("%d \n", count);
-  refreshCardButtons();
+  for (const int32_t count : menu_.cardActions().cardCounts) std::printf("%d \n", count);
+  menu_.cardActions().refreshCardButtons();
 }
 
-void antMenu::initCards() {
+void cMenuPlayerDeck::initCards() {
   std::printf("%s / %s / %d\n", "player_deck.cpp", "antMenu::initCards", 68);
-  scriptActors.clear();
+  menu_.actionSequences().scriptActors.clear();
 }
 
 }  // namespace zqv

@@ -76,7 +76,7 @@ void Kocsi3D::updateEnergyBars() {
       }
       break;
     case 2: {
-      const float r = frontEnd != nullptr ? frontEnd->stageProgress : 0.0f;
+      const float r = frontEnd != nullptr ? frontEnd->frameStep().stageProgress : 0.0f;
       showBar(hudFlashClock, kFirstBar, r, "LENGTH", percentOf(r), false);
       break;
     }

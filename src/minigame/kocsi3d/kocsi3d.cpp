@@ -200,7 +200,7 @@ class RendererGround : public CardGroundPort {
 
 void Kocsi3D::connectWorldFrame() {
   worldGround = std::make_unique<RendererGround>(*renderer);
-  if (frontEnd != nullptr) frontEnd->cardGround = worldGround.get();
+  if (frontEnd != nullptr) frontEnd->cardActions().cardGround = worldGround.get();
   jzvrender* r = renderer;
   WorldFrameSteps& steps = r->frameSteps;
   steps.updateSegments = [r] { r->updateSegments(); };

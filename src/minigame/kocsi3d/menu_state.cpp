@@ -108,7 +108,7 @@ void MenuState::ingameMenu(std::string dialog, std::string control) {
                                "levelcompleted_quit2_button", "levelcompleted_menu_button", "ingame_pause_menu_button",
                                "gameover_quit_button", "gameover_quit2_button", "gameover_skip_button",
                                "game_over_menu_button"})) {
-    if (game->frontEnd != nullptr) game->frontEnd->restartMarker = 0;
+    if (game->frontEnd != nullptr) game->frontEnd->frameStep().restartMarker = 0;
     if (game->renderer != nullptr) game->renderer->tearDownLevel(0);
     forEachEffectSource([](cManSound* sound, int32_t i) { sound->StopSource(i); });
     RunDialogCallback("back2menu");
@@ -141,7 +141,7 @@ bool Kocsi3D::onGameButton(const std::string& control) {
     return true;
   }
   if (control == "ingame_pause_dialog_restart") {
-    if (frontEnd != nullptr) frontEnd->restartMarker = 1;
+    if (frontEnd != nullptr) frontEnd->frameStep().restartMarker = 1;
     forEachEffectSource([](cManSound* sound, int32_t i) { sound->StopSource(i); });
     if (scene == nullptr) return false;
     if (!scene->run.finished) gameOver(-1);
@@ -166,7 +166,7 @@ bool Kocsi3D::onGameButton(const std::string& control) {
   if (control == "ingame_turbo") trigger = 0;
   if (isOneOf(control, {"ingame_jump", "ingame_lowrider"})) {
     trigger = 3;
-    if (frontEnd != nullptr) frontEnd->jumpPressed = 1;
+    if (frontEnd != nullptr) frontEnd->frameStep().jumpPressed = 1;
   }
   if (trigger >= 0 && gameControl) gameControl->trigger(trigger);
   return false;
@@ -189,7 +189,7 @@ bool Kocsi3D::onLevelButton(const std::string& control) {
   std::vector<LevelRecord>& records = getLevelGroup(group);
   if (!records.empty()) records[0].seed = static_cast<int32_t>(seed);
   if (frontEnd != nullptr) {
-    frontEnd->groupSeeds[0] = frontEnd->groupSeeds[1] = static_cast<int32_t>(seed);
+    frontEnd->frameStep().groupSeeds[0] = frontEnd->frameStep().groupSeeds[1] = static_cast<int32_t>(seed);
     reseedLevel(*scene, *frontEnd);
   }
   LoadGhostTrack();

@@ -1,15 +1,13 @@
 // The minigame front end: the keeper of a minigame run. It holds the
 // player's garage and level choice, the run counters the save file stores,
-// the HUD timers, the car tables of the selected mode, the card data, the
-// dust particle world and the shadow maps; the other front-end operations
-// (frontend/) work on it. The game object makes one in its constructor and
+// the card data and the dust particle world; its parts (state/internal/)
+// hold the other groups of state with their steps (the car tables, the
+// shadow maps, the enemies, the card timers, ...). The game object makes one in its constructor and
 // deletes it with itself; the run values it leaves in the minigame's state
 // go back to their start values then (state/run_values.h).
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,13 +19,26 @@
 #include "minigame/state/actor_globals.h"
 #include "minigame/state/actor_run_values.h"
 #include "minigame/state/delayed_calls.h"
+#include "minigame/state/internal/action_sequences.h"
+#include "minigame/state/internal/arcade_input.h"
+#include "minigame/state/internal/car_models.h"
+#include "minigame/state/internal/car_table.h"
+#include "minigame/state/internal/card_actions.h"
 #include "minigame/state/internal/frame_step.h"
 #include "minigame/state/internal/front_end_setup.h"
 #include "minigame/state/internal/hud_counters.h"
+#include "minigame/state/internal/levels.h"
+#include "minigame/state/internal/player_deck.h"
+#include "minigame/state/internal/results.h"
 #include "minigame/state/internal/run_reset.h"
 #include "minigame/state/internal/save_file.h"
+#include "minigame/state/internal/shader_set.h"
 #include "minigame/state/internal/soldier_setup.h"
+#include "minigame/state/internal/soldier_step.h"
+#include "minigame/state/internal/sound_sources.h"
+#include "minigame/state/internal/upgrades.h"
 #include "minigame/state/internal/world_upkeep.h"
+#include "minigame/state/internal/world_values.h"
 #include "minigame/state/played_card.h"
 #include "util/guarded_arrays.h"
 
@@ -129,15 +140,6 @@ struct PowerUpSlot {
   int32_t type = 0;
 };
 
-// The soldier step's run values.
-struct SoldierRunValues {
-  int32_t zombieNear = 0;    // a ground enemy is close ahead of its vehicle
-  float groanTimer = 0;      // seconds until the next zombie groan may start
-  float shotTimer = 0;       // 0.5 after every shot, counted down
-  uint8_t enemyContact = 0;  // an enemy touches the player
-  float planeLaunchTimer = 0;
-};
-
 class antMenu : public iXShaderCallback {
  public:
   // Builds the run counters and defaults; gives the owner a video-ad
@@ -150,7 +152,7 @@ class antMenu : public iXShaderCallback {
   ~antMenu() override;
 
   // The per-draw uniforms of the callback shaders (world/minigame_shaders.cpp).
-  void setShaderUniforms(cShader* shader) override;
+  void setShaderUniforms(cShader* shader) override { shaderSet_.setShaderUniforms(shader); }
 
   // Remembers the name and sets every mode setting of the mode whose type
   // name it equals exactly; any other name leaves the settings as they are.
@@ -164,179 +166,107 @@ class antMenu : public iXShaderCallback {
 
   // --- tiers and levels ---
   int32_t currentTier() const { return (sellevel2 - 1) / 9; }
-  // 2345 x car + 823 x level.
-  void updateLevelSeed();
-  // Mode 3: the tier's stretch of the fixed terrain; otherwise 100 per
-  // tier step plus the renderer's lead-in.
-  void computeTrackLength();
-  void advanceSegmentLevel();
-  // extratime, in mode 5 plus a tenth of the current segment; also the
-  // scene's time limit.
-  float levelTimeLimit(int32_t, int32_t);
-  // The track factor: the slope the level buttons and the track's growth
-  // hand to the terrain generator; in mode 7 also the scene's mode7Factor.
-  float difficultyFactor();
-  // By mode; outside 1..7 by the tier (-1: the current level).
-  int32_t environmentForLevel(int32_t level);
-  // Mode 3: trackStart and trackLength of the current tier; nothing while
-  // no tier start was read.
-  void mode3TrackLength();
-  // The mode-3 terrain extension: tier starts and ends and the fuel zones;
-  // a missing file leaves them as they were.
-  void loadTerrainExt();
-  // The level start; acts only on "startgamenew".
-  void startNewGame(int32_t, const char* text, int32_t);
+  void updateLevelSeed() { levels_.updateLevelSeed(); }
+  void computeTrackLength() { levels_.computeTrackLength(); }
+  void advanceSegmentLevel() { levels_.advanceSegmentLevel(); }
+  float levelTimeLimit(int32_t tier, int32_t level) { return levels_.levelTimeLimit(tier, level); }
+  float difficultyFactor() { return levels_.difficultyFactor(); }
+  int32_t environmentForLevel(int32_t level) { return levels_.environmentForLevel(level); }
+  void mode3TrackLength() { levels_.mode3TrackLength(); }
+  void loadTerrainExt() { levels_.loadTerrainExt(); }
+  void startNewGame(int32_t a, const char* text, int32_t b) { levels_.startNewGame(a, text, b); }
   // Puts front end, scene and player back into a fresh run.
   void resetgame(int32_t startArg) { runReset_.resetgame(startArg); }
 
   // --- the frame ---
-  // This frame's arcade controls into the run values' input.
-  void pollArcadeInput();
+  void pollArcadeInput() { arcadeInput_.pollArcadeInput(); }
   // One frame of the run (inGame 1) or of the garage (0).
   void updateInGame(int32_t inGame, float dt) { frameStep_.updateInGame(inGame, dt); }
 
-  // --- the later parts' operations (seams) ---
-  // The tank weapons' values (types 1-5) from the player car's part
-  // levels, cached until the run reset; any other type 0 (frontend/upgrades.cpp).
-  float weaponValue(int32_t kind);
-  void maxPickupUpgrades();
-  // "alpha_clip" (value + 1/256) and "enabled" of the named alpha-cut
-  // shader; the value is also recorded by name while enabled.
-  void setAlphaCut(const char* name, float value, bool enabled);
+  // --- the car's upgrades (frontend/upgrades.cpp) ---
+  float weaponValue(int32_t kind) { return upgrades_.weaponValue(kind); }
+  void maxPickupUpgrades() { upgrades_.maxPickupUpgrades(); }
+  void resetPickupUpgrades() { upgrades_.resetPickupUpgrades(); }
+  void refreshUpgradeShop() { upgrades_.refreshUpgradeShop(); }
+  void applyPickupUpgrade(int32_t type) { upgrades_.applyPickupUpgrade(type); }
   // --- car models (world/car_models.cpp) ---
-  // Loads the car once by name from "object/<folder>/car/<name>/": the
-  // model, its properties, the scale, the engine loops, the reflection
-  // texture and, for a tank, the two track models as twenty links each.
-  void loadCar(const std::string& name, int32_t folderIndex);
-  // The engine loops, the model's texture slots 1-3, the model and both
-  // track models.
-  void unloadCar(const std::string& name);
-  static void fillDefaultCarParts(std::vector<CarPartEntry>& parts);
-  void logCarMeshStats(const std::string& name);
+  void loadCar(const std::string& name, int32_t folderIndex) { carModels_.loadCar(name, folderIndex); }
+  void unloadCar(const std::string& name) { carModels_.unloadCar(name); }
   // --- the shader set and the shadow light (world/minigame_shaders.cpp) ---
-  // The set once per front end; a non-zero flag releases first.
-  void loadShaders(int32_t releaseFirst = 0);
-  void applyShadowMapSettings(int32_t slot);
-  void updateShadowLight(int32_t carIndex, const char* carNameUnused);
+  void loadShaders(int32_t releaseFirst = 0) { shaderSet_.loadShaders(releaseFirst); }
+  void applyShadowMapSettings(int32_t slot) { shaderSet_.applyShadowMapSettings(slot); }
+  void updateShadowLight(int32_t carIndex, const char* name) { shaderSet_.updateShadowLight(carIndex, name); }
+  void setAlphaCut(const char* name, float value, bool enabled) { shaderSet_.setAlphaCut(name, value, enabled); }
   // Hands the dialog and control names to the game object's out-of-game
   // menu.
   void outGameMenu(const char* dialog, const char* control);
-  void resetPickupUpgrades();
-  void refreshUpgradeShop();
   void updateCounters(float dt) { hudCounters_.updateCounters(dt); }
-  void onCarChanged(int32_t unused = 0);
+  void onCarChanged(int32_t unused = 0) { carModels_.onCarChanged(unused); }
   // --- shoot buttons and card uses (gameplay/card_actions.cpp) ---
-  // Mode 1's weapon of the named button, when its slot is ready.
-  void fireShootButton(const char* name);
-  // Mode 5's gun: "doubleBullet2" now, "doubleBullet1" 0.5 s later.
-  void fireDoubleBullet(int32_t which);
-  // Shoot slot ready again: "card_up", its cooldown 0.
-  void onCardReady(int32_t slot);
-  void clearShootReady(int32_t slot);
-  // Card slots 0 nitro, 1 jump, 3 friction, 5 road; refused without a card
-  // or while the slot's timer runs.
-  void useCard(int32_t slot);
-  // The card effects' timers, once an in-game frame (modes 2, 3, 5, 7).
-  void updateCardTimers();
-  // The cost labels and each card button grown, normal or shrunk.
-  void refreshCardButtons();
-
-  // --- cards (gameplay/player_deck.cpp) ---
-  // The player's deck from the saved card levels, the AI deck by the games
-  // won, then every deck prepared.
-  void initPlayerDeck();
-  // The six named card slots; one use each in modes 1, 4, 5 and 7.
-  void initCardSlots();
-  // No running action sequence is left.
-  void initCards();
+  void fireShootButton(const char* name) { cardActions_.fireShootButton(name); }
+  void fireDoubleBullet(int32_t which) { cardActions_.fireDoubleBullet(which); }
+  void onCardReady(int32_t slot) { cardActions_.onCardReady(slot); }
+  void clearShootReady(int32_t slot) { cardActions_.clearShootReady(slot); }
+  void useCard(int32_t slot) { cardActions_.useCard(slot); }
+  void updateCardTimers() { cardActions_.updateCardTimers(); }
+  void refreshCardButtons() { cardActions_.refreshCardButtons(); }
 
   // --- action sequences (gameplay/action_sequences.cpp) ---
-  // "ACTION %s \n", then the named sequence appended to scriptActors.
-  void runAction(const PlayedCard& card);
-  // 0 a single bomb, 1 a bomber flight; no "ACTION" line.
-  void startBombRun(int32_t kind);
+  void runAction(const PlayedCard& card) { actionSequences_.runAction(card); }
+  void startBombRun(int32_t kind) { actionSequences_.startBombRun(kind); }
   // The game object's frame: menu mode 0, game mode 1 (updateInGame).
   void frameUpdate(int32_t inGame, double dt);
   // The outcome of a finished run: result 1 won, 0 lost (gameOver).
   void gameOverReport(int32_t result, int32_t type);
   // The game object's messages that are not the dialogs' control
   // messages (those go to the menu state's level selection).
-  void onMessage(const char* text) { onVideoReward(text); }
+  void onMessage(const char* text) { results_.onVideoReward(text); }
   // --- the save file (frontend/front_end_save_io.cpp) ---
   bool saveGame() { return saveFile_.saveGame(); }
   bool loadGame() { return saveFile_.loadGame(); }
-  // The first entry of the car's part list with the name; null when none.
-  CarPartEntry* findCarPart(const std::string& car, const std::string& part);
-  void refreshStatusTexts() { refreshStatusText(); }
+  CarPartEntry* findCarPart(const std::string& car, const std::string& part) {
+    return saveFile_.findCarPart(car, part);
+  }
+  void refreshStatusTexts() { hudCounters_.refreshStatusText(); }
 
-  // --- the HUD counters, notices and upgrades (frontend/hud_counters.cpp,
-  // frontend/upgrades.cpp) ---
-  // The status label, then the counters with dt 0.
-  void refreshStatusText();
-  // "TIME BONUS" shown for 3 s (delayed slot 5).
-  void showTimeBonus(float amount);
-  // The upgrade's picture; its name goes to pickupUpgradeText.
-  const char* pickupUpgradeName(int32_t type);
+  // --- the HUD counters and notices (frontend/hud_counters.cpp) ---
+  void refreshStatusText() { hudCounters_.refreshStatusText(); }
+  void showTimeBonus(float amount) { hudCounters_.showTimeBonus(amount); }
 
   // --- the end of a run (frontend/results.cpp) ---
-  // The game-over text, the score to the table screen, the level-completed
-  // panel, then status and save.
-  void gameOver(int32_t result, int32_t reason);
-  // "VIDEO REWARD" only: the level's reward paid twice and tripled.
-  void onVideoReward(const char* text);
+  void gameOver(int32_t result, int32_t reason) { results_.gameOver(result, reason); }
+  void onVideoReward(const char* text) { results_.onVideoReward(text); }
 
   // --- enemies (actors/) ---
   // The spawn points of the current section and, with a non-zero
   // argument, every enemy record anew.
   void initSoldiers(int32_t rebuildRecords) { soldierSetup_.initSoldiers(rebuildRecords); }
-  // A zombie died: the count, mode 4's score, the milestones, a death sound.
-  void onZombieKilled();
-  // The soldier step: release, the actor updates, the gun, the groans.
-  void updateSoldiers(float dt);
-  // One enemy per spawn point in range; one spent point goes.
-  void releaseFromSpawnPoints();
-  // Mode 4: the gun fires on its own at an enemy straight ahead.
-  void autoGun();
-  // A groan while a zombie is near and source 1 is free.
-  void zombieGroans(float dt);
-  // Empties the player's collision queue into damage, healing and removals.
-  void applyHits();
-  // The queued action sequences, then the soldier step (until the actions
-  // come, only the soldier step).
-  void updateActions(float dt);
+  void onZombieKilled() { soldierStep_.onZombieKilled(); }
+  void updateSoldiers(float dt) { soldierStep_.updateSoldiers(dt); }
+  void releaseFromSpawnPoints() { soldierStep_.releaseFromSpawnPoints(); }
+  void autoGun() { soldierStep_.autoGun(); }
+  void zombieGroans(float dt) { soldierStep_.zombieGroans(dt); }
+  void applyHits() { soldierStep_.applyHits(); }
+  void updateActions(float dt) { actionSequences_.updateActions(dt); }
   // Every opponent tank's command for one frame; no frame step runs it, as
   // the car AI drives the same wheel motors (gameplay/ai_tank_commands.cpp).
   void updateAITanks(float dt);
 
   // --- the world around the player (actors/) ---
-  // Loose bodies near the car are drawn in.
-  void pullNearbyBodies();
-  // Bodies far ahead sleep, those left behind go.
-  void updateSleepWindow(float);
-  // Mode 5: planes at the track's pace.
-  void pacePlaneLaunches(float dt);
-  // The in-game world upkeep: timers, mode steps, run end, hits, far guns,
-  // shooting targets, floating collectables.
+  void pullNearbyBodies() { worldUpkeep_.pullNearbyBodies(); }
+  void updateSleepWindow(float dt) { worldUpkeep_.updateSleepWindow(dt); }
+  void pacePlaneLaunches(float dt) { worldUpkeep_.pacePlaneLaunches(dt); }
   void updateWorld(float dt) { worldUpkeep_.updateWorld(dt); }
-  // A picked-up box raises one in-game upgrade.
-  void onBoxPickup(ecs::Entity* box);
-  // Raises in-game upgrade k by a level, with the power-up bar.
-  void applyPickupUpgrade(int32_t type);
-  void gunAimPoints(VECTOR3& muzzle, VECTOR3& target) const;
-  // 1000 without a visible enemy.
-  float nearestSoldierDistance(float x, float y) const;
-  // Bit 0 of the track flags at x (a negative x: the player's).
-  bool eventBitAt(float x) const;
-  // The first non-zero of the car's four prices, 0 when none.
-  int32_t carPrice(const std::string& name);
+  void onBoxPickup(ecs::Entity* box) { worldUpkeep_.onBoxPickup(box); }
+  void gunAimPoints(VECTOR3& muzzle, VECTOR3& target) const { worldUpkeep_.gunAimPoints(muzzle, target); }
+  float nearestSoldierDistance(float x, float y) const { return worldUpkeep_.nearestSoldierDistance(x, y); }
+  bool eventBitAt(float x) const { return worldUpkeep_.eventBitAt(x); }
+  int32_t carPrice(const std::string& name) { return worldUpkeep_.carPrice(name); }
 
   // --- helpers of the front end itself ---
-  // Shows "ingame_warning_window" and hides it 1.5 s later (delayed slot 4).
-  void showWarning();
-  // The source's play state is playing; false without one.
-  bool isSoundPlaying(int32_t source) const;
-  // Returns renderResetPending and clears it.
-  int32_t takeRenderResetPending();
+  void showWarning() { hudCounters_.showWarning(); }
+  bool isSoundPlaying(int32_t source) const { return soundSources_.isSoundPlaying(source); }
+  int32_t takeRenderResetPending() { return worldValues_.takeRenderResetPending(); }
   // The next state of the stream (0..15; another number asserts and uses
   // stream 0), in 0 .. 2^31 - 1.
   int32_t streamRandom(int32_t stream);
@@ -355,23 +285,34 @@ class antMenu : public iXShaderCallback {
 
   // The enemies' sound port: a test's recorder when set, else the default
   // that plays through the owner.
-  ActorSoundPort& actorSounds() { return soundPort != nullptr ? *soundPort : defaultSounds; }
+  ActorSoundPort& actorSounds() { return soundSources_.actorSounds(); }
 
   cMenuFrameStep& frameStep() { return frameStep_; }
   cMenuSoldierSetup& soldierSetup() { return soldierSetup_; }
   cMenuSaveFile& saveFile() { return saveFile_; }
+  cMenuSoundSources& soundSources() { return soundSources_; }
+  cMenuSoldierStep& soldierStep() { return soldierStep_; }
+  const cMenuSoldierStep& soldierStep() const { return soldierStep_; }
+  cMenuActionSequences& actionSequences() { return actionSequences_; }
+  cMenuWorldValues& worldValues() { return worldValues_; }
+  const cMenuWorldValues& worldValues() const { return worldValues_; }
+  cMenuCarTable& carTable() { return carTable_; }
+  cMenuWorldUpkeep& worldUpkeep() { return worldUpkeep_; }
+  cMenuSetUp& setUpPart() { return setUp_; }
+  cMenuResults& results() { return results_; }
+  cMenuLevels& levels() { return levels_; }
+  cMenuCarModels& carModels() { return carModels_; }
+  cMenuShaderSet& shaderSet() { return shaderSet_; }
+  cMenuUpgrades& upgrades() { return upgrades_; }
+  cMenuCardActions& cardActions() { return cardActions_; }
+  cMenuPlayerDeck& playerDeck() { return playerDeck_; }
 
   Kocsi3D* owner = nullptr;
-  ActorSoundPort* soundPort = nullptr;           // not owned; null for the default
-  std::unique_ptr<ArcadeDevices> kernelDevices;  // made by the first poll without arcadeDevices
-  std::unique_ptr<MinigameState> ownState;       // only without an owner
+  std::unique_ptr<MinigameState> ownState;  // only without an owner
   std::unique_ptr<cParticleWorld> dustParticles;
   int32_t levelSeed = 0;
   int32_t environment = 0;  // 0..5: the look of the level; picks the clear colour
-  std::vector<float> tierStarts;
-  std::vector<float> tierEnds;
   std::string carName;
-  fixarray<cShadowMap*, 2> shadowMaps;
   int32_t n_coin = 0;
   int32_t n_star = 0;
   float extratime = 150;
@@ -382,8 +323,6 @@ class antMenu : public iXShaderCallback {
   float giftboxdist = 1000;
   int32_t n_giftbox = 0;
   int32_t giftbox_reached = 0;
-  int32_t giftBoxRunValues[2] = {0, 0};  // the run's two gift-box values; a game over clears them
-  int32_t gameOverRunValue = 0;          // a run value the game over clears
   float score = 0;
   int32_t levelActive = 0;
   int32_t firstSetup = 1;
@@ -399,80 +338,21 @@ class antMenu : public iXShaderCallback {
   int32_t sellevel2 = 0;
   int32_t segmentLevel = 0;
   int32_t stageIndex = 0;
-  int32_t worldUpkeepFrames = 0;
   cXCriticalSection lock;  // held while the front end is destroyed
   std::string lastplayedlevel;
   fixarray<std::string, 111> tierButtonNames;
   std::string levelGroupName;
   int32_t gfxQuality = 0;
-  std::map<std::string, std::vector<CarPartEntry>> carParts;
-  std::vector<std::string> carNames;
-  std::vector<std::string> carKinds;
-  std::vector<std::string> carList;
-  std::vector<std::string> carFolders;
-  float cardTimers[9] = {};
   fixarray<CardData, 64> cardData;
   fixarray<PowerUpSlot, 32> powerUpSlots;
-  int32_t zombieDiedCC = 0;
   float restartDelay = 0;
   DelayedCallTable delayedCalls;
-
-  // Handed to the world renderer by the run reset.
-  int32_t renderResetPending = 0;
-
-  // The frame step's and the menu state's.
-  int32_t restartMarker = 0;
-  int32_t jumpPressed = 0;
-  int32_t groupSeeds[2] = {0, 0};
-  int32_t startStep = 0;  // 2 once the countdown has ended
-  float pulseClock = 0;
-  float stageProgress = 0;
-  int32_t cardCounts[6] = {};  // the card slots' uses left
-  // "nitro", "jump", "brakes", "friction", "stabilizer", "road"
-  std::vector<std::string> cardSlotNames;
-  CardGroundPort* cardGround = nullptr;    // the renderer's ground operations; null: the road card skips them
-  std::map<std::string, float> alphaCuts;  // what setAlphaCut recorded
-
-  // The enemies and the spawn parameters of the next set-up.
-  std::vector<SoldierRecord> soldiers;
-  SoldierRunValues soldierRun;
-  ActorRunValues actorRun;
-  std::vector<ActorStateBlock> scriptActors;  // the running action sequences
-  // Where the current track section starts; the renderer sets it when a
-  // section is entered.
-  float sectionStart = 0;
-  // The drawing order counter: the set-up starts it at -300, the actor update
-  // advances it by 2 per enemy.
-  float soldierDepthCounter = 0;
-  int32_t killMilestones[5] = {0, 0, 0, 0, 0};  // 100, 200, 300, 500, 1000 kills
-  float actorClock = 0;                         // counted down by the upkeep for the actors
-
-  // What the world renderer reads and writes of the front end.
-  int32_t lives = 0;
-  int32_t bonusCounter = 0;
-  float effectTimers[3] = {};  // A, B, C: running while above 0
-  float wreckTimer = 0;        // the run-end step's 20 s after a run has ended
-  float tankDamage = 0;        // above 0: the tank blinks and shows its damage
-  // What the track segments write and read.
-  int32_t segmentNumber = 0;
-  int32_t trackValue = 0;  // the second track value of a segment being made
-  int32_t shownLevelNumber = 0;
-  // The race clock restarts in each segment: the time value a segment's
-  // entry renews counts from there (a run-long clock would lose time at
-  // every entry).
-  int32_t perSegmentClock = 1;
-  int32_t populatePowerups = 1;
-  int32_t populateStars = 1;
 
   // The player's level choices the scene reads.
   int32_t terrainVariant = 0;  // which base terrain and road files are read
   int32_t fuelLevel = 0;
   int32_t lastResult = -1;  // the last report's result and type
   int32_t lastType = -1;
-
-  // The upgrades' and HUD actions' memories.
-  std::string pickupUpgradeText;         // the last pickupUpgradeName's upgrade
-  std::function<void()> carRebuildHook;  // replaces the factory rebuild (tests)
 
  private:
   friend class cMenuFrameStep;
@@ -483,71 +363,20 @@ class antMenu : public iXShaderCallback {
   friend class cMenuWorldUpkeep;
   friend class cMenuHudCounters;
   friend class cMenuSaveFile;
+  friend class cMenuCarTable;
+  friend class cMenuActionSequences;
+  friend class cMenuResults;
+  friend class cMenuSoldierStep;
+  friend class cMenuLevels;
+  friend class cMenuCarModels;
+  friend class cMenuShaderSet;
+  friend class cMenuUpgrades;
+  friend class cMenuCardActions;
+  friend class cMenuPlayerDeck;
   // What only the front end's own files and its parts use.
-  int32_t tierLength(int32_t tier);
-  void setUpShaders() { loadShaders(0); }
-  void buildTankChainLinks(const std::string& name);
-  void releaseShaders();
-  void releaseTextures();
-  void switchCarMesh() {}
-  // A car's part list: the default rows.
-  std::vector<CarPartEntry> readCarParts(const std::string&) {
-    std::vector<CarPartEntry> parts;
-    fillDefaultCarParts(parts);
-    return parts;
-  }
-  void fireSecondDoubleBullet();
-  // The road card's dust, then five flattenings (mode 7: smoothings) ahead.
-  void flattenRoadAhead();
-  // One row of the garage's upgrade display; nothing for a part the car
-  // lacks.
-  void refreshUpgradeItem(const char* part, const char* priceLabel, const char* levelLabel, const char* icon);
-  // The price table's first non-zero of four, 0 when none.
-  int32_t upgradePrice(const std::string& key);
-  // The player car built again in place from the current part levels
-  // (carRebuildHook instead when set).
-  void rebuildPlayerCar();
-  // The scene's car list (MinigameState::frontEndCars) from carNames, their
-  // kinds, folders and carParts, in order.
-  void fillFrontEndCars();
-  static void hideBonusTimeWindow();
-  static void hidePowerUpBar();
-  // A power-up's duration ran out.
-  void finishPowerUp(int32_t type);
-  static void hideWarningWindow();
-  // Reserved sources are left alone by the sound manager's free-source
-  // search; released ones are public again.
-  void reserveSoundSource(int32_t source);
-  void releaseSoundSource(int32_t source);
-  ActorSoundPort defaultSounds;
-  ArcadeDevices* arcadeDevices = nullptr;  // the kernel's input when null
-  std::string carNameSlots[2];
+  void setUpShaders() { shaderSet_.loadShaders(0); }
   std::string spareNames[3];
-  float menuTime = 0;
-  int32_t n_point = 0;
-  int32_t n_boss = 0;
-  int32_t n_boss2 = 0;
-  int32_t fulluserlength = 0;
-  int32_t mystbonus = 25000;
-  int32_t boxCount = 0;
-  int32_t n_fixturbo = 0;
-  int32_t n_cups = 0;
-  int32_t n_bulldozer = 0;
-  int32_t gamecenter_win = 0;
-  int32_t touchStarted = 0;
-  int32_t touchInCentre = 0;
-  int32_t loaded_terrain = 0;
-  int32_t loadedTerrainShown = -1;
   int32_t tierPage = 0;
-  fixarray<int32_t, 264> cardCounters[2];
-  int32_t renderResetFlag = 0;
-  int32_t renderResetValue = 0;
-  // Working values of the set-up, the level start and the step.
-  int32_t levelStartState = 0;  // 3 after a level start
-  int32_t setupValues[4] = {0, 0, 0, 0};
-  int32_t stepRunValue = 0;
-  int32_t hudSegmentCounter = 0;
-  int32_t nitroSoundFrames = 0;
   int32_t cameraResetFlag = 0;
 
   cMenuFrameStep frameStep_{*this};
@@ -557,6 +386,19 @@ class antMenu : public iXShaderCallback {
   cMenuWorldUpkeep worldUpkeep_{*this};
   cMenuHudCounters hudCounters_{*this};
   cMenuSaveFile saveFile_{*this};
+  cMenuCardActions cardActions_{*this};
+  cMenuPlayerDeck playerDeck_{*this};
+  cMenuUpgrades upgrades_{*this};
+  cMenuShaderSet shaderSet_{*this};
+  cMenuCarModels carModels_{*this};
+  cMenuLevels levels_{*this};
+  cMenuSoldierStep soldierStep_{*this};
+  cMenuResults results_{*this};
+  cMenuActionSequences actionSequences_{*this};
+  cMenuWorldValues worldValues_;
+  cMenuCarTable carTable_{*this};
+  cMenuSoundSources soundSources_;
+  cMenuArcadeInput arcadeInput_{*this};
 };
 
 }  // namespace zqv

@@ -5,8 +5,8 @@
 
 namespace zqv {
 
-void antMenu::fillFrontEndCars() {
-  std::vector<FrontEndCar>& cars = state().frontEndCars;
+void cMenuCarTable::fillFrontEndCars() {
+  std::vector<FrontEndCar>& cars = menu_.state().frontEndCars;
   cars.clear();
   for (size_t i = 0; i < carNames.size(); ++i) {
     FrontEndCar& car = cars.emplace_back();

@@ -219,7 +219,7 @@ void followShots(jzvrender& r, antMenu* front, float width, float height) {
   blendShots(r, blend, eye, target);
   fitToScreen(r, height > 0 ? width / height : 1.0f, eye, target);
   if (jzvrender::minigameMode() == 5) leadRoll(r, eye, target);
-  if (front != nullptr && front->renderResetPending != 0) {
+  if (front != nullptr && front->worldValues().renderResetPending != 0) {
     v.shotTimer = 0;
     v.currentShot = v.previousShot = 3;
   }
@@ -282,7 +282,7 @@ void WorldCameraDirector::startWreckSequence(int32_t force) {
   r.values.wreckTimer = 1.4f;
   r.values.wreckStage = 1;
   r.spawnDustPuff();
-  if (r.frontEnd() != nullptr) r.frontEnd()->wreckTimer = 20.0f;
+  if (r.frontEnd() != nullptr) r.frontEnd()->worldValues().wreckTimer = 20.0f;
 }
 
 uint32_t magnetArcColour(float phase) {

@@ -83,7 +83,7 @@ bool buildTrackLinkData(std::vector<GFXVertexBuffer>& vertices, std::vector<uint
   return true;
 }
 
-void antMenu::buildTankChainLinks(const std::string& name) {
+void cMenuCarModels::buildTankChainLinks(const std::string& name) {
   cObjectEntry* model = findModel(name);
   if (model == nullptr) return;
   cManTexture* textures = GetKernel()->m_manTexture;
@@ -105,12 +105,13 @@ void antMenu::buildTankChainLinks(const std::string& name) {
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) mesh->UpdateBounds();
 }
 
-void antMenu::loadCar(const std::string& name, int32_t folderIndex) {
+void cMenuCarModels::loadCar(const std::string& name, int32_t folderIndex) {
   if (findModel(name) != nullptr) return;
   std::printf("+car:%s Loaded\n", name.c_str());
-  const std::string folderName = folderIndex >= 0 && folderIndex < static_cast<int32_t>(carFolders.size())
-                                     ? carFolders[static_cast<size_t>(folderIndex)]
-                                     : std::string();
+  const std::string folderName =
+      folderIndex >= 0 && folderIndex < static_cast<int32_t>(menu_.carTable().carFolders.size())
+          ? menu_.carTable().carFolders[static_cast<size_t>(folderIndex)]
+          : std::string();
   char folder[92];
   std::snprintf(folder, sizeof folder, "object/%s/car/%s/", folderName.c_str(), name.c_str());
   loadWithProperties(folder, name);
@@ -123,13 +124,13 @@ void antMenu::loadCar(const std::string& name, int32_t folderIndex) {
       }
     }
   }
-  if (owner != nullptr) {
+  if (menu_.owner != nullptr) {
     for (const char* layer : kEngineLayers) {
       char effect[92];
       char file[92];
       std::snprintf(effect, sizeof effect, "%s%s", name.c_str(), layer);
       std::snprintf(file, sizeof file, "sound/minigame/%s%s", name.c_str(), layer);
-      owner->addSound(effect, file);
+      menu_.owner->addSound(effect, file);
     }
   }
   setModelTextureByName(name.c_str(), 3, "minigame_cubes", nullptr);
@@ -143,9 +144,9 @@ void antMenu::loadCar(const std::string& name, int32_t folderIndex) {
   }
 }
 
-void antMenu::unloadCar(const std::string& name) {
+void cMenuCarModels::unloadCar(const std::string& name) {
   std::printf("-car:%s UNLoaded\n", name.c_str());
-  cManSound* sound = owner != nullptr ? owner->services.sound : GetKernel()->m_manSound;
+  cManSound* sound = menu_.owner != nullptr ? menu_.owner->services.sound : GetKernel()->m_manSound;
   if (sound != nullptr) {
     for (const char* layer : kEngineLayers) {
       char effect[92];
@@ -165,7 +166,7 @@ void antMenu::unloadCar(const std::string& name) {
   for (const char* track : kTrackModels) objects->ClearUpByName(track);
 }
 
-void antMenu::fillDefaultCarParts(std::vector<CarPartEntry>& parts) {
+void cMenuCarModels::fillDefaultCarParts(std::vector<CarPartEntry>& parts) {
   for (const DefaultPart& part : kDefaultCarParts) {
     CarPartEntry entry;
     entry.name = part.name;
@@ -175,14 +176,14 @@ void antMenu::fillDefaultCarParts(std::vector<CarPartEntry>& parts) {
   }
 }
 
-void antMenu::onCarChanged(int32_t) {
-  runValues().carOwned.try_emplace(carName, 0);
-  std::printf("chgmeshname : %s\n", carName.c_str());
-  refreshUpgradeShop();
-  refreshStatusTexts();
+void cMenuCarModels::onCarChanged(int32_t) {
+  menu_.runValues().carOwned.try_emplace(menu_.carName, 0);
+  std::printf("chgmeshname : %s\n", menu_.carName.c_str());
+  menu_.refreshUpgradeShop();
+  menu_.refreshStatusTexts();
 }
 
-void antMenu::logCarMeshStats(const std::string& name) {
+void cMenuCarModels::logCarMeshStats(const std::string& name) {
   std::printf("MESHFILE: %s \n", name.c_str());
   cObjectEntry* model = findModel(name);
   if (model == nullptr) return;

@@ -243,7 +243,7 @@ void WorldEvents::onExtraCollectable(ecs::Entity* entity) {
     // Ten seconds off the level clock.
     if (r.scene() != nullptr) r.scene()->run.raceTime -= 10.0;
   } else if (mode == 4) {
-    if (r.game() != nullptr && r.game()->frontEnd != nullptr) r.game()->frontEnd->bonusCounter += 3;
+    if (r.game() != nullptr && r.game()->frontEnd != nullptr) r.game()->frontEnd->worldValues().bonusCounter += 3;
   } else if (modeSettings().pickupBoxes != 0 && r.frameSteps.collectPowerup) {
     r.frameSteps.collectPowerup(entity);
   }

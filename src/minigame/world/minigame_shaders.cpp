@@ -113,8 +113,8 @@ VECTOR3 shadowLightPosition(const VECTOR3& target) {
   return {target.x - dx * 5.5f, target.y - dy * 5.5f, target.z - dz * 5.5f};
 }
 
-void antMenu::loadShaders(int32_t releaseFirst) {
-  FrontEndRunValues& run = runValues();
+void cMenuShaderSet::loadShaders(int32_t releaseFirst) {
+  FrontEndRunValues& run = menu_.runValues();
   if (run.shaderSetupPending == 0) return;
   run.shaderSetupPending = 0;
   if (releaseFirst != 0) releaseShaders();
@@ -122,21 +122,21 @@ void antMenu::loadShaders(int32_t releaseFirst) {
   if (shaders == nullptr) return;
   for (const char* name : kMinigameShaders) shaders->GetShader("shader/minigame/", name, 1);
   for (const char* name : kCallbackShaders) {
-    if (cShader* shader = shaders->Lookup(name)) shader->setCallback(this);
+    if (cShader* shader = shaders->Lookup(name)) shader->setCallback(&menu_);
   }
 }
 
-void antMenu::releaseShaders() {
+void cMenuShaderSet::releaseShaders() {
   cManShader* shaders = shaderManager();
   if (shaders == nullptr) return;
   for (const char* name : kCallbackShaders) {
     cShader* shader = shaders->Lookup(name);
-    if (shader != nullptr && shader->getCallback() == this) shader->setCallback(nullptr);
+    if (shader != nullptr && shader->getCallback() == &menu_) shader->setCallback(nullptr);
   }
   for (const char* name : kReleasedShaders) shaders->ClearUpByName(name);
 }
 
-void antMenu::applyShadowMapSettings(int32_t slot) {
+void cMenuShaderSet::applyShadowMapSettings(int32_t slot) {
   cShadowMap* map = shadowMaps[slot];
   if (map == nullptr) return;
   map->setMode(4);
@@ -155,16 +155,16 @@ void antMenu::applyShadowMapSettings(int32_t slot) {
   }
 }
 
-void antMenu::updateShadowLight(int32_t carIndex, const char*) {
+void cMenuShaderSet::updateShadowLight(int32_t carIndex, const char*) {
   cManObject* objects = GetKernel()->m_manObject;
-  cObjectEntry* model = objects != nullptr ? objects->Lookup(carName) : nullptr;
+  cObjectEntry* model = objects != nullptr ? objects->Lookup(menu_.carName) : nullptr;
   cMesh* first = model != nullptr ? model->GetFirstMesh() : nullptr;
   if (first == nullptr) return;
   MATRIX4 matrix;
   first->GetMatrix(&matrix);
   const VECTOR3 target{matrix.m[12], matrix.m[13], matrix.m[14]};
   const VECTOR3 light = shadowLightPosition(target);
-  if (shadowMapOff(*this)) {
+  if (shadowMapOff(menu_)) {
     for (const char* name : {"shadowmap2", "shadowmap", "diffuse", "metal", "light_texshine", "light_texshinewhl",
                              "light_texshinewhl2", "light_texshinewhl_3", "light_texshine_terep"}) {
       cShadowMap::applyLightUniforms(findShader(name), light.x, light.y, light.z, target.x, target.y, target.z);
@@ -180,10 +180,10 @@ void antMenu::updateShadowLight(int32_t carIndex, const char*) {
                            "light_texshinewhl", "light_texshinewhl_3", "light_texshinewhl2", "shadowmap4"}) {
     map->applyUniforms(findShader(name));
   }
-  setModelTexture(carName.c_str(), 2, map->getTexture());
+  setModelTexture(menu_.carName.c_str(), 2, map->getTexture());
 }
 
-void antMenu::setShaderUniforms(cShader* shader) {
+void cMenuShaderSet::setShaderUniforms(cShader* shader) {
   if (shader == nullptr) return;
   const std::string& name = shader->GetName();
   cManObject* objects = GetKernel()->m_manObject;
@@ -203,7 +203,7 @@ void antMenu::setShaderUniforms(cShader* shader) {
     return;
   }
   // Road meshes: the renderer's road uniforms from where the mesh begins.
-  jzvrender* renderer = owner != nullptr ? owner->renderer : nullptr;
+  jzvrender* renderer = menu_.owner != nullptr ? menu_.owner->renderer : nullptr;
   if (mesh == nullptr || renderer == nullptr || (name != "shadowmap" && name != "roaddeform")) return;
   VECTOR3 low, high;
   mesh->GetMinMax(&low, &high);
@@ -214,7 +214,7 @@ void antMenu::setShaderUniforms(cShader* shader) {
   }
 }
 
-void antMenu::setAlphaCut(const char* name, float value, bool enabled) {
+void cMenuShaderSet::setAlphaCut(const char* name, float value, bool enabled) {
   if (enabled) alphaCuts[name] = value;
   cShader* shader = findShader(name);
   if (shader == nullptr) return;
@@ -224,7 +224,7 @@ void antMenu::setAlphaCut(const char* name, float value, bool enabled) {
   if (cShaderVariable* on = shader->findVariable("enabled")) on->setInt(enabled ? 1 : 0);
 }
 
-void antMenu::releaseTextures() {
+void cMenuShaderSet::releaseTextures() {
   cManTexture* textures = GetKernel()->m_manTexture;
   if (textures == nullptr) return;
   for (const char* name : kReleasedTextures) textures->ClearUpByName(name);

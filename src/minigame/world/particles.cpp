@@ -72,7 +72,9 @@ bool WorldParticles::emitVehicleParticles(int32_t index, int32_t mode) {
   if (model == nullptr) return true;
   const float s = std::clamp(record.speedFactor, 0.0f, 1.0f);
   const antMenu* front = r.game() != nullptr ? r.game()->frontEnd : nullptr;
-  const auto running = [front](int32_t timer) { return front != nullptr && front->effectTimers[timer] > 0; };
+  const auto running = [front](int32_t timer) {
+    return front != nullptr && front->worldValues().effectTimers[timer] > 0;
+  };
   const DualWheels* wheels = entity->getComponent<DualWheels>();
   if (mode == 2 && wheels != nullptr) {
     static constexpr const char* kPatterns[4] = {"kerek_jobbelso*", "kerek_jobbhatso*", "kerek_balelso*",

@@ -39,7 +39,7 @@ void jzvrender::applyRoadSurface() {
   const std::string name = roadTextureName(environment, worldQuality(), modeSettings().worldDetailMode);
   // The front end's shadow switch and its shadow map (it may have none).
   cShadowMap* shadowMap = nullptr;
-  if (front != nullptr && front->runValues().shadowsSupported != 0) shadowMap = front->shadowMaps[0];
+  if (front != nullptr && front->runValues().shadowsSupported != 0) shadowMap = front->shaderSet().shadowMaps[0];
   for (cRayShadow* shadow : rayShadows[currentSlot]) {
     if (shadow == nullptr || shadow->object == nullptr) continue;
     for (cMesh* mesh = shadow->object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {

@@ -57,7 +57,7 @@ bool segmentsCross(const VECTOR3& a, const VECTOR3& b, const VECTOR3& c, const V
 }
 
 void hitEnemies(antMenu& menu, GunBullet& bullet) {
-  for (SoldierRecord& record : menu.soldiers) {
+  for (SoldierRecord& record : menu.soldierStep().soldiers) {
     if (record.kind != 3 || record.active == 0) continue;
     ecs::Entity* entity = record.actors.first.get();
     extraSoldier* soldier = entity != nullptr ? entity->getComponent<extraSoldier>() : nullptr;
@@ -522,7 +522,7 @@ void drawSoldiers(Scene& scene, antMenu& menu, SoldierCanvas& canvas, const Sold
                   TankAngles& angles) {
   if (frame.inGameLastFrame == 0) return;
   canvas.setWorldIdentity();
-  for (SoldierRecord& record : menu.soldiers) {
+  for (SoldierRecord& record : menu.soldierStep().soldiers) {
     if (record.active != 0) drawSoldier(scene, record, canvas, frame);
   }
   if (!scene.isPaused() && scene.run.running) {

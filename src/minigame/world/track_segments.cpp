@@ -118,7 +118,7 @@ void WorldSegments::resetSegments() {
   if (front != nullptr) {
     front->computeTrackLength();
     trackLength = front->trackLength;
-    trackValue = front->trackValue;
+    trackValue = front->worldValues().trackValue;
     level = front->segmentLevel;
     environment = front->environmentForLevel(level);
   }
@@ -133,7 +133,7 @@ void WorldSegments::resetSegments() {
   newestSegment = 0;
   lastEnteredSegment = 0;
   r.values.slotSegments[r.currentSlot] = 0;
-  if (front != nullptr) front->shownLevelNumber = level;
+  if (front != nullptr) front->worldValues().shownLevelNumber = level;
 }
 
 void WorldSegments::segmentEntryExit(float* entryX, float* exitX) const {
@@ -203,7 +203,7 @@ void growTrack(jzvrender& r, const SegmentFrame& f) {
   const float trigger = static_cast<float>(u) * 0.5f;
   const float worldStart = u > 0 ? static_cast<float>(u - r.segmentLead) * 0.5f : static_cast<float>(u) * 0.5f;
   r.segments.push_back(TrackSegment(trigger, 0, front != nullptr ? front->trackLength : 0,
-                                    front != nullptr ? front->trackValue : 0, worldStart,
+                                    front != nullptr ? front->worldValues().trackValue : 0, worldStart,
                                     static_cast<float>(samples - 1) * 0.5f, level,
                                     front != nullptr ? front->environmentForLevel(level) : 0, 0, u, samples));
   if (n == 0) {
@@ -230,7 +230,7 @@ void announceSegment(jzvrender& r, const SegmentFrame& f, int32_t k) {
   showDialog("minigame_effectscreen", true);
   if (f.front != nullptr) {
     makeEffectScreenHideJob (&f.front->delayedCalls)();
-    f.front->segmentNumber = k;
+    f.front->worldValues().segmentNumber = k;
   }
   if (f.mode == 6) r.scene()->worldValues().stageValue = std::min(k + 1, 3);
   s.entryX = s.triggerX - leadQuarter(r);
@@ -241,7 +241,7 @@ void announceSegment(jzvrender& r, const SegmentFrame& f, int32_t k) {
 
 // The mode's reward for reaching a segment, given the time left of the level.
 void grantEntryBonus(jzvrender& r, antMenu* front, int32_t mode, double timeLeft) {
-  const int32_t number = front->segmentNumber;
+  const int32_t number = front->worldValues().segmentNumber;
   switch (mode) {
     case 1:
       growSoldier(r, 150.0f);
@@ -251,7 +251,7 @@ void grantEntryBonus(jzvrender& r, antMenu* front, int32_t mode, double timeLeft
     case 3:
       front->baseTime = static_cast<float>(number * 10 + 15);
       front->extratime = static_cast<float>(front->baseTime + timeLeft);
-      front->bonusCounter = 0;
+      front->worldValues().bonusCounter = 0;
       break;
     case 4:
       front->extratime = 10;
@@ -281,7 +281,7 @@ void enterSegmentInRun(jzvrender& r, const SegmentFrame& f, int32_t k) {
   r.segments[k].entered = 1;
   // The time left of the level: its limit less the run's race clock.
   const double timeLeft = r.scene()->timeLimit - r.scene()->run.raceTime;
-  if (f.front != nullptr && f.front->perSegmentClock != 0) {
+  if (f.front != nullptr && f.front->worldValues().perSegmentClock != 0) {
     r.scene()->run.raceTime = 0;
     r.scene()->run.bonusTime = 0;
     r.scene()->frontEndValues().levelClockB = 0;
@@ -343,7 +343,7 @@ void startPendingBuild(jzvrender& r, antMenu* front) {
   if (front != nullptr) {
     front->sellevel2 = target.levelNumber;
     front->trackLength = target.trackLength;
-    front->trackValue = target.trackValue;
+    front->worldValues().trackValue = target.trackValue;
   }
   r.scene()->worldValues().levelValue = target.levelNumber;
   r.startWorldBuild();
@@ -387,9 +387,10 @@ void WorldSegments::populateAround(int32_t k) {
   };
   const Kind kinds[] = {
       {true, &TrackSegment::soldiersPlaced, &WorldSegments::placeSegmentSoldiers},
-      {front != nullptr && front->populatePowerups != 0, &TrackSegment::powerupsPlaced,
+      {front != nullptr && front->worldValues().populatePowerups != 0, &TrackSegment::powerupsPlaced,
        &WorldSegments::placeSegmentPowerups},
-      {front != nullptr && front->populateStars != 0, &TrackSegment::starsPlaced, &WorldSegments::placeSegmentStars},
+      {front != nullptr && front->worldValues().populateStars != 0, &TrackSegment::starsPlaced,
+       &WorldSegments::placeSegmentStars},
       {mode.fuelStations != 0, &TrackSegment::fuelPlaced, &WorldSegments::placeSegmentFuel},
       {true, &TrackSegment::hazardsPlaced, &WorldSegments::placeSegmentHazards},
   };

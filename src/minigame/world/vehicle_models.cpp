@@ -189,8 +189,8 @@ void WorldVehicles::updateWreckSequence(float dt) {
       w.wreckTimer = 0;
       w.wreckStage = 10;
       antMenu* front = r.frontEnd();
-      if (livesMode() && front != nullptr) front->lives -= 1;
-      if (front != nullptr && front->lives <= 0 && livesMode()) {
+      if (livesMode() && front != nullptr) front->worldValues().lives -= 1;
+      if (front != nullptr && front->worldValues().lives <= 0 && livesMode()) {
         // The last life is gone: the run ends as a renderer end.
         if (Scene* s = r.scene()) {
           s->worldValues().gameState = 4;
@@ -413,7 +413,7 @@ void WorldVehicles::updateVehicleModel(int32_t index, const std::string& name) {
     std::memcpy(r.playerAxes, matrix.m, sizeof r.playerAxes);
     std::memcpy(r.playerPosition, matrix.m + 12, sizeof r.playerPosition);
   }
-  const bool damaged = r.frontEnd() != nullptr && r.frontEnd()->tankDamage > 0;
+  const bool damaged = r.frontEnd() != nullptr && r.frontEnd()->worldValues().tankDamage > 0;
   if (in.tankMode) setTankOpacity(r, damaged);
   if (model == nullptr) return;
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {

@@ -38,7 +38,7 @@ class ActorWorld : public ::testing::Test {
   void SetUp() override {
     // The chosen mode outlives a front end; each test starts from mode 1.
     menu.selectMinigame(zqv::kMinigameTypeNames[0]);
-    menu.soundPort = &sounds;
+    menu.soundSources().soundPort = &sounds;
     level.scene->player = body(0, 0);
     energy = level.scene->player.get()->addComponent<extraSoldier>();
     collider = level.scene->player.get()->addComponent<extraCollider>();
@@ -74,8 +74,8 @@ class ActorWorld : public ::testing::Test {
     record.y = 1.5f;
     record.actors.first = body(-500, 0);
     record.actors.first.get()->addComponent<extraSoldier>()->health = 3;
-    menu.soldiers.push_back(record);
-    return menu.soldiers.size() - 1;
+    menu.soldierStep().soldiers.push_back(record);
+    return menu.soldierStep().soldiers.size() - 1;
   }
 
   // A record released at x as the soldier step does it: active, walking,

@@ -71,12 +71,12 @@ TEST_F(EnemySetUp, RecordsByMode) {
 
     std::vector<int32_t> kinds;
     std::vector<int32_t> variants;
-    for (size_t i = 0; i < menu.soldiers.size(); ++i) {
-      const SoldierRecord& record = menu.soldiers[i];
+    for (size_t i = 0; i < menu.soldierStep().soldiers.size(); ++i) {
+      const SoldierRecord& record = menu.soldierStep().soldiers[i];
       kinds.push_back(record.kind);
       variants.push_back(record.variant);
       EXPECT_EQ(record.index, static_cast<int32_t>(i));
-      const bool special = i + 3 >= menu.soldiers.size();
+      const bool special = i + 3 >= menu.soldierStep().soldiers.size();
       EXPECT_EQ(record.spawnGroup, special ? 1 : 0);
       EXPECT_EQ(record.anchorChoice, c.mode != 4 && c.mode != 5 && i == 0 ? 0 : 1);
       if (record.kind == 3) {
@@ -88,7 +88,7 @@ TEST_F(EnemySetUp, RecordsByMode) {
     EXPECT_EQ(kinds, expectedKinds);
     EXPECT_EQ(variants, expectedVariants);
     if (c.trailingRider) {
-      EXPECT_EQ(menu.soldiers[menu.soldiers.size() - 4].startOffset, 0.0f);
+      EXPECT_EQ(menu.soldierStep().soldiers[menu.soldierStep().soldiers.size() - 4].startOffset, 0.0f);
     }
     if (c.mode == 5) {
       EXPECT_TRUE(level.scene->spawnPoints.empty()) << "no spawn points, so no release";
@@ -104,7 +104,7 @@ TEST_F(EnemySetUp, AShortTrackGetsOnlyTheFinalAndTheSpecialPoints) {
     level.scene->spawnPoints.clear();
     menu.sellevel2 = 10;  // tier 1
     menu.trackLength = 100;
-    menu.sectionStart = 20;
+    menu.soldierStep().sectionStart = 20;
     menu.initSoldiers(0);
     const std::vector<SoldierSpawnPoint> ordinary = pointsOfGroup(0);
     if (mode == 4) {
@@ -123,7 +123,7 @@ TEST_F(EnemySetUp, AShortTrackGetsOnlyTheFinalAndTheSpecialPoints) {
     EXPECT_EQ(special[1].x, 46.0f);
     EXPECT_EQ(special[0].count, 1);
     EXPECT_EQ(special[0].spread, 2.0f);
-    EXPECT_EQ(menu.worldUpkeepFrames, 5);
+    EXPECT_EQ(menu.worldUpkeep().worldUpkeepFrames, 5);
   }
 }
 
@@ -197,7 +197,7 @@ TEST_F(EnemySetUp, FlyingFromTierSixCutsCountsAndKeepsTheParameters) {
 TEST_F(EnemySetUp, TierTwoGivesThreeSpecialPointsAndAnUnpreparedFrontEndDividesByNothing) {
   menu.sellevel2 = 19;
   menu.trackLength = 460;
-  menu.sectionStart = 100;
+  menu.soldierStep().sectionStart = 100;
   menu.initSoldiers(0);  // spacing and count ranges still 0
   const std::vector<SoldierSpawnPoint> special = pointsOfGroup(1);
   ASSERT_EQ(special.size(), 3u);
@@ -208,25 +208,25 @@ TEST_F(EnemySetUp, TierTwoGivesThreeSpecialPointsAndAnUnpreparedFrontEndDividesB
 }
 
 TEST_F(EnemySetUp, KilledZombiesCountMilestonesOnceAndSoundOnAFreeSource) {
-  menu.zombieDiedCC = 98;
+  menu.soldierStep().zombieDiedCC = 98;
   menu.onZombieKilled();
-  EXPECT_EQ(menu.killMilestones[0], 0);
+  EXPECT_EQ(menu.soldierStep().killMilestones[0], 0);
   sounds.busy.insert(4);
   menu.onZombieKilled();
-  EXPECT_EQ(menu.zombieDiedCC, 100);
-  EXPECT_EQ(menu.killMilestones[0], 1);
+  EXPECT_EQ(menu.soldierStep().zombieDiedCC, 100);
+  EXPECT_EQ(menu.soldierStep().killMilestones[0], 1);
   ASSERT_EQ(sounds.played.size(), 1u) << "none while source 4 plays";
   EXPECT_EQ(sounds.played[0].rfind("zombie_death0", 0), 0u);
   EXPECT_EQ(sounds.played[0].substr(sounds.played[0].size() - 2), "@4");
-  menu.killMilestones[0] = 0;
+  menu.soldierStep().killMilestones[0] = 0;
   menu.onZombieKilled();
-  EXPECT_EQ(menu.killMilestones[0], 0) << "only at exactly 100";
+  EXPECT_EQ(menu.soldierStep().killMilestones[0], 0) << "only at exactly 100";
   EXPECT_EQ(menu.score, 0.0f);
 
   selectMode(4);
-  menu.zombieDiedCC = 199;
+  menu.soldierStep().zombieDiedCC = 199;
   menu.onZombieKilled();
-  EXPECT_EQ(menu.killMilestones[1], 1);
+  EXPECT_EQ(menu.soldierStep().killMilestones[1], 1);
   EXPECT_EQ(menu.score, 10.0f);
 }
 

@@ -24,7 +24,7 @@ class EnemyStep : public ActorWorld {
   }
   int32_t activeCount() const {
     int32_t n = 0;
-    for (const SoldierRecord& r : menu.soldiers) n += r.active;
+    for (const SoldierRecord& r : menu.soldierStep().soldiers) n += r.active;
     return n;
   }
 };
@@ -38,10 +38,10 @@ TEST_F(EnemyStep, PointsInRangeReleaseOneEnemyEachPerFrame) {
   EXPECT_EQ(counts(), (std::vector<int32_t>{1, 1, 1}));
   EXPECT_EQ(level.scene->spawnPoints[1].x, -5.0f);
 
-  const SoldierRecord& first = menu.soldiers[0];
+  const SoldierRecord& first = menu.soldierStep().soldiers[0];
   EXPECT_GE(first.x, 47.0f);
   EXPECT_LE(first.x, 53.0f);
-  EXPECT_EQ(menu.soldiers[1].x, 80.0f) << "a spread below 1 places exactly";
+  EXPECT_EQ(menu.soldierStep().soldiers[1].x, 80.0f) << "a spread below 1 places exactly";
   EXPECT_EQ(first.header.next, "walk");
   EXPECT_EQ(first.header.current, "none");
   EXPECT_EQ(first.header.value2, 1);
@@ -68,7 +68,7 @@ TEST_F(EnemyStep, APointWithoutAFreeGroundEnemyOfItsGroupKeepsItsCount) {
   addEnemy(0);
   addEnemy(1, 2);  // a plane of the special group
   const size_t dead = addEnemy(1);
-  menu.soldiers[dead].actors.first.get()->destroy();
+  menu.soldierStep().soldiers[dead].actors.first.get()->destroy();
   level.scene->spawnPoints = {{30, 2, 1, 1}};
   menu.releaseFromSpawnPoints();
   menu.releaseFromSpawnPoints();
@@ -78,20 +78,20 @@ TEST_F(EnemyStep, APointWithoutAFreeGroundEnemyOfItsGroupKeepsItsCount) {
 
 TEST_F(EnemyStep, TheSoldierStepFeedsTrackPositionsAndCountsTheShotTimerDown) {
   const size_t i = addEnemy(0);
-  menu.soldiers[i].active = 1;
-  menu.soldiers[i].x = 42;
-  menu.soldierRun.shotTimer = 0.5f;
-  menu.soldierRun.zombieNear = 1;
-  menu.soldierRun.enemyContact = 1;
+  menu.soldierStep().soldiers[i].active = 1;
+  menu.soldierStep().soldiers[i].x = 42;
+  menu.soldierStep().soldierRun.shotTimer = 0.5f;
+  menu.soldierStep().soldierRun.zombieNear = 1;
+  menu.soldierStep().soldierRun.enemyContact = 1;
   menu.updateSoldiers(0.2f);
-  EXPECT_EQ(menu.soldiers[i].actors.first.get()->getComponent<extraSoldier>()->value8, 42.0f);
-  EXPECT_FLOAT_EQ(menu.soldierRun.shotTimer, 0.3f);
-  EXPECT_EQ(menu.soldierRun.zombieNear, 0);
-  EXPECT_EQ(menu.soldierRun.enemyContact, 0);
+  EXPECT_EQ(menu.soldierStep().soldiers[i].actors.first.get()->getComponent<extraSoldier>()->value8, 42.0f);
+  EXPECT_FLOAT_EQ(menu.soldierStep().soldierRun.shotTimer, 0.3f);
+  EXPECT_EQ(menu.soldierStep().soldierRun.zombieNear, 0);
+  EXPECT_EQ(menu.soldierStep().soldierRun.enemyContact, 0);
 }
 
 TEST_F(EnemyStep, ZombiesGroanOnlyWhenNearAndSourceOneIsFree) {
-  SoldierRunValues& run = menu.soldierRun;
+  SoldierRunValues& run = menu.soldierStep().soldierRun;
   run.groanTimer = 0.1f;
   menu.zombieGroans(0.5f);
   EXPECT_FLOAT_EQ(run.groanTimer, 0.1f) << "the timer stands while no zombie is near";
@@ -128,12 +128,12 @@ TEST_F(EnemyStep, TheFlyingGunFiresAtAnEnemyStraightAhead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x + c.y * 100);
     selectMode(c.mode);
-    menu.soldiers.clear();
+    menu.soldierStep().soldiers.clear();
     sounds.played.clear();
     const size_t i = addEnemy(0);
-    menu.soldiers[i].active = 1;
-    menu.soldiers[i].x = c.x;
-    menu.soldiers[i].y = c.y;
+    menu.soldierStep().soldiers[i].active = 1;
+    menu.soldierStep().soldiers[i].x = c.x;
+    menu.soldierStep().soldiers[i].y = c.y;
     level.scene->gunFireTimer = c.cooldown;
     menu.autoGun();
     EXPECT_EQ(sounds.played, c.fires ? std::vector<std::string>{"tank_gun@-1"} : std::vector<std::string>{});

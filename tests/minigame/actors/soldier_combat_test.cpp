@@ -36,8 +36,8 @@ class SoldierCombat : public ActorWorld {
     record.kind = kind;
     record.anchorChoice = anchorChoice;
     record.startOffset = -190;
-    menu.soldiers.push_back(record);
-    SoldierRecord& out = menu.soldiers.back();
+    menu.soldierStep().soldiers.push_back(record);
+    SoldierRecord& out = menu.soldierStep().soldiers.back();
     out.update(1 / 60.0f);
     return out;
   }
@@ -158,12 +158,12 @@ TEST_F(SoldierCombat, PlayersProjectileAtAnEnemyTakesTheWeaponValueAndExplodes) 
 
   // The explosion that follows finishes it.
   level.scene->launcherShared.explosions[1].push_back(ExplosionRecord{zombie.x, zombie.y, 0, 9.0f, -300.0f, 1});
-  const int32_t died = menu.zombieDiedCC;
+  const int32_t died = menu.soldierStep().zombieDiedCC;
   menu.updateSoldiers(1 / 60.0f);
   menu.updateSoldiers(1 / 60.0f);
   EXPECT_EQ(soldierOf(zombie)->health, 0.0f);
   EXPECT_EQ(zombie.animMode, 2) << "bursts";
-  EXPECT_EQ(menu.zombieDiedCC, died + 1);
+  EXPECT_EQ(menu.soldierStep().zombieDiedCC, died + 1);
   EXPECT_TRUE(level.scene->launcherShared.explosions[1].empty());
 }
 

@@ -25,8 +25,8 @@ class SoldierUpdate : public ActorWorld {
     SoldierRecord record;
     record.kind = 3;
     record.startOffset = -190;
-    menu.soldiers.push_back(record);
-    SoldierRecord& made = menu.soldiers.back();
+    menu.soldierStep().soldiers.push_back(record);
+    SoldierRecord& made = menu.soldierStep().soldiers.back();
     made.update(1 / 60.0f);
     return made;
   }
@@ -54,18 +54,18 @@ TEST_F(SoldierUpdate, ReleasedZombieWalksTowardsThePlayerAndIsNearWithin30Ahead)
   EXPECT_EQ(zombie.bodyAnimation, std::to_string(zombie.enemyType) + "_zombie_agressive_walk");
   EXPECT_EQ(zombie.animMode, 0);
   EXPECT_LT(zombie.x, 40.0f) << "walks towards the player";
-  EXPECT_EQ(menu.soldierRun.zombieNear, 0) << "still more than 30 ahead";
+  EXPECT_EQ(menu.soldierStep().soldierRun.zombieNear, 0) << "still more than 30 ahead";
   EXPECT_FLOAT_EQ(bodyOf(zombie.actors.first)->GetPosition().x, zombie.x) << "the body follows";
   zombie.x = 20;
   menu.updateSoldiers(0.1f);
-  EXPECT_EQ(menu.soldierRun.zombieNear, 1);
-  EXPECT_EQ(menu.soldierRun.enemyContact, 0);
+  EXPECT_EQ(menu.soldierStep().soldierRun.zombieNear, 1);
+  EXPECT_EQ(menu.soldierStep().soldierRun.enemyContact, 0);
   zombie.x = 0.5f;
   menu.updateSoldiers(0.1f);
-  EXPECT_EQ(menu.soldierRun.enemyContact, 1) << "touching the player";
+  EXPECT_EQ(menu.soldierStep().soldierRun.enemyContact, 1) << "touching the player";
   zombie.x = -3;
   menu.updateSoldiers(0.1f);
-  EXPECT_EQ(menu.soldierRun.zombieNear, 0) << "more than 1 behind";
+  EXPECT_EQ(menu.soldierStep().soldierRun.zombieNear, 0) << "more than 1 behind";
 }
 
 TEST_F(SoldierUpdate, KilledZombieBurstsIsCountedBrakesItsTankAndParksAfterTheBurst) {
@@ -73,13 +73,13 @@ TEST_F(SoldierUpdate, KilledZombieBurstsIsCountedBrakesItsTankAndParksAfterTheBu
   release(zombie, 20);
   zombie.update(0.1f);
   auto* tank = level.scene->player.get()->addComponent<AITankControl>(level.scene->player);
-  const int32_t died = menu.zombieDiedCC;
+  const int32_t died = menu.soldierStep().zombieDiedCC;
   soldierOf(zombie)->applyDamage(-200.0f);
   zombie.update(0.1f);
   zombie.update(0.1f);
   EXPECT_EQ(zombie.animMode, 2) << "bursts into pieces";
   EXPECT_NE(zombie.bodyAnimation.find("_zombie_agressive_walk_explosion"), std::string::npos);
-  EXPECT_EQ(menu.zombieDiedCC, died + 1) << "counted once";
+  EXPECT_EQ(menu.soldierStep().zombieDiedCC, died + 1) << "counted once";
   ASSERT_FALSE(tank->header.queue.empty());
   EXPECT_EQ(tank->header.queue.back(), "brake");
   EXPECT_EQ(soldierOf(zombie)->collidable, 0);
@@ -87,7 +87,7 @@ TEST_F(SoldierUpdate, KilledZombieBurstsIsCountedBrakesItsTankAndParksAfterTheBu
   for (int i = 0; i < 30; ++i) zombie.update(0.1f);
   EXPECT_EQ(zombie.active, 0) << "free for the next release";
   EXPECT_EQ(soldierOf(zombie)->flagC, 0);
-  EXPECT_EQ(menu.zombieDiedCC, died + 1);
+  EXPECT_EQ(menu.soldierStep().zombieDiedCC, died + 1);
 }
 
 }  // namespace soldier_update_test

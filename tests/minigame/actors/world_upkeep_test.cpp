@@ -90,7 +90,7 @@ TEST_F(WorldUpkeep, FarBodiesSleepAndThoseLeftBehindGo) {
 TEST_F(WorldUpkeep, PlanesLaunchAtTheTracksPace) {
   selectMode(5);
   const size_t plane = addEnemy(0, 2);
-  float& timer = menu.soldierRun.planeLaunchTimer;
+  float& timer = menu.soldierStep().soldierRun.planeLaunchTimer;
   level.scene->track().trackValues[0] = 4;  // one plane allowed
   menu.pacePlaneLaunches(6);
   EXPECT_EQ(timer, 0.0f) << "the one plane flies";
@@ -104,7 +104,7 @@ TEST_F(WorldUpkeep, PlanesLaunchAtTheTracksPace) {
   menu.pacePlaneLaunches(0.5f);
   EXPECT_EQ(timer, 0.0f);
 
-  menu.soldiers[plane].actors.first.get()->getComponent<extraSoldier>()->flagC = 0;
+  menu.soldierStep().soldiers[plane].actors.first.get()->getComponent<extraSoldier>()->flagC = 0;
   level.scene->track().trackValues[0] = 1;
   menu.pacePlaneLaunches(1);
   EXPECT_EQ(timer, 1.0f) << "a plane out of play does not count";
@@ -159,7 +159,7 @@ TEST_F(WorldUpkeep, TimersCountDownByATenThousandthForBrokenFrameTimes) {
   for (float dt : {2.0f, 0.0f, -1.0f}) menu.updateWorld(dt);
   EXPECT_FLOAT_EQ(menu.powerUpSlots[3].duration, 1 - 3 * 0.0001f);
   EXPECT_FLOAT_EQ(menu.powerUpSlots[3].barTime, 1 - 3 * 0.0001f);
-  EXPECT_FLOAT_EQ(menu.actorClock, -3 * 0.0001f);
+  EXPECT_FLOAT_EQ(menu.soldierStep().actorClock, -3 * 0.0001f);
   EXPECT_EQ(menu.powerUpSlots[16].type, 16);
 }
 
@@ -188,23 +188,23 @@ TEST_F(WorldUpkeep, RunningOutPowerUpsTakeTheirEffectsBack) {
 
 TEST_F(WorldUpkeep, APausedSceneKeepsItsUpkeepForTheCountedFrames) {
   level.scene->levelFlow().paused = true;
-  menu.worldUpkeepFrames = 5;
+  menu.worldUpkeep().worldUpkeepFrames = 5;
   for (int i = 0; i < 10; ++i) menu.updateWorld(0.5f);
-  EXPECT_FLOAT_EQ(menu.actorClock, -4 * 0.5f);
-  EXPECT_EQ(menu.worldUpkeepFrames, 0);
+  EXPECT_FLOAT_EQ(menu.soldierStep().actorClock, -4 * 0.5f);
+  EXPECT_EQ(menu.worldUpkeep().worldUpkeepFrames, 0);
 }
 
 TEST_F(WorldUpkeep, ARestartClearsTheLastRunsEndTimer) {
-  menu.wreckTimer = 20;  // the last run has ended
+  menu.worldValues().wreckTimer = 20;  // the last run has ended
   menu.resetgame(0);
-  EXPECT_EQ(menu.wreckTimer, 0.0f);
+  EXPECT_EQ(menu.worldValues().wreckTimer, 0.0f);
   // Before the new run starts the upkeep rests once its counted frames are
   // used up.
   level.scene->run.running = false;
-  menu.worldUpkeepFrames = 0;
-  const float clock = menu.actorClock;
+  menu.worldUpkeep().worldUpkeepFrames = 0;
+  const float clock = menu.soldierStep().actorClock;
   menu.updateWorld(0.5f);
-  EXPECT_EQ(menu.actorClock, clock);
+  EXPECT_EQ(menu.soldierStep().actorClock, clock);
 }
 
 TEST_F(WorldUpkeep, AnEmptyTankEndsTheRun) {
@@ -267,7 +267,7 @@ TEST_F(WorldUpkeep, CollectablesFloatAboveTheGroundEveryFiveSeconds) {
   };
   for (const Case& c : {Case{0, base + 4}, Case{1.25f, base + 8}, Case{6.25f, base + 8}, Case{3.75f, base}}) {
     SCOPED_TRACE(c.clock);
-    menu.pulseClock = c.clock;
+    menu.frameStep().pulseClock = c.clock;
     menu.updateWorld(0.1f);
     EXPECT_NEAR(bodyOf(item)->GetPosition().y, c.height, 1e-4);
     EXPECT_EQ(bodyOf(item)->GetAngle(), 0.0f);
@@ -295,12 +295,12 @@ TEST_F(WorldUpkeep, HelpersTheActorsAndTheRendererAsk) {
 
   EXPECT_EQ(menu.nearestSoldierDistance(0, 0), 1000.0f);
   const size_t hidden = addEnemy(0);
-  menu.soldiers[hidden].x = 1;
-  menu.soldiers[hidden].y = 0;
-  menu.soldiers[hidden].actors.first.get()->getComponent<extraSoldier>()->flagC = 0;
+  menu.soldierStep().soldiers[hidden].x = 1;
+  menu.soldierStep().soldiers[hidden].y = 0;
+  menu.soldierStep().soldiers[hidden].actors.first.get()->getComponent<extraSoldier>()->flagC = 0;
   const size_t seen = addEnemy(0);
-  menu.soldiers[seen].x = 3;
-  menu.soldiers[seen].y = 4;
+  menu.soldierStep().soldiers[seen].x = 3;
+  menu.soldierStep().soldiers[seen].y = 4;
   EXPECT_FLOAT_EQ(menu.nearestSoldierDistance(0, 0), 5.0f);
 
   level.scene->track().trackFlags[0] = 1;  // the player's cell

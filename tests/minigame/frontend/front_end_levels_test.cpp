@@ -50,17 +50,17 @@ TEST(FrontEndSetUp, RunsOnceAndBuildsTheModesCarTable) {
     antMenu& menu = mode.menu;
     menu.firstSetup = 0;
     menu.setUp();
-    EXPECT_TRUE(menu.carNames.empty()) << "nothing with firstSetup 0";
+    EXPECT_TRUE(menu.carTable().carNames.empty()) << "nothing with firstSetup 0";
     EXPECT_EQ(menu.isnewlevel, 0);
     menu.firstSetup = 1;
     menu.setUp();
     EXPECT_EQ(menu.firstSetup, 0);
-    ASSERT_EQ(menu.carNames.size(), 1u);
-    EXPECT_EQ(menu.carNames[0], c.car);
-    EXPECT_EQ(menu.carKinds[0], c.kind);
-    EXPECT_EQ(menu.carFolders[0], c.folder);
+    ASSERT_EQ(menu.carTable().carNames.size(), 1u);
+    EXPECT_EQ(menu.carTable().carNames[0], c.car);
+    EXPECT_EQ(menu.carTable().carKinds[0], c.kind);
+    EXPECT_EQ(menu.carTable().carFolders[0], c.folder);
     EXPECT_EQ(menu.carName, c.car);
-    EXPECT_EQ(menu.carList, menu.carNames);
+    EXPECT_EQ(menu.carTable().carList, menu.carTable().carNames);
     EXPECT_EQ(menu.runValues().carCount, 1);
     EXPECT_EQ(menu.gfxQuality, 1) << "no saved value";
     EXPECT_EQ(menu.sellevel2, 1);
@@ -72,9 +72,9 @@ TEST(FrontEndSetUp, RunsOnceAndBuildsTheModesCarTable) {
     EXPECT_EQ(menu.runValues().setupStages, 3);
     EXPECT_EQ(menu.runValues().levelGroupName, "campaign");
     EXPECT_EQ(menu.routes().size(), 19u);
-    menu.carNames.clear();
+    menu.carTable().carNames.clear();
     menu.setUp();
-    EXPECT_TRUE(menu.carNames.empty()) << "a second call does nothing";
+    EXPECT_TRUE(menu.carTable().carNames.empty()) << "a second call does nothing";
   }
 }
 
@@ -152,8 +152,8 @@ TEST(FrontEndLevels, ModeThreeTiersTakeTheirStretchOfTheTerrain) {
   menu.mode3TrackLength();
   EXPECT_EQ(menu.trackStart, 7) << "no tier start: unchanged";
   EXPECT_EQ(menu.trackLength, 8);
-  menu.tierStarts = {100, 300};
-  menu.tierEnds = {500, 560};
+  menu.levels().tierStarts = {100, 300};
+  menu.levels().tierEnds = {500, 560};
   const struct { int32_t level, start, length; } cases[] = {{1, 85, 400}, {10, 285, 260}, {40, 285, 260}};
   for (const auto& c : cases) {
     menu.sellevel2 = c.level;
@@ -161,11 +161,11 @@ TEST(FrontEndLevels, ModeThreeTiersTakeTheirStretchOfTheTerrain) {
     EXPECT_EQ(menu.trackStart, c.start) << "level " << c.level;
     EXPECT_EQ(menu.trackLength, c.length) << "level " << c.level;
   }
-  menu.tierStarts = {100};
-  menu.tierEnds = {150};
+  menu.levels().tierStarts = {100};
+  menu.levels().tierEnds = {150};
   menu.mode3TrackLength();
   EXPECT_EQ(menu.trackLength, 100);
-  menu.tierEnds = {20100};
+  menu.levels().tierEnds = {20100};
   menu.mode3TrackLength();
   EXPECT_EQ(menu.trackLength, 10000);
 }
@@ -173,15 +173,15 @@ TEST(FrontEndLevels, ModeThreeTiersTakeTheirStretchOfTheTerrain) {
 TEST(FrontEndLevels, TerrainExtensionReadsFromTheFirstCollectable) {
   ModeMenu mode("minigame_TuningMasters");
   antMenu& menu = mode.menu;
-  menu.tierStarts = {1};
-  menu.tierEnds = {2};
+  menu.levels().tierStarts = {1};
+  menu.levels().tierEnds = {2};
   menu.loadTerrainExt();
-  EXPECT_EQ(menu.tierStarts, std::vector<float>{1}) << "a missing file leaves the tables";
+  EXPECT_EQ(menu.levels().tierStarts, std::vector<float>{1}) << "a missing file leaves the tables";
 
   cFileMan_MemData::RegisterCopy(kExtension, std::string("<terrain><Other><SpawnPoint x='5'/></Other></terrain>"));
   menu.loadTerrainExt();
-  EXPECT_TRUE(menu.tierStarts.empty()) << "children before the first Collectable are skipped";
-  EXPECT_TRUE(menu.tierEnds.empty());
+  EXPECT_TRUE(menu.levels().tierStarts.empty()) << "children before the first Collectable are skipped";
+  EXPECT_TRUE(menu.levels().tierEnds.empty());
 
   cFileMan_MemData::RegisterCopy(kExtension, std::string("<terrain>"
                                                          "<Skipped><SpawnPoint x='1'/></Skipped>"
@@ -191,8 +191,8 @@ TEST(FrontEndLevels, TerrainExtensionReadsFromTheFirstCollectable) {
                                                          "<Any><SpawnPoint x='300'/></Any>"
                                                          "</terrain>"));
   menu.loadTerrainExt();
-  EXPECT_EQ(menu.tierStarts, (std::vector<float>{100, 300})) << "sorted, a repeated x once";
-  EXPECT_EQ(menu.tierEnds, (std::vector<float>{500, 560}));
+  EXPECT_EQ(menu.levels().tierStarts, (std::vector<float>{100, 300})) << "sorted, a repeated x once";
+  EXPECT_EQ(menu.levels().tierEnds, (std::vector<float>{500, 560}));
   const std::vector<FuelZone>& fuelZones = menu.state().fuelZones;
   ASSERT_EQ(fuelZones.size(), 2u);
   EXPECT_EQ(fuelZones[0].y, 0.0f) << "the first zone's missing attribute";
@@ -250,12 +250,12 @@ TEST(FrontEndRunReset, TimeLimitsShootSlotsAndCounters) {
     EXPECT_EQ(scene.shootReady[4], 0);
     EXPECT_EQ(scene.shootCooldown[4], 55.0f);
     EXPECT_EQ(scene.shootReady[1] + scene.shootReady[2] + scene.shootReady[3], 3);
-    EXPECT_EQ(mode.menu.alphaCuts.at("alphacut4"), 0.0f);
-    EXPECT_EQ(mode.menu.alphaCuts.at("alphacut1"), 1.0f);
+    EXPECT_EQ(mode.menu.shaderSet().alphaCuts.at("alphacut4"), 0.0f);
+    EXPECT_EQ(mode.menu.shaderSet().alphaCuts.at("alphacut1"), 1.0f);
     EXPECT_EQ(mode.menu.n_coin, 0);
     EXPECT_EQ(mode.menu.giftboxdist, 50000.0f);
     EXPECT_EQ(mode.menu.giftbox_reached, 0);
-    EXPECT_EQ(mode.menu.renderResetPending, 1);
+    EXPECT_EQ(mode.menu.worldValues().renderResetPending, 1);
     EXPECT_EQ(scene.frontEndValues().runStartArg, 1);
     EXPECT_EQ(mode.menu.runValues().placementRandomState, 873874546);
     EXPECT_EQ(mode.menu.runValues().startPromptState, 1);
@@ -264,7 +264,7 @@ TEST(FrontEndRunReset, TimeLimitsShootSlotsAndCounters) {
     ModeMenu mode("minigame_HillClimb6");
     mode.menu.resetgame(0);
     for (int32_t slot = 1; slot <= 6; ++slot) EXPECT_EQ(scene.shootReady[slot], 1) << slot;
-    EXPECT_EQ(mode.menu.alphaCuts.size(), 6u);
+    EXPECT_EQ(mode.menu.shaderSet().alphaCuts.size(), 6u);
   }
   scope.reset();
 
@@ -282,11 +282,12 @@ TEST(FrontEndRunReset, ARestartDropsTheRunningActionSequences) {
   ModeMenu mode("minigame_TankvsZombie");
   mode.menu.startBombRun(0);
   mode.menu.startBombRun(1);
-  ASSERT_EQ(mode.menu.scriptActors.size(), 2u);
+  ASSERT_EQ(mode.menu.actionSequences().scriptActors.size(), 2u);
   testing::internal::CaptureStdout();
   mode.menu.resetgame(0);
   const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(mode.menu.scriptActors.empty()) << "a bomb run of the last run would go on in the new one";
+  EXPECT_TRUE(mode.menu.actionSequences().scriptActors.empty())
+      << "a bomb run of the last run would go on in the new one";
   EXPECT_NE(printed.find(" / antMenu::initCards / "), std::string::npos);
 }
 

@@ -41,7 +41,7 @@ void saveContainerText(const char* name, const std::string& text) {
 struct TwoCars {
   TwoCars() {
     menu.runValues().carOwned = {{"buggy", 1}, {"car04", 0}};
-    menu.carParts["buggy"] = {{"engine", 3, 5}, {"wheel", 1, 4}};
+    menu.carTable().carParts["buggy"] = {{"engine", 3, 5}, {"wheel", 1, 4}};
   }
   antMenu menu;
 };

@@ -27,17 +27,17 @@ TEST_F(StepActions, FrictionCardSpendsStarsAndHoldsForFiveSeconds) {
   carFriction* friction = car->addComponent<carFriction>();
   menu->n_star = 300;
   menu->runValues().cardCost[3] = 100;
-  menu->cardCounts[3] = 1;
+  menu->cardActions().cardCounts[3] = 1;
   press(2);
-  EXPECT_EQ(menu->cardCounts[3], 0);
+  EXPECT_EQ(menu->cardActions().cardCounts[3], 0);
   EXPECT_EQ(menu->n_star, 200);
   EXPECT_FLOAT_EQ(friction->current, 5.99f);
-  EXPECT_FLOAT_EQ(menu->cardTimers[kCard3Timer], 5.0f);
-  menu->cardCounts[3] = 1;
+  EXPECT_FLOAT_EQ(menu->cardActions().cardTimers[kCard3Timer], 5.0f);
+  menu->cardActions().cardCounts[3] = 1;
   press(2);
   EXPECT_EQ(menu->n_star, 200) << "the timer still runs";
-  menu->cardTimers[kCard3Timer] = 0;
-  menu->cardCounts[3] = 0;
+  menu->cardActions().cardTimers[kCard3Timer] = 0;
+  menu->cardActions().cardCounts[3] = 0;
   press(2);
   EXPECT_EQ(menu->n_star, 200) << "no card in the slot";
 }
@@ -54,7 +54,7 @@ TEST_F(StepActions, TractorCardsSpendAShareOfTheFuelMaximum) {
   scene.shootReady[1] = scene.shootReady[4] = 1;
   press(1);
   EXPECT_DOUBLE_EQ(fuel->amount, 9.8);
-  EXPECT_FLOAT_EQ(menu->cardTimers[kCard0Timer], 2.3f);
+  EXPECT_FLOAT_EQ(menu->cardActions().cardTimers[kCard0Timer], 2.3f);
   EXPECT_EQ(scene.shootReady[1], 0);
   press(1);
   EXPECT_DOUBLE_EQ(fuel->amount, 9.8) << "the fuel card's timer still runs";
@@ -64,7 +64,7 @@ TEST_F(StepActions, TractorCardsSpendAShareOfTheFuelMaximum) {
   EXPECT_FLOAT_EQ(scene.controlMultipliers[0], 5.0f);
   EXPECT_FLOAT_EQ(scene.controlMultipliers[1], 2.0f);
   EXPECT_FLOAT_EQ(friction->current, 2.2f);
-  EXPECT_FLOAT_EQ(menu->cardTimers[kBoostTimer], 4.0f);
+  EXPECT_FLOAT_EQ(menu->cardActions().cardTimers[kBoostTimer], 4.0f);
   EXPECT_EQ(scene.shootReady[4], 0);
   press(2);
   EXPECT_DOUBLE_EQ(fuel->amount, 9.5) << "the boost timer still runs";
@@ -86,11 +86,11 @@ TEST_F(StepActions, GarageShadowMapFollowsTheGraphicsQuality) {
   menu->state().levelStarted = 1;
   menu->gfxQuality = 1;
   menu->updateInGame(0, 0.0f);
-  ASSERT_NE(menu->shadowMaps[0], nullptr);
+  ASSERT_NE(menu->shaderSet().shadowMaps[0], nullptr);
   menu->runValues().shadowsSupported = 1;
   menu->updateInGame(1, 0.0f);
-  EXPECT_FLOAT_EQ(menu->shadowMaps[0]->orthoSize, 10.16f) << "the in-game extent";
+  EXPECT_FLOAT_EQ(menu->shaderSet().shadowMaps[0]->orthoSize, 10.16f) << "the in-game extent";
   menu->gfxQuality = 0;
   menu->updateInGame(0, 0.0f);
-  EXPECT_EQ(menu->shadowMaps[0], nullptr);
+  EXPECT_EQ(menu->shaderSet().shadowMaps[0], nullptr);
 }

@@ -111,7 +111,7 @@ TEST_F(FrontEndStep, CountdownStartsTheRunAtItsFourthStep) {
   menu->updateInGame(1, 0.0f);
   EXPECT_TRUE(scene.run.running);
   EXPECT_TRUE(shown("pressstart_0"));
-  EXPECT_EQ(menu->startStep, 2);
+  EXPECT_EQ(menu->frameStep().startStep, 2);
 
   select("minigame_MoonPatrol");
   levelStarted() = 1;
@@ -210,7 +210,7 @@ TEST_F(FrontEndStep, TimeTextAndCardCounts) {
   menu->stageIndex = 0;
   menu->updateInGame(1, 0.0f);
   const int32_t counts[6] = {0, 12, 1, 1, 1, 0};
-  for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(menu->cardCounts[k], counts[k]) << k;
+  for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(menu->cardActions().cardCounts[k], counts[k]) << k;
 }
 
 TEST_F(FrontEndStep, SunkWheelsGoBackOnTheGroundAndCarValuesKeepAFloor) {

@@ -110,14 +110,14 @@ TEST_F(RunResults, GiftBoxPanelShowsOnlyWhenAGiftBoxWasReached) {
 TEST_F(RunResults, AGameOverClearsTheGiftBoxValuesAndTheRunValue) {
   select("minigame_HillClimb6");
   for (int32_t result : {0, 1}) {
-    menu->giftBoxRunValues[0] = 3;
-    menu->giftBoxRunValues[1] = 4;
-    menu->gameOverRunValue = 5;
+    menu->results().giftBoxRunValues[0] = 3;
+    menu->results().giftBoxRunValues[1] = 4;
+    menu->results().gameOverRunValue = 5;
     menu->giftbox_reached = 2;
     menu->gameOver(result, result == 1 ? 3 : 1);
-    EXPECT_EQ(menu->giftBoxRunValues[0], 0) << result;
-    EXPECT_EQ(menu->giftBoxRunValues[1], 0) << result;
-    EXPECT_EQ(menu->gameOverRunValue, 0) << result;
+    EXPECT_EQ(menu->results().giftBoxRunValues[0], 0) << result;
+    EXPECT_EQ(menu->results().giftBoxRunValues[1], 0) << result;
+    EXPECT_EQ(menu->results().gameOverRunValue, 0) << result;
     EXPECT_EQ(menu->giftbox_reached, 2) << "kept for the next run reset";
   }
 }

@@ -12,7 +12,7 @@ class Upgrades : public HudFrontEnd {
  protected:
   void select(const char* type) {
     HudFrontEnd::select(type);
-    menu->carRebuildHook = [this] { ++rebuilds; };
+    menu->upgrades().carRebuildHook = [this] { ++rebuilds; };
   }
   CarPartEntry& part(const char* name) { return *menu->findCarPart("tank01", name); }
 
@@ -23,7 +23,7 @@ TEST_F(Upgrades, PickupRaisesTheLevelOnceAndShowsTheBarForFourSeconds) {
   labels({"powerapp_text", "ingame_powerapp_bar"});
   cDialogImage* picture = add<cDialogImage>("powerapp_pic");
   select("minigame_TankvsZombie");
-  menu->carParts["tank01"] = {{"engine", 5, 5}, {"suspension", 2, 5}};
+  menu->carTable().carParts["tank01"] = {{"engine", 5, 5}, {"suspension", 2, 5}};
   FindDialog("ingame_powerapp_bar")->SetVisible(false, false);
 
   menu->applyPickupUpgrade(0);
@@ -56,14 +56,14 @@ TEST_F(Upgrades, PickupTypesNameTheirUpgradeAndPicture) {
                {5, "tankt4", "machinegun"}, {9, "fuel", "machinegun"},      {10, "engine", "engine"},
                {-1, "engine", "engine"},    {7, "drivetrain", "machinegun"}};
   for (const auto& c : cases) {
-    EXPECT_STREQ(menu->pickupUpgradeName(c.type), c.picture) << c.type;
-    EXPECT_EQ(menu->pickupUpgradeText, c.upgrade) << c.type;
+    EXPECT_STREQ(menu->upgrades().pickupUpgradeName(c.type), c.picture) << c.type;
+    EXPECT_EQ(menu->upgrades().pickupUpgradeText, c.upgrade) << c.type;
   }
 }
 
 TEST_F(Upgrades, RunStartMaximumFollowsTheModesExceptions) {
   select("minigame_TuningMasters");
-  menu->carParts["tank01"] = {{"engine", 0, 5}, {"suspension", 0, 7}, {"fuel", 0, 3}, {"torque", 2, 6}};
+  menu->carTable().carParts["tank01"] = {{"engine", 0, 5}, {"suspension", 0, 7}, {"fuel", 0, 3}, {"torque", 2, 6}};
   menu->maxPickupUpgrades();
   EXPECT_EQ(part("engine").actitem, 5);
   EXPECT_EQ(part("suspension").actitem, 1) << "7 x 20 / 100";
@@ -75,7 +75,7 @@ TEST_F(Upgrades, RunStartMaximumFollowsTheModesExceptions) {
   EXPECT_EQ(rebuilds, 2);
 
   select("minigame_MoonPatrol");
-  menu->carParts["tank01"] = {{"engine", 0, 5}, {"torque", 0, 6}};
+  menu->carTable().carParts["tank01"] = {{"engine", 0, 5}, {"torque", 0, 6}};
   menu->maxPickupUpgrades();
   EXPECT_EQ(part("engine").actitem, 2) << "5 x 40 / 100";
   EXPECT_EQ(part("torque").actitem, 0) << "mode 5 uses six types";
@@ -85,7 +85,7 @@ TEST_F(Upgrades, ShopRowsShowTheNextPriceOrFullAndTheLevels) {
   labels({"upgrade_engine_price", "upgrade_engine_level", "upgrade_tankt1_price", "upgrade_tankt1_level",
           "upgrade_wheel_price", "upgrade_wheel_level"});
   select("minigame_TankvsZombie");
-  menu->carParts["tank01"] = {{"engine", 0, 5}, {"tankt1", 9, 9}};
+  menu->carTable().carParts["tank01"] = {{"engine", 0, 5}, {"tankt1", 9, 9}};
   menu->runValues().carPrices["engine0"] = CarPrices{{0, 0, 1250, 400}};
   FindDialog("upgrade_wheel_price")->SetTextUtf8("old");
   menu->refreshUpgradeShop();
@@ -95,7 +95,7 @@ TEST_F(Upgrades, ShopRowsShowTheNextPriceOrFullAndTheLevels) {
   EXPECT_EQ(text("upgrade_tankt1_level"), "9/9");
   EXPECT_EQ(text("upgrade_wheel_price"), "old") << "a part the car lacks";
 
-  menu->carParts["tank01"][0].actitem = 1;
+  menu->carTable().carParts["tank01"][0].actitem = 1;
   menu->refreshUpgradeShop();
   EXPECT_EQ(text("upgrade_engine_price"), "0") << "no price entered for engine1";
   EXPECT_EQ(menu->runValues().carPrices.count("engine1"), 1u) << "asking enters the key";

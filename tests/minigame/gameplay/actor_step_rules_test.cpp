@@ -56,10 +56,10 @@ TEST(ActorStepRules, ABomberWaitsForARequestThenDropsAStickAndLeaves) {
   bomber.update(0.1f);
   EXPECT_EQ(field.soldier(bomber).flagC, 0) << "no request yet";
 
-  field.menu.actorRun.bomberRequests = 1;
+  field.menu.soldierStep().actorRun.bomberRequests = 1;
   field.soldier(bomber).health = 5;
   bomber.update(0.1f);
-  EXPECT_EQ(field.menu.actorRun.bomberRequests, 0);
+  EXPECT_EQ(field.menu.soldierStep().actorRun.bomberRequests, 0);
   EXPECT_EQ(field.soldier(bomber).flagC, 1);
   EXPECT_EQ(field.soldier(bomber).health, 100.0f);
   EXPECT_EQ(bomber.bomberCountdown, 2.0f - 0.1f);
@@ -74,15 +74,15 @@ TEST(ActorStepRules, ABomberWaitsForARequestThenDropsAStickAndLeaves) {
   bomber.update(0.1f);
   EXPECT_EQ(bomber.command, "bomb2_start");
   bomber.update(0.1f);
-  EXPECT_EQ(field.menu.actorRun.bomberSpeed, 1000.0f) << "the run's flight value";
+  EXPECT_EQ(field.menu.soldierStep().actorRun.bomberSpeed, 1000.0f) << "the run's flight value";
   const float dropX = bomber.x;
   for (int i = 0; i < 400 && field.soldier(bomber).flagC != 0; ++i) bomber.update(0.1f);
   EXPECT_EQ(field.soldier(bomber).flagC, 0) << "gone past the car, ready for the next request";
   EXPECT_GT(bomber.x, dropX);
-  field.menu.actorRun.bomberRequests = 1;
+  field.menu.soldierStep().actorRun.bomberRequests = 1;
   bomber.update(0.1f);
   EXPECT_EQ(field.soldier(bomber).flagC, 1);
-  EXPECT_EQ(field.menu.actorRun.bomberRequests, 0);
+  EXPECT_EQ(field.menu.soldierStep().actorRun.bomberRequests, 0);
 }
 
 TEST(ActorStepRules, AWalkingSoldierMovesTowardTheOtherSideAndItsBodyFollows) {
@@ -106,7 +106,7 @@ TEST(ActorStepRules, TouchesAreTakenOneAFrame) {
   collider->hitters.push_back(field.level.scene->player);
   collider->hitters.push_back(field.level.scene->grounds[0]);
   rider.update(0.01f);
-  EXPECT_EQ(field.menu.soldierRun.enemyContact, 1);
+  EXPECT_EQ(field.menu.soldierStep().soldierRun.enemyContact, 1);
   EXPECT_EQ(rider.entity.get()->getComponent<AITankControl>()->header.queue.back(), "brake");
   EXPECT_EQ(field.soldier(rider).health, 100.0f) << "the ground's touch waits a frame";
   rider.update(0.01f);
@@ -153,7 +153,7 @@ TEST(ActorStepRules, TheCarsGuardsKeepASoldiersDirectHitOff) {
   ASSERT_NE(car, nullptr);
   car->health = car->maxHealth = 100.0f;
   for (int guard : {1, 0}) {
-    field.menu.actorRun.carGuards[1] = guard;
+    field.menu.soldierStep().actorRun.carGuards[1] = guard;
     ActorRecord shooter = field.actor(field.car().x + 20.0f, 1, 1, "rocket_start");
     shooter.targetsCar = 1;
     shooter.update(0.01f);

@@ -36,7 +36,7 @@ struct CardRun {
   explicit CardRun(const char* type) : mode(type) {
     level.factory.createPlayerCar(level.scene->player, level.scene->worlds[0], level.scene->grounds[0], 10, 5, nullptr);
     level.scene->run.running = true;
-    menu.soundPort = &sounds;
+    menu.soundSources().soundPort = &sounds;
   }
   CardRun(const CardRun&) = delete;
   CardRun& operator=(const CardRun&) = delete;
@@ -60,17 +60,17 @@ TEST(ShootButtons, ANotReadySlotFiresNothingAndAShotClearsItsFlag) {
   Scene& scene = *run.level.scene;
   scene.shootReady[2] = scene.shootReady[3] = scene.shootReady[4] = 1;
   run.menu.fireShootButton("shoot1_button");
-  EXPECT_TRUE(run.menu.scriptActors.empty());
+  EXPECT_TRUE(run.menu.actionSequences().scriptActors.empty());
   scene.shootReady[1] = 1;
   run.menu.powerUpSlots[6].doubled = 1;
   run.menu.fireShootButton("shoot1_button");
-  ASSERT_EQ(run.menu.scriptActors.size(), 1u);
-  EXPECT_EQ(run.menu.scriptActors[0].name, "simpleRocket2x") << "the one-shot double rocket";
+  ASSERT_EQ(run.menu.actionSequences().scriptActors.size(), 1u);
+  EXPECT_EQ(run.menu.actionSequences().scriptActors[0].name, "simpleRocket2x") << "the one-shot double rocket";
   EXPECT_EQ(run.menu.powerUpSlots[6].doubled, 0);
   EXPECT_EQ(scene.shootReady[1], 0);
   scene.shootReady[1] = 1;
   run.menu.fireShootButton("shoot1_button");
-  EXPECT_EQ(run.menu.scriptActors[1].name, "simpleRocket");
+  EXPECT_EQ(run.menu.actionSequences().scriptActors[1].name, "simpleRocket");
   run.menu.fireShootButton("shoot4_button");
   EXPECT_EQ(scene.shootCooldown[4], 55.0f);
   EXPECT_EQ(scene.shootReady[4], 0);
@@ -99,49 +99,50 @@ TEST(ShootButtons, TheDoubleGunFiresTwiceHalfASecondApart) {
   CardRun run("minigame_MoonPatrol");
   Scene& scene = *run.level.scene;
   run.menu.fireDoubleBullet(0);
-  ASSERT_EQ(run.menu.scriptActors.size(), 1u);
-  EXPECT_EQ(run.menu.scriptActors[0].name, "doubleBullet2");
+  ASSERT_EQ(run.menu.actionSequences().scriptActors.size(), 1u);
+  EXPECT_EQ(run.menu.actionSequences().scriptActors[0].name, "doubleBullet2");
   EXPECT_EQ(scene.shootCooldown[2], 0.2f);
   run.menu.fireDoubleBullet(0);
-  EXPECT_EQ(run.menu.scriptActors.size(), 1u) << "the cooldown runs";
+  EXPECT_EQ(run.menu.actionSequences().scriptActors.size(), 1u) << "the cooldown runs";
   run.menu.delayedCalls.tick(0.6f);
-  ASSERT_EQ(run.menu.scriptActors.size(), 2u);
-  EXPECT_EQ(run.menu.scriptActors[1].name, "doubleBullet1");
+  ASSERT_EQ(run.menu.actionSequences().scriptActors.size(), 2u);
+  EXPECT_EQ(run.menu.actionSequences().scriptActors[1].name, "doubleBullet1");
 }
 
 TEST(CardUses, AJumpOnTheGroundEndsAtOnceInTheAirLastsASecond) {
   CardRun run("minigame_HillClimb6");
-  run.menu.cardCounts[1] = 2;
+  run.menu.cardActions().cardCounts[1] = 2;
   run.setGround(true);
   run.menu.useCard(1);
-  EXPECT_EQ(run.menu.cardTimers[1], 1.0f);
+  EXPECT_EQ(run.menu.cardActions().cardTimers[1], 1.0f);
   EXPECT_EQ(run.sounds.played, std::vector<std::string>{"jump"});
   run.menu.updateCardTimers();
-  EXPECT_EQ(run.menu.cardTimers[1], 0.0f);
-  EXPECT_FLOAT_EQ(run.menu.cardTimers[6], 0.2f - 1.0f / 60.0f) << "the landing timer, set and counted in the frame";
+  EXPECT_EQ(run.menu.cardActions().cardTimers[1], 0.0f);
+  EXPECT_FLOAT_EQ(run.menu.cardActions().cardTimers[6], 0.2f - 1.0f / 60.0f)
+      << "the landing timer, set and counted in the frame";
 
   run.setGround(false);
   run.menu.useCard(1);
   int frames = 0;
-  while (run.menu.cardTimers[1] > 0 && frames < 200) {
+  while (run.menu.cardActions().cardTimers[1] > 0 && frames < 200) {
     run.menu.updateCardTimers();
     ++frames;
   }
   EXPECT_GE(frames, 60);
   EXPECT_LE(frames, 61);
-  EXPECT_EQ(run.menu.cardCounts[1], 0);
+  EXPECT_EQ(run.menu.cardActions().cardCounts[1], 0);
 }
 
 TEST(CardUses, ASecondNitroWithinItsTimeIsRefusedAndCostsNothing) {
   CardRun run("minigame_HillClimb6");
-  run.menu.cardCounts[0] = 3;
+  run.menu.cardActions().cardCounts[0] = 3;
   run.menu.n_star = 100;
   run.menu.runValues().cardCost[0] = 10;
   run.menu.useCard(0);
-  EXPECT_EQ(run.menu.cardTimers[0], 2.3f);
+  EXPECT_EQ(run.menu.cardActions().cardTimers[0], 2.3f);
   EXPECT_EQ(run.menu.n_star, 90);
   run.menu.useCard(0);
-  EXPECT_EQ(run.menu.cardCounts[0], 2);
+  EXPECT_EQ(run.menu.cardActions().cardCounts[0], 2);
   EXPECT_EQ(run.menu.n_star, 90);
 }
 
@@ -150,12 +151,12 @@ TEST(CardUses, ModeSevensJumpCostsFuelNeverACard) {
   Fuel* fuel = run.level.scene->player.get()->getComponent<Fuel>();
   ASSERT_NE(fuel, nullptr);
   fuel->capacity = fuel->amount = 200;
-  run.menu.cardCounts[1] = 1;
+  run.menu.cardActions().cardCounts[1] = 1;
   run.menu.runValues().cardCost[1] = 4;
   run.setGround(false);
   run.menu.useCard(1);
   EXPECT_EQ(fuel->amount, 192.0);
-  EXPECT_EQ(run.menu.cardCounts[1], 1);
+  EXPECT_EQ(run.menu.cardActions().cardCounts[1], 1);
   for (int i = 0; i < 61; ++i) run.menu.updateCardTimers();
   run.menu.useCard(1);
   EXPECT_EQ(fuel->amount, 184.0) << "again a second later";
@@ -165,11 +166,11 @@ TEST(CardUses, FrictionHoldsItsGripForItsTimeThenTheBaseReturns) {
   CardRun run("minigame_HillClimb6");
   carFriction* friction = run.level.scene->player.get()->getComponent<carFriction>();
   ASSERT_NE(friction, nullptr);
-  run.menu.cardCounts[3] = 1;
+  run.menu.cardActions().cardCounts[3] = 1;
   run.menu.useCard(3);
   EXPECT_EQ(friction->current, 5.99f);
-  for (int i = 0; i < 301 && run.menu.cardTimers[3] > 0; ++i) run.menu.updateCardTimers();
-  EXPECT_EQ(run.menu.cardTimers[3], 0.0f);
+  for (int i = 0; i < 301 && run.menu.cardActions().cardTimers[3] > 0; ++i) run.menu.updateCardTimers();
+  EXPECT_EQ(run.menu.cardActions().cardTimers[3], 0.0f);
   EXPECT_EQ(friction->current, friction->base);
 }
 
@@ -184,8 +185,8 @@ TEST_F(CardButtons, GrownWhileRunningNormalWithACardShrunkWithout) {
   for (int i = 0; i < 4; ++i) buttons[i] = add<cDialog>(names[i]);
   add<cDialogText>("shoot1_text1");
   menu.runValues().cardCost[0] = 7;
-  menu.cardTimers[0] = 1.0f;
-  menu.cardCounts[1] = 1;
+  menu.cardActions().cardTimers[0] = 1.0f;
+  menu.cardActions().cardCounts[1] = 1;
   menu.refreshCardButtons();
   const sDialogRect rect = buttons[0]->GetRect(false);
   const float d = rect.bottom - rect.top;
@@ -230,8 +231,8 @@ TEST(CardUses, TheRoadCardFlattensAheadWithADustCloud) {
                         Case{"minigame_uphillTractor", 2, "smooth %d 30.000000 0.270000"}}) {
     CardRun run(c.type);
     GroundRecorder ground;
-    run.menu.cardGround = &ground;
-    run.menu.cardCounts[5] = 1;
+    run.menu.cardActions().cardGround = &ground;
+    run.menu.cardActions().cardCounts[5] = 1;
     const float x = run.level.scene->player.get()->getComponent<RigidBody>()->bodies[0]->GetPosition().x;
     run.menu.useCard(5);
     ASSERT_EQ(ground.calls.size(), 6u) << c.type;
@@ -241,7 +242,7 @@ TEST(CardUses, TheRoadCardFlattensAheadWithADustCloud) {
     std::snprintf(step, sizeof step, c.rest, static_cast<int>(std::floor(x + static_cast<float>(c.offset))));
     for (size_t i = 1; i < 6; ++i) EXPECT_EQ(ground.calls[i], step) << c.type;
     EXPECT_EQ(run.sounds.played, std::vector<std::string>{"bobcat"});
-    run.menu.cardGround = nullptr;
+    run.menu.cardActions().cardGround = nullptr;
   }
 }
 

@@ -234,8 +234,8 @@ TEST_P(CardRowDialogSet, ACardWithoutAUseTakesItsCostOutOfViewWithIt) {
   // Cards 0 and 5 playable, 1 and 3 without a use (mode 3's grip costs 0).
   const int32_t costs[6] = {500, 10, 100, 0, 100, 1000};
   for (int32_t k = 0; k < 6; ++k) menu.runValues().cardCost[k] = costs[k];
-  for (int32_t& count : menu.cardCounts) count = 0;
-  menu.cardCounts[0] = menu.cardCounts[5] = 1;
+  for (int32_t& count : menu.cardActions().cardCounts) count = 0;
+  menu.cardActions().cardCounts[0] = menu.cardActions().cardCounts[5] = 1;
   // The step measures the laid-out cards.
   RunDialogLayoutPass(game->rootDialog);
   RunDialogLayoutPass(game->rootDialog);
@@ -290,7 +290,7 @@ TEST_P(CardRowDialogSet, ACardWithoutAUseTakesItsCostOutOfViewWithIt) {
 TEST_F(GameObjectDialogs, TheTrailerGamesCardsShowNoCost) {
   factory_support::ModeScope trailer{"minigame_carTrailer"};
   loadContentSet("menu6Dummy.xml");
-  for (int32_t& count : trailer.menu.cardCounts) count = 1;
+  for (int32_t& count : trailer.menu.cardActions().cardCounts) count = 1;
   trailer.menu.refreshCardButtons();
   RunDialogLayoutPass(game->rootDialog);
   int32_t cards = 0;

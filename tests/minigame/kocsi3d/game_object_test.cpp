@@ -194,8 +194,8 @@ TEST(GameObject, AChestTakenWherePickupBoxesAreOnRaisesAnUpgrade) {
   game.connectWorldFrame();
   antMenu& menu = *game.frontEnd;
   menu.carName = "tank01";
-  menu.carParts["tank01"] = {{"engine", 1, 5}};
-  menu.carRebuildHook = [] {};
+  menu.carTable().carParts["tank01"] = {{"engine", 1, 5}};
+  menu.upgrades().carRebuildHook = [] {};
   const EntityHandle chest = level.world->entities->createEntity();
   chest.get()->addComponent<extraProperties>()->value1 = 6;
   game.renderer->onExtraCollectable(chest.get());

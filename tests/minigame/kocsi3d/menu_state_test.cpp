@@ -46,7 +46,7 @@ TEST(MenuButtons, LevelButtonsStartTheirLevelWithTheGroupsSeed) {
   for (char c : std::string("lvl_30")) expected = expected * 33u + static_cast<unsigned char>(c);
   EXPECT_EQ(levelSeedOf("lvl_3"), expected);
   EXPECT_EQ(static_cast<uint32_t>(game.getLevelGroup("lvl_3")[0].seed), expected);
-  EXPECT_EQ(static_cast<uint32_t>(game.frontEnd->groupSeeds[0]), expected);
+  EXPECT_EQ(static_cast<uint32_t>(game.frontEnd->frameStep().groupSeeds[0]), expected);
   EXPECT_TRUE(game.state.extRenderDone);
   game.onLevelButton("button1");
   EXPECT_EQ(static_cast<uint32_t>(game.getLevelGroup("lvl_3")[0].seed), expected) << "the same at every start";
@@ -67,7 +67,7 @@ TEST(MenuButtons, RestartSwallowsTheEndingRunsGameOver) {
   currentScene()->run.bonusActive = true;
   MenuState::ingameMenu("ingame_pause_dialog", "restart");
   EXPECT_FALSE(game.state.swallowGameOver) << "no -1 for a finished run";
-  EXPECT_EQ(game.frontEnd->restartMarker, 1);
+  EXPECT_EQ(game.frontEnd->frameStep().restartMarker, 1);
 
   currentScene()->run.finished = false;
   currentScene()->run.bonusActive = true;
@@ -87,10 +87,10 @@ TEST(MenuButtons, PauseResumeQuitAndDriving) {
 
   int backs = 0;
   RegisterDialogCallback("back2menu", [&backs] { ++backs; });
-  game.frontEnd->restartMarker = 1;
+  game.frontEnd->frameStep().restartMarker = 1;
   MenuState::ingameMenu("gameover", "gameover_quit_button");
   EXPECT_EQ(backs, 1);
-  EXPECT_EQ(game.frontEnd->restartMarker, 0);
+  EXPECT_EQ(game.frontEnd->frameStep().restartMarker, 0);
   MenuState::ingameMenu("gameover", "unknown_button");
   EXPECT_EQ(backs, 1);
   UnregisterDialogCallback("back2menu");
@@ -103,7 +103,7 @@ TEST(MenuButtons, PauseResumeQuitAndDriving) {
   EXPECT_EQ(game.gameControl->triggers[0], 1);
   EXPECT_EQ(game.gameControl->triggers[1], 0);
   EXPECT_EQ(game.gameControl->triggers[3], 1);
-  EXPECT_EQ(game.frontEnd->jumpPressed, 1);
+  EXPECT_EQ(game.frontEnd->frameStep().jumpPressed, 1);
 }
 
 TEST(MenuButtons, RestartAndLevelButtonsRemoveTheLevelsPickupsAndZombies) {

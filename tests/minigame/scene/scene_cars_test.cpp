@@ -125,7 +125,7 @@ TEST(SceneCars, TheFrontEndsCarListCarriesAnUpgradeToTheRow) {
   antMenu& menu = track.mode.menu;
   testing::internal::CaptureStdout();
   menu.setUp();
-  menu.carParts["car04"] = {{"wheel", 0, 3}, {"engine", 2, 4}};
+  menu.carTable().carParts["car04"] = {{"wheel", 0, 3}, {"engine", 2, 4}};
   Scene& scene = *track.level.scene;
   scene.cars().loadCarDefinitions();
   menu.applyPickupUpgrade(0);  // engine

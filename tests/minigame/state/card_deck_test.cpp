@@ -174,7 +174,7 @@ TEST(PlayerDeck, TheAIFollowsTheGamesWon) {
   run.menu.runValues().n_win = 25;
   SetRandomSeed(11);
   testing::internal::CaptureStdout();
-  run.menu.initPlayerDeck();
+  run.menu.playerDeck().initPlayerDeck();
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("DIFFICULITY  50 5   25\n"), std::string::npos) << printed;
   SetRandomSeed(11);
@@ -189,14 +189,14 @@ TEST(PlayerDeck, TheAIFollowsTheGamesWon) {
 
   run.menu.runValues().n_win = 45;
   testing::internal::CaptureStdout();
-  run.menu.initPlayerDeck();
+  run.menu.playerDeck().initPlayerDeck();
   EXPECT_NE(testing::internal::GetCapturedStdout().find("DIFFICULITY  -150 20   45\nAI avg lvl: 100     ncard 8\n"),
             std::string::npos);
   for (const Card& card : scene.cardDecks().decks[1].cards) EXPECT_EQ(card.level, 100);
 
   scene.cardDecks().cardDefinitions.clear();
   testing::internal::CaptureStdout();
-  run.menu.initPlayerDeck();
+  run.menu.playerDeck().initPlayerDeck();
   EXPECT_NE(testing::internal::GetCapturedStdout().find("AI avg lvl: 0     ncard 0\n"), std::string::npos);
 }
 
@@ -205,20 +205,20 @@ TEST(PlayerDeck, CardSlotsHoldOneUseInTheirModes) {
     factory_support::ModeScope mode(type);
     DeckRun run;
     testing::internal::CaptureStdout();
-    run.menu.initCardSlots();
+    run.menu.playerDeck().initCardSlots();
     const std::string printed = testing::internal::GetCapturedStdout();
     const int32_t uses = modeSettings().mode == 2 ? 0 : 1;
     EXPECT_EQ(printed,
               "cards 0 / 16 \n" + std::string(uses != 0 ? "1 \n1 \n1 \n1 \n1 \n1 \n" : "0 \n0 \n0 \n0 \n0 \n0 \n"))
         << type;
-    EXPECT_EQ(run.menu.cardSlotNames,
+    EXPECT_EQ(run.menu.cardActions().cardSlotNames,
               (std::vector<std::string>{"nitro", "jump", "brakes", "friction", "stabilizer", "road"}));
-    EXPECT_EQ(run.menu.cardCounts[5], uses);
+    EXPECT_EQ(run.menu.cardActions().cardCounts[5], uses);
   }
   DeckRun run;
-  run.menu.scriptActors.emplace_back("left", 0, 100);
-  run.menu.initCards();
-  EXPECT_TRUE(run.menu.scriptActors.empty());
+  run.menu.actionSequences().scriptActors.emplace_back("left", 0, 100);
+  run.menu.playerDeck().initCards();
+  EXPECT_TRUE(run.menu.actionSequences().scriptActors.empty());
 }
 
 TEST(PowerUps, TheirEffectsAtStartAndFinish) {
@@ -259,10 +259,10 @@ TEST(PowerUps, TheirEffectsAtStartAndFinish) {
   EXPECT_EQ(scene.levelWon, 0);
 
   run.menu.powerUpSlots[15].start(15);
-  ASSERT_EQ(run.menu.scriptActors.size(), 1u);
-  EXPECT_EQ(run.menu.scriptActors[0].name, "bombRocket");
-  EXPECT_EQ(run.menu.scriptActors[0].side, 0);
-  EXPECT_EQ(run.menu.scriptActors[0].variant, 100);
+  ASSERT_EQ(run.menu.actionSequences().scriptActors.size(), 1u);
+  EXPECT_EQ(run.menu.actionSequences().scriptActors[0].name, "bombRocket");
+  EXPECT_EQ(run.menu.actionSequences().scriptActors[0].side, 0);
+  EXPECT_EQ(run.menu.actionSequences().scriptActors[0].variant, 100);
 
   for (int32_t type : {0, 17}) {
     PowerUpSlot idle;

@@ -47,7 +47,7 @@ struct CarModels : WorldFixture {
     reader.Add(folder, "tankchain", {{"link"}});
     reader.Add(folder, "tankchain2", {{"link"}});
     reader.Add("object/minigame/car/buggy/", "buggy", {{"body"}, {"Box048"}});
-    menu.carFolders = {"minigame"};
+    menu.carTable().carFolders = {"minigame"};
     modeSettings().carModelScale = 1.0f;
   }
   int32_t visible(const char* model, const char* mesh) {
@@ -105,7 +105,7 @@ TEST_F(CarModels, TrackLinksAreTaggedCopiesWithShiftedIndices) {
 
 TEST_F(CarModels, StatisticsOfAnEmptyModelAndTheDefaultPartRows) {
   Objects()->Create("empty", 0);
-  const std::string text = captureStdout([&] { menu.logCarMeshStats("empty"); });
+  const std::string text = captureStdout([&] { menu.carModels().logCarMeshStats("empty"); });
   EXPECT_NE(text.find("   NMESH: 0 \n"), std::string::npos) << text;
   EXPECT_NE(text.find("   VERTS 0    INDXS 0 \n"), std::string::npos);
   EXPECT_NE(text.find("   BBOX base:  1.000000e+16   \n"), std::string::npos);
@@ -113,7 +113,7 @@ TEST_F(CarModels, StatisticsOfAnEmptyModelAndTheDefaultPartRows) {
   EXPECT_NE(text.find("CAR COLLISION"), std::string::npos);
 
   std::vector<CarPartEntry> parts = {{"own", 2, 3}};
-  antMenu::fillDefaultCarParts(parts);
+  cMenuCarModels::fillDefaultCarParts(parts);
   ASSERT_EQ(parts.size(), 19u);
   EXPECT_EQ(parts[1].name, "engine");
   EXPECT_EQ(parts[1].maxitem, 5);
@@ -342,7 +342,7 @@ TEST_F(ShaderSet, WithAShadowMapOnlyTheFirstCarMovesTheLightAndTheFixedSetUpIsSc
       ->GetFirstMesh()
       ->SetMatrix(MATRIX4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1}});
   cShadowMap map(512, 512, nullptr, 0);
-  menu.shadowMaps[0] = &map;
+  menu.shaderSet().shadowMaps[0] = &map;
   menu.gfxQuality = 1;
   menu.runValues().shadowsSupported = 1;
   menu.applyShadowMapSettings(0);
@@ -357,7 +357,7 @@ TEST_F(ShaderSet, WithAShadowMapOnlyTheFirstCarMovesTheLightAndTheFixedSetUpIsSc
   EXPECT_NEAR(map.lightPosition.x, 10 + 1.0060431f, 1e-5f);
   EXPECT_NEAR(map.lightPosition.z, 30 - 4.8015690f, 1e-5f);
   EXPECT_FLOAT_EQ(map.lightTarget.y, 20.0f);
-  menu.shadowMaps[0] = nullptr;
+  menu.shaderSet().shadowMaps[0] = nullptr;
 }
 
 TEST_F(ShaderSet, AlphaCutSetsItsClipAndSwitchAndExplosionsTakeTheMeshOpacity) {

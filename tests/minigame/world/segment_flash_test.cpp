@@ -84,7 +84,7 @@ TEST_F(SegmentFlash, ANewSegmentFlashesForThreeTenthsAndRenewsTheTimeFromItsEntr
 }
 
 TEST_F(SegmentFlash, WithARunLongClockTheRemainingTimeStillCounts) {
-  game->frontEnd->perSegmentClock = 0;
+  game->frontEnd->worldValues().perSegmentClock = 0;
   scene.timeLimit = 60;
   Frame(-47.0f, 0);
   Frame(0.0f, 10);

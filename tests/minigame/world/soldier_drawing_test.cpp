@@ -84,8 +84,8 @@ class SoldierDrawing : public HudFrontEnd {
     record.x = x;
     record.bodyAnimation = animation;
     record.actors.first = entity;
-    menu->soldiers.push_back(record);
-    return menu->soldiers.back();
+    menu->soldierStep().soldiers.push_back(record);
+    return menu->soldierStep().soldiers.back();
   }
 
   RecordingCanvas canvas;

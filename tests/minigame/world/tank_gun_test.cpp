@@ -28,7 +28,7 @@ class TankGun : public HudFrontEnd {
     record.x = x;
     record.halfHeight = 1.0f;
     record.actors.first = entity;
-    menu->soldiers.push_back(record);
+    menu->soldierStep().soldiers.push_back(record);
     return soldier;
   }
   // A tank bullet flying right from x0 to x1 at height y.
@@ -134,7 +134,7 @@ TEST_F(TankGun, TracersTurnFromRedToYellowAndButtonsShowTheirReload) {
 
   scene.shootCooldown[4] = 27.5f;
   step(0.0f);
-  EXPECT_FLOAT_EQ(menu->alphaCuts["alphacut4"], 0.5f);
+  EXPECT_FLOAT_EQ(menu->shaderSet().alphaCuts["alphacut4"], 0.5f);
   scene.shootCooldown[4] = 0.01f;
   step(0.02f);
   EXPECT_EQ(scene.shootReady[4], 1);
@@ -160,7 +160,7 @@ TEST_F(TankGun, AimingArcBrightensWhileAnEnemyLiesOnItAndTheCannonIsReady) {
     colours.push_back(colour);
   };
   enemy(0.2f, 500.0f)->flagC = 1;
-  menu->soldiers.back().y = -1.0f;
+  menu->soldierStep().soldiers.back().y = -1.0f;
   scene.shootReady[2] = 1;
   drawAimingArc(*menu, scene, gun, 0.0f, 0.1f, sink);
   EXPECT_EQ(colours.size(), 40u);
@@ -203,7 +203,7 @@ TEST_F(TankGun, PlaneTrailsSampleEveryFourHundredthsAndDrawNeighbours) {
 
 TEST_F(TankGun, GroundEnemyStandsInItsLaneAndTurnsToANearPlayer) {
   enemy(10.0f, 500.0f);
-  SoldierRecord& record = menu->soldiers.back();
+  SoldierRecord& record = menu->soldierStep().soldiers.back();
   record.actors.first.get()->addComponent<extraTrackInfo>(1, 3);
   record.laneOffset = 1.0f;
   SoldierView view;

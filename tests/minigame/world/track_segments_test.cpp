@@ -53,7 +53,7 @@ TEST_F(Segments, GrowDetectFlashAndGiveTheEntryBonusOnce) {
   At(463.0f);
   EXPECT_EQ(renderer->values.lastProcessedSegment, 1);
   EXPECT_FLOAT_EQ(Front().delayedCalls.record(0).countdown, 0.3f);
-  EXPECT_EQ(Front().segmentNumber, 1);
+  EXPECT_EQ(Front().worldValues().segmentNumber, 1);
   EXPECT_FLOAT_EQ(Front().extratime, 50.0f) << "mode 2: 1 x 10 + 30 remaining + 15 - 5";
   EXPECT_EQ(renderer->trackSegments().lastEnteredSegment, 1);
   EXPECT_FLOAT_EQ(renderer->segmentSpan(), 500.0f);

@@ -253,11 +253,11 @@ TEST_F(Vehicles, WreckRunsItsStagesAndCostsALife) {
   jzvrender& r = *renderer;
   SetRandomSeed(3);
   for (int32_t lives : {2, 1}) {
-    front.lives = lives;
+    front.worldValues().lives = lives;
     soldier->health = 10;
     scene.worldValues().gameState = 0;
     r.startWreckSequence(1);
-    EXPECT_FLOAT_EQ(front.wreckTimer, 20.0f);
+    EXPECT_FLOAT_EQ(front.worldValues().wreckTimer, 20.0f);
     r.values.wreckTimer = 1.4f;
     r.updateWreckSequence(1.39f);
     EXPECT_EQ(r.values.wreckStage, 1);
@@ -279,7 +279,7 @@ TEST_F(Vehicles, WreckRunsItsStagesAndCostsALife) {
       EXPECT_LE(t, 0.82f);
     }
     while (r.values.wreckStage == 6) r.updateWreckSequence(0.01f);
-    EXPECT_EQ(front.lives, lives - 1);
+    EXPECT_EQ(front.worldValues().lives, lives - 1);
     if (lives == 2) {
       EXPECT_EQ(r.values.wreckStage, 0);
       EXPECT_FLOAT_EQ(soldier->health, 100.0f);
@@ -399,13 +399,13 @@ TEST_F(Camera, FirstShotChangeWaitsFourSecondsAndResetRestartsWithShotThree) {
 
   antMenu front;
   const testsupport::FrontEndOf current(*scope.state, front);
-  front.renderResetPending = 1;
+  front.worldValues().renderResetPending = 1;
   v.currentShot = 0;
   frame(0.1f);
   EXPECT_EQ(v.currentShot, 3);
   EXPECT_EQ(v.previousShot, 3);
   EXPECT_FLOAT_EQ(v.shotTimer, 0.1f);
-  EXPECT_EQ(front.renderResetPending, 0);
+  EXPECT_EQ(front.worldValues().renderResetPending, 0);
 
   // Within 80 of the ground's end: shot 4 at the next change.
   renderer->vehicles[0].position[0] = 150;

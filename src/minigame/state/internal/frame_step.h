@@ -33,6 +33,17 @@ class cMenuFrameStep {
   void updateCardCounts();
   void fireActions(const ArcadeInput& input);
 
+  int32_t boxCount = 0;  // mode 4's boxes left to drop
+  int32_t touchStarted = 0;
+  int32_t touchInCentre = 0;
+  // The frame step's and the menu state's.
+  int32_t restartMarker = 0;
+  int32_t jumpPressed = 0;
+  int32_t groupSeeds[2] = {0, 0};
+  int32_t startStep = 0;  // 2 once the countdown has ended
+  float pulseClock = 0;
+  float stageProgress = 0;
+
  private:
   void countDownRestart(Scene& scene, float dt);
   // The restart delay ran out: back to the first level with a new game.
@@ -77,6 +88,8 @@ class cMenuFrameStep {
   int32_t lastGfxQuality = -1;
   int32_t spriteManagerValue = 0;
   int32_t lastCardCounts[6] = {};
+  float menuTime = 0;
+  int32_t nitroSoundFrames = 0;
 };
 
 }  // namespace zqv

@@ -1,6 +1,11 @@
 // The front end's set-up (frontend/front_end_setup.cpp), once per front end,
-// in named steps; it keeps no state of its own.
+// in named steps, with the set-up's working values and card counters.
 #pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "util/guarded_arrays.h"
 
 namespace zqv {
 
@@ -17,6 +22,8 @@ class cMenuSetUp {
   // saved car, the terrain extension.
   void setUp();
 
+  int32_t setupValues[4] = {0, 0, 0, 0};
+
  private:
   // Delayed calls, sound sources, random streams, counters and card data.
   void resetFrontEndState();
@@ -30,6 +37,8 @@ class cMenuSetUp {
   void loadSetUpShaders();
 
   antMenu& menu_;
+  std::string carNameSlots[2];
+  fixarray<int32_t, 264> cardCounters[2];
 };
 
 }  // namespace zqv

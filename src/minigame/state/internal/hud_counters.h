@@ -1,6 +1,6 @@
 // The HUD's counters (frontend/hud_counters.cpp): the collected coins and
 // stars counted in, the zombie alarm and the coin label, with the values
-// shown last.
+// shown last; the status label and the time bonus and power-up notices.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,15 @@ class cMenuHudCounters {
   cMenuHudCounters& operator=(const cMenuHudCounters&) = delete;
 
   void updateCounters(float dt);
+  // The status label, then the counters with dt 0.
+  void refreshStatusText();
+  // "TIME BONUS" shown for 3 s (delayed slot 5).
+  void showTimeBonus(float amount);
+  static void hideBonusTimeWindow();
+  static void hidePowerUpBar();
+  // Shows "ingame_warning_window" and hides it 1.5 s later (delayed slot 4).
+  void showWarning();
+  static void hideWarningWindow();
 
  private:
   antMenu& menu_;

@@ -47,6 +47,8 @@ class cMenuRunReset {
   int32_t stepRecords[6][2] = {};
   int32_t upkeepValue = 0;
   std::string spareNamePair[2];
+  int32_t renderResetFlag = 0;
+  int32_t renderResetValue = 0;
 };
 
 }  // namespace zqv

@@ -26,6 +26,8 @@ class cMenuSaveFile {
   // when no document element could be read, the fields keeping their
   // values. Removes the four old road files once.
   bool loadGame();
+  // The first entry of the car's part list with the name; null when none.
+  CarPartEntry* findCarPart(const std::string& car, const std::string& part);
 
   int32_t saves() const { return saveCount; }
   // Seconds of play.
@@ -33,6 +35,9 @@ class cMenuSaveFile {
   // Body (0) and wheels (1-4) at the last game over.
   float carHealth(int32_t part) const { return carHealthSaved[part]; }
   void keepCarHealth(int32_t part, float value) { carHealthSaved[part] = value; }
+  // The turbo charges every run starts with on top of the bought ones.
+  int32_t fixedTurbos() const { return n_fixturbo; }
+  void clearGameCenterWins() { gamecenter_win = 0; }
 
  private:
   // The "cars" attributes in file order, bound to the members they keep.
@@ -49,6 +54,15 @@ class cMenuSaveFile {
   int32_t laststagepage0 = 0;
   int32_t scrollerindex6 = 0;  // the garage's chosen car
   int32_t scrollerindex7 = 0;
+  int32_t n_point = 0;
+  int32_t n_boss = 0;
+  int32_t n_boss2 = 0;
+  int32_t fulluserlength = 0;
+  int32_t mystbonus = 25000;
+  int32_t n_fixturbo = 0;
+  int32_t n_cups = 0;
+  int32_t n_bulldozer = 0;
+  int32_t gamecenter_win = 0;
 };
 
 }  // namespace zqv
