@@ -151,12 +151,12 @@ void cGameResults::StartTournamentUpload(c_pinballtable& s, int64_t total) {
 
 float cGameResults::PlayerDistance(const c_pinballtable& s, int32_t player) {
   if (s.table == nullptr || player < 0 || player >= c_pinballtable::kPlayers) return 0.0f;
-  return s.table->playerBallDistance[static_cast<size_t>(player)].get();
+  return s.table->playerSums.BallDistance(player);
 }
 
 float cGameResults::PlayerPlayTime(const c_pinballtable& s, int32_t player) {
   if (s.table == nullptr || player < 0 || player >= c_pinballtable::kPlayers) return 0.0f;
-  return s.table->playerPlayTime[static_cast<size_t>(player)].get();
+  return s.table->playerSums.PlayTime(player);
 }
 
 void cGameResults::CheckStat(c_pinballtable& s) {

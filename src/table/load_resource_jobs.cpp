@@ -179,7 +179,7 @@ void RegisterTableLoadJobs(sTableLoadJobs& jobs) {
   jobs.uploadShader = cRivovidTable::prepareShader;
   jobs.uploadBuffers = cRivovidTable::uploadBuffers;
   jobs.finishRenderSetup = [](cRivovidTable* table) { table->drawPositionMap(); };
-  jobs.playCoin = [](cRivovidTable*) { cRivovidTable::playCoinSound(); };
+  jobs.playCoin = [](cRivovidTable*) { cTableSoundJobs::playCoinSound(); };
 }
 
 void cRivovidTable::createDisplay(const std::string& scriptFolder) { m_resourceJobs->createDisplay(scriptFolder); }

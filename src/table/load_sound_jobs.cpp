@@ -12,6 +12,7 @@
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
+#include "table/internal/sound_jobs.h"
 #include "table/sound_tasks.h"
 #include "table/table.h"
 
@@ -43,8 +44,8 @@ void SpeakTableName(cXKernel* kernel, const std::string& baseName, const std::st
 
 }  // namespace
 
-void cRivovidTable::loadBallSounds(const std::string& scriptFolder) {
-  cManSound* sound = SoundOf(kernel);
+void cTableSoundJobs::loadBallSounds(const std::string& scriptFolder) {
+  cManSound* sound = SoundOf(table.kernel);
   if (sound == nullptr) return;
   // Silent through the load; the play screen turns them up again.
   for (int32_t i = 0; i < sound->GetEffectSourceCount(); ++i) sound->SetSourceVolume(i, 0.0f);
@@ -52,27 +53,29 @@ void cRivovidTable::loadBallSounds(const std::string& scriptFolder) {
   // Other loaders insert while this runs: the snapshots are taken under the
   // effect-table lock.
   const std::vector<std::string> before = sound->GetEffectNames();
-  sound->LoadSoundXml(scriptFolder, filePrefix);
+  sound->LoadSoundXml(scriptFolder, table.filePrefix);
   for (const sBallHit& hit : kBallHits) {
     cHandle<cSFX> effect = sound->LoadSFX(hit.name, hit.file);
     if (cSFX* loaded = effect.Get()) {
-      cXScopedLock table(cManSound::EffectTableLock());
+      cXScopedLock effects(cManSound::EffectTableLock());
       loaded->SetTag("mechanical");
       loaded->channel = kBallHitChannel;
     }
   }
   const std::vector<std::string> after = sound->GetEffectNames();
   std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
-                      std::inserter(content.tableSounds, content.tableSounds.end()));
+                      std::inserter(table.content.tableSounds, table.content.tableSounds.end()));
 
   // The task keeps copies: a table that goes before the sound step leaves
   // nothing behind for it to touch.
-  QueueSoundTask([sounds = kernel, base = getBaseTableName(), variant = getTableVariant()] {
+  QueueSoundTask([sounds = table.kernel, base = table.getBaseTableName(), variant = table.getTableVariant()] {
     SpeakTableName(sounds, base, variant);
   });
 }
 
-void cRivovidTable::speakTableName() { SpeakTableName(kernel, getBaseTableName(), getTableVariant()); }
+void cTableSoundJobs::speakTableName() {
+  SpeakTableName(table.kernel, table.getBaseTableName(), table.getTableVariant());
+}
 
 namespace {
 
@@ -121,7 +124,7 @@ void SpeakTableName(cXKernel* kernel, const std::string& baseName, const std::st
 
 }  // namespace
 
-void cRivovidTable::playCoinSound() {
+void cTableSoundJobs::playCoinSound() {
   cManSound* sound = SoundOf(GetKernel());
   if (sound == nullptr) return;
   cHandle<cSoundSource> source = sound->GetSource(kCoinSource);

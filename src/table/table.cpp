@@ -71,12 +71,8 @@ cRivovidTable::cRivovidTable(cXKernel* kernelIn)
       m_mirrorScenes(std::make_unique<cTableMirrorScenes>(*this)),
       m_setupPasses(std::make_unique<cTableSetupPasses>(*this)),
       m_modelHelpers(std::make_unique<cTableModelHelpers>(*this)),
-      m_resourceJobs(std::make_unique<cTableResourceJobs>(*this)) {
-  for (int32_t player = 0; player < kPlayers; ++player) {
-    playerBallDistance[player].set(0.0f);
-    playerPlayTime[player].set(0.0f);
-  }
-
+      m_resourceJobs(std::make_unique<cTableResourceJobs>(*this)),
+      m_soundJobs(std::make_unique<cTableSoundJobs>(*this)) {
   if (cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr) {
     // Made here, on the main thread: the step only finds it, and the debug
     // overlay walks the timers without the clock's lock.
@@ -304,10 +300,7 @@ void cRivovidTable::resetBalls() {
     }
 
     m_ballRules->ClearTilt();
-    for (int32_t player = 0; player < kPlayers; ++player) {
-      playerBallDistance[player].set(0.0f);
-      playerPlayTime[player].set(0.0f);
-    }
+    playerSums.Reset();
     m_motion->ResetBob();
     m_replay->ClearInputs();
   }

@@ -28,7 +28,9 @@
 #include "table/internal/action_slots.h"
 #include "table/internal/content.h"
 #include "table/internal/hooks.h"
+#include "table/internal/player_sums.h"
 #include "table/internal/settings.h"
+#include "table/internal/sound_jobs.h"
 #include "table/locked_value.h"
 #include "table/table_codes.h"
 #include "table/table_parts.h"
@@ -115,6 +117,7 @@ class cRivovidTable : public iXShaderCallback {
   friend class cTableSetupPasses;
   friend class cTableModelHelpers;
   friend class cTableResourceJobs;
+  friend class cTableSoundJobs;
 
  public:
   static constexpr int32_t kActionCount = TABLE_ACTION_COUNT;
@@ -122,7 +125,7 @@ class cRivovidTable : public iXShaderCallback {
   static constexpr int32_t kBatchers = cTableContent::kBatchers;
   static constexpr int32_t kLampLightmaps = 3;  // "table", "env", "blackGlass"
   static constexpr int32_t kParticleWorlds = 3;
-  static constexpr int32_t kPlayers = 4;
+  static constexpr int32_t kPlayers = cTablePlayerSums::kPlayers;
   static constexpr int32_t kStepPhases = 12;    // the rules run once per twelve substeps
   static constexpr int32_t kCountdownSlot = 4;  // the clock slot the table prepares
 
@@ -178,14 +181,9 @@ class cRivovidTable : public iXShaderCallback {
   void nudge(const VECTOR3& direction);
 
   // --- load jobs (the loader picks the thread; see table_load.h) ---
-  // Mutes the effect sources, loads the table's sound definitions and the
-  // ball hits, notes the added names in tableSounds, queues the voice.
-  void loadBallSounds(const std::string& scriptFolder);
-  // On the sound step: the spoken table name, its variant word after it,
-  // and the silent rolling loop reserved on source 3.
-  void speakTableName();
-  // The coin on source 5 at full volume; runs on the sound step.
-  static void playCoinSound();
+  // Forward to cTableSoundJobs (internal/sound_jobs.h); the coin is the part's own.
+  void loadBallSounds(const std::string& scriptFolder) { m_soundJobs->loadBallSounds(scriptFolder); }
+  void speakTableName() { m_soundJobs->speakTableName(); }
   // Forwards to cTableResourceJobs (internal/resource_jobs.h).
   void createDisplay(const std::string& scriptFolder);
   // "ballRender" on the main thread, then the three lamp lightmap renderers.
@@ -388,8 +386,8 @@ class cRivovidTable : public iXShaderCallback {
   VECTOR3 backglassBoxMax{0, 0, 0};
   std::vector<sBarrelRecord> barrelRecords;
   int32_t ballCount = 1;
-  std::array<cLockedValue<float>, kPlayers> playerBallDistance;
-  std::array<cLockedValue<float>, kPlayers> playerPlayTime;
+  // The players' ball distances and play times (internal/player_sums.h).
+  cTablePlayerSums playerSums;
   cPhysicsRecord* replayRing = nullptr;
   cRenderTarget* renderTarget = nullptr;  // "render", made by the constructor
   cRenderTarget* sceneTarget = nullptr;   // the off-screen scene, made on first use
@@ -420,8 +418,8 @@ class cRivovidTable : public iXShaderCallback {
   int32_t getBallSlotValue(int32_t slot) const;
   // The two sets of lock-guarded floats, each read under its own lock: the
   // players' ball distances and play times (the stepping thread writes them).
-  float getPlayerBallDistance(int32_t player) const;
-  float getPlayerPlayTime(int32_t player) const;
+  float getPlayerBallDistance(int32_t player) const { return playerSums.BallDistance(player); }
+  float getPlayerPlayTime(int32_t player) const { return playerSums.PlayTime(player); }
   // Word i of the view flags: 0 the cabinet view, 1 and 2 the camera flags.
   int32_t getFlag(int32_t index) const;
   XMLEventBase* getScript() const { return script; }
@@ -507,6 +505,7 @@ class cRivovidTable : public iXShaderCallback {
   std::unique_ptr<cTableSetupPasses> m_setupPasses;
   std::unique_ptr<cTableModelHelpers> m_modelHelpers;
   std::unique_ptr<cTableResourceJobs> m_resourceJobs;
+  std::unique_ptr<cTableSoundJobs> m_soundJobs;
 };
 
 }  // namespace zqv

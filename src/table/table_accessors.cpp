@@ -17,16 +17,6 @@ int32_t cRivovidTable::getBallSlotValue(int32_t slot) const {
   return settings.ballKind[static_cast<size_t>(slot)];
 }
 
-float cRivovidTable::getPlayerBallDistance(int32_t player) const {
-  if (player < 0 || player >= kPlayers) return 0.0f;
-  return playerBallDistance[static_cast<size_t>(player)].get();
-}
-
-float cRivovidTable::getPlayerPlayTime(int32_t player) const {
-  if (player < 0 || player >= kPlayers) return 0.0f;
-  return playerPlayTime[static_cast<size_t>(player)].get();
-}
-
 int32_t cRivovidTable::getFlag(int32_t index) const {
   switch (index) {
     case 0: return settings.cabinetViewFlag;

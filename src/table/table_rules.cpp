@@ -189,19 +189,13 @@ void QueueRollingSound(const cRivovidTable& table, cXKernel* k) {
 void CountPlayerSums(cRivovidTable& table, cXKernel* k, float dt) {
   const int32_t player = PeekIntVariable(k, "currentPlayer");
   if (player < 0 || player >= cRivovidTable::kPlayers) return;
-  const size_t p = static_cast<size_t>(player);
   for (int32_t i = 0; i < table.ballCount; ++i) {
     if (!BallInPlay(k, table.balls, i)) continue;
-    const float distance = table.balls[static_cast<size_t>(i)]->getSpeed() * dt;
-    cXScopedLock lock(table.playerBallDistance[p].getLock());
-    table.playerBallDistance[p].value() += distance;
+    table.playerSums.AddBallDistance(player, table.balls[static_cast<size_t>(i)]->getSpeed() * dt);
   }
-  {
-    cXScopedLock lock(table.playerPlayTime[p].getLock());
-    table.playerPlayTime[p].value() += dt;
-  }
+  table.playerSums.AddPlayTime(player, dt);
   if (k != nullptr && k->m_variableTable != nullptr) {
-    k->m_variableTable->Get("ballDistance")->SetFloat(table.playerBallDistance[p].get());
+    k->m_variableTable->Get("ballDistance")->SetFloat(table.playerSums.BallDistance(player));
   }
 }
 

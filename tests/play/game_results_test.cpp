@@ -84,8 +84,8 @@ struct Results : GameScreenFixture {
 TEST_F(Results, AOnePlayerThreeBallGameListsItsBallsInAlternatingColours) {
   screen->ballScores = {{1, 1000}, {2, 25000}, {3, 1234567}, {0, 1260567}};
   Var("eBall")->SetInt(3);
-  screen->table->playerBallDistance[0].set(12345.0f);
-  screen->table->playerPlayTime[0].set(125.5f);
+  screen->table->playerSums.SetBallDistance(0, 12345.0f);
+  screen->table->playerSums.SetPlayTime(0, 125.5f);
   Var("missionSuccess")->SetInt(4);
   Var("LEADERBOARD_TYPE_UPLOAD")->SetString("board");
 
@@ -282,7 +282,7 @@ TEST_F(Results, EndGameOnAnotherPlayersTurnEndsNothing) {
 
 TEST_F(Results, CampaignStatisticsAreAddedOncePerGame) {
   screen->GetModes().campaignMode = 1;
-  screen->table->playerBallDistance[0].set(500.0f);
+  screen->table->playerSums.SetBallDistance(0, 500.0f);
   Var("current_time")->SetFloat(10.0f);
   screen->OnMessage("check_stat");
   screen->OnMessage("check_stat");

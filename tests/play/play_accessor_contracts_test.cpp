@@ -162,8 +162,8 @@ TEST(PlayAccessorContracts, TheLockGuardedFloatsAreReadWhileAnotherThreadWritesT
   std::thread writer([&] {
     for (int i = 1; i <= 20000; ++i) {
       for (int32_t p = 0; p < cRivovidTable::kPlayers; ++p) {
-        table.playerBallDistance[static_cast<size_t>(p)].set(static_cast<float>(i));
-        table.playerPlayTime[static_cast<size_t>(p)].set(static_cast<float>(i) * 0.5f);
+        table.playerSums.SetBallDistance(p, static_cast<float>(i));
+        table.playerSums.SetPlayTime(p, static_cast<float>(i) * 0.5f);
       }
     }
     done = true;

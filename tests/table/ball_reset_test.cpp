@@ -72,8 +72,8 @@ TEST_F(BallReset, WritesTheVariablesOfEachBallSlotAndStartsTheAttractMode) {
   table->getBallRules().RaiseTilt(true, true);
   table->getMotion().SetBobVelocity({1, 2, 3});
   table->getMotion().SetBobOffset({1, 2, 3});
-  table->playerBallDistance[2].set(7.0f);
-  table->playerPlayTime[3].set(8.0f);
+  table->playerSums.SetBallDistance(2, 7.0f);
+  table->playerSums.SetPlayTime(3, 8.0f);
   table->getReplay().AppendInput(TABLE_INPUT_LEFT_DOWN);
 
   table->resetBalls();
@@ -98,8 +98,8 @@ TEST_F(BallReset, WritesTheVariablesOfEachBallSlotAndStartsTheAttractMode) {
   EXPECT_EQ(table->settings.cabinetModeChanged, 1);
   EXPECT_EQ(table->getBallRules().TiltRealTimer(), 0.0f);
   EXPECT_EQ(table->getBallRules().TiltWarningTimer(), 0.0f);
-  EXPECT_EQ(table->playerBallDistance[2].get(), 0.0f);
-  EXPECT_EQ(table->playerPlayTime[3].get(), 0.0f);
+  EXPECT_EQ(table->playerSums.BallDistance(2), 0.0f);
+  EXPECT_EQ(table->playerSums.PlayTime(3), 0.0f);
   EXPECT_TRUE(tablephy_test::Near(table->getMotion().BobVelocity(), {0, 0, 0}));
   EXPECT_TRUE(tablephy_test::Near(table->getMotion().BobOffset(), {0, 0, 0}));
   EXPECT_TRUE(InputLog().empty());

@@ -12,6 +12,7 @@
 #include "sound/sound_effect.h"
 #include "sound/sound_source.h"
 #include "support/log_capture.h"
+#include "table/internal/sound_jobs.h"
 #include "table_test_support.h"
 
 using namespace zqv;
@@ -132,12 +133,12 @@ TEST_F(TableSoundJobs, WithoutSourceFifteenTheVoiceIsSkipped) {
 TEST_F(TableSoundJobs, TheCoinPlaysOnSourceFiveAtFullVolume) {
   cHandle<cSoundSource> source = sound->GetSource(5);
   source->SetVolume(0.3f);
-  cRivovidTable::playCoinSound();
+  cTableSoundJobs::playCoinSound();
   EXPECT_EQ(source->GetVolume(), 1.0f) << "also without the effect";
   EXPECT_EQ(source->GetEffect().Get(), nullptr);
 
   Load("coin", "sound/coin");
-  cRivovidTable::playCoinSound();
+  cTableSoundJobs::playCoinSound();
   EXPECT_EQ(source->GetEffect().Get(), Effect("coin"));
   EXPECT_EQ(source->GetPlayState(), SOUND_PLAY);
   EXPECT_EQ(source->GetVolume(), 1.0f);

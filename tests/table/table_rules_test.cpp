@@ -185,7 +185,7 @@ TEST_F(TableRules, APausedStepOnlyReadsThePlungerAndSilencesRumble) {
   EXPECT_EQ(pad->vibrationRight, 0.0f);
   EXPECT_EQ(Int("Update"), 0);
   EXPECT_EQ(Int("kilovo_hatra"), 0);
-  EXPECT_EQ(table->playerPlayTime[0].get(), 0.0f);
+  EXPECT_EQ(table->playerSums.PlayTime(0), 0.0f);
 
   table->settings.runState = 0;
   table->updateRules(kRuleStep);
@@ -232,11 +232,11 @@ TEST_F(TableRules, PlayersSumTheirBallsDistanceAndTime) {
     const bool known = player >= 0 && player < 4;
     EXPECT_FLOAT_EQ(Float("ballDistance"), known ? 30.0f * kRuleStep : -1.0f);
     if (known) {
-      EXPECT_FLOAT_EQ(table->playerBallDistance[static_cast<size_t>(player)].get(), 30.0f * kRuleStep);
-      EXPECT_FLOAT_EQ(table->playerPlayTime[static_cast<size_t>(player)].get(), kRuleStep);
+      EXPECT_FLOAT_EQ(table->playerSums.BallDistance(player), 30.0f * kRuleStep);
+      EXPECT_FLOAT_EQ(table->playerSums.PlayTime(player), kRuleStep);
     }
   }
-  for (size_t p : {1u, 2u}) EXPECT_EQ(table->playerPlayTime[p].get(), 0.0f);
+  for (int32_t p : {1, 2}) EXPECT_EQ(table->playerSums.PlayTime(p), 0.0f);
 }
 
 TEST_F(TableRules, TheLostBallWindowJudgesItsSamplesOnce) {
