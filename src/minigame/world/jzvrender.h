@@ -71,6 +71,7 @@ class WorldParticles;
 class WorldVehicles;
 class WorldTankTracks;
 class WorldGroundDeform;
+class WorldStageScenery;
 struct HeightMap2d;
 namespace ecs {
 class Entity;
@@ -411,7 +412,7 @@ class jzvrender {
   VECTOR3 updateTankChain(int32_t carIndex);
   // The track model drawn on both sides of the tank.
   void placeTankChain(int32_t carIndex);
-  // --- stage scenery (stage_scenery.cpp) ---
+  // --- stage scenery (stage_scenery.cpp; the part internal/stage_scenery.h) ---
   // Reads the environment's stage file and scatters its groups chunk by
   // chunk over the current slot's terrain; a slot without a projector gets
   // nothing.
@@ -635,6 +636,7 @@ class jzvrender {
   friend class WorldCameraDirector;
   friend class WorldGroundDeform;
   friend class WorldParticles;
+  friend class WorldStageScenery;
   friend class WorldTankTracks;
   friend class WorldVehicles;
   // Steps only the renderer's own files call.
@@ -647,7 +649,6 @@ class jzvrender {
   void posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
                        float extension, float gearOffset);
   void spawnDustPuff();
-  void addSceneryItem(const char* name, const MATRIX4& matrix);
   // Every figure model in soldierMeshes released, the table emptied.
   void unloadSoldierModels();
   void drawNearRoadMeshes(int32_t);
@@ -660,12 +661,9 @@ class jzvrender {
   // State only the renderer's own steps touch.
   float terrainRows2 = 0;
   float playerAxes[3][4] = {};
-  qvector<int32_t> stageIndices;
   std::vector<VECTOR3> trackPath;  // the tank track's, rebuilt per call
   // Loader jobs posted and not yet finished; the destruction waits for them.
   std::atomic<int32_t> loadsPending{0};
-  float stageStartX = 0;  // the current stage's bounds
-  float stageEndX = 0;
   // The frame flags: the vehicles drawn, the level objects drawn in the
   // world frame.
   int32_t drawVehiclesFlag = 1;
@@ -684,6 +682,7 @@ class jzvrender {
   std::unique_ptr<WorldVehicles> vehiclesPart;
   std::unique_ptr<WorldTankTracks> tankTracksPart;
   std::unique_ptr<WorldGroundDeform> groundDeformPart;
+  std::unique_ptr<WorldStageScenery> stageSceneryPart;
 };
 
 // What the road band generator takes of its renderer: the jitter seed, the

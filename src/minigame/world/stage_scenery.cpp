@@ -1,6 +1,8 @@
 // The scenery of a world slot: the stage file's groups scattered chunk by
 // chunk over the slot's terrain and registered with its projector, then
 // merged into batches of 30 world units.
+#include "minigame/world/internal/stage_scenery.h"
+
 #include <box2d/box2d.h>
 #include <tinyxml2.h>
 
@@ -75,8 +77,8 @@ MATRIX4 sceneryObjectMatrix(float ax, float ay, float az, float sx, float sy, fl
 
 }  // namespace
 
-VECTOR3 jzvrender::groundHitAt(float x, float y, float z, VECTOR3* normal) {
-  const qvector<cRayShadow*>& list = rayShadows[currentSlot];
+VECTOR3 WorldStageScenery::groundHitAt(float x, float y, float z, VECTOR3* normal) {
+  const qvector<cRayShadow*>& list = r.rayShadows[r.currentSlot];
   if (list.empty() || list[0] == nullptr) {
     if (normal != nullptr) *normal = {1, 1, 1};
     return {x, 0, z};
@@ -84,16 +86,16 @@ VECTOR3 jzvrender::groundHitAt(float x, float y, float z, VECTOR3* normal) {
   return list[0]->groundPoint(x, y, z, normal);
 }
 
-void jzvrender::addSceneryItem(const char* name, const MATRIX4& matrix) {
-  const qvector<cRayShadow*>& list = rayShadows[currentSlot];
-  if (shadowsPart->activeRayShadow < 0 || shadowsPart->activeRayShadow >= static_cast<int32_t>(list.size())) return;
-  if (cRayShadow* shadow = list[shadowsPart->activeRayShadow]) shadow->addCasterObject(name, matrix);
+void WorldStageScenery::addSceneryItem(const char* name, const MATRIX4& matrix) {
+  const qvector<cRayShadow*>& list = r.rayShadows[r.currentSlot];
+  if (r.shadowsPart->activeRayShadow < 0 || r.shadowsPart->activeRayShadow >= static_cast<int32_t>(list.size())) return;
+  if (cRayShadow* shadow = list[r.shadowsPart->activeRayShadow]) shadow->addCasterObject(name, matrix);
 }
 
-int32_t jzvrender::placeSceneryObject(const char* name, float x, float y, float z, float ax, float ay, float az,
-                                      float sx, float sy, float sz, int32_t fit) {
+int32_t WorldStageScenery::placeSceneryObject(const char* name, float x, float y, float z, float ax, float ay, float az,
+                                              float sx, float sy, float sz, int32_t fit) {
   const MATRIX4 m = sceneryObjectMatrix(ax, ay, az, sx, sy, sz);
-  cObjectEntry* model = objects != nullptr ? objects->Search(name) : nullptr;
+  cObjectEntry* model = r.objects != nullptr ? r.objects->Search(name) : nullptr;
   cMesh* first = model != nullptr ? model->GetFirstMesh() : nullptr;
   if (first == nullptr) return 0;
   VECTOR3 low;
@@ -155,9 +157,9 @@ int32_t jzvrender::placeSceneryObject(const char* name, float x, float y, float 
   return 1;
 }
 
-void jzvrender::placeGroup(const StageGroup& group, const std::vector<std::string>& names, int32_t count, float x0,
-                           float y0, float z0, float width, float depth, float sx, float sy, float sz, int32_t fit,
-                           float distance, std::vector<VECTOR3>* collisions, float normaly) {
+void WorldStageScenery::placeGroup(const StageGroup& group, const std::vector<std::string>& names, int32_t count,
+                                   float x0, float y0, float z0, float width, float depth, float sx, float sy, float sz,
+                                   int32_t fit, float distance, std::vector<VECTOR3>* collisions, float normaly) {
   if (names.empty() || count <= 0) return;
   count = std::min(count, kMaxStageGroupCount);
   const float areaW = std::clamp(width * 10.0f, 0.0f, kMaxAreaTenths);
@@ -198,11 +200,11 @@ void jzvrender::placeGroup(const StageGroup& group, const std::vector<std::strin
     if (rock) angle = 0;
     float factor = 1.0f;
     if (firstName == "grass01") factor = static_cast<float>(800 + NextRandom() % 400) / 1000.0f;
-    if (worldQuality() <= 99) {
-      ++values.sceneryAttempts;
-      if (values.sceneryPlaced * 100 / values.sceneryAttempts >= worldQuality()) continue;
+    if (jzvrender::worldQuality() <= 99) {
+      ++r.values.sceneryAttempts;
+      if (r.values.sceneryPlaced * 100 / r.values.sceneryAttempts >= jzvrender::worldQuality()) continue;
     }
-    ++values.sceneryPlaced;
+    ++r.values.sceneryPlaced;
     const std::string& name = names[static_cast<size_t>(NextRandom()) % names.size()];
     if (placeSceneryObject(name.c_str(), hit.x, hit.y, hit.z, 0.0f, angle * kSceneryDegrees, 0.0f, sx * factor,
                            sy * factor, sz * factor, fit) != 0 &&
@@ -234,8 +236,8 @@ bool exitInPlayerWorld(jzvrender& r, ecs::Entity* exit) {
 
 }  // namespace
 
-void jzvrender::captureStageItems(WorldBuildInput& input) {
-  Scene* scene = this->scene();
+void WorldStageScenery::captureStageItems(WorldBuildInput& input) {
+  Scene* scene = r.scene();
   if (scene == nullptr || scene->world == nullptr) return;
   ecs::ComponentRange range(scene->world->entities, ecs::componentTypeId<Position>());
   for (ecs::Entity* entity : range) {
@@ -247,39 +249,41 @@ void jzvrender::captureStageItems(WorldBuildInput& input) {
     if (ramp != std::string::npos) scene->worldValues().rampNames.insert(info->name.substr(ramp + 7));
     if (info->name != "exit") continue;
     const Position* position = entity->getComponent<Position>();
-    input.exitInPlayerWorld = position != nullptr && exitInPlayerWorld(*this, entity);
+    input.exitInPlayerWorld = position != nullptr && exitInPlayerWorld(r, entity);
     input.exitPosition = position != nullptr ? VECTOR3{position->x, position->y, 0} : VECTOR3{0, 0, 0};
   }
 }
 
-void jzvrender::buildStageObjects() {
-  const int32_t slot = currentSlot;
-  if (rayShadows[slot].empty()) return;
+void WorldStageScenery::buildStageObjects() {
+  const int32_t slot = r.currentSlot;
+  if (r.rayShadows[slot].empty()) return;
   NextRandom();
   stageIndices.clear();
   std::vector<VECTOR3> collisionLists[2];
 
-  for (const std::string& name : buildPart->buildInput.itemNames) {
+  for (const std::string& name : r.buildPart->buildInput.itemNames) {
     if (name != "bonus") std::printf("item: %s \n", name.c_str());
   }
   // The exit's ground point, raised by 1.5; (0, 0) for an exit elsewhere.
   VECTOR3 exitPoint{0, 0, 0};
-  if (buildPart->buildInput.exitInPlayerWorld) {
+  if (r.buildPart->buildInput.exitInPlayerWorld) {
     VECTOR3 normal;
-    exitPoint = groundHitAt(buildPart->buildInput.exitPosition.x, buildPart->buildInput.exitPosition.y, -4.0f, &normal);
+    exitPoint =
+        groundHitAt(r.buildPart->buildInput.exitPosition.x, r.buildPart->buildInput.exitPosition.y, -4.0f, &normal);
     exitPoint.y += 1.5f;
   }
 
   StageScenery stage;
-  antMenu* front = game() != nullptr ? game()->frontEnd : nullptr;
+  antMenu* front = r.game() != nullptr ? r.game()->frontEnd : nullptr;
   const int32_t environment = front != nullptr ? front->environmentForLevel(front->sellevel2) : 0;
   if (environment >= 0 && environment < 6) {
     char path[92] = {};
-    std::snprintf(path, sizeof(path), "%s%s", kSceneryFolder, stageItemNames[static_cast<size_t>(environment)].c_str());
+    std::snprintf(path, sizeof(path), "%s%s", kSceneryFolder,
+                  r.stageItemNames[static_cast<size_t>(environment)].c_str());
     std::unique_ptr<tinyxml2::XMLDocument> doc(loadXMLDoc(path, ".xml", false));
-    if (doc != nullptr) readStageScenery(*doc, worldQuality(), stage);
+    if (doc != nullptr) readStageScenery(*doc, jzvrender::worldQuality(), stage);
   }
-  if (cRayShadow* first = rayShadows[slot][0]) {
+  if (cRayShadow* first = r.rayShadows[slot][0]) {
     for (const std::string& name : stage.blockList) first->blockList.insert(name);
   }
 
@@ -290,7 +294,7 @@ void jzvrender::buildStageObjects() {
                             {exitPoint.x, exitPoint.y, 10.0f}};
   for (std::vector<VECTOR3>& list : collisionLists) list.assign(std::begin(seeds), std::end(seeds));
 
-  const int32_t columns = static_cast<int32_t>(terrainColumns);
+  const int32_t columns = static_cast<int32_t>(r.terrainColumns);
   const int32_t groupCount = static_cast<int32_t>(stage.groups.size());
   auto place = [&](const StageGroup& group, float density, int32_t x, int32_t length) {
     if (group.fit == 10 || group.names.empty()) return;
@@ -299,7 +303,7 @@ void jzvrender::buildStageObjects() {
     if (n == 0) return;
     std::vector<VECTOR3>* collisions =
         group.collGroup == 0 || group.collGroup == 1 ? &collisionLists[group.collGroup] : nullptr;
-    placeGroup(group, group.names, n, static_cast<float>(x) / 2.0f + values.buildRangeStart, 100.0f, group.minz,
+    placeGroup(group, group.names, n, static_cast<float>(x) / 2.0f + r.values.buildRangeStart, 100.0f, group.minz,
                static_cast<float>(length) / 2.0f, group.maxz - group.minz, group.size, group.size, group.size,
                group.fit, group.distance, collisions, group.normaly);
   };
@@ -320,31 +324,32 @@ void jzvrender::buildStageObjects() {
     for (int32_t k : chosen) place(stage.groups[static_cast<size_t>(k)], density, x, length);
     x += length;
   }
-  if (values.sceneryAttempts >= 1) {
-    std::printf("percent: %d \n", values.sceneryPlaced * 100 / values.sceneryAttempts);
+  if (r.values.sceneryAttempts >= 1) {
+    std::printf("percent: %d \n", r.values.sceneryPlaced * 100 / r.values.sceneryAttempts);
   }
 }
 
-void jzvrender::batchScenery() {
-  const int32_t slot = currentSlot;
-  const qvector<cRayShadow*>& list = rayShadows[slot];
-  if (shadowsPart->activeRayShadow < 0 || shadowsPart->activeRayShadow >= static_cast<int32_t>(list.size()) ||
-      list[shadowsPart->activeRayShadow] == nullptr)
+void WorldStageScenery::batchScenery() {
+  const int32_t slot = r.currentSlot;
+  const qvector<cRayShadow*>& list = r.rayShadows[slot];
+  if (r.shadowsPart->activeRayShadow < 0 || r.shadowsPart->activeRayShadow >= static_cast<int32_t>(list.size()) ||
+      list[r.shadowsPart->activeRayShadow] == nullptr)
     return;
   std::vector<RayShadowCaster*> items;
-  for (const auto& caster : list[shadowsPart->activeRayShadow]->getCasters()) items.push_back(caster.get());
+  for (const auto& caster : list[r.shadowsPart->activeRayShadow]->getCasters()) items.push_back(caster.get());
   std::stable_sort(items.begin(), items.end(), [](const RayShadowCaster* a, const RayShadowCaster* b) {
     return a->matrix.m[14] > b->matrix.m[14];
   });
 
-  const int32_t batches = chunkWidth > 0 ? static_cast<int32_t>(std::ceil(terrainColumns / (2.0f * chunkWidth))) : 0;
-  const double start = values.buildRangeStart;
+  const int32_t batches =
+      r.chunkWidth > 0 ? static_cast<int32_t>(std::ceil(r.terrainColumns / (2.0f * r.chunkWidth))) : 0;
+  const double start = r.values.buildRangeStart;
   MATRIX4 offset;
-  MatrixTranslation(&offset, worldOffset.x, worldOffset.y, worldOffset.z);
+  MatrixTranslation(&offset, r.worldOffset.x, r.worldOffset.y, r.worldOffset.z);
   for (int32_t pass = 0; pass < 3; ++pass) {
     for (int32_t j = 1; j <= batches; ++j) {
       const auto lower = static_cast<float>(start + (j - 1) * 60 / 2.0);
-      const auto upper = static_cast<float>(std::min(static_cast<double>(terrainEnd), start + j * 60 / 2.0));
+      const auto upper = static_cast<float>(std::min(static_cast<double>(r.terrainEnd), start + j * 60 / 2.0));
       auto batch = std::make_unique<cObjectOptimization>(j);
       int32_t added = 0;
       for (RayShadowCaster* item : items) {
@@ -367,16 +372,33 @@ void jzvrender::batchScenery() {
         mesh->UpdateBounds();
       }
       if (pass == 0) {
-        nearBatches[slot].push_back(batch.release());
+        r.nearBatches[slot].push_back(batch.release());
       } else {
-        layerBatches[slot][pass - 1].push_back(batch.release());
+        r.layerBatches[slot][pass - 1].push_back(batch.release());
       }
     }
   }
-  for (cObjectOptimization* batch : nearBatches[slot]) {
+  for (cObjectOptimization* batch : r.nearBatches[slot]) {
     cObjectEntry* generated = batch->getGeneratedObject();
     if (generated != nullptr && generated->GetFirstMesh() != nullptr) sortMeshTriangles(generated->GetFirstMesh());
   }
 }
+
+VECTOR3 jzvrender::groundHitAt(float x, float y, float z, VECTOR3* normal) {
+  return stageSceneryPart->groundHitAt(x, y, z, normal);
+}
+int32_t jzvrender::placeSceneryObject(const char* name, float x, float y, float z, float ax, float ay, float az,
+                                      float sx, float sy, float sz, int32_t fit) {
+  return stageSceneryPart->placeSceneryObject(name, x, y, z, ax, ay, az, sx, sy, sz, fit);
+}
+void jzvrender::placeGroup(const StageGroup& group, const std::vector<std::string>& names, int32_t count, float x0,
+                           float y0, float z0, float width, float depth, float sx, float sy, float sz, int32_t fit,
+                           float distance, std::vector<VECTOR3>* collisions, float normaly) {
+  stageSceneryPart->placeGroup(group, names, count, x0, y0, z0, width, depth, sx, sy, sz, fit, distance, collisions,
+                               normaly);
+}
+void jzvrender::captureStageItems(WorldBuildInput& input) { stageSceneryPart->captureStageItems(input); }
+void jzvrender::buildStageObjects() { stageSceneryPart->buildStageObjects(); }
+void jzvrender::batchScenery() { stageSceneryPart->batchScenery(); }
 
 }  // namespace zqv

@@ -24,6 +24,7 @@
 #include "minigame/world/internal/particles.h"
 #include "minigame/world/internal/segments.h"
 #include "minigame/world/internal/shadows.h"
+#include "minigame/world/internal/stage_scenery.h"
 #include "minigame/world/internal/tank_tracks.h"
 #include "minigame/world/internal/vehicles.h"
 #include "minigame/world/jzvrender.h"
@@ -69,7 +70,8 @@ jzvrender::jzvrender()
       particlesPart(std::make_unique<WorldParticles>(*this)),
       vehiclesPart(std::make_unique<WorldVehicles>(*this)),
       tankTracksPart(std::make_unique<WorldTankTracks>(*this)),
-      groundDeformPart(std::make_unique<WorldGroundDeform>(*this)) {
+      groundDeformPart(std::make_unique<WorldGroundDeform>(*this)),
+      stageSceneryPart(std::make_unique<WorldStageScenery>(*this)) {
   vehicles.fallback() = InitWorldRecord();
   kernel = GetKernel();
   textures = kernel->m_manTexture;
