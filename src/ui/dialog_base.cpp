@@ -18,8 +18,6 @@ namespace zqv {
 
 namespace {
 
-const char* OnOff(bool value) { return value ? "on" : "off"; }
-
 void SortByLayer(std::vector<cDialogBase*>& children) {
   std::stable_sort(children.begin(), children.end(),
                    [](const cDialogBase* a, const cDialogBase* b) { return a->layer < b->layer; });
@@ -62,10 +60,8 @@ void cDialogBase::Reset() {
   attributesRead = false;
   pixels = cDialogPixelSize{};
   pointerPress = cDialogPointerPress{};
-  enabled = true;
-  multiTouch = false;
+  visibility = cDialogVisibility{};
   searchable = true;
-  disabled = false;
   separated = false;
   color = sDialogColor{};
   drawSettings = cDialogDrawSettings{};
@@ -78,7 +74,6 @@ void cDialogBase::Reset() {
 
   SetScale(1.0f);
   scaleFactor = 1.0f;
-  visible = true;
   if (settings.newStyle) {
     SetDimension(0.5f, 0.5f, 1.0f, 1.0f);
   } else {
@@ -117,7 +112,7 @@ void cDialogBase::UpdateLayout() {}
 
 sDialogColor cDialogBase::GetColor() { return color; }
 
-bool cDialogBase::IsDisabled() { return disabled; }
+bool cDialogBase::IsDisabled() { return visibility.IsDisabled(); }
 
 bool cDialogBase::LoadResources() { return false; }
 
@@ -279,56 +274,6 @@ void cDialogBase::SetAlign(uint32_t value) {
   if (value == align) return;
   align = value;
   MarkDirty();
-}
-
-void cDialogBase::SetEnable(bool value) {
-  if (value == enabled) return;
-  enabled = value;
-  OnPropertyChanged(this, "enable", OnOff(value));
-  NotifyDescendants(this, "enable", OnOff(value));
-}
-
-bool cDialogBase::IsEnabledInTree(bool ignoreLock) const {
-  if (parent != nullptr && !parent->IsEnabledInTree(ignoreLock)) return false;
-  return IsEnabledHere(ignoreLock);
-}
-
-bool cDialogBase::IsEnabledHere(bool ignoreLock) const { return enabled && (effectCounts.Locks() == 0 || ignoreLock); }
-
-bool cDialogBase::IsDisabledInTree() {
-  for (cDialogBase* control = this; control != nullptr; control = control->parent) {
-    if (control->IsDisabled()) return true;
-  }
-  return false;
-}
-
-void cDialogBase::SetVisible(bool value, bool notify) {
-  if (value == visible) return;
-  visible = value;
-  if (value) {
-    for (size_t i = 0; i < children.size(); ++i) children[i]->InvalidateTree();
-  }
-  flags |= DIALOG_FLAG_LAYOUT | DIALOG_FLAG_RECT;
-  if (parent != nullptr) parent->InvalidateLayout();
-  if (notify) {
-    OnPropertyChanged(this, "visible", OnOff(value));
-    NotifyDescendants(this, "visible", OnOff(value));
-    QueueEvent(value ? "changeVisibleOn" : "changeVisibleOff");
-  }
-}
-
-bool cDialogBase::IsVisibleInTree() const {
-  for (const cDialogBase* control = this; control != nullptr; control = control->parent) {
-    if (!control->visible) return false;
-  }
-  return true;
-}
-
-bool cDialogBase::IsMultiTouchInTree() const {
-  for (const cDialogBase* control = this; control != nullptr; control = control->parent) {
-    if (control->multiTouch) return true;
-  }
-  return false;
 }
 
 void cDialogBase::SetTarget(const char* text) {

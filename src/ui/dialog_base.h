@@ -28,6 +28,7 @@
 #include "ui/internal/pixel_size.h"
 #include "ui/internal/pointer_press.h"
 #include "ui/internal/select_key.h"
+#include "ui/internal/visibility.h"
 
 namespace zqv {
 
@@ -172,16 +173,16 @@ class cDialogBase {
   const std::string& GetOwnShaderName() const { return drawSettings.GetOwnShaderName(); }
   void SetAlign(uint32_t value);
   uint32_t GetAlign() const { return align; }
-  void SetEnable(bool value);
-  bool IsEnabledInTree(bool ignoreLock) const;
-  bool IsEnabledHere(bool ignoreLock) const;
-  void SetDisabled(bool value) { disabled = value; }
-  bool IsDisabledInTree();
-  void SetVisible(bool value, bool notify);
-  bool IsVisible() const { return visible; }
-  bool IsVisibleInTree() const;
-  void SetMultiTouch(bool value) { multiTouch = value; }
-  bool IsMultiTouchInTree() const;
+  void SetEnable(bool value) { cDialogVisibility::SetEnable(*this, value); }
+  bool IsEnabledInTree(bool ignoreLock) const { return cDialogVisibility::IsEnabledInTree(*this, ignoreLock); }
+  bool IsEnabledHere(bool ignoreLock) const { return cDialogVisibility::IsEnabledHere(*this, ignoreLock); }
+  void SetDisabled(bool value) { visibility.SetDisabled(value); }
+  bool IsDisabledInTree() { return cDialogVisibility::IsDisabledInTree(*this); }
+  void SetVisible(bool value, bool notify) { cDialogVisibility::SetVisible(*this, value, notify); }
+  bool IsVisible() const { return visibility.IsVisible(); }
+  bool IsVisibleInTree() const { return cDialogVisibility::IsVisibleInTree(*this); }
+  void SetMultiTouch(bool value) { visibility.SetMultiTouch(value); }
+  bool IsMultiTouchInTree() const { return cDialogVisibility::IsMultiTouchInTree(*this); }
   void SetFocusFlag(bool value) { pointerPress.SetFocus(value); }
   bool GetFocusFlag() const { return pointerPress.HasFocus(); }
   void SetSpriteLayer(int32_t value) { drawSettings.SetSpriteLayer(value); }
@@ -310,11 +311,7 @@ class cDialogBase {
   std::vector<cDialogBase*> children;  // owned, sorted by layer
   float scale = 1.0f;
   float scaleFactor = 1.0f;
-  bool enabled = true;
-  bool visible = true;
-  bool multiTouch = false;
   bool searchable = true;
-  bool disabled = false;
   bool separated = false;
   sDialogColor color;
   cDialogBase* parent = nullptr;
@@ -328,6 +325,7 @@ class cDialogBase {
   cDialogPointerPress pointerPress;
   cOwnedText tag;
   cDialogEventScripts eventScripts;
+  cDialogVisibility visibility;                         // shown, enabled, disabled, multi-touch
   std::vector<std::unique_ptr<cDialogBase>> templates;  // on a root: its set's templates
   DialogMessageHook messageHook;
   DialogFlushHook flushHook;
@@ -336,6 +334,7 @@ class cDialogBase {
   friend class cDialogAnchors;
   friend class cDialogClipArea;
   friend class cDialogDrawSettings;
+  friend class cDialogVisibility;
 
   void Construct(const char* givenName, bool named);
   bool DimensionDiffers(float x0, float y0, float x1, float y1) const;

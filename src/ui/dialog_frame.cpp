@@ -162,8 +162,8 @@ void UpdateAllDialogs(float frameTime) {
 }
 
 void cDialogBase::UpdateCore(float frameTime) {
-  if (!visible) return;
-  if ((parent == nullptr || parent->IsEnabledInTree(true)) && enabled && selectKey.IsSelectable()) {
+  if (!IsVisible()) return;
+  if ((parent == nullptr || parent->IsEnabledInTree(true)) && IsEnabledHere(true) && selectKey.IsSelectable()) {
     SelectableControls().push_back(this);
   }
   Update(frameTime);

@@ -195,7 +195,7 @@ sDialogRect cDialogBase::GetRect(bool withClip) {
   }
   for (size_t i = 0; i < children.size(); ++i) {
     cDialogBase* child = children[i];
-    if (!child->visible || child == selectKey.Highlight()) continue;
+    if (!child->IsVisible() || child == selectKey.Highlight()) continue;
     sDialogRect cr = child->GetRect(withClip);
     if (cr.IsZero()) continue;
     r.left = std::min(r.left, cr.left);

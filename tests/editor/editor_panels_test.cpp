@@ -336,10 +336,10 @@ struct PanelStates : Panels {
   std::vector<std::string> Enabled(bool poly) const {
     std::vector<std::string> names;
     for (const char* name : kObjectPanelNames) {
-      if (!poly && FindDialog(name)->enabled) names.push_back(name);
+      if (!poly && FindDialog(name)->IsEnabledHere(true)) names.push_back(name);
     }
     for (const char* name : kPolyPanelNames) {
-      if (poly && FindDialog(name)->enabled) names.push_back(name);
+      if (poly && FindDialog(name)->IsEnabledHere(true)) names.push_back(name);
     }
     return names;
   }

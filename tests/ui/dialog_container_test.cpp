@@ -57,7 +57,7 @@ TEST_F(DialogContainer, ShiftAtSpeedTwoTakesHalfASecondAndIgnoresAnotherRequest)
   Frame();
   EXPECT_TRUE(Text(container, "gotoAnimate", "next"));
   EXPECT_TRUE(container->IsAnimating());
-  EXPECT_FALSE(container->GetHolder()->enabled);
+  EXPECT_FALSE(container->GetHolder()->IsEnabledHere(true));
   EXPECT_TRUE(container->GetPage(1)->IsVisible());
   EXPECT_EQ(container->to, 1.0f);
   Text(container, "gotoAnimate", "next");
@@ -71,9 +71,9 @@ TEST_F(DialogContainer, ShiftAtSpeedTwoTakesHalfASecondAndIgnoresAnotherRequest)
   Frame(0.125f);
   EXPECT_FALSE(container->IsAnimating());
   EXPECT_EQ(container->index, 1);
-  EXPECT_TRUE(container->GetHolder()->enabled);
-  EXPECT_TRUE(container->GetPage(1)->enabled) << "only the new page is enabled";
-  EXPECT_FALSE(container->GetPage(0)->enabled);
+  EXPECT_TRUE(container->GetHolder()->IsEnabledHere(true));
+  EXPECT_TRUE(container->GetPage(1)->IsEnabledHere(true)) << "only the new page is enabled";
+  EXPECT_FALSE(container->GetPage(0)->IsEnabledHere(true));
   EXPECT_FALSE(container->GetPage(0)->IsVisible());
   ExpectRect(container->GetPage(1)->GetDimensionRect(), {0.0f, 0.0f, 1.0f, 1.0f}, "in place");
 }

@@ -247,7 +247,7 @@ TEST_F(DialogFrame, DisablingAPressedControlReportsEveryFrameAndPressesNothing) 
   Frame();
   m_record.Take();
   TakeEvents();
-  button->enabled = false;
+  button->visibility.SetEnabledQuietly(false);
   Frame();
   Frame();
   EXPECT_EQ(m_record.Take(), (Lines{"button:enable=off", "button:enable=off"}));

@@ -241,9 +241,9 @@ TEST_F(DialogLoaderTest, CommonAttributes) {
   EXPECT_EQ(full->GetAlign(), DIALOG_ALIGN_HCENTER | DIALOG_ALIGN_VCENTER);
   EXPECT_EQ(full->GetDefaultFontName(), "f");
   EXPECT_STREQ(full->GetTag(), "tg");
-  EXPECT_FALSE(full->enabled);
-  EXPECT_TRUE(full->disabled);
-  EXPECT_TRUE(full->multiTouch);
+  EXPECT_FALSE(full->IsEnabledHere(true));
+  EXPECT_TRUE(full->visibility.IsDisabled());
+  EXPECT_TRUE(full->visibility.IsMultiTouch());
   EXPECT_EQ(full->GetSpriteLayer(), 5);
   EXPECT_EQ(full->pointerPress.HitboxScale(), 1.5f);
   EXPECT_EQ(full->selectKey.Pulse().x, 0.9f);

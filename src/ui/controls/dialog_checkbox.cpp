@@ -45,7 +45,7 @@ cDialogCheckbox::~cDialogCheckbox() {
 void cDialogCheckbox::UpdateLayout() {}
 
 bool cDialogCheckbox::IsDisabled() {
-  return disabled || !checkable || (linkTarget != nullptr && linkTarget->IsDisabledInTree());
+  return visibility.IsDisabled() || !checkable || (linkTarget != nullptr && linkTarget->IsDisabledInTree());
 }
 
 void cDialogCheckbox::ShowState() {

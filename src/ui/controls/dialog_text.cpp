@@ -99,7 +99,7 @@ cFont* cDialogText::FindLabelFont(const std::string& fontName, const char* logTa
 uint32_t cDialogText::TextAlignFlags() const { return align & kTextFlags; }
 
 bool cDialogText::Layout(bool draw) {
-  if (!visible) return false;
+  if (!IsVisible()) return false;
   const std::string& fontName = GetFontName();
   if (fontName.empty()) return false;
   cFont* labelFont = FindLabelFont(fontName, "cDialogLoader");
@@ -167,7 +167,7 @@ sDialogRect cDialogText::GetBaseDimension() {
 
 int32_t cDialogText::Update(float frameTime) {
   (void)frameTime;
-  if (visible && !GetFontName().empty()) Layout(true);
+  if (IsVisible() && !GetFontName().empty()) Layout(true);
   HandlePointer();
   return 0;
 }

@@ -27,7 +27,7 @@ std::u16string cDialogTextScroller::GetText() {
 }
 
 int32_t cDialogTextScroller::Update(float frameTime) {
-  if (!visible) return 0;
+  if (!IsVisible()) return 0;
   cFont* labelFont = FindLabelFont(GetFontName(), "cDialogText");
   if (labelFont == nullptr) return -1;
   std::u16string shown = GetText();

@@ -202,7 +202,7 @@ bool CanEditSlider(cDialogBase* focus) {
   if (focus->GetType() != DIALOG_TYPE_SLIDER) return false;
   cDialogBase* parent = focus->GetParent();
   if (parent != nullptr && (!parent->IsEnabledInTree(false) || parent->IsDisabledInTree())) return false;
-  return focus->enabled && focus->effectCounts.Locks() == 0 && !focus->disabled;
+  return focus->IsEnabledHere(false) && !focus->visibility.IsDisabled();
 }
 
 // The knob swells and shrinks while its slider is edited.

@@ -61,7 +61,7 @@ void cDialogAnchors::ApplyAnchor(cDialogBase& self) const {
   if (anchor == nullptr || parent == nullptr) return;
   float fx = anchorPosition.x;
   float fy = anchorPosition.y;
-  if (!anchor->visible) {
+  if (!anchor->IsVisible()) {
     // A hidden anchor is passed by the side the control is aligned to.
     uint32_t align = self.GetAlign();
     if ((align & DIALOG_ALIGN_LEFT) != 0) {

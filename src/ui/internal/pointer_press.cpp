@@ -53,8 +53,8 @@ int32_t cDialogPointerPress::HandlePointer(cDialogBase& owner) {
   if (capturedPointer != 0 && !IsDialogPointerCaptured(capturedPointer, true)) capturedPointer = 0;
 
   cDialogBase* parent = owner.GetParent();
-  bool usable = (parent == nullptr || (parent->IsEnabledInTree(false) && parent->IsVisibleInTree())) && owner.enabled &&
-                owner.effectCounts.Locks() == 0 && owner.IsVisible();
+  bool usable = (parent == nullptr || (parent->IsEnabledInTree(false) && parent->IsVisibleInTree())) &&
+                owner.IsEnabledHere(true) && owner.effectCounts.Locks() == 0 && owner.IsVisible();
   if (!usable) {
     if (capturedPointer != 0) owner.OnPropertyChanged(&owner, "enable", "off");
     return 1;
