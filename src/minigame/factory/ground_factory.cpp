@@ -97,7 +97,7 @@ void EntityFactory::generateGround(EntityHandle physicalWorld, EntityHandle grou
                                    float, float, bool build) {
   if (!ground.isAlive()) return;
   TerrainShaper shaper;
-  if (scene != nullptr) shaper.source = &scene->baseHeights;
+  if (scene != nullptr) shaper.source = &scene->terrain().baseHeights;
   // Without a base terrain of one segment the shaper leaves this flat ground.
   std::vector<float> heights(static_cast<size_t>(shaper.segmentLength * shaper.segmentCount), 0.0f);
   shaper.begin();
@@ -112,10 +112,11 @@ void EntityFactory::setGroundFromTerrain(EntityHandle physicalWorld, EntityHandl
   if (entity == nullptr || scene == nullptr) return;
   b2Filter filter = scene->groundFilter(ground);
   chainFilterOf(*entity, filter);
-  const auto size = static_cast<int64_t>(scene->baseHeights.size());
+  const std::vector<float>& base = scene->terrain().baseHeights;
+  const auto size = static_cast<int64_t>(base.size());
   const int64_t begin = std::clamp<int64_t>(2 * int64_t{first}, 0, size);
   const int64_t end = std::clamp<int64_t>(2 * (int64_t{first} + count) + 1, begin, size);
-  std::vector<float> heights(scene->baseHeights.begin() + begin, scene->baseHeights.begin() + end);
+  std::vector<float> heights(base.begin() + begin, base.begin() + end);
   resetGround(physicalWorld, ground, std::move(heights), static_cast<int32_t>(begin));
   rebuildGroundChain(physicalWorld, ground, filter);
 }

@@ -321,7 +321,7 @@ void Kocsi3D::createSystems() {
   if (lineMesh != nullptr) lineMesh->halfWidth = 0.05f;
   Scene* current = state.scene;
   if (current != nullptr) {
-    TerrainProfile& profile = current->terrainProfile;
+    TerrainProfile& profile = current->terrain().terrainProfile;
     profile.factor = 0.5f;
     profile.length = 1000;
     profile.knots = profile.length / 20;

@@ -80,7 +80,7 @@ void prepareGround(EntityFactory& factory, const TerrainShaper& shaper, const En
   HeightMap2d* map = groundHeightMap(ground);
   if (map == nullptr || factory.scene == nullptr) return;
   TerrainShaper profile = shaper;
-  profile.source = &factory.scene->baseHeights;
+  profile.source = &factory.scene->terrain().baseHeights;
   profile.seed = seed;
   profile.segmentCount = std::max(roughness, 1);
   profile.begin();
@@ -96,7 +96,7 @@ void prepareGroundFromTables(EntityFactory& factory, const EntityHandle& physica
   HeightMap2d* map = groundHeightMap(ground);
   if (map == nullptr || factory.scene == nullptr) return;
   // The fixed terrain's stretch from the start value on.
-  const std::vector<float>& base = factory.scene->baseHeights;
+  const std::vector<float>& base = factory.scene->terrain().baseHeights;
   const auto size = static_cast<int64_t>(base.size());
   const int64_t begin = std::clamp<int64_t>(2 * int64_t{startValue}, 0, size);
   const int64_t end = std::clamp<int64_t>(begin + 2 * int64_t{std::max(trackLength, 0)}, begin, size);
@@ -114,7 +114,7 @@ namespace {
 // Steps 2 and 4 of a terrain: the base profile B.
 std::vector<float> baseProfile(const EditorControlSystem& editor, const Scene& scene, float slope) {
   TerrainShaper shaper = editor.makeShaper();
-  shaper.source = &scene.baseHeights;
+  shaper.source = &scene.terrain().baseHeights;
   shaper.begin();
   std::vector<float> base;
   shaper.generate(base);

@@ -3,8 +3,9 @@
 // record and the run values the front end, the renderer and the systems
 // share. Its parts (state/internal/scene_*.h) keep the pause and the level
 // flow, the camera's pan, the track tables, the level generation's values,
-// the collision outlines, the card decks, the meteors, what the renderer
-// and the front end keep on the scene, and the lookups and filters over it.
+// the collision outlines, the card decks, the meteors, the terrain profiles,
+// what the renderer and the front end keep on the scene, and the lookups and
+// filters over it.
 // Held by counted pointers; the game object publishes the current one in
 // currentScene().
 #pragma once
@@ -33,6 +34,7 @@
 #include "minigame/state/internal/scene_level_gen.h"
 #include "minigame/state/internal/scene_lookups.h"
 #include "minigame/state/internal/scene_meteors.h"
+#include "minigame/state/internal/scene_terrain.h"
 #include "minigame/state/internal/scene_track.h"
 #include "minigame/state/internal/scene_world_values.h"
 #include "minigame/state/rule_front_end.h"
@@ -53,15 +55,6 @@ class World;
 
 class GameRule;
 class Scene;
-
-// The terrain generators' profile.
-struct TerrainProfile {
-  float factor = 0;
-  int32_t length = 0;
-  int32_t knots = 0;
-  std::vector<VECTOR2> gainPoints;
-  std::vector<VECTOR2> mixPoints;
-};
 
 // The state of the current run; its per-frame step belongs to the rules.
 struct RunRecord {
@@ -194,9 +187,10 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void generateTrackMode6() { track_.generateTrackMode6(); }
   void generateTrackMode7() { track_.generateTrackMode7(); }
 
-  // --- terrain profiles ---
-  // The front end's variant picks "terrain_base<N>.txt" and "@road<N>.txt".
-  void loadBaseTerrain();
+  // --- terrain profiles (scene/scene_terrain.cpp) ---
+  cSceneTerrain& terrain() { return terrain_; }
+  const cSceneTerrain& terrain() const { return terrain_; }
+  void loadBaseTerrain() { terrain_.loadBaseTerrain(); }
 
   // --- collision filters (scene/scene_filters.cpp) ---
   // The filter kinds and the creators' fixed kinds over this scene.
@@ -217,7 +211,6 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   EntityHandle camera;
   float playerStartX = 0;
   float startLineX = 0;
-  TerrainProfile terrainProfile;
   int32_t currentCar = 0;
   // The progress file's: the stage folder and its track being raced, and
   // the coin and star counters its load adds to.
@@ -253,8 +246,6 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float scoreScale = 0;
   double fuelPickup = 0;
   double controlValue = 0;
-  std::vector<float> roadHeights;
-  std::vector<float> baseHeights;  // the base terrain, two samples a unit
   int32_t reward = 0;
   int32_t nitroCount = 0;
   float minRollSpeed = 0;
@@ -346,6 +337,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   cSceneDecks decks_;
   cSceneMeteors meteors_{*this};
   cSceneWorldValues worldValues_;
+  cSceneTerrain terrain_;
   cSceneFrontEndValues frontEndValues_;
 };
 

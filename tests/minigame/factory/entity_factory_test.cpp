@@ -185,7 +185,7 @@ TEST(EntityFactory, FixedMassKeepsTheCentreAndScalesTheInertia) {
 
 TEST(Grounds, ChunksOfTwentySamplesAndTheWall) {
   Level level;
-  level.scene->baseHeights.assign(100, 1.0f);
+  level.scene->terrain().baseHeights.assign(100, 1.0f);
   const EntityHandle& ground = level.scene->grounds[2];
   level.factory.setGroundFromTerrain(level.scene->worlds[2], ground, 0, 20);
   const auto* map = ground.get()->getComponent<HeightMap2d>();

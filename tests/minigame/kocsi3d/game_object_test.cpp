@@ -248,7 +248,7 @@ TEST(GameObject, OnlyTheFirstInitAfterALeaveSetsUp) {
   DynamicsStepper* stepper = set.game->dynamicsStepper.get();
   const size_t groups = set.game->levelGroups.size();
   EXPECT_EQ(groups, 180u + 6u + 6u + 2u);
-  EXPECT_EQ(scene->terrainProfile.knots, 50);
+  EXPECT_EQ(scene->terrain().terrainProfile.knots, 50);
   set.game->Init();
   EXPECT_EQ(currentScene(), scene);
   EXPECT_EQ(set.game->dynamicsStepper.get(), stepper);

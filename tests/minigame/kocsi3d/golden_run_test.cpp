@@ -76,7 +76,7 @@ TEST_P(MinigameModeGoldenRun, EndsWithTheModesRecordedHashEveryTime) {
     ASSERT_EQ(modeSettings().mode, golden.mode);
     ASSERT_FALSE(game.scene().carDefinitions.empty());
     EXPECT_EQ(game.scene().carDefinitions[0].name, golden.car) << "the mode's car from its body file";
-    EXPECT_GT(game.scene().baseHeights.size(), 1000u) << "the mode's base terrain";
+    EXPECT_GT(game.scene().terrain().baseHeights.size(), 1000u) << "the mode's base terrain";
     ASSERT_NE(game.scene().player.get(), nullptr) << "the rule's start placed the player's vehicle";
     const float startX = game.playerX();
     while (!game.done()) game.frame();

@@ -275,7 +275,7 @@ TEST(ShapeLibrary, TheTierBoundsTheStampedShapes) {
 TEST(TerrainGeneration, OneSeedGivesTheSameProfiles) {
   Editor e;
   // An odd segment count: the hash's results are all odd.
-  e.scene->baseHeights = levelgen_support::segmentedBase(7, 300);
+  e.scene->terrain().baseHeights = levelgen_support::segmentedBase(7, 300);
   e.editor->generateTerrain(e.world.get(), 3, 0.3f, 1234);
   std::vector<std::vector<float>> first;
   for (int32_t i = 0; i < e.scene->playableGroundCount(); ++i) first.push_back(e.playable(i).heights);
@@ -293,12 +293,12 @@ TEST(TerrainGeneration, OneSeedGivesTheSameProfiles) {
 TEST(TerrainGeneration, LengthByModeAndTheChunkContinuesTheGround) {
   {
     Editor e("minigame_TuningMasters");
-    e.scene->baseHeights = levelgen_support::segmentedBase(6, 300);
+    e.scene->terrain().baseHeights = levelgen_support::segmentedBase(6, 300);
     e.editor->generateTerrain(e.world.get(), 3, 0.3f, 5);
     EXPECT_EQ(e.playable(0).heights.size(), 600u);
   }
   Editor e;
-  e.scene->baseHeights = levelgen_support::segmentedBase(6, 300);
+  e.scene->terrain().baseHeights = levelgen_support::segmentedBase(6, 300);
   e.editor->generateTerrain(e.world.get(), 3, 0.3f, 5);
   EXPECT_FALSE(e.editor->chunkFlag);
   HeightMap2d& map = e.map(e.current());

@@ -409,12 +409,12 @@ TEST(TerrainFiles, NumbersAndTheRoadFallback) {
   const testsupport::MinigameScope current(nullptr, &mode.menu);
   Scene scene;
   scene.loadBaseTerrain();
-  EXPECT_EQ(scene.baseHeights, (std::vector<float>{1, 2, 3}));
-  EXPECT_EQ(scene.roadHeights, scene.baseHeights) << "no road file";
+  EXPECT_EQ(scene.terrain().baseHeights, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(scene.terrain().roadHeights, scene.terrain().baseHeights) << "no road file";
   mode.menu.terrainVariant = 1;
   scene.loadBaseTerrain();
-  EXPECT_EQ(scene.baseHeights, (std::vector<float>{4, 5}));
-  EXPECT_EQ(scene.roadHeights, std::vector<float>{6});
+  EXPECT_EQ(scene.terrain().baseHeights, (std::vector<float>{4, 5}));
+  EXPECT_EQ(scene.terrain().roadHeights, std::vector<float>{6});
   cFileMan_MemData::Unregister("script/minigame/level/terrain_base.txt");
   cFileMan_MemData::Unregister("script/minigame/level/terrain_base2.txt");
 }

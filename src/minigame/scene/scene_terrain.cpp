@@ -1,4 +1,6 @@
 // The base terrain and road profiles of the front end's terrain variant.
+#include "minigame/state/internal/scene_terrain.h"
+
 #include <cstdio>
 #include <string>
 
@@ -7,11 +9,10 @@
 #include "minigame/scene/number_reader.h"
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/minigame_state.h"
-#include "minigame/state/scene.h"
 
 namespace zqv {
 
-void Scene::loadBaseTerrain() {
+void cSceneTerrain::loadBaseTerrain() {
   const int32_t variant = currentFrontEnd() != nullptr ? currentFrontEnd()->terrainVariant : 0;
   const std::string number = variant != 0 ? std::to_string(int64_t{variant} + 1) : std::string();
   const std::string baseName = "terrain_base" + number + ".txt";
