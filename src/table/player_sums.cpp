@@ -1,7 +1,7 @@
 // The players' ball distances and play times, each under its own lock.
-#include <cstddef>
-
 #include "table/internal/player_sums.h"
+
+#include <cstddef>
 
 namespace zqv {
 
