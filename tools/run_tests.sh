@@ -87,15 +87,12 @@ tsan() {
 # the end-to-end tests play in the clock's time at a limited frame rate and
 # leave part of their core idle.
 main_tests() {
-  (
-    cd "$build"
-    if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-      # -noreset: the server must not reset between test processes (a reset drops the next client's connection)
-      xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$((2 * jobs))" "$@"
-    else
-      ctest --output-on-failure -j "$((2 * jobs))" "$@"
-    fi
-  )
+  local run=()
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    # -noreset: the server must not reset between test processes (a reset drops the next client's connection)
+    run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+  fi
+  (cd "$build" && "${run[@]}" ctest --output-on-failure -j "$((2 * jobs))" "$@")
 }
 
 # Each test binary runs whole, as one process, its cases shuffled and

@@ -48,9 +48,9 @@ session_launch() {
   # default, the minigame's longest step, so its time keeps the clock's pace;
   # 0 for no limit): games drawn by the processor leave it to the tests
   # beside them.
-  local limit=()
-  if [ "$(basename "$game")" = zqv_game_verbose ] && [ "${ZQV_GAME_FPS:-15}" != 0 ]; then
-    limit=(-limitFPS "${ZQV_GAME_FPS:-15}")
+  local fps="${ZQV_GAME_FPS:-15}" limit=()
+  if [ "$(basename "$game")" = zqv_game_verbose ] && [ "$fps" != 0 ]; then
+    limit=(-limitFPS "$fps")
   fi
   (cd "$(dirname "$game")" && HOME="$home" LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" \
     ZQV_WATCH_DIR="$work/$who.watch" exec "$game" "$@" "${limit[@]}") >"$log" 2>&1 &
