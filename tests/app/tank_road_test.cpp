@@ -117,6 +117,7 @@ struct sTankRoadResult {
   bool zombieBurst = false;      // one killed by the gun bursts into pieces
   int32_t diedBefore = -1;
   int32_t diedAfter = -1;
+  std::string gunLoop;            // what the gun's loop saw when it stopped
   bool cabinAndGunPosed = false;  // the visible turret meshes follow the posing
   bool planeFlew = false;         // a plane record moved over half a second
   bool planeDrawn = false;        // and its model was placed where it flies
@@ -317,6 +318,24 @@ void PlayTheRocket(TankRoad& road, Kocsi3D& game, Scene& scene) {
   g_tank.cutWhenReady = game.frontEnd->shaderSet().alphaCuts["alphacut1"];
 }
 
+// The gun loop's frames, presses of key 3 and frames stood waiting, and
+// where the zombies ahead stood against the muzzle when it stopped.
+std::string GunLoopSummary(const antMenu& menu, const Scene& scene, int32_t frames, int32_t shots, int32_t waited) {
+  const VECTOR3& muzzle = scene.worldValues().effectPoints[1];
+  char line[160];
+  std::snprintf(line, sizeof(line),
+                "%d frames, key 3 on %d, stood %d, running %d; zombies ahead (dx, dy, half height):", frames, shots,
+                waited, scene.run.running ? 1 : 0);
+  std::string text = line;
+  for (const SoldierRecord& r : menu.soldierStep().soldiers) {
+    if (r.kind != 3 || r.active == 0 || r.x < muzzle.x) continue;
+    std::snprintf(line, sizeof(line), " (%.1f, %.1f, %.1f %s)", r.x - muzzle.x, r.y - muzzle.y, r.halfHeight,
+                  r.header.next.c_str());
+    text += line;
+  }
+  return text;
+}
+
 // Key 3 runs the machine gun (4 s of fire, then 30 s to reload at level 0);
 // each frame's soldier step fires its bullets. The zombies are released
 // ahead of the tank and drawn; the player drives up to them and fires
@@ -349,18 +368,23 @@ void PlayTheGun(TankRoad& road, Kocsi3D& game, Scene& scene) {
   g_tank.diedBefore = menu->soldierStep().zombieDiedCC;
   // The tank drives on while no zombie is near and fires whenever the gun
   // is ready and one is within reach, until one bursts or the run ends.
-  for (int32_t i = 0; i < 9000 && !g_tank.zombieBurst && scene.run.running; ++i) {
+  int32_t frames = 0;
+  int32_t shots = 0;
+  int32_t waited = 0;
+  for (; frames < 9000 && !g_tank.zombieBurst && scene.run.running; ++frames) {
     const bool fire = scene.shootReady[3] == 1 && anyZombie(inReach);
-    road.keys = fire              ? std::vector<int32_t>{kKey3}
-                : anyZombie(near) ? std::vector<int32_t>{}
-                                  : std::vector<int32_t>{kKeyRight};
+    const bool wait = !fire && anyZombie(near);
+    road.keys = fire ? std::vector<int32_t>{kKey3} : wait ? std::vector<int32_t>{} : std::vector<int32_t>{kKeyRight};
     if (!road.Frame()) break;
+    shots += fire ? 1 : 0;
+    waited += wait ? 1 : 0;
     if (fire) g_tank.gunFired = true;
     g_tank.tracersFlying = g_tank.tracersFlying || !scene.soldierShots.empty();
     g_tank.zombieBurst = anyZombie([](const SoldierRecord& r) { return r.kind == 3 && r.animMode == 2 && r.active; });
   }
   road.keys.clear();
   g_tank.diedAfter = menu->soldierStep().zombieDiedCC;
+  g_tank.gunLoop = GunLoopSummary(*menu, scene, frames, shots, waited);
 }
 
 void PlayTheTankGame(TankRoad& road) {
@@ -497,7 +521,8 @@ TEST(TankRoad, MenuTankButtonStartsTheTankGameWhoseRocketAndGunFireByKeys) {
   EXPECT_TRUE(g_tank.tracersFlying) << "key 3 runs the machine gun";
   EXPECT_TRUE(g_tank.zombiesReleased) << "zombies walk ahead after the count";
   EXPECT_TRUE(g_tank.zombieDrawn) << "a released zombie is drawn";
-  EXPECT_TRUE(g_tank.zombieBurst) << "a zombie killed by the gun bursts";
+  EXPECT_TRUE(g_tank.zombieBurst) << "a zombie killed by the gun bursts; the gun's loop: " << g_tank.gunLoop;
+  std::fprintf(stderr, "the gun's loop: %s\n", g_tank.gunLoop.c_str());
   EXPECT_GT(g_tank.diedAfter, g_tank.diedBefore) << "the kill is counted";
   EXPECT_TRUE(g_tank.cabinAndGunPosed) << "the tank's visible cabin and gun are posed";
   EXPECT_TRUE(g_tank.planeFlew) << "the planes fly";
