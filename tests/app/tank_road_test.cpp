@@ -367,13 +367,20 @@ void PlayTheGun(TankRoad& road, Kocsi3D& game, Scene& scene) {
       "a zombie drawn");
   g_tank.diedBefore = menu->soldierStep().zombieDiedCC;
   // The tank drives on while no zombie is near and fires whenever the gun
-  // is ready and one is within reach, until one bursts or the run ends.
+  // is ready and one is within reach, until one bursts or the run ends. A
+  // zombie near but not level with the muzzle (held in a dip or a crater)
+  // is not waited for longer than 5 s in a row: the tank rolls on for 1 s.
   int32_t frames = 0;
   int32_t shots = 0;
   int32_t waited = 0;
+  int32_t standing = 0;
+  int32_t rolling = 0;
   for (; frames < 9000 && !g_tank.zombieBurst && scene.run.running; ++frames) {
     const bool fire = scene.shootReady[3] == 1 && anyZombie(inReach);
-    const bool wait = !fire && anyZombie(near);
+    if (standing >= 300) rolling = 60;
+    const bool wait = !fire && rolling == 0 && anyZombie(near);
+    standing = wait ? standing + 1 : 0;
+    rolling = std::max(0, rolling - 1);
     road.keys = fire ? std::vector<int32_t>{kKey3} : wait ? std::vector<int32_t>{} : std::vector<int32_t>{kKeyRight};
     if (!road.Frame()) break;
     shots += fire ? 1 : 0;
