@@ -6,6 +6,7 @@
 #include "gfx/index_buffer.h"
 #include "gfx/render_device.h"
 #include "gfx/shader_manager.h"
+#include "gfx/texture.h"
 #include "gfx/vertex_buffer.h"
 #include "kernel/debug.h"
 #include "kernel/kernel.h"

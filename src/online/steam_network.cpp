@@ -21,6 +21,7 @@
 #include "ui/controls/dialog_button.h"
 #include "ui/controls/dialog_image.h"
 #include "ui/controls/dialog_slider.h"
+#include "ui/controls/dialog_text.h"
 #include "ui/dialog_base.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_registry.h"

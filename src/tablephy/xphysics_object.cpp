@@ -8,6 +8,7 @@
 #include "phy/geom_handler.h"
 #include "phy/vector_ops.h"
 #include "tablephy/engine_convert.h"
+#include "tablephy/mesh_access.h"
 #include "tablephy/physics_joint.h"
 #include "tablephy/xphysics_world.h"
 

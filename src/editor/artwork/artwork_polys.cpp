@@ -9,6 +9,7 @@
 
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/internal/selection.h"
+#include "editor/editor_ids.h"
 #include "kernel/debug.h"
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"

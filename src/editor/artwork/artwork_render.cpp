@@ -13,6 +13,7 @@
 #include "draw2d/sprite_manager.h"
 #include "editor/artwork/artwork_editor.h"
 #include "editor/artwork/internal/cover_passes.h"
+#include "editor/artwork/internal/draw_records.h"
 #include "editor/artwork/internal/group_textures.h"
 #include "editor/artwork/internal/lamp_marks.h"
 #include "editor/artwork/internal/resources.h"
