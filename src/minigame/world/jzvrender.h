@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -63,7 +62,9 @@ class WorldBackdrop;
 class WorldEffects;
 class WorldEvents;
 class WorldFlyObjects;
+class WorldFrameDraw;
 class WorldLevelBuild;
+class WorldModelFamilies;
 class WorldSegments;
 class WorldShadows;
 class WorldCameraDirector;
@@ -72,6 +73,7 @@ class WorldVehicles;
 class WorldTankTracks;
 class WorldGroundDeform;
 class WorldStageScenery;
+class WorldTerrainMeshes;
 struct HeightMap2d;
 namespace ecs {
 class Entity;
@@ -323,11 +325,11 @@ class jzvrender {
   // 0 to 5 pick "env1" to "env6"; then the backdrop layers are reassigned.
   void setEnvironment(int32_t index);
 
-  // --- model families (object_families.cpp) ---
+  // --- model families (object_families.cpp; the part internal/model_families.h) ---
   cObjectEntry* loadObjectFamily(const char* folder, const char* name, int32_t count, int32_t remember);
   void unloadObjectFamily(const char* name, int32_t count);
-  void loadSoldierModel(const char* name, float scale);
-  void loadSoldierModelEx(const char* name, float scale, int32_t source, cTexture* texture);
+  // The families' part: the remembered families, the figure models' meshes.
+  WorldModelFamilies& modelFamilies() { return *familiesPart; }
 
   // --- level assets and background (level_assets.cpp) ---
   void loadLevelAssets();
@@ -357,15 +359,12 @@ class jzvrender {
   bool applyPendingMeshes();
   void onCarIgnite(bool playerCar);
 
-  // --- terrain (terrain_height_field.cpp, terrain_mesh_cut.cpp) ---
-  // columns x 38 floats over the build input's profile, row-major; the
-  // caller deletes it with delete[].
-  float* buildTerrainHeightField();
-  // The same over a given profile (two samples per unit) for the build range.
-  float* heightFieldFromProfile(const std::vector<float>& heights);
+  // --- terrain meshes (terrain_meshes.cpp; the part internal/terrain_meshes.h) ---
+  // The build jobs' cut and reduction of the current slot's terrain meshes.
   void splitTerrainMeshesTwice(int32_t deferred);
-  cDrawBuffer* cutMesh(cMesh* mesh, float depth, int32_t keepNear);
   void reduceTerrainMeshes(int32_t deferred);
+  // The terrain's part: the height field, its size, the pending meshes.
+  WorldTerrainMeshes& terrainMeshes() { return *terrainPart; }
 
   // --- ordering (triangle_order.cpp) ---
   void orderModelMeshes(const char* name);
@@ -470,7 +469,7 @@ class jzvrender {
 
   // --- steps of later parts of the world, empty until they come ---
   void setupRoadVariants() { applyRoadSurface(); }
-  // The enemies of the current mode into soldierMeshes.
+  // The enemies of the current mode into the families' soldierMeshes.
   void loadSoldierModels();
 
   // --- the game object's and front end's calls ---
@@ -491,24 +490,13 @@ class jzvrender {
   void spawnEffect(float x, float y, float z, int32_t kind = 0, int32_t tag = 0, float scale = 1.0f,
                    float weight = 1.0f, int32_t marker = 0);
 
-  // --- the world frame (world_frame.cpp) ---
+  // --- the world frame (world_frame.cpp; the part internal/frame_draw.h) ---
   // One frame of the world: the launch screen, the segments, and at
   // readiness 7 everything drawn; the preparation step whenever a level is set.
   void drawWorld();
-  // Fades "minigame_launchscreen" when its wish changes; true on a change.
-  bool updateLaunchScreen();
-  // Moves the terrain shade a tenth toward the baked flag under the car.
-  void updateTerrainShadow();
-  // The skid of one wheel of a vehicle entity: |-vx - r w|, 0 while |vy| > 0.5.
-  float wheelSkid(int32_t set, int32_t wheel, ecs::Entity* entity);
-  // The wheels dig into the ground by phase, jolt and skid.
-  void digWheels(float dt);
   void blurBackground();
-  // The frame's near scenery of the shown slot: each near batch within
-  // (-50 - h, 150 + h] of the eye's x (h: half its first mesh's width), and
-  // the first extra batch at the first two placement records within
-  // (-400, 400] of it (x = -1: an empty record).
-  void drawNearScenery(const VECTOR3& eye);
+  // The frame's part: the launch screen, terrain shade, near scenery, wheels.
+  WorldFrameDraw& frameDraw() { return *framePart; }
 
   // --- event handlers (event_handlers.cpp) ---
   // Empties the impacts and meteors, then connects the handlers to the
@@ -574,22 +562,13 @@ class jzvrender {
   fixarray<std::list<cObjectOptimization*>, kSlots> extraBatches;
   cParticleWorld* sharedParticles = nullptr;  // the front end's
   cParticleWorld* dustParticles = nullptr;    // owned; the level reset or the destructor deletes it
-  float terrainColumns = 0;
-  float terrainRows = 0;
-  float terrainEnd = 0;
-  float chunkWidth = 0;
   VECTOR3 worldOffset{0, 0, 0};
   float frameTime = 0;
   qvector<WorldObjectDesc> vehicles;
   fixarray<qvector<cMesh*>, kSlots> meshLists;
-  qvector<PendingMesh> pendingMeshes;
-  qvector<PendingMesh> pendingMeshes2;
   // 1 level objects built, 2 shadows and meshes ready, 4 preparation started.
   std::atomic<int32_t> readiness{0};
   float playerPosition[4] = {0, 0, 0, 1};
-  std::map<std::string, std::vector<cMesh*>> soldierMeshes;
-  qvector<std::string> loadedFamilies;
-  qvector<int32_t> loadedFamilyCounts;
   qvector<std::string> loadedAtlases;
   float gameTime = 0;
   float soldierState[7] = {};
@@ -634,40 +613,27 @@ class jzvrender {
 
  private:
   friend class WorldCameraDirector;
+  friend class WorldFrameDraw;
   friend class WorldGroundDeform;
   friend class WorldParticles;
   friend class WorldStageScenery;
   friend class WorldTankTracks;
+  friend class WorldTerrainMeshes;
   friend class WorldVehicles;
   // Steps only the renderer's own files call.
-  void collectMeshes(const char* name, std::vector<cMesh*>& meshes);
-  void splitTerrainMeshes(float depth, float spare, int32_t makeCopy, int32_t deferred);
-  void reduceTerrainMeshesNow(int32_t deferred) { reduceTerrainMeshes(deferred); }
-  // The terrain model of the current slot (its first projector's); null when none.
-  cObjectEntry* terrainModel();
   void updatePlaneRecord(WorldObjectDesc& record);
   void posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
                        float extension, float gearOffset);
   void spawnDustPuff();
-  // Every figure model in soldierMeshes released, the table emptied.
+  // Every figure model in the families' soldierMeshes released, the table emptied.
   void unloadSoldierModels();
-  void drawNearRoadMeshes(int32_t);
-  void drawNearLayerBatches(int32_t a);
-  void drawNearSlotMeshes();
   // One vehicle's part of the eighth-frame pass: its part matrices, wheel
   // dust (mode 2) and exhaust; false when its entity is gone.
   bool emitVehicleParticles(int32_t index, int32_t mode);
 
   // State only the renderer's own steps touch.
-  float terrainRows2 = 0;
-  float playerAxes[3][4] = {};
-  std::vector<VECTOR3> trackPath;  // the tank track's, rebuilt per call
   // Loader jobs posted and not yet finished; the destruction waits for them.
   std::atomic<int32_t> loadsPending{0};
-  // The frame flags: the vehicles drawn, the level objects drawn in the
-  // world frame.
-  int32_t drawVehiclesFlag = 1;
-  int32_t levelObjectsInFrame = 1;
 
   // The pipeline's parts; made with the renderer, after shared.
   std::unique_ptr<WorldEffects> effectsPart;
@@ -683,6 +649,9 @@ class jzvrender {
   std::unique_ptr<WorldTankTracks> tankTracksPart;
   std::unique_ptr<WorldGroundDeform> groundDeformPart;
   std::unique_ptr<WorldStageScenery> stageSceneryPart;
+  std::unique_ptr<WorldTerrainMeshes> terrainPart;
+  std::unique_ptr<WorldFrameDraw> framePart;
+  std::unique_ptr<WorldModelFamilies> familiesPart;
 };
 
 // What the road band generator takes of its renderer: the jitter seed, the

@@ -19,13 +19,16 @@
 #include "minigame/world/internal/effects.h"
 #include "minigame/world/internal/events.h"
 #include "minigame/world/internal/fly_objects.h"
+#include "minigame/world/internal/frame_draw.h"
 #include "minigame/world/internal/ground_deform.h"
 #include "minigame/world/internal/level_build.h"
+#include "minigame/world/internal/model_families.h"
 #include "minigame/world/internal/particles.h"
 #include "minigame/world/internal/segments.h"
 #include "minigame/world/internal/shadows.h"
 #include "minigame/world/internal/stage_scenery.h"
 #include "minigame/world/internal/tank_tracks.h"
+#include "minigame/world/internal/terrain_meshes.h"
 #include "minigame/world/internal/vehicles.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_jobs.h"
@@ -71,7 +74,10 @@ jzvrender::jzvrender()
       vehiclesPart(std::make_unique<WorldVehicles>(*this)),
       tankTracksPart(std::make_unique<WorldTankTracks>(*this)),
       groundDeformPart(std::make_unique<WorldGroundDeform>(*this)),
-      stageSceneryPart(std::make_unique<WorldStageScenery>(*this)) {
+      stageSceneryPart(std::make_unique<WorldStageScenery>(*this)),
+      terrainPart(std::make_unique<WorldTerrainMeshes>(*this)),
+      framePart(std::make_unique<WorldFrameDraw>(*this)),
+      familiesPart(std::make_unique<WorldModelFamilies>(*this)) {
   vehicles.fallback() = InitWorldRecord();
   kernel = GetKernel();
   textures = kernel->m_manTexture;
@@ -125,11 +131,7 @@ void jzvrender::resetLevel(int32_t full) {
   }
   effectsPart->releaseSmallEffects();
   // The magnet arcs' batch comes with its effect, which deletes it here.
-  for (size_t k = 0; k < loadedFamilies.size(); ++k) {
-    unloadObjectFamily(loadedFamilies[static_cast<int>(k)].c_str(), loadedFamilyCounts[static_cast<int>(k)]);
-  }
-  loadedFamilies.clear();
-  loadedFamilyCounts.clear();
+  familiesPart->releaseRemembered();
   for (const std::string& name : flyObjectModels) unloadObjectFamily(name.c_str(), 0);
   if (textures != nullptr) {
     for (const char* name : {"ut011", "ut012", "ut013", "ut014", "ut015", "ut016", "ut011low", "ut012low", "ut013low",
