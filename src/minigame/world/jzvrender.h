@@ -63,6 +63,7 @@ class WorldEffects;
 class WorldEvents;
 class WorldFlyObjects;
 class WorldFrameDraw;
+class WorldLevelAssets;
 class WorldLevelBuild;
 class WorldModelFamilies;
 class WorldSegments;
@@ -320,8 +321,6 @@ class jzvrender {
   // ray physics, the dust particles, the effect objects, the remembered
   // families, fly objects, road textures, backdrops and atlases.
   void resetLevel(int32_t full);
-  // Posts the level asset loader to worldJobPool.
-  void startLevelLoad();
   // 0 to 5 pick "env1" to "env6"; then the backdrop layers are reassigned.
   void setEnvironment(int32_t index);
 
@@ -331,8 +330,12 @@ class jzvrender {
   // The families' part: the remembered families, the figure models' meshes.
   WorldModelFamilies& modelFamilies() { return *familiesPart; }
 
-  // --- level assets and background (level_assets.cpp) ---
+  // --- level assets (level_assets.cpp; the part internal/level_assets.h) ---
+  // Posts the level asset loader to worldJobPool.
+  void startLevelLoad();
   void loadLevelAssets();
+
+  // --- the background's draw queries (backdrop_layers.cpp) ---
   void drawBackgroundWorld();
   void openBackgroundQueries();
   void closeBackgroundQueries();
@@ -569,7 +572,6 @@ class jzvrender {
   // 1 level objects built, 2 shadows and meshes ready, 4 preparation started.
   std::atomic<int32_t> readiness{0};
   float playerPosition[4] = {0, 0, 0, 1};
-  qvector<std::string> loadedAtlases;
   float gameTime = 0;
   float soldierState[7] = {};
   std::vector<uint8_t> trackMatrices = std::vector<uint8_t>(65536, 0);
@@ -615,6 +617,7 @@ class jzvrender {
   friend class WorldCameraDirector;
   friend class WorldFrameDraw;
   friend class WorldGroundDeform;
+  friend class WorldLevelAssets;
   friend class WorldParticles;
   friend class WorldStageScenery;
   friend class WorldTankTracks;
@@ -632,8 +635,6 @@ class jzvrender {
   bool emitVehicleParticles(int32_t index, int32_t mode);
 
   // State only the renderer's own steps touch.
-  // Loader jobs posted and not yet finished; the destruction waits for them.
-  std::atomic<int32_t> loadsPending{0};
 
   // The pipeline's parts; made with the renderer, after shared.
   std::unique_ptr<WorldEffects> effectsPart;
@@ -652,6 +653,7 @@ class jzvrender {
   std::unique_ptr<WorldTerrainMeshes> terrainPart;
   std::unique_ptr<WorldFrameDraw> framePart;
   std::unique_ptr<WorldModelFamilies> familiesPart;
+  std::unique_ptr<WorldLevelAssets> assetsPart;
 };
 
 // What the road band generator takes of its renderer: the jitter seed, the

@@ -21,6 +21,7 @@
 #include "minigame/world/internal/fly_objects.h"
 #include "minigame/world/internal/frame_draw.h"
 #include "minigame/world/internal/ground_deform.h"
+#include "minigame/world/internal/level_assets.h"
 #include "minigame/world/internal/level_build.h"
 #include "minigame/world/internal/model_families.h"
 #include "minigame/world/internal/particles.h"
@@ -31,7 +32,6 @@
 #include "minigame/world/internal/terrain_meshes.h"
 #include "minigame/world/internal/vehicles.h"
 #include "minigame/world/jzvrender.h"
-#include "minigame/world/world_jobs.h"
 #include "model/object_manager.h"
 #include "tablephy/xphysics_world.h"
 
@@ -77,7 +77,8 @@ jzvrender::jzvrender()
       stageSceneryPart(std::make_unique<WorldStageScenery>(*this)),
       terrainPart(std::make_unique<WorldTerrainMeshes>(*this)),
       framePart(std::make_unique<WorldFrameDraw>(*this)),
-      familiesPart(std::make_unique<WorldModelFamilies>(*this)) {
+      familiesPart(std::make_unique<WorldModelFamilies>(*this)),
+      assetsPart(std::make_unique<WorldLevelAssets>(*this)) {
   vehicles.fallback() = InitWorldRecord();
   kernel = GetKernel();
   textures = kernel->m_manTexture;
@@ -96,7 +97,7 @@ antMenu* jzvrender::frontEnd() const { return minigame != nullptr ? minigame->fr
 void jzvrender::waitForBuild() {
   // A posted loader that has not taken the lock yet still holds this
   // renderer: wait for it too.
-  while (loadsPending.load() != 0 || buildPart->jobsRunning.load() != 0) {
+  while (assetsPart->loadsPending.load() != 0 || buildPart->jobsRunning.load() != 0) {
     if (XThreadTask::IsMainThread()) XThreadTask::RunQueued(true);
     std::this_thread::yield();
   }
@@ -141,25 +142,9 @@ void jzvrender::resetLevel(int32_t full) {
   }
   for (const char* name : {"env1", "env2", "env3", "env4", "env5", "env6"}) unloadObjectFamily(name, 0);
   if (modeSettings().soldiersEnabled != 0) unloadSoldierModels();
-  cManAtlasMap* atlases = game() != nullptr ? game()->services.atlas : nullptr;
-  if (atlases != nullptr) {
-    for (const std::string& name : loadedAtlases) {
-      cXScopedLock atlasLock(atlases->GetLock());
-      atlases->ClearUp(atlases->Lookup(name));
-    }
-  }
-  loadedAtlases.clear();
+  assetsPart->releaseAtlases();
   collectManagers(objects, textures, kernel->m_manRenderTarget);
   buildLock.Unlock();
-}
-
-void jzvrender::startLevelLoad() {
-  if (objects != nullptr) objects->GC();
-  if (kernel->m_manRenderTarget != nullptr) kernel->m_manRenderTarget->GC();
-  if (textures != nullptr) textures->GC();
-  levelActive = 1;
-  loadsPending.fetch_add(1);
-  worldJobPool().Post(makeModelLoadJob(this));
 }
 
 void jzvrender::setEnvironment(int32_t index) {
