@@ -27,7 +27,6 @@
 #include "kernel/locks.h"
 #include "math/vector.h"
 #include "minigame/world/fly_objects.h"
-#include "minigame/world/level_objects.h"
 #include "minigame/world/vehicle_record.h"
 #include "util/guarded_arrays.h"
 
@@ -69,6 +68,7 @@ class WorldModelFamilies;
 class WorldSegments;
 class WorldShadows;
 class WorldCameraDirector;
+class WorldObjectPass;
 class WorldParticles;
 class WorldVehicles;
 class WorldTankTracks;
@@ -374,12 +374,12 @@ class jzvrender {
 
   // --- level object pass (object_pass.cpp; its kinds in level_objects.cpp,
   // boxes.cpp, pickups.cpp and bursts.cpp) ---
-  // pass 0 the main pass, 2 the draw-list pass.
+  // The pass's part (internal/object_pass.h) documents them.
   void drawLevelObjects(int32_t pass);
-  // The depth of ground layer n - 1 by the number of playable grounds.
   float layerDepth(int32_t n) const;
-  // The Box2D world of playable ground i; null when it is gone or bodiless.
   b2World* groundLayerWorld(int32_t i) const;
+  // The pass's part: what it keeps from one call to the next.
+  WorldObjectPass& objectPass() { return *objectPassPart; }
   // --- vehicles (vehicle_models.cpp, vehicle_turret_plane.cpp) ---
   // The level start's: the layer worlds looked up again, the records built.
   void setupVehicleModels();
@@ -484,8 +484,6 @@ class jzvrender {
   // progress marks, the deformation, the music, the gun smoke, the points.
   void resetRun();
   void clearButterflyStates();
-  // What the level object pass keeps from one frame to the next.
-  LevelObjectState levelObjects;
   // The run-end step (force 1: even when the run has ended) and the
   // explosion queue; they come with the world renderer's effects.
   // Queues an effect at (x, y - 1, z - 2); a marker adds (x, y, z - 1) to
@@ -654,6 +652,7 @@ class jzvrender {
   std::unique_ptr<WorldFrameDraw> framePart;
   std::unique_ptr<WorldModelFamilies> familiesPart;
   std::unique_ptr<WorldLevelAssets> assetsPart;
+  std::unique_ptr<WorldObjectPass> objectPassPart;
 };
 
 // What the road band generator takes of its renderer: the jitter seed, the

@@ -24,6 +24,7 @@
 #include "minigame/world/internal/level_assets.h"
 #include "minigame/world/internal/level_build.h"
 #include "minigame/world/internal/model_families.h"
+#include "minigame/world/internal/object_pass.h"
 #include "minigame/world/internal/particles.h"
 #include "minigame/world/internal/segments.h"
 #include "minigame/world/internal/shadows.h"
@@ -78,7 +79,8 @@ jzvrender::jzvrender()
       terrainPart(std::make_unique<WorldTerrainMeshes>(*this)),
       framePart(std::make_unique<WorldFrameDraw>(*this)),
       familiesPart(std::make_unique<WorldModelFamilies>(*this)),
-      assetsPart(std::make_unique<WorldLevelAssets>(*this)) {
+      assetsPart(std::make_unique<WorldLevelAssets>(*this)),
+      objectPassPart(std::make_unique<WorldObjectPass>(*this)) {
   vehicles.fallback() = InitWorldRecord();
   kernel = GetKernel();
   textures = kernel->m_manTexture;
