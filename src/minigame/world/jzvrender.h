@@ -337,8 +337,6 @@ class jzvrender {
 
   // --- the background's draw queries (backdrop_layers.cpp) ---
   void drawBackgroundWorld();
-  void openBackgroundQueries();
-  void closeBackgroundQueries();
 
   // --- backdrops (backdrop_layers.cpp) ---
   void assignBackdropLayers();
@@ -351,11 +349,9 @@ class jzvrender {
   void prepareLevel();
   // Takes the build's input of the scene, then starts the build's first job.
   void startWorldBuild();
-  void releaseSlot();
   void releaseAllSlots();
   void setupRayShadows();
   void stepPreparation();
-  void generateRayShadows();
   // The ray shadows' part: the ray physics world, the active projector.
   WorldShadows& shadows() { return *shadowsPart; }
   // True when every pending entry has been applied.
@@ -381,8 +377,6 @@ class jzvrender {
   // The pass's part: what it keeps from one call to the next.
   WorldObjectPass& objectPass() { return *objectPassPart; }
   // --- vehicles (vehicle_models.cpp, vehicle_turret_plane.cpp) ---
-  // The level start's: the layer worlds looked up again, the records built.
-  void setupVehicleModels();
   void buildVehicleRecords();
   void updateVehicleRecords();
   void updateVehicleModel(int32_t index, const std::string& name);
@@ -402,7 +396,6 @@ class jzvrender {
   void updateCamera();
   void cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, const VECTOR3& t1, const VECTOR3& e2,
                   const VECTOR3& t2, const VECTOR3& e3, const VECTOR3& t3, float blend);
-  void initParticles();
   // Force 0 leaves a running sequence alone.
   void startWreckSequence(int32_t force);
   void drawMagnetArcs();
@@ -419,8 +412,6 @@ class jzvrender {
   // chunk over the current slot's terrain; a slot without a projector gets
   // nothing.
   void buildStageObjects();
-  // The entities' names, the ramp names and the exit of the build input.
-  void captureStageItems(WorldBuildInput& input);
   // Up to count objects of one group over one chunk's area; collisions null
   // for none.
   void placeGroup(const StageGroup& group, const std::vector<std::string>& names, int32_t count, float x0, float y0,
@@ -439,11 +430,8 @@ class jzvrender {
   void updateSegments();
   void segmentEntryExit(float* entryX, float* exitX) const;
   float segmentSpan() const;
-  void placeSegmentSoldiers(int32_t index);
   void placeSegmentPowerups(int32_t index);
-  void placeSegmentStars(int32_t index);
   void placeSegmentFuel(int32_t index);
-  void placeSegmentHazards(int32_t index);
   // The segments' part: the newest and last entered, the ground extension.
   WorldSegments& trackSegments() { return *segmentsPart; }
 
@@ -470,8 +458,7 @@ class jzvrender {
   // --- the world's values (the shared part's) ---
   void resetWorldValues();
 
-  // --- steps of later parts of the world, empty until they come ---
-  void setupRoadVariants() { applyRoadSurface(); }
+  // --- steps of later parts of the world ---
   // The enemies of the current mode into the families' soldierMeshes.
   void loadSoldierModels();
 
@@ -495,7 +482,6 @@ class jzvrender {
   // One frame of the world: the launch screen, the segments, and at
   // readiness 7 everything drawn; the preparation step whenever a level is set.
   void drawWorld();
-  void blurBackground();
   // The frame's part: the launch screen, terrain shade, near scenery, wheels.
   WorldFrameDraw& frameDraw() { return *framePart; }
 
@@ -541,8 +527,6 @@ class jzvrender {
   // Advances the effect queue at 20 frames a second and draws it; removes
   // at most one finished record a call.
   void drawEffects(float dt);
-  void drawEffectSprite(int32_t index, int32_t kind, float x, float y, float z, int32_t frame, int32_t tag, float scale,
-                        float weight, const std::string& atlasName, const std::string& frameFormat);
   void addLabel(float x, float y, float z, const std::string& text, float r, float g, float b, float a);
   // Shows the labels in view on "soldierScore0" to "soldierScore30".
   void drawLabels();
@@ -616,12 +600,39 @@ class jzvrender {
   friend class WorldFrameDraw;
   friend class WorldGroundDeform;
   friend class WorldLevelAssets;
+  friend class WorldLevelBuild;
   friend class WorldParticles;
+  friend class WorldShadows;
   friend class WorldStageScenery;
   friend class WorldTankTracks;
   friend class WorldTerrainMeshes;
   friend class WorldVehicles;
-  // Steps only the renderer's own files call.
+  // Steps only the renderer's own files and parts call, by area.
+  // The background's draw queries.
+  void openBackgroundQueries();
+  void closeBackgroundQueries();
+  // World preparation.
+  void releaseSlot();
+  void generateRayShadows();
+  // The level start's vehicles: the layer worlds looked up again, the
+  // records built.
+  void setupVehicleModels();
+  // The level start's particle worlds.
+  void initParticles();
+  // Stage scenery: the entities' names, the ramp names and the exit of the
+  // build input.
+  void captureStageItems(WorldBuildInput& input);
+  // Track segments.
+  void placeSegmentSoldiers(int32_t index);
+  void placeSegmentStars(int32_t index);
+  void placeSegmentHazards(int32_t index);
+  // Road surfaces.
+  void setupRoadVariants() { applyRoadSurface(); }
+  // The world frame and the effects.
+  void blurBackground();
+  void drawEffectSprite(int32_t index, int32_t kind, float x, float y, float z, int32_t frame, int32_t tag, float scale,
+                        float weight, const std::string& atlasName, const std::string& frameFormat);
+  // Figures and particles.
   void updatePlaneRecord(WorldObjectDesc& record);
   void posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
                        float extension, float gearOffset);
