@@ -632,7 +632,7 @@ class jzvrender {
   void blurBackground();
   void drawEffectSprite(int32_t index, int32_t kind, float x, float y, float z, int32_t frame, int32_t tag, float scale,
                         float weight, const std::string& atlasName, const std::string& frameFormat);
-  // Figures and particles.
+  // The planes' posing, the dust puffs, the figures, the vehicles' particles.
   void updatePlaneRecord(WorldObjectDesc& record);
   void posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
                        float extension, float gearOffset);
@@ -642,8 +642,6 @@ class jzvrender {
   // One vehicle's part of the eighth-frame pass: its part matrices, wheel
   // dust (mode 2) and exhaust; false when its entity is gone.
   bool emitVehicleParticles(int32_t index, int32_t mode);
-
-  // State only the renderer's own steps touch.
 
   // The pipeline's parts; made with the renderer, after shared.
   std::unique_ptr<WorldEffects> effectsPart;
