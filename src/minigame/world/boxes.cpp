@@ -49,7 +49,7 @@ void drawTrailer(ObjectPass& pass, const PassEntity& item) {
   base.m[13] = -0.6f;
   const MATRIX4 bodyMatrix = base * rotateZ(body->GetAngle()) * translateMatrix(p.x, p.y, z);
   // The rear wheels turn about the pivot the previous draw recorded.
-  VECTOR3& pivot = pass.renderer.levelObjects.trailerPivot;
+  VECTOR3& pivot = pass.kept.trailerPivot;
   const MATRIX4 wheelMatrix = translateMatrix(-pivot.x, -pivot.y, 0.0f) * rotateZ(wheel->GetAngle()) *
                               scaleMatrix(scale) * translateMatrix(w.x, w.y, z);
   cObjectEntry* model = findModel(pass, "utanfuto");

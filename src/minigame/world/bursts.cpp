@@ -58,7 +58,7 @@ sParticleDesc makeParticle(const VECTOR3& position, const VECTOR3& direction, fl
 }
 
 void emitSmokeTrail(ObjectPass& pass, const PassEntity& item) {
-  LevelObjectState& state = pass.renderer.levelObjects;
+  LevelObjectState& state = pass.kept;
   ++state.smokeCounter;
   const bool projectile = item.kind == "projectile" && !pass.golf;
   const bool rocket = item.kind == "rocket";
@@ -118,7 +118,7 @@ void drawLavaBursts(ObjectPass& pass) {
   cObjectEntry* model = findModel(pass, "lavako");
   if (model == nullptr) return;
   qvector<ImpactRecord>& records = pass.renderer.events().impactRecords;
-  const float meteorDepth = pass.renderer.levelObjects.meteorDepth;
+  const float meteorDepth = pass.kept.meteorDepth;
   for (size_t i = 0; i < records.size(); ++i) {
     ImpactRecord& record = records[static_cast<int>(i)];
     const float kf = static_cast<float>(record.variant % 8) / 7.0f;

@@ -30,6 +30,7 @@
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
 #include "minigame/world/internal/events.h"
+#include "minigame/world/internal/terrain_meshes.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/vehicle_pose.h"
 
@@ -254,7 +255,7 @@ void WorldCameraDirector::updateCamera() {
 }
 
 void WorldCameraDirector::initParticles() {
-  r.chunkWidth = 30.0f;
+  r.terrainMeshes().chunkWidth = 30.0f;
   r.worldOffset = {0, 0, 0};
   if (r.shaders != nullptr) r.shaders->GetShader("shader/r.minigame/", "alpha", 0);
   if (r.frontEnd() != nullptr) r.sharedParticles = r.frontEnd()->dustParticles.get();

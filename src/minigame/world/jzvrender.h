@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,7 +27,6 @@
 #include "kernel/locks.h"
 #include "math/vector.h"
 #include "minigame/world/fly_objects.h"
-#include "minigame/world/level_objects.h"
 #include "minigame/world/vehicle_record.h"
 #include "util/guarded_arrays.h"
 
@@ -63,15 +61,20 @@ class WorldBackdrop;
 class WorldEffects;
 class WorldEvents;
 class WorldFlyObjects;
+class WorldFrameDraw;
+class WorldLevelAssets;
 class WorldLevelBuild;
+class WorldModelFamilies;
 class WorldSegments;
 class WorldShadows;
 class WorldCameraDirector;
+class WorldObjectPass;
 class WorldParticles;
 class WorldVehicles;
 class WorldTankTracks;
 class WorldGroundDeform;
 class WorldStageScenery;
+class WorldTerrainMeshes;
 struct HeightMap2d;
 namespace ecs {
 class Entity;
@@ -318,22 +321,22 @@ class jzvrender {
   // ray physics, the dust particles, the effect objects, the remembered
   // families, fly objects, road textures, backdrops and atlases.
   void resetLevel(int32_t full);
-  // Posts the level asset loader to worldJobPool.
-  void startLevelLoad();
   // 0 to 5 pick "env1" to "env6"; then the backdrop layers are reassigned.
   void setEnvironment(int32_t index);
 
-  // --- model families (object_families.cpp) ---
+  // --- model families (object_families.cpp; the part internal/model_families.h) ---
   cObjectEntry* loadObjectFamily(const char* folder, const char* name, int32_t count, int32_t remember);
   void unloadObjectFamily(const char* name, int32_t count);
-  void loadSoldierModel(const char* name, float scale);
-  void loadSoldierModelEx(const char* name, float scale, int32_t source, cTexture* texture);
+  // The families' part: the remembered families, the figure models' meshes.
+  WorldModelFamilies& modelFamilies() { return *familiesPart; }
 
-  // --- level assets and background (level_assets.cpp) ---
+  // --- level assets (level_assets.cpp; the part internal/level_assets.h) ---
+  // Posts the level asset loader to worldJobPool.
+  void startLevelLoad();
   void loadLevelAssets();
+
+  // --- the background's draw queries (backdrop_layers.cpp) ---
   void drawBackgroundWorld();
-  void openBackgroundQueries();
-  void closeBackgroundQueries();
 
   // --- backdrops (backdrop_layers.cpp) ---
   void assignBackdropLayers();
@@ -346,41 +349,34 @@ class jzvrender {
   void prepareLevel();
   // Takes the build's input of the scene, then starts the build's first job.
   void startWorldBuild();
-  void releaseSlot();
   void releaseAllSlots();
   void setupRayShadows();
   void stepPreparation();
-  void generateRayShadows();
   // The ray shadows' part: the ray physics world, the active projector.
   WorldShadows& shadows() { return *shadowsPart; }
   // True when every pending entry has been applied.
   bool applyPendingMeshes();
   void onCarIgnite(bool playerCar);
 
-  // --- terrain (terrain_height_field.cpp, terrain_mesh_cut.cpp) ---
-  // columns x 38 floats over the build input's profile, row-major; the
-  // caller deletes it with delete[].
-  float* buildTerrainHeightField();
-  // The same over a given profile (two samples per unit) for the build range.
-  float* heightFieldFromProfile(const std::vector<float>& heights);
+  // --- terrain meshes (terrain_meshes.cpp; the part internal/terrain_meshes.h) ---
+  // The build jobs' cut and reduction of the current slot's terrain meshes.
   void splitTerrainMeshesTwice(int32_t deferred);
-  cDrawBuffer* cutMesh(cMesh* mesh, float depth, int32_t keepNear);
   void reduceTerrainMeshes(int32_t deferred);
+  // The terrain's part: the height field, its size, the pending meshes.
+  WorldTerrainMeshes& terrainMeshes() { return *terrainPart; }
 
   // --- ordering (triangle_order.cpp) ---
   void orderModelMeshes(const char* name);
 
   // --- level object pass (object_pass.cpp; its kinds in level_objects.cpp,
   // boxes.cpp, pickups.cpp and bursts.cpp) ---
-  // pass 0 the main pass, 2 the draw-list pass.
+  // The pass's part (internal/object_pass.h) documents them.
   void drawLevelObjects(int32_t pass);
-  // The depth of ground layer n - 1 by the number of playable grounds.
   float layerDepth(int32_t n) const;
-  // The Box2D world of playable ground i; null when it is gone or bodiless.
   b2World* groundLayerWorld(int32_t i) const;
+  // The pass's part: what it keeps from one call to the next.
+  WorldObjectPass& objectPass() { return *objectPassPart; }
   // --- vehicles (vehicle_models.cpp, vehicle_turret_plane.cpp) ---
-  // The level start's: the layer worlds looked up again, the records built.
-  void setupVehicleModels();
   void buildVehicleRecords();
   void updateVehicleRecords();
   void updateVehicleModel(int32_t index, const std::string& name);
@@ -400,7 +396,6 @@ class jzvrender {
   void updateCamera();
   void cameraShot(VECTOR3& eye, VECTOR3& target, const VECTOR3& e1, const VECTOR3& t1, const VECTOR3& e2,
                   const VECTOR3& t2, const VECTOR3& e3, const VECTOR3& t3, float blend);
-  void initParticles();
   // Force 0 leaves a running sequence alone.
   void startWreckSequence(int32_t force);
   void drawMagnetArcs();
@@ -417,8 +412,6 @@ class jzvrender {
   // chunk over the current slot's terrain; a slot without a projector gets
   // nothing.
   void buildStageObjects();
-  // The entities' names, the ramp names and the exit of the build input.
-  void captureStageItems(WorldBuildInput& input);
   // Up to count objects of one group over one chunk's area; collisions null
   // for none.
   void placeGroup(const StageGroup& group, const std::vector<std::string>& names, int32_t count, float x0, float y0,
@@ -437,11 +430,8 @@ class jzvrender {
   void updateSegments();
   void segmentEntryExit(float* entryX, float* exitX) const;
   float segmentSpan() const;
-  void placeSegmentSoldiers(int32_t index);
   void placeSegmentPowerups(int32_t index);
-  void placeSegmentStars(int32_t index);
   void placeSegmentFuel(int32_t index);
-  void placeSegmentHazards(int32_t index);
   // The segments' part: the newest and last entered, the ground extension.
   WorldSegments& trackSegments() { return *segmentsPart; }
 
@@ -468,9 +458,8 @@ class jzvrender {
   // --- the world's values (the shared part's) ---
   void resetWorldValues();
 
-  // --- steps of later parts of the world, empty until they come ---
-  void setupRoadVariants() { applyRoadSurface(); }
-  // The enemies of the current mode into soldierMeshes.
+  // --- steps of later parts of the world ---
+  // The enemies of the current mode into the families' soldierMeshes.
   void loadSoldierModels();
 
   // --- the game object's and front end's calls ---
@@ -482,8 +471,6 @@ class jzvrender {
   // progress marks, the deformation, the music, the gun smoke, the points.
   void resetRun();
   void clearButterflyStates();
-  // What the level object pass keeps from one frame to the next.
-  LevelObjectState levelObjects;
   // The run-end step (force 1: even when the run has ended) and the
   // explosion queue; they come with the world renderer's effects.
   // Queues an effect at (x, y - 1, z - 2); a marker adds (x, y, z - 1) to
@@ -491,24 +478,12 @@ class jzvrender {
   void spawnEffect(float x, float y, float z, int32_t kind = 0, int32_t tag = 0, float scale = 1.0f,
                    float weight = 1.0f, int32_t marker = 0);
 
-  // --- the world frame (world_frame.cpp) ---
+  // --- the world frame (world_frame.cpp; the part internal/frame_draw.h) ---
   // One frame of the world: the launch screen, the segments, and at
   // readiness 7 everything drawn; the preparation step whenever a level is set.
   void drawWorld();
-  // Fades "minigame_launchscreen" when its wish changes; true on a change.
-  bool updateLaunchScreen();
-  // Moves the terrain shade a tenth toward the baked flag under the car.
-  void updateTerrainShadow();
-  // The skid of one wheel of a vehicle entity: |-vx - r w|, 0 while |vy| > 0.5.
-  float wheelSkid(int32_t set, int32_t wheel, ecs::Entity* entity);
-  // The wheels dig into the ground by phase, jolt and skid.
-  void digWheels(float dt);
-  void blurBackground();
-  // The frame's near scenery of the shown slot: each near batch within
-  // (-50 - h, 150 + h] of the eye's x (h: half its first mesh's width), and
-  // the first extra batch at the first two placement records within
-  // (-400, 400] of it (x = -1: an empty record).
-  void drawNearScenery(const VECTOR3& eye);
+  // The frame's part: the launch screen, terrain shade, near scenery, wheels.
+  WorldFrameDraw& frameDraw() { return *framePart; }
 
   // --- event handlers (event_handlers.cpp) ---
   // Empties the impacts and meteors, then connects the handlers to the
@@ -552,8 +527,6 @@ class jzvrender {
   // Advances the effect queue at 20 frames a second and draws it; removes
   // at most one finished record a call.
   void drawEffects(float dt);
-  void drawEffectSprite(int32_t index, int32_t kind, float x, float y, float z, int32_t frame, int32_t tag, float scale,
-                        float weight, const std::string& atlasName, const std::string& frameFormat);
   void addLabel(float x, float y, float z, const std::string& text, float r, float g, float b, float a);
   // Shows the labels in view on "soldierScore0" to "soldierScore30".
   void drawLabels();
@@ -574,23 +547,13 @@ class jzvrender {
   fixarray<std::list<cObjectOptimization*>, kSlots> extraBatches;
   cParticleWorld* sharedParticles = nullptr;  // the front end's
   cParticleWorld* dustParticles = nullptr;    // owned; the level reset or the destructor deletes it
-  float terrainColumns = 0;
-  float terrainRows = 0;
-  float terrainEnd = 0;
-  float chunkWidth = 0;
   VECTOR3 worldOffset{0, 0, 0};
   float frameTime = 0;
   qvector<WorldObjectDesc> vehicles;
   fixarray<qvector<cMesh*>, kSlots> meshLists;
-  qvector<PendingMesh> pendingMeshes;
-  qvector<PendingMesh> pendingMeshes2;
   // 1 level objects built, 2 shadows and meshes ready, 4 preparation started.
   std::atomic<int32_t> readiness{0};
   float playerPosition[4] = {0, 0, 0, 1};
-  std::map<std::string, std::vector<cMesh*>> soldierMeshes;
-  qvector<std::string> loadedFamilies;
-  qvector<int32_t> loadedFamilyCounts;
-  qvector<std::string> loadedAtlases;
   float gameTime = 0;
   float soldierState[7] = {};
   std::vector<uint8_t> trackMatrices = std::vector<uint8_t>(65536, 0);
@@ -634,40 +597,51 @@ class jzvrender {
 
  private:
   friend class WorldCameraDirector;
+  friend class WorldFrameDraw;
   friend class WorldGroundDeform;
+  friend class WorldLevelAssets;
+  friend class WorldLevelBuild;
   friend class WorldParticles;
+  friend class WorldShadows;
   friend class WorldStageScenery;
   friend class WorldTankTracks;
+  friend class WorldTerrainMeshes;
   friend class WorldVehicles;
-  // Steps only the renderer's own files call.
-  void collectMeshes(const char* name, std::vector<cMesh*>& meshes);
-  void splitTerrainMeshes(float depth, float spare, int32_t makeCopy, int32_t deferred);
-  void reduceTerrainMeshesNow(int32_t deferred) { reduceTerrainMeshes(deferred); }
-  // The terrain model of the current slot (its first projector's); null when none.
-  cObjectEntry* terrainModel();
+  // Steps only the renderer's own files and parts call, by area.
+  // The background's draw queries.
+  void openBackgroundQueries();
+  void closeBackgroundQueries();
+  // World preparation.
+  void releaseSlot();
+  void generateRayShadows();
+  // The level start's vehicles: the layer worlds looked up again, the
+  // records built.
+  void setupVehicleModels();
+  // The level start's particle worlds.
+  void initParticles();
+  // Stage scenery: the entities' names, the ramp names and the exit of the
+  // build input.
+  void captureStageItems(WorldBuildInput& input);
+  // Track segments.
+  void placeSegmentSoldiers(int32_t index);
+  void placeSegmentStars(int32_t index);
+  void placeSegmentHazards(int32_t index);
+  // Road surfaces.
+  void setupRoadVariants() { applyRoadSurface(); }
+  // The world frame and the effects.
+  void blurBackground();
+  void drawEffectSprite(int32_t index, int32_t kind, float x, float y, float z, int32_t frame, int32_t tag, float scale,
+                        float weight, const std::string& atlasName, const std::string& frameFormat);
+  // The planes' posing, the dust puffs, the figures, the vehicles' particles.
   void updatePlaneRecord(WorldObjectDesc& record);
   void posePlaneWheels(int32_t index, const char* first, const char* second, const float point[3], float angle,
                        float extension, float gearOffset);
   void spawnDustPuff();
-  // Every figure model in soldierMeshes released, the table emptied.
+  // Every figure model in the families' soldierMeshes released, the table emptied.
   void unloadSoldierModels();
-  void drawNearRoadMeshes(int32_t);
-  void drawNearLayerBatches(int32_t a);
-  void drawNearSlotMeshes();
   // One vehicle's part of the eighth-frame pass: its part matrices, wheel
   // dust (mode 2) and exhaust; false when its entity is gone.
   bool emitVehicleParticles(int32_t index, int32_t mode);
-
-  // State only the renderer's own steps touch.
-  float terrainRows2 = 0;
-  float playerAxes[3][4] = {};
-  std::vector<VECTOR3> trackPath;  // the tank track's, rebuilt per call
-  // Loader jobs posted and not yet finished; the destruction waits for them.
-  std::atomic<int32_t> loadsPending{0};
-  // The frame flags: the vehicles drawn, the level objects drawn in the
-  // world frame.
-  int32_t drawVehiclesFlag = 1;
-  int32_t levelObjectsInFrame = 1;
 
   // The pipeline's parts; made with the renderer, after shared.
   std::unique_ptr<WorldEffects> effectsPart;
@@ -683,6 +657,11 @@ class jzvrender {
   std::unique_ptr<WorldTankTracks> tankTracksPart;
   std::unique_ptr<WorldGroundDeform> groundDeformPart;
   std::unique_ptr<WorldStageScenery> stageSceneryPart;
+  std::unique_ptr<WorldTerrainMeshes> terrainPart;
+  std::unique_ptr<WorldFrameDraw> framePart;
+  std::unique_ptr<WorldModelFamilies> familiesPart;
+  std::unique_ptr<WorldLevelAssets> assetsPart;
+  std::unique_ptr<WorldObjectPass> objectPassPart;
 };
 
 // What the road band generator takes of its renderer: the jitter seed, the

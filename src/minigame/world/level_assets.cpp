@@ -1,5 +1,7 @@
-// The level asset loader (a worldJobPool job) and the background world
-// drawing (the blur pass's draw function).
+// The level asset loader (a worldJobPool job), its start and the release
+// of the atlases it loaded.
+#include "minigame/world/internal/level_assets.h"
+
 #include <tinyxml2.h>
 
 #include <cstdio>
@@ -11,8 +13,10 @@
 #include "fs/xml_helpers.h"
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
+#include "gfx/render_target_manager.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
+#include "kernel/thread_pool.h"
 #include "kernel/thread_task.h"
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/game_rule.h"
@@ -22,6 +26,7 @@
 #include "minigame/ui_helpers/front_end_helpers.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/stage_file.h"
+#include "minigame/world/world_jobs.h"
 #include "model/mesh.h"
 #include "model/object_manager.h"
 #include "model/object_optimization.h"
@@ -194,7 +199,8 @@ void loadEnvironmentModels(jzvrender& r) {
 }
 
 // The explosion models and atlases, once per process's model manager.
-void loadExplosionEffects(jzvrender& r, const Kocsi3D* game, const MinigameModeSettings& mode) {
+void loadExplosionEffects(jzvrender& r, const Kocsi3D* game, const MinigameModeSettings& mode,
+                          qvector<std::string>& loadedAtlases) {
   const bool explosionsHeld = r.objects != nullptr && r.objects->Lookup("exp") != nullptr;
   if (mode.weaponEffects == 0 || explosionsHeld) return;
   loadScaled(r, kExplosionFolder, "torkolat", static_cast<float>(kPickupScale));
@@ -207,7 +213,7 @@ void loadExplosionEffects(jzvrender& r, const Kocsi3D* game, const MinigameModeS
     for (int32_t list = 0; list < 6; ++list) {
       for (const EffectAtlasRecord& record : r.effectAtlasTable[static_cast<size_t>(list)]) {
         onMain([&] { atlases->Load(kExplosionFolder, record.atlasName, 0); });
-        r.loadedAtlases.push_back(record.atlasName);
+        loadedAtlases.push_back(record.atlasName);
       }
     }
   }
@@ -230,25 +236,48 @@ void loadFlyObjects(jzvrender& r) {
 
 }  // namespace
 
-void jzvrender::loadLevelAssets() {
-  cXScopedLock lock(buildLock);
-  Kocsi3D* game = this->game();
+void WorldLevelAssets::startLevelLoad() {
+  if (r.objects != nullptr) r.objects->GC();
+  if (r.kernel->m_manRenderTarget != nullptr) r.kernel->m_manRenderTarget->GC();
+  if (r.textures != nullptr) r.textures->GC();
+  r.levelActive = 1;
+  loadsPending.fetch_add(1);
+  jzvrender::worldJobPool().Post(makeModelLoadJob(&r));
+}
+
+void WorldLevelAssets::loadLevelAssets() {
+  cXScopedLock lock(r.buildLock);
+  Kocsi3D* game = r.game();
   antMenu* front = game != nullptr ? game->frontEnd : nullptr;
   const MinigameModeSettings& mode = modeSettings();
   const int32_t environment = front != nullptr ? front->environmentForLevel(front->sellevel2) : 0;
-  nameStageItems(*this, mode);
-  loadRoadTextures(*this);
-  loadStageFamilies(*this);
-  if (mode.soldiersEnabled != 0) onMain([&] { loadSoldierModels(); });
-  loadPlaneModel(*this, game);
-  loadPickupModels(*this, mode);
-  loadRuleModels(*this, mode);
-  loadEnvironmentModels(*this);
-  onMain([&] { setEnvironment(environment); });
-  loadExplosionEffects(*this, game, mode);
-  loadFlyObjects(*this);
-  readiness.fetch_or(1);
+  nameStageItems(r, mode);
+  loadRoadTextures(r);
+  loadStageFamilies(r);
+  if (mode.soldiersEnabled != 0) onMain([&] { r.loadSoldierModels(); });
+  loadPlaneModel(r, game);
+  loadPickupModels(r, mode);
+  loadRuleModels(r, mode);
+  loadEnvironmentModels(r);
+  onMain([&] { r.setEnvironment(environment); });
+  loadExplosionEffects(r, game, mode, loadedAtlases);
+  loadFlyObjects(r);
+  r.readiness.fetch_or(1);
   loadsPending.fetch_sub(1);
 }
+
+void WorldLevelAssets::releaseAtlases() {
+  cManAtlasMap* atlases = r.game() != nullptr ? r.game()->services.atlas : nullptr;
+  if (atlases != nullptr) {
+    for (const std::string& name : loadedAtlases) {
+      cXScopedLock atlasLock(atlases->GetLock());
+      atlases->ClearUp(atlases->Lookup(name));
+    }
+  }
+  loadedAtlases.clear();
+}
+
+void jzvrender::startLevelLoad() { assetsPart->startLevelLoad(); }
+void jzvrender::loadLevelAssets() { assetsPart->loadLevelAssets(); }
 
 }  // namespace zqv

@@ -198,7 +198,7 @@ void drawMeteorProjectile(ObjectPass& pass, const PassEntity& item, const extram
   cObjectEntry* model = findModel(pass, pass.golf ? "golfball" : "lavako");
   b2Body* body = item.body;
   const float z = bodyLayerDepth(pass, body);
-  pass.renderer.levelObjects.meteorDepth = z;
+  pass.kept.meteorDepth = z;
   const int32_t k = meteorListIndex(pass.renderer, item.entity);
   const int32_t variant = k % 5 + 1;
   const b2Vec2 p = body->GetPosition();
@@ -226,7 +226,7 @@ void drawProjectile(ObjectPass& pass, const PassEntity& item) {
 }
 
 void drawButterfly(ObjectPass& pass, const PassEntity& item) {
-  auto& states = pass.renderer.levelObjects.butterflies;
+  auto& states = pass.kept.butterflies;
   auto found = states.find(item.entity);
   if (found == states.end()) {
     ButterflyState state;

@@ -31,8 +31,8 @@ struct ButterflyState {
   float phase = 0;      // radians
 };
 
-// What the pass keeps between its calls, the renderer's own
-// (jzvrender::levelObjects): the smoke trail's counter, the depth of the last meteor
+// What the pass keeps between its calls, its part's own
+// (WorldObjectPass::levelObjects): the smoke trail's counter, the depth of the last meteor
 // drawn, the trailer's wheel pivot and the butterflies by entity.
 struct LevelObjectState {
   int32_t smokeCounter = 0;
@@ -45,6 +45,7 @@ struct LevelObjectState {
 struct ObjectPass {
   jzvrender& renderer;
   Scene& scene;
+  LevelObjectState& kept;  // what the pass keeps between its calls
   int32_t pass = 0;
   float cameraX = 0;
   bool golf = false;  // minigame type 7

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gfx/texture.h"
+#include "minigame/world/internal/model_families.h"
 #include "minigame/world/jzvrender.h"
 #include "model/mesh.h"
 #include "model/object_manager.h"
@@ -29,18 +30,19 @@ void writeWord8(cMesh* mesh, int32_t value) { sMeshRenderState::Write(mesh->Rend
 
 }  // namespace
 
-cObjectEntry* jzvrender::loadObjectFamily(const char* folder, const char* name, int32_t count, int32_t remember) {
+cObjectEntry* WorldModelFamilies::loadObjectFamily(const char* folder, const char* name, int32_t count,
+                                                   int32_t remember) {
   if (remember != 0) {
     loadedFamilies.push_back(name);
     loadedFamilyCounts.push_back(count);
   }
-  if (objects == nullptr) return nullptr;
+  if (r.objects == nullptr) return nullptr;
   if (count > 0) {
     const bool grass = std::strstr(name, "grass") != nullptr;
     for (int32_t k = 1; k <= count; ++k) {
       const std::string variant = numberedName(name, k);
-      if (objects->Lookup(variant) != nullptr) continue;
-      cObjectEntry* model = objects->Load(folder, variant, variant, 0, 0);
+      if (r.objects->Lookup(variant) != nullptr) continue;
+      cObjectEntry* model = r.objects->Load(folder, variant, variant, 0, 0);
       if (model == nullptr) {
         std::printf("ERROR : %s \n", variant.c_str());
         continue;
@@ -54,8 +56,8 @@ cObjectEntry* jzvrender::loadObjectFamily(const char* folder, const char* name, 
     }
     return nullptr;
   }
-  if (cObjectEntry* held = objects->Lookup(name)) return held;
-  cObjectEntry* model = objects->Load(folder, name, name, 0, 0);
+  if (cObjectEntry* held = r.objects->Lookup(name)) return held;
+  cObjectEntry* model = r.objects->Load(folder, name, name, 0, 0);
   if (model == nullptr) {
     std::printf("ERROR : %s \n", name);
     return nullptr;
@@ -70,41 +72,49 @@ cObjectEntry* jzvrender::loadObjectFamily(const char* folder, const char* name, 
   return model;
 }
 
-void jzvrender::unloadObjectFamily(const char* name, int32_t count) {
-  if (objects == nullptr) return;
+void WorldModelFamilies::unloadObjectFamily(const char* name, int32_t count) {
+  if (r.objects == nullptr) return;
   if (count == 0) {
     // The release by name of a missing model does nothing.
-    if (objects->Lookup(name) != nullptr) objects->ClearUpByName(name);
+    if (r.objects->Lookup(name) != nullptr) r.objects->ClearUpByName(name);
     return;
   }
   for (int32_t k = 0; k <= count; ++k) {
-    cXScopedLock lock(objects->GetLock());
-    objects->ClearUp(objects->Lookup(numberedName(name, k)));
+    cXScopedLock lock(r.objects->GetLock());
+    r.objects->ClearUp(r.objects->Lookup(numberedName(name, k)));
   }
 }
 
-void jzvrender::collectMeshes(const char* name, std::vector<cMesh*>& meshes) {
+void WorldModelFamilies::releaseRemembered() {
+  for (size_t k = 0; k < loadedFamilies.size(); ++k) {
+    unloadObjectFamily(loadedFamilies[static_cast<int>(k)].c_str(), loadedFamilyCounts[static_cast<int>(k)]);
+  }
+  loadedFamilies.clear();
+  loadedFamilyCounts.clear();
+}
+
+void WorldModelFamilies::collectMeshes(const char* name, std::vector<cMesh*>& meshes) {
   meshes.clear();
-  cObjectEntry* model = objects != nullptr ? objects->Lookup(name) : nullptr;
+  cObjectEntry* model = r.objects != nullptr ? r.objects->Lookup(name) : nullptr;
   if (model == nullptr) return;
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) meshes.push_back(mesh);
 }
 
-void jzvrender::loadSoldierModel(const char* name, float scale) {
-  if (objects == nullptr) return;
-  if (objects->Lookup(name) == nullptr) {
+void WorldModelFamilies::loadSoldierModel(const char* name, float scale) {
+  if (r.objects == nullptr) return;
+  if (r.objects->Lookup(name) == nullptr) {
     loadObjectFamily(kSoldierFolder, name, 0, 0);
-    if (cObjectEntry* model = objects->Lookup(name)) model->Scale(scale);
+    if (cObjectEntry* model = r.objects->Lookup(name)) model->Scale(scale);
   }
   collectMeshes(name, soldierMeshes[name]);
 }
 
-void jzvrender::loadSoldierModelEx(const char* name, float scale, int32_t source, cTexture* texture) {
-  if (objects == nullptr) return;
-  if (objects->Lookup(name) == nullptr) {
+void WorldModelFamilies::loadSoldierModelEx(const char* name, float scale, int32_t source, cTexture* texture) {
+  if (r.objects == nullptr) return;
+  if (r.objects->Lookup(name) == nullptr) {
     if (source == 1) loadObjectFamily(kSoldierFolder, name, 0, 0);
     if (source == 2) loadObjectFamily(kSoldierFolder2, name, 0, 1);
-    if (cObjectEntry* model = objects->Lookup(name)) model->Scale(scale);
+    if (cObjectEntry* model = r.objects->Lookup(name)) model->Scale(scale);
   }
   std::vector<cMesh*>& meshes = soldierMeshes[name];
   collectMeshes(name, meshes);
@@ -114,5 +124,10 @@ void jzvrender::loadSoldierModelEx(const char* name, float scale, int32_t source
     sMeshRenderState::Write(mesh->RenderState->Textured, 1);
   }
 }
+
+cObjectEntry* jzvrender::loadObjectFamily(const char* folder, const char* name, int32_t count, int32_t remember) {
+  return familiesPart->loadObjectFamily(folder, name, count, remember);
+}
+void jzvrender::unloadObjectFamily(const char* name, int32_t count) { familiesPart->unloadObjectFamily(name, count); }
 
 }  // namespace zqv

@@ -1,6 +1,8 @@
 // The level object pass: its entry (game time, fuel canisters, the item
 // list), the entity loop with its culling and dispatch by kind name, and the
 // placement rules the kinds share.
+#include "minigame/world/internal/object_pass.h"
+
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 
@@ -60,16 +62,18 @@ MATRIX4 rotateZ(float angle) {
   return m;
 }
 
-float jzvrender::layerDepth(int32_t n) const {
+float WorldObjectPass::layerDepth(int32_t n) const {
   static constexpr float kDepths[3][3] = {{6.5f, 6.5f, 6.5f}, {11.5f, 1.5f, 1.5f}, {11.5f, 6.5f, 1.5f}};
-  const int32_t grounds = scene() != nullptr ? scene()->playableGroundCount() : 0;
+  const Scene* scene = r.scene();
+  const int32_t grounds = scene != nullptr ? scene->playableGroundCount() : 0;
   if (grounds < 1 || grounds > 3 || n < 1 || n > 3) return 0.0f;
   return kDepths[grounds - 1][n - 1];
 }
 
-b2World* jzvrender::groundLayerWorld(int32_t i) const {
-  if (scene() == nullptr) return nullptr;
-  ecs::Entity* ground = scene()->playableGround(i).get();
+b2World* WorldObjectPass::groundLayerWorld(int32_t i) const {
+  Scene* scene = r.scene();
+  if (scene == nullptr) return nullptr;
+  ecs::Entity* ground = scene->playableGround(i).get();
   if (ground == nullptr) return nullptr;
   const RigidBody* rigid = ground->getComponent<RigidBody>();
   if (rigid == nullptr || rigid->bodies.empty() || rigid->bodies.front() == nullptr) return nullptr;
@@ -203,28 +207,31 @@ void runPassEntityLoop(ObjectPass& pass) {
 
 }  // namespace
 
-void jzvrender::drawLevelObjects(int32_t pass) {
-  Scene* scene = this->scene();
+void WorldObjectPass::drawLevelObjects(int32_t pass) {
+  Scene* scene = r.scene();
   if (scene == nullptr || scene->world == nullptr) {
-    values.levelItemListPending = 0;
+    r.values.levelItemListPending = 0;
     return;
   }
-  ObjectPass state{*this, *scene};
+  ObjectPass state{r, *scene, levelObjects};
   state.pass = pass;
-  state.cameraX = camera != nullptr ? camera->GetEye().x : 0.0f;
-  state.minigameType = minigameMode();
+  state.cameraX = r.camera != nullptr ? r.camera->GetEye().x : 0.0f;
+  state.minigameType = jzvrender::minigameMode();
   state.golf = state.minigameType == 7;
   state.boxCounter = 0;
-  if (!scene->isPaused()) gameTime += frameTime;
+  if (!scene->isPaused()) r.gameTime += r.frameTime;
   if (pass == 0) drawFuelCanisters(state);
   for (int32_t i = 0; i < 3; ++i) state.layers[i] = groundLayerWorld(i);
   state.logCounter = 0;
-  if (values.levelItemListPending == 1) std::printf("items: \n");
+  if (r.values.levelItemListPending == 1) std::printf("items: \n");
   runPassEntityLoop(state);
   if (pass == 0) drawLavaBursts(state);
-  values.levelItemListPending = 0;
+  r.values.levelItemListPending = 0;
 }
 
-void jzvrender::clearButterflyStates() { levelObjects.butterflies.clear(); }
+void jzvrender::drawLevelObjects(int32_t pass) { objectPassPart->drawLevelObjects(pass); }
+float jzvrender::layerDepth(int32_t n) const { return objectPassPart->layerDepth(n); }
+b2World* jzvrender::groundLayerWorld(int32_t i) const { return objectPassPart->groundLayerWorld(i); }
+void jzvrender::clearButterflyStates() { objectPassPart->clearButterflyStates(); }
 
 }  // namespace zqv

@@ -11,6 +11,7 @@
 #include "minigame/render/ray_shadow.h"
 #include "minigame/world/internal/level_build.h"
 #include "minigame/world/internal/shadows.h"
+#include "minigame/world/internal/terrain_meshes.h"
 #include "minigame/world/jzvrender.h"
 #include "tablephy/xphysics_world.h"
 
@@ -21,7 +22,7 @@ void WorldShadows::setupRayShadows(const WorldBuildInput& input) {
   if (rayPhysics != nullptr) rayPhysics->registerMaterial("lap");
   const int32_t slot = r.currentSlot;
   if (input.groundCount == 3) {
-    float* field = r.buildTerrainHeightField();
+    float* field = r.terrainMeshes().buildTerrainHeightField();
     if (field != nullptr) {
       qvector<cRayShadow*>& list = r.rayShadows[slot];
       for (cRayShadow* old : list) delete old;
@@ -33,7 +34,8 @@ void WorldShadows::setupRayShadows(const WorldBuildInput& input) {
       shadow->objectOffset = {0.0f, 0.0f, -0.5f};
       shadow->originX = r.values.buildRangeStart;
       const TerrainBand band{r.values.terrainJitterSeed, jzvrender::minigameMode(), r.values.buildRangeStart};
-      shadow->build(field, r.terrainColumns, r.terrainRows, static_cast<int32_t>(r.chunkWidth),
+      const WorldTerrainMeshes& terrain = r.terrainMeshes();
+      shadow->build(field, terrain.terrainColumns, terrain.terrainRows, static_cast<int32_t>(terrain.chunkWidth),
                     [band](GFXVertexBuffer* vertex, float columns, float rows, const VECTOR3& point,
                            const VECTOR3& scale) { terrainVertexCallback(vertex, columns, rows, point, scale, band); });
       delete[] field;

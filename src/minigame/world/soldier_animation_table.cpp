@@ -1,11 +1,13 @@
 // The renderer's animation table as the enemies' loading step sees it:
 // each name a model of the soldier folders whose meshes are the frames.
+#include <map>
 #include <string>
 #include <vector>
 
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
 #include "minigame/state/actor_globals.h"
+#include "minigame/world/internal/model_families.h"
 #include "minigame/world/jzvrender.h"
 
 namespace zqv {
@@ -15,13 +17,15 @@ namespace {
 class RendererAnimationTable final : public SoldierAnimationTable {
  public:
   explicit RendererAnimationTable(jzvrender& renderer) : renderer_(renderer) {}
-  void clear() override { renderer_.soldierMeshes.clear(); }
-  void loadAnimation(const std::string& name, float scale) override { renderer_.loadSoldierModel(name.c_str(), scale); }
+  void clear() override { renderer_.modelFamilies().soldierMeshes.clear(); }
+  void loadAnimation(const std::string& name, float scale) override {
+    renderer_.modelFamilies().loadSoldierModel(name.c_str(), scale);
+  }
   void loadTexturedAnimation(const std::string& name, float scale, int32_t folderKind, cTexture* texture) override {
-    renderer_.loadSoldierModelEx(name.c_str(), scale, folderKind, texture);
+    renderer_.modelFamilies().loadSoldierModelEx(name.c_str(), scale, folderKind, texture);
   }
   void releaseAnimation(const std::string& name, int32_t frameCount) override {
-    renderer_.soldierMeshes.erase(name);
+    renderer_.modelFamilies().soldierMeshes.erase(name);
     renderer_.unloadObjectFamily(name.c_str(), frameCount);
   }
   cTexture* soldierTexture(const std::string& name) override {
@@ -42,8 +46,9 @@ void jzvrender::loadSoldierModels() {
 
 void jzvrender::unloadSoldierModels() {
   std::vector<std::string> names;
-  names.reserve(soldierMeshes.size());
-  for (const auto& entry : soldierMeshes) names.push_back(entry.first);
+  const std::map<std::string, std::vector<cMesh*>>& meshes = familiesPart->soldierMeshes;
+  names.reserve(meshes.size());
+  for (const auto& entry : meshes) names.push_back(entry.first);
   RendererAnimationTable table(*this);
   for (const std::string& name : names) table.releaseAnimation(name, 0);
 }

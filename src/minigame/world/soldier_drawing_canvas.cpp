@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "gfx/camera_manager.h"
+#include "minigame/world/internal/model_families.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/soldier_drawing.h"
 #include "model/mesh.h"
@@ -15,8 +16,9 @@ SoldierRendererCanvas::SoldierRendererCanvas(jzvrender& renderer, LabelSink labe
     : renderer_(renderer), label_(std::move(label)), miniLine_(std::move(miniLine)), gunLine_(std::move(gunLine)) {}
 
 const std::vector<cMesh*>& SoldierRendererCanvas::frames(const std::string& name) {
-  const auto found = renderer_.soldierMeshes.find(name);
-  return found != renderer_.soldierMeshes.end() ? found->second : none_;
+  const auto& meshes = renderer_.modelFamilies().soldierMeshes;
+  const auto found = meshes.find(name);
+  return found != meshes.end() ? found->second : none_;
 }
 
 VECTOR3 SoldierRendererCanvas::meshCentre(cMesh* mesh) { return mesh != nullptr ? mesh->GetLocalCenter() : VECTOR3{}; }

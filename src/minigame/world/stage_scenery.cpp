@@ -28,6 +28,7 @@
 #include "minigame/state/scene.h"
 #include "minigame/world/internal/level_build.h"
 #include "minigame/world/internal/shadows.h"
+#include "minigame/world/internal/terrain_meshes.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/stage_file.h"
 #include "minigame/world/triangle_order.h"
@@ -294,7 +295,7 @@ void WorldStageScenery::buildStageObjects() {
                             {exitPoint.x, exitPoint.y, 10.0f}};
   for (std::vector<VECTOR3>& list : collisionLists) list.assign(std::begin(seeds), std::end(seeds));
 
-  const int32_t columns = static_cast<int32_t>(r.terrainColumns);
+  const int32_t columns = static_cast<int32_t>(r.terrainMeshes().terrainColumns);
   const int32_t groupCount = static_cast<int32_t>(stage.groups.size());
   auto place = [&](const StageGroup& group, float density, int32_t x, int32_t length) {
     if (group.fit == 10 || group.names.empty()) return;
@@ -341,15 +342,17 @@ void WorldStageScenery::batchScenery() {
     return a->matrix.m[14] > b->matrix.m[14];
   });
 
-  const int32_t batches =
-      r.chunkWidth > 0 ? static_cast<int32_t>(std::ceil(r.terrainColumns / (2.0f * r.chunkWidth))) : 0;
+  const WorldTerrainMeshes& terrain = r.terrainMeshes();
+  const int32_t batches = terrain.chunkWidth > 0
+                              ? static_cast<int32_t>(std::ceil(terrain.terrainColumns / (2.0f * terrain.chunkWidth)))
+                              : 0;
   const double start = r.values.buildRangeStart;
   MATRIX4 offset;
   MatrixTranslation(&offset, r.worldOffset.x, r.worldOffset.y, r.worldOffset.z);
   for (int32_t pass = 0; pass < 3; ++pass) {
     for (int32_t j = 1; j <= batches; ++j) {
       const auto lower = static_cast<float>(start + (j - 1) * 60 / 2.0);
-      const auto upper = static_cast<float>(std::min(static_cast<double>(r.terrainEnd), start + j * 60 / 2.0));
+      const auto upper = static_cast<float>(std::min(static_cast<double>(terrain.terrainEnd), start + j * 60 / 2.0));
       auto batch = std::make_unique<cObjectOptimization>(j);
       int32_t added = 0;
       for (RayShadowCaster* item : items) {

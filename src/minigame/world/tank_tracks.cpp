@@ -161,9 +161,9 @@ VECTOR3 WorldTankTracks::updateTankChain(int32_t carIndex) {
   }
   const VECTOR3 centre{static_cast<float>(sumX * 0.25), static_cast<float>(sumY * 0.25), 1.5f};
   for (float& y : wy) y = static_cast<float>(static_cast<double>(y) - 0.1);
-  buildTrackPath(r.trackPath, wx, wy);
+  buildTrackPath(trackPath, wx, wy);
   MATRIX4 links[kTrackLinkCount];
-  trackLinkMatrices(links, r.trackPath, bodies[0]->GetAngle(), carIndex, centre);
+  trackLinkMatrices(links, trackPath, bodies[0]->GetAngle(), carIndex, centre);
   // Car indices 0 to 7 own a block of the store; another index draws no track.
   if (carIndex < 0 || carIndex >= 8) return centre;
   auto* block = reinterpret_cast<MATRIX4*>(r.trackMatrices.data()) + static_cast<size_t>(carIndex) * kBlockMatrices;

@@ -2,6 +2,8 @@
 // from, and the cutting of the projector's meshes into a near and a far
 // part and their reduction, each making new buffers on the worker for the
 // main thread to attach.
+#include "minigame/world/internal/terrain_meshes.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -30,14 +32,15 @@ uint32_t packColour(const GFXVertexBuffer& v) {
 
 }  // namespace
 
-float* jzvrender::buildTerrainHeightField() {
-  std::printf("pscene->playableGroundCount()  %d \n", buildPart->buildInput.groundCount);
-  return heightFieldFromProfile(buildPart->buildInput.heights);
+float* WorldTerrainMeshes::buildTerrainHeightField() {
+  const WorldBuildInput& input = r.buildPart->buildInput;
+  std::printf("pscene->playableGroundCount()  %d \n", input.groundCount);
+  return heightFieldFromProfile(input.heights);
 }
 
-float* jzvrender::heightFieldFromProfile(const std::vector<float>& heights) {
-  const auto s = static_cast<int32_t>(2.0 * static_cast<double>(values.buildRangeStart));
-  const auto e = static_cast<int32_t>(2.0 * static_cast<double>(values.buildRangeEnd));
+float* WorldTerrainMeshes::heightFieldFromProfile(const std::vector<float>& heights) {
+  const auto s = static_cast<int32_t>(2.0 * static_cast<double>(r.values.buildRangeStart));
+  const auto e = static_cast<int32_t>(2.0 * static_cast<double>(r.values.buildRangeEnd));
   const int32_t columns = e - s;
   terrainColumns = static_cast<float>(columns);
   terrainRows = static_cast<float>(kTerrainRows);
@@ -52,27 +55,27 @@ float* jzvrender::heightFieldFromProfile(const std::vector<float>& heights) {
     if (sample > last) sample = last;
     if (sample < 0) sample = 0;
     const float h = heights[static_cast<size_t>(sample)];
-    for (int32_t r = 0; r < kTerrainRows; ++r) {
+    for (int32_t row = 0; row < kTerrainRows; ++row) {
       float cell = h;
-      if (r < 20) {
+      if (row < 20) {
         cell = h + 0.5f;
         cell = cell + 0.5f;
-      } else if (r < 23) {
+      } else if (row < 23) {
         cell = h + 0.5f;
       }
-      field[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)] = cell;
+      field[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(c)] = cell;
     }
   }
   return field;
 }
 
-cObjectEntry* jzvrender::terrainModel() {
-  qvector<cRayShadow*>& list = rayShadows[currentSlot];
+cObjectEntry* WorldTerrainMeshes::terrainModel() {
+  qvector<cRayShadow*>& list = r.rayShadows[r.currentSlot];
   if (list.empty() || list[0] == nullptr) return nullptr;
   return list[0]->object;
 }
 
-cDrawBuffer* jzvrender::cutMesh(cMesh* mesh, float depth, int32_t keepNear) {
+cDrawBuffer* WorldTerrainMeshes::cutMesh(cMesh* mesh, float depth, int32_t keepNear) {
   std::vector<GFXVertexBuffer> vertices;
   std::vector<uint32_t> indices;
   copyMeshData(mesh, vertices, indices);
@@ -108,7 +111,7 @@ cDrawBuffer* jzvrender::cutMesh(cMesh* mesh, float depth, int32_t keepNear) {
   return makeDrawBuffer(newVertices, kept);
 }
 
-void jzvrender::splitTerrainMeshes(float depth, float, int32_t makeCopy, int32_t deferred) {
+void WorldTerrainMeshes::splitTerrainMeshes(float depth, float, int32_t makeCopy, int32_t deferred) {
   cObjectEntry* model = terrainModel();
   if (model == nullptr) return;
   for (cMesh* mesh = model->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
@@ -117,7 +120,7 @@ void jzvrender::splitTerrainMeshes(float depth, float, int32_t makeCopy, int32_t
       auto* copy = new cMesh(*mesh);
       copy->ReleaseBuffers();
       copy->SetBuffers(part);
-      meshLists[currentSlot].push_back(copy);
+      r.meshLists[r.currentSlot].push_back(copy);
     } else if (deferred != 0) {
       pendingMeshes.push_back({mesh, part});
     } else {
@@ -131,12 +134,12 @@ void jzvrender::splitTerrainMeshes(float depth, float, int32_t makeCopy, int32_t
   }
 }
 
-void jzvrender::splitTerrainMeshesTwice(int32_t deferred) {
+void WorldTerrainMeshes::splitTerrainMeshesTwice(int32_t deferred) {
   splitTerrainMeshes(7.5f, 0.0f, 1, deferred);
   splitTerrainMeshes(7.5f, 0.0f, 0, deferred);
 }
 
-void jzvrender::reduceTerrainMeshes(int32_t deferred) {
+void WorldTerrainMeshes::reduceTerrainMeshes(int32_t deferred) {
   cObjectEntry* model = terrainModel();
   if (model == nullptr) return;
   SimplifyLists& lists = GetSimplifyLists();
@@ -167,7 +170,7 @@ void jzvrender::reduceTerrainMeshes(int32_t deferred) {
     // An empty mesh (a cut can leave one) is skipped; the rest still are
     // reduced.
     if (n == 0 || v == 0) continue;
-    const int32_t quality = worldQuality();
+    const int32_t quality = jzvrender::worldQuality();
     int32_t target = quality * (n / 3) / 100;
     if (target < n / 20) target = n / 20;
     const double aggressiveness = static_cast<double>(quality * 7 / 100 + 7);
@@ -211,5 +214,8 @@ void jzvrender::reduceTerrainMeshes(int32_t deferred) {
     }
   }
 }
+
+void jzvrender::splitTerrainMeshesTwice(int32_t deferred) { terrainPart->splitTerrainMeshesTwice(deferred); }
+void jzvrender::reduceTerrainMeshes(int32_t deferred) { terrainPart->reduceTerrainMeshes(deferred); }
 
 }  // namespace zqv

@@ -410,7 +410,7 @@ void WorldVehicles::updateVehicleModel(int32_t index, const std::string& name) {
   if (model != nullptr) model->SetMatrix(identity());
   const MATRIX4 matrix = vehicleModelMatrix(in);
   if (index == 0) {
-    std::memcpy(r.playerAxes, matrix.m, sizeof r.playerAxes);
+    std::memcpy(playerAxes, matrix.m, sizeof playerAxes);
     std::memcpy(r.playerPosition, matrix.m + 12, sizeof r.playerPosition);
   }
   const bool damaged = r.frontEnd() != nullptr && r.frontEnd()->worldValues().tankDamage > 0;

@@ -209,7 +209,7 @@ void WorldVehicles::updatePlaneModel(int32_t index, const std::string& name) {
   const MATRIX4 p = rotateX(record.wobble * kDegrees) * translation(-4.1f, 2.0f, 0) * rotateZ(record.bodyAngle) *
                     translation(record.planePosition[0], record.planePosition[1], record.planePosition[2]);
   if (index == 0) {
-    std::memcpy(r.playerAxes, p.m, sizeof r.playerAxes);
+    std::memcpy(playerAxes, p.m, sizeof playerAxes);
     std::memcpy(r.playerPosition, p.m + 12, sizeof r.playerPosition);
     if (r.scene() != nullptr) {
       const VECTOR3 at{record.planePosition[0], record.planePosition[1], record.planePosition[2]};

@@ -30,6 +30,7 @@
 #include "minigame/ui_helpers/front_end_helpers.h"
 #include "minigame/world/internal/backdrop.h"
 #include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/frame_draw.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_effects.h"
 #include "model/mesh.h"
@@ -71,36 +72,36 @@ void markChanged(cMesh* mesh) { sMeshRenderState::Write(mesh->RenderState->*kRen
 
 }  // namespace
 
-bool jzvrender::updateLaunchScreen() {
-  const int32_t shown = values.shownSlot;
-  const int32_t segment = values.currentSegment;
+bool WorldFrameDraw::updateLaunchScreen() {
+  const int32_t shown = r.values.shownSlot;
+  const int32_t segment = r.values.currentSegment;
   const bool segmentWithoutWorld =
-      segment >= 0 && static_cast<size_t>(segment) < segments.size() && segments[segment].hasWorld == 0;
-  const int32_t wish = shown == -1 || shown == values.preparingSlot || segmentWithoutWorld ? 1 : 0;
-  if (wish == values.launchScreenState) return false;
-  values.launchScreenState = wish;
-  launchScreenShown = wish;
+      segment >= 0 && static_cast<size_t>(segment) < r.segments.size() && r.segments[segment].hasWorld == 0;
+  const int32_t wish = shown == -1 || shown == r.values.preparingSlot || segmentWithoutWorld ? 1 : 0;
+  if (wish == r.values.launchScreenState) return false;
+  r.values.launchScreenState = wish;
+  r.launchScreenShown = wish;
   if (cDialogBase* screen = FindDialog("minigame_launchscreen")) DialogEffects().AddVisible(screen, wish != 0, true);
   return true;
 }
 
-void jzvrender::updateTerrainShadow() {
-  if (!shownSlotValid(values) || rayShadows[values.shownSlot].empty()) return;
-  const cRayShadow* projector = rayShadows[values.shownSlot][0];
+void WorldFrameDraw::updateTerrainShadow() {
+  if (!shownSlotValid(r.values) || r.rayShadows[r.values.shownSlot].empty()) return;
+  const cRayShadow* projector = r.rayShadows[r.values.shownSlot][0];
   if (projector == nullptr) return;
   const std::vector<int32_t>& flags = projector->columnFlags;
-  int32_t column = static_cast<int32_t>(playerPosition[0] / 15.0f);
+  int32_t column = static_cast<int32_t>(r.playerPosition[0] / 15.0f);
   const int32_t last = static_cast<int32_t>(projector->segmentCount()) - 1;
   if (column > last) column = last;
   const bool baked = column >= 0 && static_cast<size_t>(column) < flags.size() && flags[column] != 0;
   const float target = baked ? 1.0f : 0.5f;
-  values.terrainShadow += (target - values.terrainShadow) * 0.1f;
+  r.values.terrainShadow += (target - r.values.terrainShadow) * 0.1f;
   for (const char* shader : {"light_texshine", "light_texshinewhl", "light_texshinewhl2", "light_texshinewhl_3"}) {
-    setShaderFloat(shader, "terepShadow", values.terrainShadow);
+    setShaderFloat(shader, "terepShadow", r.values.terrainShadow);
   }
 }
 
-float jzvrender::wheelSkid(int32_t set, int32_t wheel, ecs::Entity* entity) {
+float WorldFrameDraw::wheelSkid(int32_t set, int32_t wheel, ecs::Entity* entity) {
   const b2Body* body = frameMainBody(entity);
   DualWheels* wheels = entity != nullptr ? entity->getComponent<DualWheels>() : nullptr;
   if (body == nullptr || wheels == nullptr || set < 0 || set > 1) return 0;
@@ -113,21 +114,21 @@ float jzvrender::wheelSkid(int32_t set, int32_t wheel, ecs::Entity* entity) {
   return std::fabs(-v.x - wheelRadius(wheelBody) * wheelBody->GetAngularVelocity());
 }
 
-void jzvrender::digWheels(float dt) {
-  values.framePhase = values.framePhase + 1 == 4 ? 0 : values.framePhase + 1;
-  ecs::Entity* player = scene() != nullptr ? scene()->player.get() : nullptr;
+void WorldFrameDraw::digWheels(float dt) {
+  r.values.framePhase = r.values.framePhase + 1 == 4 ? 0 : r.values.framePhase + 1;
+  ecs::Entity* player = r.scene() != nullptr ? r.scene()->player.get() : nullptr;
   const b2Body* body = frameMainBody(player);
   DualWheels* wheels = player != nullptr ? player->getComponent<DualWheels>() : nullptr;
   if (body == nullptr || wheels == nullptr) return;
   const b2Vec2 v = body->GetLinearVelocity();
-  const float dx = (v.x - values.lastPlayerVelocity[0]) * dt;
-  const float dy = (v.y - values.lastPlayerVelocity[1]) * dt;
+  const float dx = (v.x - r.values.lastPlayerVelocity[0]) * dt;
+  const float dy = (v.y - r.values.lastPlayerVelocity[1]) * dt;
   float jolt = std::sqrt(dx * dx + dy * dy) * 100.0f;
-  values.lastPlayerVelocity[0] = v.x;
-  values.lastPlayerVelocity[1] = v.y;
+  r.values.lastPlayerVelocity[0] = v.x;
+  r.values.lastPlayerVelocity[1] = v.y;
   if (std::fabs(v.x) < 1.0f) jolt = 0;
   const int32_t rear = modeSettings().tankVehicle != 0 ? 2 : 1;
-  const int32_t mode = minigameMode();
+  const int32_t mode = jzvrender::minigameMode();
   float bounceFront = 0;
   float bounceRear = 0;
   if (mode == 3) {
@@ -146,7 +147,7 @@ void jzvrender::digWheels(float dt) {
   }
   const float skidFront = wheelSkid(0, 0, player);
   const float skidRear = wheelSkid(0, 2, player);
-  if (!scene()->run.running) return;
+  if (!r.scene()->run.running) return;
   float factorFront = 1.0f;
   float factorRear = 1.0f;
   float offsetFront = 0;
@@ -171,52 +172,52 @@ void jzvrender::digWheels(float dt) {
     const b2Body* wheel = wheels->sets[0].bodies[w.slot];
     if (wheel == nullptr || wheels->sets[0].contacts[w.slot] <= 0) continue;
     const int32_t at = static_cast<int32_t>(std::floor(wheel->GetPosition().x + w.offset));
-    if (values.framePhase == w.joltPhase && jolt > 0.25f) digCrater(at, 5, w.factor * 0.024f);
-    if (values.framePhase == w.joltPhase + 2 && w.skid > 1.5f) digCrater(at, 5, w.factor * 0.03f / 10.0f);
+    if (r.values.framePhase == w.joltPhase && jolt > 0.25f) r.digCrater(at, 5, w.factor * 0.024f);
+    if (r.values.framePhase == w.joltPhase + 2 && w.skid > 1.5f) r.digCrater(at, 5, w.factor * 0.03f / 10.0f);
   }
 }
 
-void jzvrender::drawNearRoadMeshes(int32_t) {
-  if (!shownSlotValid(values) || camera == nullptr) return;
-  const VECTOR3 eye = camera->GetEye();
-  for (cRayShadow* projector : rayShadows[values.shownSlot]) {
+void WorldFrameDraw::drawNearRoadMeshes(int32_t) {
+  if (!shownSlotValid(r.values) || r.camera == nullptr) return;
+  const VECTOR3 eye = r.camera->GetEye();
+  for (cRayShadow* projector : r.rayShadows[r.values.shownSlot]) {
     if (projector == nullptr || projector->object == nullptr) continue;
-    camera->Push(2, 1);
+    r.camera->Push(2, 1);
     MATRIX4 model;
     projector->object->GetMatrix(&model);
     MATRIX4 world;
-    camera->GetMatrix(world.m, 0);
+    r.camera->GetMatrix(world.m, 0);
     const MATRIX4 placed = model * world;
-    camera->SetMatrix(0, placed.m);
-    camera->UploadProjection();
+    r.camera->SetMatrix(0, placed.m);
+    r.camera->UploadProjection();
     for (cMesh* mesh = projector->object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       const float d = mesh->GetCenter().x - eye.x;
-      if (d <= kNearWindowLow || d > kNearWindowHigh) continue;
+      if (d <= jzvrender::kNearWindowLow || d > jzvrender::kNearWindowHigh) continue;
       markChanged(mesh);
       mesh->Render();
     }
-    camera->Pop();
+    r.camera->Pop();
   }
 }
 
-void jzvrender::drawNearLayerBatches(int32_t a) {
-  if (!shownSlotValid(values) || camera == nullptr || a < 0 || a >= 4) return;
-  const VECTOR3 eye = camera->GetEye();
-  for (cObjectOptimization* batch : layerBatches[values.shownSlot][a]) {
+void WorldFrameDraw::drawNearLayerBatches(int32_t a) {
+  if (!shownSlotValid(r.values) || r.camera == nullptr || a < 0 || a >= 4) return;
+  const VECTOR3 eye = r.camera->GetEye();
+  for (cObjectOptimization* batch : r.layerBatches[r.values.shownSlot][a]) {
     cObjectEntry* object = batch != nullptr ? batch->getGeneratedObject() : nullptr;
     cMesh* first = object != nullptr ? object->GetFirstMesh() : nullptr;
     if (first == nullptr) continue;
     const float d = first->GetCenter().x - eye.x;
-    if (d > kNearWindowLow && d <= kNearWindowHigh) batch->render();
+    if (d > jzvrender::kNearWindowLow && d <= jzvrender::kNearWindowHigh) batch->render();
   }
 }
 
-void jzvrender::drawNearSlotMeshes() {
-  if (!shownSlotValid(values) || camera == nullptr) return;
-  const VECTOR3 eye = camera->GetEye();
-  for (cMesh* mesh : meshLists[values.shownSlot]) {
+void WorldFrameDraw::drawNearSlotMeshes() {
+  if (!shownSlotValid(r.values) || r.camera == nullptr) return;
+  const VECTOR3 eye = r.camera->GetEye();
+  for (cMesh* mesh : r.meshLists[r.values.shownSlot]) {
     const float d = mesh->GetCenter().x - eye.x;
-    if (d <= kNearWindowLow || d > kNearWindowHigh) continue;
+    if (d <= jzvrender::kNearWindowLow || d > jzvrender::kNearWindowHigh) continue;
     markChanged(mesh);
     mesh->Render();
   }
@@ -224,10 +225,10 @@ void jzvrender::drawNearSlotMeshes() {
 
 // Near batches reach past the window by half their width, so one that
 // straddles its edge still shows.
-void jzvrender::drawNearScenery(const VECTOR3& eye) {
-  if (!shownSlotValid(values)) return;
-  const int32_t shown = values.shownSlot;
-  for (cObjectOptimization* batch : nearBatches[shown]) {
+void WorldFrameDraw::drawNearScenery(const VECTOR3& eye) {
+  if (!shownSlotValid(r.values)) return;
+  const int32_t shown = r.values.shownSlot;
+  for (cObjectOptimization* batch : r.nearBatches[shown]) {
     cObjectEntry* object = batch != nullptr ? batch->getGeneratedObject() : nullptr;
     cMesh* first = object != nullptr ? object->GetFirstMesh() : nullptr;
     if (first == nullptr) continue;
@@ -238,10 +239,10 @@ void jzvrender::drawNearScenery(const VECTOR3& eye) {
     const float d = first->GetCenter().x - eye.x;
     if (d > -50.0f - h && d <= 150.0f + h) batch->render();
   }
-  if (!extraBatches[shown].empty() && extraBatches[shown].front() != nullptr) {
-    cObjectOptimization* batch = extraBatches[shown].front();
+  if (!r.extraBatches[shown].empty() && r.extraBatches[shown].front() != nullptr) {
+    cObjectOptimization* batch = r.extraBatches[shown].front();
     for (size_t k = 0; k < 2; ++k) {
-      const VECTOR3& at = backdropPart->backgroundPlacements()[k];
+      const VECTOR3& at = r.backdropPart->backgroundPlacements()[k];
       if (at.x == -1.0f || !(at.x > eye.x - 400.0f && at.x <= eye.x + 400.0f)) continue;
       MATRIX4 placed;
       MatrixIdentity(&placed);
@@ -271,59 +272,61 @@ void prepareVehicleModel(cObjectEntry* model, cManTexture* textures) {
 
 }  // namespace
 
-void jzvrender::drawWorld() {
+void WorldFrameDraw::drawWorld() {
   updateLaunchScreen();
-  if (readiness.load() == 0) return;
-  effectsPart->clearLabels();
-  if (frameSteps.updateSegments) frameSteps.updateSegments();
-  if (readiness.load() >= 7) {
-    blurBackground();
+  if (r.readiness.load() == 0) return;
+  r.effectsPart->clearLabels();
+  if (r.frameSteps.updateSegments) r.frameSteps.updateSegments();
+  if (r.readiness.load() >= 7) {
+    r.blurBackground();
     for (const char* shader : {"shadowmap5grass", "shadowmap5flower", "shadowmap5wood", "flag5"}) {
-      setShaderFloat(shader, "gametime", gameTime);
+      setShaderFloat(shader, "gametime", r.gameTime);
     }
     for (const char* shader : {"tree_fu", "tree_lomb", "tree_torzs"})
-      setShaderFloat(shader, "gametime", gameTime * 0.3f);
-    setShaderFloat4("shadowmap", "carpos", playerPosition[0], playerPosition[1], playerPosition[2], 0);
+      setShaderFloat(shader, "gametime", r.gameTime * 0.3f);
+    setShaderFloat4("shadowmap", "carpos", r.playerPosition[0], r.playerPosition[1], r.playerPosition[2], 0);
     updateTerrainShadow();
 
-    openBackgroundQueries();
-    if (drawVehiclesFlag != 0 && objects != nullptr) {
-      for (size_t i = 0; i < vehicles.size(); ++i) {
-        const std::string name = vehicles[static_cast<int>(i)].modelName;
+    r.openBackgroundQueries();
+    if (drawVehiclesFlag != 0 && r.objects != nullptr) {
+      for (size_t i = 0; i < r.vehicles.size(); ++i) {
+        const std::string name = r.vehicles[static_cast<int>(i)].modelName;
         const int32_t index = static_cast<int32_t>(i);
-        if (frameSteps.poseVehicle) frameSteps.poseVehicle(index, name);
-        if (frameSteps.updateShadowLight) frameSteps.updateShadowLight(index, name);
-        cObjectEntry* model = objects->Lookup(name);
+        if (r.frameSteps.poseVehicle) r.frameSteps.poseVehicle(index, name);
+        if (r.frameSteps.updateShadowLight) r.frameSteps.updateShadowLight(index, name);
+        cObjectEntry* model = r.objects->Lookup(name);
         // The golf car keeps its own textures.
-        if (model != nullptr && name != "golfcar") prepareVehicleModel(model, textures);
+        if (model != nullptr && name != "golfcar") prepareVehicleModel(model, r.textures);
         if (model != nullptr) model->Render();
-        if (name.find("tank") != std::string::npos && frameSteps.placeTankChain) frameSteps.placeTankChain(index);
+        if (name.find("tank") != std::string::npos && r.frameSteps.placeTankChain) r.frameSteps.placeTankChain(index);
       }
     }
-    const VECTOR3 eye = camera != nullptr ? camera->GetEye() : VECTOR3{0, 0, 0};
+    const VECTOR3 eye = r.camera != nullptr ? r.camera->GetEye() : VECTOR3{0, 0, 0};
     drawNearRoadMeshes(0);
-    if (modeSettings().soldiersEnabled != 0 && frameSteps.drawSoldiers) frameSteps.drawSoldiers(0);
+    if (modeSettings().soldiersEnabled != 0 && r.frameSteps.drawSoldiers) r.frameSteps.drawSoldiers(0);
     drawNearScenery(eye);
-    drawEffects(elapsedTime(game()));
-    drawMagnetArcs();
-    effectsPart->drawBlurResult();
-    if (levelObjectsInFrame != 0) drawLevelObjects(0);
-    if (camera != nullptr) {
+    r.drawEffects(elapsedTime(r.game()));
+    r.drawMagnetArcs();
+    r.effectsPart->drawBlurResult();
+    if (levelObjectsInFrame != 0) r.drawLevelObjects(0);
+    if (r.camera != nullptr) {
       MATRIX4 identity;
       MatrixIdentity(&identity);
-      camera->SetMatrix(0, identity.m);
+      r.camera->SetMatrix(0, identity.m);
     }
-    closeBackgroundQueries();
-    drawLabels();
-    if (sharedParticles != nullptr) sharedParticles->Render(true, 0);
-    if (dustParticles != nullptr) dustParticles->Render(false, 0);
-    cManSprite* sprites = kernel != nullptr ? kernel->m_manSprite : nullptr;
+    r.closeBackgroundQueries();
+    r.drawLabels();
+    if (r.sharedParticles != nullptr) r.sharedParticles->Render(true, 0);
+    if (r.dustParticles != nullptr) r.dustParticles->Render(false, 0);
+    cManSprite* sprites = r.kernel != nullptr ? r.kernel->m_manSprite : nullptr;
     if (sprites != nullptr) sprites->Render(true, false);
-    flushLineBatches();
+    r.flushLineBatches();
     if (sprites != nullptr) sprites->Render(true, false);
-    digWheels(elapsedTime(game()));
+    digWheels(elapsedTime(r.game()));
   }
-  stepPreparation();
+  r.stepPreparation();
 }
+
+void jzvrender::drawWorld() { framePart->drawWorld(); }
 
 }  // namespace zqv

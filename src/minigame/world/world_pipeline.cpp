@@ -41,6 +41,7 @@
 #include "minigame/world/internal/segments.h"
 #include "minigame/world/internal/shadows.h"
 #include "minigame/world/internal/tank_tracks.h"
+#include "minigame/world/internal/terrain_meshes.h"
 #include "minigame/world/internal/vehicles.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/world_helpers.h"
@@ -181,8 +182,8 @@ void dropPendingMeshes(qvector<PendingMesh>& list) {
 void releaseSlotContents(jzvrender& r, int32_t slot) {
   // The pending parts belong to the slot being built, which is the one released.
   if (slot == r.currentSlot) {
-    dropPendingMeshes(r.pendingMeshes);
-    dropPendingMeshes(r.pendingMeshes2);
+    dropPendingMeshes(r.terrainMeshes().pendingMeshes);
+    dropPendingMeshes(r.terrainMeshes().pendingMeshes2);
   }
   for (cRayShadow* shadow : r.rayShadows[slot]) {
     if (shadow == nullptr || shadow->object == nullptr) continue;
@@ -309,7 +310,8 @@ bool WorldLevelBuild::applyPendingMeshes() {
     list.clear();
     return true;
   };
-  return apply(r.pendingMeshes, true) && apply(r.pendingMeshes2, false);
+  WorldTerrainMeshes& terrain = r.terrainMeshes();
+  return apply(terrain.pendingMeshes, true) && apply(terrain.pendingMeshes2, false);
 }
 
 // --- the renderer's entries ---

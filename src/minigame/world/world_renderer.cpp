@@ -19,16 +19,20 @@
 #include "minigame/world/internal/effects.h"
 #include "minigame/world/internal/events.h"
 #include "minigame/world/internal/fly_objects.h"
+#include "minigame/world/internal/frame_draw.h"
 #include "minigame/world/internal/ground_deform.h"
+#include "minigame/world/internal/level_assets.h"
 #include "minigame/world/internal/level_build.h"
+#include "minigame/world/internal/model_families.h"
+#include "minigame/world/internal/object_pass.h"
 #include "minigame/world/internal/particles.h"
 #include "minigame/world/internal/segments.h"
 #include "minigame/world/internal/shadows.h"
 #include "minigame/world/internal/stage_scenery.h"
 #include "minigame/world/internal/tank_tracks.h"
+#include "minigame/world/internal/terrain_meshes.h"
 #include "minigame/world/internal/vehicles.h"
 #include "minigame/world/jzvrender.h"
-#include "minigame/world/world_jobs.h"
 #include "model/object_manager.h"
 #include "tablephy/xphysics_world.h"
 
@@ -71,7 +75,12 @@ jzvrender::jzvrender()
       vehiclesPart(std::make_unique<WorldVehicles>(*this)),
       tankTracksPart(std::make_unique<WorldTankTracks>(*this)),
       groundDeformPart(std::make_unique<WorldGroundDeform>(*this)),
-      stageSceneryPart(std::make_unique<WorldStageScenery>(*this)) {
+      stageSceneryPart(std::make_unique<WorldStageScenery>(*this)),
+      terrainPart(std::make_unique<WorldTerrainMeshes>(*this)),
+      framePart(std::make_unique<WorldFrameDraw>(*this)),
+      familiesPart(std::make_unique<WorldModelFamilies>(*this)),
+      assetsPart(std::make_unique<WorldLevelAssets>(*this)),
+      objectPassPart(std::make_unique<WorldObjectPass>(*this)) {
   vehicles.fallback() = InitWorldRecord();
   kernel = GetKernel();
   textures = kernel->m_manTexture;
@@ -90,7 +99,7 @@ antMenu* jzvrender::frontEnd() const { return minigame != nullptr ? minigame->fr
 void jzvrender::waitForBuild() {
   // A posted loader that has not taken the lock yet still holds this
   // renderer: wait for it too.
-  while (loadsPending.load() != 0 || buildPart->jobsRunning.load() != 0) {
+  while (assetsPart->loadsPending.load() != 0 || buildPart->jobsRunning.load() != 0) {
     if (XThreadTask::IsMainThread()) XThreadTask::RunQueued(true);
     std::this_thread::yield();
   }
@@ -125,11 +134,7 @@ void jzvrender::resetLevel(int32_t full) {
   }
   effectsPart->releaseSmallEffects();
   // The magnet arcs' batch comes with its effect, which deletes it here.
-  for (size_t k = 0; k < loadedFamilies.size(); ++k) {
-    unloadObjectFamily(loadedFamilies[static_cast<int>(k)].c_str(), loadedFamilyCounts[static_cast<int>(k)]);
-  }
-  loadedFamilies.clear();
-  loadedFamilyCounts.clear();
+  familiesPart->releaseRemembered();
   for (const std::string& name : flyObjectModels) unloadObjectFamily(name.c_str(), 0);
   if (textures != nullptr) {
     for (const char* name : {"ut011", "ut012", "ut013", "ut014", "ut015", "ut016", "ut011low", "ut012low", "ut013low",
@@ -139,25 +144,9 @@ void jzvrender::resetLevel(int32_t full) {
   }
   for (const char* name : {"env1", "env2", "env3", "env4", "env5", "env6"}) unloadObjectFamily(name, 0);
   if (modeSettings().soldiersEnabled != 0) unloadSoldierModels();
-  cManAtlasMap* atlases = game() != nullptr ? game()->services.atlas : nullptr;
-  if (atlases != nullptr) {
-    for (const std::string& name : loadedAtlases) {
-      cXScopedLock atlasLock(atlases->GetLock());
-      atlases->ClearUp(atlases->Lookup(name));
-    }
-  }
-  loadedAtlases.clear();
+  assetsPart->releaseAtlases();
   collectManagers(objects, textures, kernel->m_manRenderTarget);
   buildLock.Unlock();
-}
-
-void jzvrender::startLevelLoad() {
-  if (objects != nullptr) objects->GC();
-  if (kernel->m_manRenderTarget != nullptr) kernel->m_manRenderTarget->GC();
-  if (textures != nullptr) textures->GC();
-  levelActive = 1;
-  loadsPending.fetch_add(1);
-  worldJobPool().Post(makeModelLoadJob(this));
 }
 
 void jzvrender::setEnvironment(int32_t index) {

@@ -9,6 +9,7 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/world/internal/effects.h"
 #include "minigame/world/internal/events.h"
+#include "minigame/world/internal/object_pass.h"
 #include "object_pass_support.h"
 
 namespace zqv::worldtest {
@@ -222,7 +223,7 @@ TEST_F(ObjectPassSmoke, TypeFiveSpawnsNothingButDrawsTheSameNumbers) {
   renderer->values.burstFlag = 1;
   const auto run = [&](int mode) {
     modeSettings().mode = mode;
-    renderer->levelObjects.smokeCounter = 12;
+    renderer->objectPass().levelObjects.smokeCounter = 12;
     renderer->values.burstFlag = 1;
     SetRandomSeed(99);
     Pass(0);
@@ -264,7 +265,7 @@ TEST_F(ObjectPassLava, FragmentsFlyOutInAnArcAndRecordsRetireAfterASecond) {
   meshes.push_back("rock02_01");
   Model("lavako", meshes);
   scene->worldValues().levelName = "level_special_3";
-  renderer->levelObjects.meteorDepth = 4.0f;
+  renderer->objectPass().levelObjects.meteorDepth = 4.0f;
   renderer->frameTime = 0.1f;
   ImpactRecord record;
   record.angle = 0.3f;

@@ -1,6 +1,8 @@
 // The level object pass: game time, fuel canisters, the loop's culling,
 // layer depths, dispatch and item list, the static objects, balls,
 // projectiles and butterflies, each compared with matrices built here.
+#include "minigame/world/internal/object_pass.h"
+
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -319,7 +321,7 @@ TEST_F(ObjectPass, MeteorsShowTheRockVariantOfTheirPlaceInTheMeteorList) {
   const char* firsts[7] = {"rock01_01", "rock02_01", "rock03_01", "rock04_01", "rock05_01", "rock01_01", "rock00_01"};
   for (int k = 0; k < 7; ++k) EXPECT_EQ(drawn.draws[static_cast<size_t>(5 * k)].mesh, firsts[k]) << k;
   ExpectMatrixNear(drawn.draws[0].matrix, S(0.02f) * T(0, 0, 6.5f));
-  EXPECT_FLOAT_EQ(renderer->levelObjects.meteorDepth, 6.5f);
+  EXPECT_FLOAT_EQ(renderer->objectPass().levelObjects.meteorDepth, 6.5f);
 }
 
 TEST_F(ObjectPass, GolfMeteorsAreWholeGolfBalls) {
@@ -344,7 +346,7 @@ TEST_F(ObjectPass, ButterfliesDrawTheirLooksWingsFromConsecutiveRandomNumbers) {
   EXPECT_TRUE(drawn.draws.empty()) << "butterflies fly in pass 2 only";
   renderer->frameTime = 0.1f;
   Pass(2);
-  const auto& states = renderer->levelObjects.butterflies;
+  const auto& states = renderer->objectPass().levelObjects.butterflies;
   ASSERT_EQ(states.size(), 2u);
   const ButterflyState& a = states.at(first);
   const ButterflyState& b = states.at(second);
@@ -374,7 +376,7 @@ TEST_F(ObjectPass, ButterfliesDrawTheirLooksWingsFromConsecutiveRandomNumbers) {
   ExpectMatrixNear(drawn.draws[0].matrix, was);
 
   renderer->clearButterflyStates();
-  EXPECT_TRUE(renderer->levelObjects.butterflies.empty());
+  EXPECT_TRUE(renderer->objectPass().levelObjects.butterflies.empty());
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The generated demo content holds every effect atlas a weapon mode's level
-// start asks for, each with its frames under the record's frame pattern.
+// start asks for, each with its frames under the record's frame pattern; the
+// level reset gives back the atlases the level start loaded.
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 
 #include "draw2d/atlas_map.h"
+#include "minigame/state/kocsi3d.h"
 #include "minigame/world/world_effects.h"
 #include "world_test_support.h"
 
@@ -59,6 +61,33 @@ TEST_F(GeneratedEffectAtlases, EveryRecordOfAWeaponModesLevelStartFindsItsAtlasA
     }
   }
   EXPECT_EQ(atlases.size(), 29u);
+}
+
+// The loader loads the atlases through its game object's atlas manager; the
+// level reset marks each of them, so the manager's next collection drops them.
+TEST_F(GeneratedEffectAtlases, TheLevelResetGivesBackTheAtlasesTheLevelStartLoaded) {
+  MinigameModeSettings& mode = modeSettings();
+  mode.mode = 1;
+  mode.weaponEffects = 1;
+  const std::string folder = "object/minigame/env/explosion/";
+  const char* const names[] = {"exp01_atlas", "Central_atlas", "smoke_atlas", "exp11_atlas"};
+  for (const char* name : names) ASSERT_TRUE(Use(folder + name + ".xml")) << name;
+  Kocsi3D game("minigame");
+  game.services.atlas = kernel->m_manAtlasMap;
+  game.renderer = new jzvrender();
+  testing::internal::CaptureStdout();
+  game.renderer->startLevelLoad();
+  game.renderer->waitForBuild();  // the posted loader has run
+  testing::internal::GetCapturedStdout();
+  for (const char* name : names) {
+    cAtlasMap* atlas = kernel->m_manAtlasMap->Lookup(name);
+    ASSERT_NE(atlas, nullptr) << name;
+    EXPECT_FALSE(atlas->IsMarkedForClearUp()) << name;
+  }
+
+  game.renderer->resetLevel(0);
+  kernel->m_manAtlasMap->GC();
+  for (const char* name : names) EXPECT_EQ(kernel->m_manAtlasMap->Lookup(name), nullptr) << name;
 }
 
 }  // namespace

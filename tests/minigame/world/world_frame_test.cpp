@@ -14,6 +14,7 @@
 #include "minigame/render/ray_shadow.h"
 #include "minigame/state/scene.h"
 #include "minigame/world/internal/effects.h"
+#include "minigame/world/internal/frame_draw.h"
 #include "world_test_support.h"
 
 namespace zqv::worldtest {
@@ -24,27 +25,27 @@ using WorldFrame = WorldFixture;
 TEST_F(WorldFrame, TheLaunchScreenFadesOnceAChange) {
   jzvrender& r = *renderer;
   WorldValues& v = renderer->values;
-  EXPECT_FALSE(r.updateLaunchScreen()) << "shown at start with no shown slot";
+  EXPECT_FALSE(r.frameDraw().updateLaunchScreen()) << "shown at start with no shown slot";
   v.shownSlot = 1;
-  EXPECT_TRUE(r.updateLaunchScreen()) << "out when the shown slot has its world";
+  EXPECT_TRUE(r.frameDraw().updateLaunchScreen()) << "out when the shown slot has its world";
   EXPECT_EQ(r.launchScreenShown, 0);
-  EXPECT_FALSE(r.updateLaunchScreen());
+  EXPECT_FALSE(r.frameDraw().updateLaunchScreen());
   v.preparingSlot = 1;
-  EXPECT_TRUE(r.updateLaunchScreen()) << "in while the shown slot is prepared";
+  EXPECT_TRUE(r.frameDraw().updateLaunchScreen()) << "in while the shown slot is prepared";
   EXPECT_EQ(r.launchScreenShown, 1);
   v.preparingSlot = 2;
   r.segments.emplace_back();
   v.currentSegment = 0;
-  EXPECT_FALSE(r.updateLaunchScreen()) << "the current segment has no world yet";
+  EXPECT_FALSE(r.frameDraw().updateLaunchScreen()) << "the current segment has no world yet";
   r.segments[0].hasWorld = 1;
-  EXPECT_TRUE(r.updateLaunchScreen());
+  EXPECT_TRUE(r.frameDraw().updateLaunchScreen());
 }
 
 TEST_F(WorldFrame, TheTerrainShadeMovesATenthTowardTheBakedFlag) {
   jzvrender& r = *renderer;
   WorldValues& v = renderer->values;
   v.shownSlot = 0;
-  r.updateTerrainShadow();
+  r.frameDraw().updateTerrainShadow();
   EXPECT_EQ(v.terrainShadow, 1.0f) << "without a projector nothing moves";
 
   cRayShadow projector(1);
@@ -52,15 +53,15 @@ TEST_F(WorldFrame, TheTerrainShadeMovesATenthTowardTheBakedFlag) {
   projector.columnFlags = {1, 0};
   r.rayShadows[0].push_back(&projector);
   r.playerPosition[0] = 20;  // column 1: not baked
-  r.updateTerrainShadow();
+  r.frameDraw().updateTerrainShadow();
   EXPECT_FLOAT_EQ(v.terrainShadow, 0.95f);
-  r.updateTerrainShadow();
+  r.frameDraw().updateTerrainShadow();
   EXPECT_FLOAT_EQ(v.terrainShadow, 0.905f);
   r.playerPosition[0] = 5;
-  r.updateTerrainShadow();
+  r.frameDraw().updateTerrainShadow();
   EXPECT_FLOAT_EQ(v.terrainShadow, 0.9145f);
   v.preparingSlot = 0;  // the shown slot under preparation is not read
-  r.updateTerrainShadow();
+  r.frameDraw().updateTerrainShadow();
   EXPECT_FLOAT_EQ(v.terrainShadow, 0.9145f);
   r.rayShadows[0].clear();
   projector.segmentMeshes.clear();
@@ -114,23 +115,23 @@ TEST_F(WheelDigging, SkidUsesWheelOneUnlessTheSetHasFour) {
   jzvrender& r = *renderer;
   carBody->SetLinearVelocity(b2Vec2(0.5f, 0));
   wheels->sets[0].bodies[1]->SetAngularVelocity(-10);
-  EXPECT_FLOAT_EQ(r.wheelSkid(0, 0, car.get()), 4.5f) << "|-0.5 - 0.5 x -10|";
+  EXPECT_FLOAT_EQ(r.frameDraw().wheelSkid(0, 0, car.get()), 4.5f) << "|-0.5 - 0.5 x -10|";
   wheels->wheelsPerSet = 4;
-  EXPECT_FLOAT_EQ(r.wheelSkid(0, 0, car.get()), 0.5f);
+  EXPECT_FLOAT_EQ(r.frameDraw().wheelSkid(0, 0, car.get()), 0.5f);
   carBody->SetLinearVelocity(b2Vec2(0.5f, 0.6f));
-  EXPECT_EQ(r.wheelSkid(0, 0, car.get()), 0.0f) << "not while it moves up or down";
+  EXPECT_EQ(r.frameDraw().wheelSkid(0, 0, car.get()), 0.0f) << "not while it moves up or down";
 }
 
 TEST_F(WheelDigging, SlowCarsDigNoJoltCraterButASpinningWheelDigs) {
   jzvrender& r = *renderer;
   const float dt = 1.0f / 60.0f;
   carBody->SetLinearVelocity(b2Vec2(0.5f, 3));  // a big jolt, but slow in x
-  for (int32_t i = 0; i < 4; ++i) r.digWheels(dt);
+  for (int32_t i = 0; i < 4; ++i) r.frameDraw().digWheels(dt);
   EXPECT_FALSE(dug());
 
-  for (int32_t i = 0; i < 3; ++i) r.digWheels(dt);
+  for (int32_t i = 0; i < 3; ++i) r.frameDraw().digWheels(dt);
   carBody->SetLinearVelocity(b2Vec2(2, 3));
-  r.digWheels(dt);  // phase 0: the front wheel's jolt
+  r.frameDraw().digWheels(dt);  // phase 0: the front wheel's jolt
   EXPECT_LT(map->heights[102], 0.0f);
   EXPECT_EQ(map->heights[98], 0.0f);
 
@@ -138,14 +139,14 @@ TEST_F(WheelDigging, SlowCarsDigNoJoltCraterButASpinningWheelDigs) {
   map->deformation.assign(400, 0.0f);
   carBody->SetLinearVelocity(b2Vec2(0.5f, 0));
   wheels->sets[0].bodies[1]->SetAngularVelocity(-10);
-  r.digWheels(dt);  // phase 1: the rear wheel is off the ground
+  r.frameDraw().digWheels(dt);  // phase 1: the rear wheel is off the ground
   EXPECT_FALSE(dug());
-  r.digWheels(dt);  // phase 2: the front wheel's skid
+  r.frameDraw().digWheels(dt);  // phase 2: the front wheel's skid
   EXPECT_NEAR(map->heights[102], -0.003f * 0.5f * 0.9045f, 1e-6f);
 
   level.scene->run.running = false;
   map->heights.assign(400, 0.0f);
-  for (int32_t i = 0; i < 4; ++i) r.digWheels(dt);
+  for (int32_t i = 0; i < 4; ++i) r.frameDraw().digWheels(dt);
   EXPECT_FALSE(dug()) << "only while the race runs";
 }
 

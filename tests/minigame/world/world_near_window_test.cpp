@@ -6,6 +6,7 @@
 
 #include "math/matrix.h"
 #include "minigame/world/internal/backdrop.h"
+#include "minigame/world/internal/frame_draw.h"
 #include "model/object_optimization.h"
 #include "world_test_support.h"
 
@@ -63,13 +64,13 @@ TEST_F(NearWindow, NearBatchesReachHalfTheirWidthPastTheWindow) {
   const Case cases[] = {{-155.0f, 1}, {-155.5f, 0}, {54.5f, 1}, {55.0f, 0}, {0.0f, 1}};
   for (const Case& c : cases) {
     draws.draws.clear();
-    renderer->drawNearScenery(VECTOR3{c.eyeX, 4, -18});
+    renderer->frameDraw().drawNearScenery(VECTOR3{c.eyeX, 4, -18});
     EXPECT_EQ(DrawsOf(batch), c.drawn) << "d = " << -c.eyeX;
   }
 
   draws.draws.clear();
   renderer->values.preparingSlot = 0;
-  renderer->drawNearScenery(VECTOR3{0, 4, -18});
+  renderer->frameDraw().drawNearScenery(VECTOR3{0, 4, -18});
   EXPECT_TRUE(draws.draws.empty()) << "the shown slot under preparation draws nothing";
 }
 
@@ -93,7 +94,7 @@ TEST_F(NearWindow, TheExtraBatchGoesToTheFirstTwoRecordsWithinFourHundred) {
     for (VECTOR3& record : renderer->backdrop().backgroundPlacements()) record = {100, 15, 180};
     renderer->backdrop().backgroundPlacements()[0] = {c.first, 15, 180};
     renderer->backdrop().backgroundPlacements()[1] = {c.second, 15, 180};
-    renderer->drawNearScenery(eye);
+    renderer->frameDraw().drawNearScenery(eye);
     EXPECT_EQ(DrawsOf(extra), c.drawn) << c.first << " " << c.second << ": the third record is never used";
   }
 }

@@ -16,6 +16,7 @@
 #include "minigame/render/ray_shadow.h"
 #include "minigame/state/delayed_calls.h"
 #include "minigame/state/scene.h"
+#include "minigame/world/internal/terrain_meshes.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/triangle_order.h"
 #include "minigame/world/world_helpers.h"
@@ -117,7 +118,7 @@ TEST_F(WorldPipeline, PendingBuffersGoElevenAFrameAndAHeldLockStallsNoFrame) {
   cObjectEntry* model = Objects()->Create("pending", 0);
   for (int32_t k = 0; k < 25; ++k) {
     cMesh* mesh = MakeMesh(model, "m" + std::to_string(k), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
-    auto& list = k < 20 ? r.pendingMeshes : r.pendingMeshes2;
+    auto& list = k < 20 ? r.terrainMeshes().pendingMeshes : r.terrainMeshes().pendingMeshes2;
     list.push_back({mesh, QuadModelReader::Quad({"q", 0, 2, 0})});
   }
   renderer->buildStage = BUILD_CUT_DONE;
@@ -132,7 +133,7 @@ TEST_F(WorldPipeline, PendingBuffersGoElevenAFrameAndAHeldLockStallsNoFrame) {
   while (!holding) std::this_thread::yield();
   r.stepPreparation();
   EXPECT_EQ(renderer->buildStage.load(), BUILD_CUT_DONE) << "the step waits for the next frame";
-  EXPECT_EQ(r.pendingMeshes.size(), 20u);
+  EXPECT_EQ(r.terrainMeshes().pendingMeshes.size(), 20u);
   release = true;
   holder.join();
 
@@ -150,8 +151,8 @@ TEST_F(WorldPipeline, PendingBuffersGoElevenAFrameAndAHeldLockStallsNoFrame) {
   }
   EXPECT_EQ(perFrame, (std::vector<int32_t>{11, 11, 3}));
   EXPECT_EQ(renderer->buildStage.load(), BUILD_CUT_APPLIED);
-  EXPECT_TRUE(r.pendingMeshes.empty());
-  EXPECT_TRUE(r.pendingMeshes2.empty());
+  EXPECT_TRUE(r.terrainMeshes().pendingMeshes.empty());
+  EXPECT_TRUE(r.terrainMeshes().pendingMeshes2.empty());
   renderer->buildStage = BUILD_IDLE;
 }
 
@@ -161,25 +162,25 @@ TEST_F(WorldPipeline, TheHeightFieldRaisesTheNearRowsAndStartsAtTheTruncatedSamp
   for (size_t i = 0; i < profile.size(); ++i) profile[i] = static_cast<float>(i) * 0.25f;
   renderer->values.buildRangeStart = 10.0f;
   renderer->values.buildRangeEnd = 40.0f;
-  float* field = r.heightFieldFromProfile(profile);
+  float* field = r.terrainMeshes().heightFieldFromProfile(profile);
   ASSERT_NE(field, nullptr);
-  EXPECT_EQ(r.terrainColumns, 60.0f);
-  EXPECT_EQ(r.terrainRows, 38.0f);
-  EXPECT_EQ(r.terrainEnd, 80.0f);
+  EXPECT_EQ(r.terrainMeshes().terrainColumns, 60.0f);
+  EXPECT_EQ(r.terrainMeshes().terrainRows, 38.0f);
+  EXPECT_EQ(r.terrainMeshes().terrainEnd, 80.0f);
   EXPECT_FLOAT_EQ(field[0], profile[20] + 1.0f);
   EXPECT_FLOAT_EQ(field[21 * 60], profile[20] + 0.5f);
   EXPECT_FLOAT_EQ(field[37 * 60 + 59], profile[79]);
   delete[] field;
 
   renderer->values.buildRangeStart = 10.3f;
-  field = r.heightFieldFromProfile(profile);
+  field = r.terrainMeshes().heightFieldFromProfile(profile);
   EXPECT_FLOAT_EQ(field[37 * 60], profile[20]);
   delete[] field;
 
   // A range past the profile reads its last sample, never beyond.
   renderer->values.buildRangeStart = 90.0f;
   renderer->values.buildRangeEnd = 110.0f;
-  field = r.heightFieldFromProfile(profile);
+  field = r.terrainMeshes().heightFieldFromProfile(profile);
   EXPECT_FLOAT_EQ(field[37 * 40 + 39], profile[199]);
   delete[] field;
 }
@@ -199,7 +200,7 @@ TEST_F(WorldPipeline, TheTerrainJobBuildsTheGroundAsItWasWhenTheBuildStarted) {
   ASSERT_NE(map, nullptr);
   r.values.buildRangeStart = 0;
   r.values.buildRangeEnd = 100;
-  r.chunkWidth = 30;
+  r.terrainMeshes().chunkWidth = 30;
   // The ground height the slot's projector shows at x 25 after a build.
   auto build = [&](bool regrowWhileWaiting) {
     map->heights.assign(400, 1.0f);
@@ -241,8 +242,8 @@ TEST_F(WorldPipeline, ACutPutsStraddlingTrianglesInBothPartsAndCompactsTheVertic
       model, "t",
       {{0, 0, 7.0f}, {1, 0, 7.5f}, {0, 1, 8.0f}, {5, 0, 1}, {6, 0, 1}, {5, 1, 2}, {9, 0, 9}, {9, 1, 9}, {8, 0, 10}},
       {0, 1, 2, 3, 4, 5, 6, 7, 8});
-  cDrawBuffer* nearPart = r.cutMesh(mesh, 7.5f, 1);
-  cDrawBuffer* farPart = r.cutMesh(mesh, 7.5f, 0);
+  cDrawBuffer* nearPart = r.terrainMeshes().cutMesh(mesh, 7.5f, 1);
+  cDrawBuffer* farPart = r.terrainMeshes().cutMesh(mesh, 7.5f, 0);
   const std::vector<GFXVertexBuffer> nv = VerticesOf(nearPart);
   const std::vector<uint32_t> ni = IndicesOf(nearPart);
   ASSERT_EQ(ni.size(), 6u);
@@ -259,7 +260,7 @@ TEST_F(WorldPipeline, ACutPutsStraddlingTrianglesInBothPartsAndCompactsTheVertic
   deleteDrawBuffer(farPart);
 
   cMesh* beyond = MakeMesh(model, "b", {{0, 0, 8}, {1, 0, 9}, {0, 1, 10}}, {0, 1, 2});
-  cDrawBuffer* empty = r.cutMesh(beyond, 7.5f, 1);
+  cDrawBuffer* empty = r.terrainMeshes().cutMesh(beyond, 7.5f, 1);
   EXPECT_TRUE(VerticesOf(empty).empty());
   EXPECT_TRUE(IndicesOf(empty).empty());
   deleteDrawBuffer(empty);
@@ -295,9 +296,9 @@ TEST_F(WorldPipeline, ReductionUsesTheQualityTargetAndGoesOnPastAnEmptyMesh) {
   testing::internal::CaptureStdout();
   r.reduceTerrainMeshes(1);
   const std::string output = testing::internal::GetCapturedStdout();
-  ASSERT_EQ(r.pendingMeshes2.size(), 1u) << output;
-  EXPECT_EQ(r.pendingMeshes2[0].first->Name, "grid");
-  const size_t reduced = IndicesOf(r.pendingMeshes2[0].second).size() / 3;
+  ASSERT_EQ(r.terrainMeshes().pendingMeshes2.size(), 1u) << output;
+  EXPECT_EQ(r.terrainMeshes().pendingMeshes2[0].first->Name, "grid");
+  const size_t reduced = IndicesOf(r.terrainMeshes().pendingMeshes2[0].second).size() / 3;
   EXPECT_LT(reduced, 1800u);
   EXPECT_GE(reduced, 600u) << "the target is a third at quality 100";
   EXPECT_NE(output.find(" 1800 "), std::string::npos);
@@ -342,8 +343,8 @@ TEST_F(WorldPipeline, ALevelStartDropsWhatABuildJobStartedBeforeItWouldDo) {
     release = true;
     r.waitForBuild();
     EXPECT_EQ(r.buildStage.load(), BUILD_IDLE) << "from " << c.from;
-    EXPECT_TRUE(r.pendingMeshes.empty()) << "from " << c.from;
-    EXPECT_TRUE(r.pendingMeshes2.empty()) << "from " << c.from;
+    EXPECT_TRUE(r.terrainMeshes().pendingMeshes.empty()) << "from " << c.from;
+    EXPECT_TRUE(r.terrainMeshes().pendingMeshes2.empty()) << "from " << c.from;
     EXPECT_TRUE(r.meshLists[0].empty()) << "from " << c.from;
     r.applyPendingMeshes();
     for (cMesh* mesh : r.meshLists[0]) delete mesh;
@@ -364,8 +365,8 @@ TEST_F(WorldPipeline, ARendererGoneBeforeAResetFreesWhatItsSlotsHold) {
   projector->object = model;
   renderer->rayShadows[1].push_back(projector);
   renderer->meshLists[1].push_back(new cMesh(*mesh));
-  renderer->pendingMeshes.push_back({mesh, QuadModelReader::Quad({"q", 0, 2, 0})});
-  renderer->pendingMeshes2.push_back({mesh, QuadModelReader::Quad({"q", 0, 2, 0})});
+  renderer->terrainMeshes().pendingMeshes.push_back({mesh, QuadModelReader::Quad({"q", 0, 2, 0})});
+  renderer->terrainMeshes().pendingMeshes2.push_back({mesh, QuadModelReader::Quad({"q", 0, 2, 0})});
   EXPECT_EQ(model_test::LiveBufferCount(), buffers + 8);
 
   renderer.reset();

@@ -7,6 +7,7 @@
 
 #include "kernel/thread_task.h"
 #include "minigame/world/internal/backdrop.h"
+#include "minigame/world/internal/model_families.h"
 #include "minigame/world/internal/shadows.h"
 #include "minigame/world/jzvrender.h"
 #include "model/render_state.h"
@@ -32,7 +33,7 @@ TEST_F(WorldRenderer, AFreshRendererIsEmptyAndResetsHarmlessly) {
   r.resetLevel(0);
   r.resetLevel(0);
   EXPECT_EQ(r.shadows().physics(), nullptr);
-  EXPECT_TRUE(r.loadedFamilies.empty());
+  EXPECT_TRUE(r.modelFamilies().loadedFamilies.empty());
 
   renderer->effectAtlasTable[0].push_back({"a", "b"});
   r.resetLevel(1);
@@ -50,9 +51,9 @@ TEST_F(WorldRenderer, FamiliesLoadNumberedVariantsScaledAndAreReleasedByName) {
 
   r.loadObjectFamily(folder, "tree", 3, 1);
   for (const char* name : {"tree01", "tree02", "tree03"}) EXPECT_NEAR(WidthOf(name), 1.0f, 1e-4f) << name;
-  ASSERT_EQ(r.loadedFamilies.size(), 1u);
-  EXPECT_EQ(r.loadedFamilies[0], "tree");
-  EXPECT_EQ(r.loadedFamilyCounts[0], 3);
+  ASSERT_EQ(r.modelFamilies().loadedFamilies.size(), 1u);
+  EXPECT_EQ(r.modelFamilies().loadedFamilies[0], "tree");
+  EXPECT_EQ(r.modelFamilies().loadedFamilyCounts[0], 3);
   EXPECT_EQ(Objects()->Lookup("tree01")->GetFirstMesh()->l_pPhySettings.Hull, 1);
 
   r.loadObjectFamily(folder, "grass", 1, 0);
@@ -67,7 +68,7 @@ TEST_F(WorldRenderer, FamiliesLoadNumberedVariantsScaledAndAreReleasedByName) {
   testing::internal::CaptureStdout();
   r.loadObjectFamily(folder, "missing", 0, 1);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR : missing \n"), std::string::npos);
-  EXPECT_EQ(r.loadedFamilies.size(), 2u) << "a missing family stays remembered";
+  EXPECT_EQ(r.modelFamilies().loadedFamilies.size(), 2u) << "a missing family stays remembered";
 
   r.unloadObjectFamily("tree", 3);
   r.unloadObjectFamily("rock", 0);
@@ -79,7 +80,7 @@ TEST_F(WorldRenderer, FamiliesLoadNumberedVariantsScaledAndAreReleasedByName) {
   r.loadObjectFamily(folder, "tree", 3, 1);
   r.resetLevel(0);
   EXPECT_EQ(Objects()->Lookup("tree02"), nullptr);
-  EXPECT_TRUE(r.loadedFamilies.empty());
+  EXPECT_TRUE(r.modelFamilies().loadedFamilies.empty());
 }
 
 TEST_F(WorldRenderer, TheLevelResetReleasesTheSoldierFigures) {
@@ -94,7 +95,7 @@ TEST_F(WorldRenderer, TheLevelResetReleasesTheSoldierFigures) {
   r.loadSoldierModels();
   testing::internal::GetCapturedStdout();
   ASSERT_NE(Objects()->Lookup("1_zombie_agressive_walk"), nullptr);
-  ASSERT_EQ(r.soldierMeshes["general_idle"].size(), 1u);
+  ASSERT_EQ(r.modelFamilies().soldierMeshes["general_idle"].size(), 1u);
 
   mode.soldiersEnabled = 0;
   r.resetLevel(0);
@@ -103,7 +104,7 @@ TEST_F(WorldRenderer, TheLevelResetReleasesTheSoldierFigures) {
   r.resetLevel(0);
   for (const char* name : {"1_zombie_agressive_walk", "general_idle"})
     EXPECT_EQ(Objects()->Lookup(name), nullptr) << name;
-  EXPECT_TRUE(r.soldierMeshes.empty()) << "no mesh of a released model is left to draw";
+  EXPECT_TRUE(r.modelFamilies().soldierMeshes.empty()) << "no mesh of a released model is left to draw";
 }
 
 // Stage files with "objects" sections and the models the loader always asks
@@ -140,11 +141,11 @@ struct WorldLoader : WorldFixture {
 TEST_F(WorldLoader, StageFamiliesLoadInDocumentOrderAndTheRunEndsWithReadiness) {
   jzvrender& r = *renderer;
   RunLoader(1);
-  ASSERT_GE(r.loadedFamilies.size(), 2u);
-  EXPECT_EQ(r.loadedFamilies[0], "bush");
-  EXPECT_EQ(r.loadedFamilyCounts[0], 2);
-  EXPECT_EQ(r.loadedFamilies[1], "stone") << "the element without a path is skipped";
-  EXPECT_EQ(r.loadedFamilyCounts[1], 0) << "an element without num is one plain model";
+  ASSERT_GE(r.modelFamilies().loadedFamilies.size(), 2u);
+  EXPECT_EQ(r.modelFamilies().loadedFamilies[0], "bush");
+  EXPECT_EQ(r.modelFamilies().loadedFamilyCounts[0], 2);
+  EXPECT_EQ(r.modelFamilies().loadedFamilies[1], "stone") << "the element without a path is skipped";
+  EXPECT_EQ(r.modelFamilies().loadedFamilyCounts[1], 0) << "an element without num is one plain model";
   EXPECT_EQ(renderer->stageItemNames[0], "items_medium_ios1");
   EXPECT_EQ(renderer->stageItemNames[5], "items_medium_ios6");
   EXPECT_EQ(r.readiness.load(), 1);
@@ -167,19 +168,20 @@ TEST_F(WorldLoader, ModeThreeReadsItsOwnStageFileAndModesWithoutWeaponsLoadNoExp
   jzvrender& r = *renderer;
   for (int32_t mode : {2, 3, 6, 7}) {
     for (auto& list : renderer->effectAtlasTable) list.clear();
-    r.loadedFamilies.clear();
+    r.modelFamilies().loadedFamilies.clear();
     RunLoader(mode);
     EXPECT_EQ(AtlasRecords(), 0u) << mode;
     bool shield = false;
-    for (const std::string& name : r.loadedFamilies) shield = shield || name == "shield" || name == "exp";
+    for (const std::string& name : r.modelFamilies().loadedFamilies)
+      shield = shield || name == "shield" || name == "exp";
     EXPECT_FALSE(shield) << mode;
     EXPECT_EQ(renderer->values.cameraSide, mode == 6 ? 1 : 0) << mode;
   }
-  r.loadedFamilies.clear();
+  r.modelFamilies().loadedFamilies.clear();
   RunLoader(3);
   EXPECT_EQ(renderer->stageItemNames[0], "items_medium_ios_g3");
-  ASSERT_FALSE(r.loadedFamilies.empty());
-  EXPECT_EQ(r.loadedFamilies[0], "cactus");
+  ASSERT_FALSE(r.modelFamilies().loadedFamilies.empty());
+  EXPECT_EQ(r.modelFamilies().loadedFamilies[0], "cactus");
 }
 
 TEST_F(WorldLoader, ALevelLoadRunsOnThePoolWhileTheMainThreadRunsItsSteps) {

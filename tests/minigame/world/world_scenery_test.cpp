@@ -12,6 +12,7 @@
 #include "gfx/texture.h"
 #include "kernel/random.h"
 #include "minigame/render/ray_shadow.h"
+#include "minigame/world/internal/terrain_meshes.h"
 #include "minigame/world/jzvrender.h"
 #include "minigame/world/road_surface.h"
 #include "minigame/world/stage_file.h"
@@ -92,8 +93,8 @@ struct Scenery : WorldFixture {
     shadow->spacing = {0.5f, 1.0f, 1.0f};
     shadow->build(heights.data(), static_cast<float>(columns), 38.0f, 30, PlaceGroundVertex);
     renderer->rayShadows[0].push_back(shadow);
-    renderer->terrainColumns = static_cast<float>(columns);
-    renderer->chunkWidth = 30;
+    renderer->terrainMeshes().terrainColumns = static_cast<float>(columns);
+    renderer->terrainMeshes().chunkWidth = 30;
   }
   cRayShadow& Projector() { return *renderer->rayShadows[0][0]; }
   void Model(const char* name, float width = 2.0f) {
@@ -213,7 +214,7 @@ TEST_F(Scenery, BatchesSplitAtDepthEightAndThirtyUnits) {
   Ground(120, Flat);
   Model("leaf", 1.0f);  // centre x 0
   cMesh* mesh = Objects()->Lookup("leaf")->GetFirstMesh();
-  renderer->terrainEnd = 60;
+  renderer->terrainMeshes().terrainEnd = 60;
   auto at = [&](float x, float z) {
     MATRIX4 m;
     MatrixTranslation(&m, x, 0, z);

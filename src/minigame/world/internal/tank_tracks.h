@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "math/vector.h"
 #include "minigame/world/jzvrender.h"
@@ -21,6 +22,7 @@ class WorldTankTracks {
 
  private:
   jzvrender& r;
+  std::vector<VECTOR3> trackPath;  // the tank track's, rebuilt per call
 };
 
 }  // namespace zqv

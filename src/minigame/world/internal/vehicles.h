@@ -36,6 +36,8 @@ class WorldVehicles {
 
  private:
   jzvrender& r;
+  // The player's vehicle's model axes of the last posing.
+  float playerAxes[3][4] = {};
 };
 
 }  // namespace zqv
