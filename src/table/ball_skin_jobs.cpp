@@ -1,5 +1,7 @@
 // The ball's look at load time: every skin texture preloaded, and on
 // prism-lamp tables the lamp glow cube map as the ball's light layer.
+#include "table/internal/ball_skin_jobs.h"
+
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/shader.h"
@@ -21,31 +23,36 @@ constexpr uint32_t kLightLayerSlot = 4;
 
 }  // namespace
 
-void cRivovidTable::preloadBallSkins() {
+void cRivovidTable::preloadBallSkins() { m_ballSkinJobs->preloadBallSkins(); }
+void cRivovidTable::setupBallMaterials() { m_ballSkinJobs->setupBallMaterials(); }
+
+void cTableBallSkinJobs::preloadBallSkins() {
   std::string name;
   int32_t materialClass = 0;
   // One texture per main-thread task: the loading screen keeps drawing between them.
-  for (int32_t number = 0; getBallSkinName(number, &name, &materialClass); ++number) {
+  for (int32_t number = 0; cRivovidTable::getBallSkinName(number, &name, &materialClass); ++number) {
     XThreadTask::RunOnMainThreadAndWait([this, name] { loadBallSkinTexture(name); });
   }
 }
 
-void cRivovidTable::loadBallSkinTexture(const std::string& name) {
+void cTableBallSkinJobs::loadBallSkinTexture(const std::string& name) {
+  cXKernel* kernel = table.kernel;
   // The manager keeps it; a change of skin in play then finds it loaded.
   if (kernel != nullptr && kernel->m_manTexture != nullptr) {
     kernel->m_manTexture->Get("texture/ball/", name, 0, MANAGER_STATIC, false);
   }
 }
 
-void cRivovidTable::setupBallMaterials() {
+void cTableBallSkinJobs::setupBallMaterials() {
+  cXKernel* kernel = table.kernel;
   if (kernel == nullptr) return;
-  const int32_t layer = settings.prismLamps == 1 ? 1 : 0;
+  const int32_t layer = table.settings.prismLamps == 1 ? 1 : 0;
   if (layer == 1) {
     cRenderTarget* glow =
         kernel->m_manRenderTarget != nullptr ? kernel->m_manRenderTarget->Search("cube_ball_reflection") : nullptr;
     cTexture* texture = glow != nullptr ? glow->GetColorTexture() : nullptr;
-    if (content.ballModel != nullptr) {
-      for (cMesh* mesh = content.ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+    if (table.content.ballModel != nullptr) {
+      for (cMesh* mesh = table.content.ballModel->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
         mesh->SetTexture(kLightLayerSlot, texture);
       }
     }

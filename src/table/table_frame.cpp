@@ -41,8 +41,6 @@ namespace zqv {
 
 namespace {
 
-bool StepFinished(const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; }
-
 cXTimer* Timer(cXKernel* kernel, const char* name) {
   return kernel != nullptr && kernel->m_clock != nullptr ? kernel->m_clock->GetTimer(name) : nullptr;
 }
@@ -87,10 +85,10 @@ void cRivovidTable::update(float frameTime) {
     cXTimer* physicsTimer = Timer(kernel, "physics");
     StartTimer(physicsTimer);
     if (m_replay->ReplayState() == TABLE_REPLAY_PLAY) {
-      stepTableMatrix = tableMatrix;
+      physicsHandover.holdTableMatrix();
       m_replay->PlayFrame(*this, frameTime);
     } else {
-      postPhysicsStep(frameTime);
+      physicsHandover.postPhysicsStep(frameTime);
     }
     StopTimer(physicsTimer);
     cXTimer* flipperTimer = Timer(kernel, "flipper");
@@ -115,27 +113,6 @@ void cRivovidTable::update(float frameTime) {
   }
   keys.countDownActionSlots();
   m_motion->StepShake(kernel, frameTime);
-}
-
-void cRivovidTable::waitPhysicsIdle() {
-  WaitPhysicsStatus(physicsStatus, StepFinished);
-  if (world != nullptr) world->storeTransforms();
-}
-
-// At most one step is queued or running: the status is set before posting
-// and cleared by the step itself.
-void cRivovidTable::postPhysicsStep(float frameTime) {
-  WaitPhysicsStatus(physicsStatus, StepFinished);
-  SetPhysicsStatus(physicsStatus, [](EPHY_STATUS& status) { status = EPHY_STATUS_RUNNING; });
-  stepTableMatrix = tableMatrix;
-  GetPhysicsPool().Post([this, frameTime] { runPhysicsStep(frameTime); }, std::string(), std::string());
-}
-
-void cRivovidTable::runPhysicsStep(float frameTime) {
-  if (world != nullptr) world->update(frameTime, settings.timeScale);
-  // Changes other threads queued for the world, now that no step runs.
-  XThreadTask::RunQueue(deferredTasks);
-  SetPhysicsStatus(physicsStatus, [](EPHY_STATUS& status) { status = EPHY_STATUS_FINISHED; });
 }
 
 }  // namespace zqv

@@ -383,7 +383,7 @@ TEST_F(TableLoad, AssemblyMakesABallPerSlotWithTargetsAndZones) {
     ASSERT_EQ(helper->getZones().size(), 1u);
     EXPECT_EQ(Text(helper->getZones()[0].force), Text(VECTOR3{-10, 0, -10}));
   }
-  EXPECT_EQ(table->playfieldHeight, 0.0f) << "no playfield mesh: no measure";
+  EXPECT_EQ(table->measures.playfieldHeight, 0.0f) << "no playfield mesh: no measure";
   EXPECT_EQ(renderer->side, 3) << "and the mapping stays";
   EXPECT_EQ(Int("ball_usage[2]"), 1);
   EXPECT_EQ(table->content.tableShaderNames.size(), 50u);

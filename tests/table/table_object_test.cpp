@@ -228,7 +228,7 @@ class BallModels : public TableFixture {
       *model = kernel->m_manObject->Create("model" + std::to_string(reinterpret_cast<uintptr_t>(model)), 0);
       (*model)->SetFirstMesh(new cMesh(*model, 0));
     }
-    table->playfieldHeight = 108.0f;
+    table->measures.playfieldHeight = 108.0f;
   }
   static MATRIX4 At(float x, float y, float z) {
     MATRIX4 m;
