@@ -247,7 +247,7 @@ void cRivovidTable::unload() {
   if (sound != nullptr) StopTableVoices(*sound, getBaseTableName());
 
   content.nudgeZones.clear();
-  targets.clear();
+  content.targets.clear();
   content.gameModeMissions.clear();
   content.tableShaderNames.clear();
   content.dynamicShaderNames.clear();

@@ -80,6 +80,7 @@ class cTableLampLightmapJobs;
 class cTableBallSkinJobs;
 class cTableBallDrawing;
 class cTableStepRules;
+struct sTableRotation;
 
 // Input event codes of the replay's input log.
 enum TABLE_INPUT_EVENT : uint8_t {
@@ -108,10 +109,6 @@ struct sTableLevelGroup {
 };
 // Stores the level in the group and in every item of both lists.
 void SetGroupLevel(sTableLevelGroup& group, float level);
-// The room's turn about the vertical axis, in degrees.
-struct sTableRotation {
-  float angle = 0.0f;
-};
 
 class cRivovidTable : public iXShaderCallback {
   friend class cTableMaterialPass;
@@ -135,11 +132,6 @@ class cRivovidTable : public iXShaderCallback {
   static constexpr int32_t kPlayers = cTablePlayerSums::kPlayers;
   static constexpr int32_t kStepPhases = 12;  // the rules run once per twelve substeps
 
-  // Target declaration of an "addtarget" element.
-  struct sTarget {
-    std::string id;       // object name
-    std::string pattern;  // mesh names, '*' and '?' wildcards
-  };
   // One ball slot's record: the loader sizes the list; nothing reads it.
   struct sBallRecord {
     uint8_t bytes[64] = {};
@@ -301,7 +293,7 @@ class cRivovidTable : public iXShaderCallback {
   void renderOptimized(int32_t index);
   // The batch of that index drawn; batch 0 is updated first and generated
   // when flagged (the artwork editor's mask pass).
-  void renderBatch(int32_t index) { renderOptimized(index); }
+  void renderBatch(int32_t index);
   void renderLayer(int32_t layer);
   void drawEnvPart(const std::string& name, int32_t flag);
   void setOptimizedMeshVisible(const std::string& name, int32_t index, int32_t value);
@@ -354,8 +346,6 @@ class cRivovidTable : public iXShaderCallback {
   // The models and the lists the start-up description fills (internal/content.h).
   cTableContent content;
 
-  std::vector<sTarget> targets;
-
   // --- playing state: the settings the actions write (internal/settings.h) ---
   sTableSettings settings;
 
@@ -386,7 +376,6 @@ class cRivovidTable : public iXShaderCallback {
   cLockedValue<float> plungerPull;
 
   // --- what the in-game refresher reads and sets through accessors ---
-  sTableRotation roomRotation;
   sTableLevelGroup lightGroup;
   // The ball slots: one kind word each.
   int32_t getBallSlotCount() const { return static_cast<int32_t>(settings.ballKind.size()); }
@@ -399,7 +388,8 @@ class cRivovidTable : public iXShaderCallback {
   int32_t getFlag(int32_t index) const;
   XMLEventBase* getScript() const { return script; }
   int32_t* getCameraNumber() { return &settings.cameraIndex; }
-  sTableRotation* getRotation() { return &roomRotation; }
+  // The room's turn (the room part's).
+  sTableRotation* getRotation();
   sTableLevelGroup* getLevelGroup() { return &lightGroup; }
   XThreadTask* getTaskList() { return &deferredTasks; }
   float getFloatValue() const { return lightmapForce; }

@@ -361,7 +361,7 @@ void cTableLoader::linkTargetsAndNudgeZones() {
   cXKernel* kernel = table.kernel;
   BPhysis_Registry* registry = table.world != nullptr ? table.world->getRegistry() : nullptr;
   if (registry != nullptr) {
-    for (const cRivovidTable::sTarget& target : table.targets) {
+    for (const cTableContent::sTarget& target : table.content.targets) {
       cObjectEntry* object = FindLoadedObject(kernel, target.id);
       if (object == nullptr) continue;
       for (cMesh* mesh = object->FindMesh(target.pattern, nullptr); mesh != nullptr;

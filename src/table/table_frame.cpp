@@ -10,7 +10,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <string>
 
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
@@ -19,7 +18,6 @@
 #include "kernel/kernel.h"
 #include "kernel/sync_loop.h"
 #include "kernel/thread_pool.h"
-#include "kernel/thread_task.h"
 #include "math/matrix.h"
 #include "math/matrix_values.h"
 #include "model/mesh.h"
@@ -35,7 +33,6 @@
 #include "table/table_links.h"
 #include "tablephy/physics_object.h"
 #include "tablephy/xphysics_shapes.h"
-#include "tablephy/xphysics_world.h"
 
 namespace zqv {
 

@@ -142,6 +142,29 @@ TEST_F(TableFrame, TheStepRunsOnItsWorkerAndTheNextFrameWaitsForIt) {
   EXPECT_FLOAT_EQ(ball->getOffset().x, 2.0f - rest.x);
 }
 
+// The step's rules read the placement the table had when the step was
+// posted: the frame moving tableMatrix meanwhile changes nothing for them
+// until the next post.
+TEST_F(TableFrame, TheStepKeepsThePlacementItWasPostedWith) {
+  MATRIX4 posted;
+  MatrixTranslation(&posted, 5, 0, 0);
+  MATRIX4 later;
+  MatrixTranslation(&later, 0, 0, 7);
+  CloseGate();
+  table->tableMatrix = posted;
+  table->update(kFrame);
+  table->tableMatrix = later;  // while the step runs
+  EXPECT_TRUE(MatrixNear(table->physicsHandover.StepTableMatrix(), posted, 0.0f));
+  OpenGate();
+  table->waitPhysicsIdle();
+  EXPECT_TRUE(MatrixNear(table->physicsHandover.StepTableMatrix(), posted, 0.0f)) << "kept after the step";
+
+  table->tableMatrix = later;
+  table->update(kFrame);
+  table->waitPhysicsIdle();
+  EXPECT_TRUE(MatrixNear(table->physicsHandover.StepTableMatrix(), later, 0.0f)) << "the next post takes the new one";
+}
+
 TEST_F(TableFrame, FramesNeverRunTwoStepsAtOnce) {
   std::atomic<int> tasks{0};
   for (int frame = 0; frame < 8; ++frame) {
