@@ -417,7 +417,7 @@ class cRivovidTable : public iXShaderCallback {
   cTableReplay& getReplay() const { return *m_replay; }
   // The nudge bob, the anchor's spring and the camera shake (table/internal/motion.h).
   cTableMotion& getMotion() const { return *m_motion; }
-  // The room's fan, clock and birds (table/internal/room.h).
+  // The room's fan, clock, birds and turn (table/internal/room.h).
   cTableRoom& getRoom() const { return *m_room; }
 
  private:
