@@ -19,6 +19,7 @@
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "table/ball_fire_effect.h"
+#include "table/internal/ball_skin_jobs.h"
 #include "table/internal/velocity_pass.h"
 #include "table/setup_passes.h"
 #include "table/table.h"
@@ -157,7 +158,7 @@ void cTableBallDrawing::drawBallModel(int32_t skin, bool mirrored) {
   if (settings.ballKind[1] == 1 || settings.ballKind[2] == 1 || settings.ballKind[3] == 1) skin = 0;
   std::string skinName;
   int32_t materialClass = -1;
-  if (!cRivovidTable::getBallSkinName(skin, &skinName, &materialClass)) return;
+  if (!cTableBallSkinJobs::getBallSkinName(skin, &skinName, &materialClass)) return;
 
   cBallPlacement placement(*content.ballModel, mirrored);
   cManTexture* textures = GetKernel()->m_manTexture;

@@ -2,6 +2,9 @@
 // prism-lamp tables the lamp glow cube map as the ball's light layer.
 #include "table/internal/ball_skin_jobs.h"
 
+#include <iterator>
+#include <string>
+
 #include "gfx/render_target.h"
 #include "gfx/render_target_manager.h"
 #include "gfx/shader.h"
@@ -23,14 +26,32 @@ constexpr uint32_t kLightLayerSlot = 4;
 
 }  // namespace
 
+bool cRivovidTable::getBallSkinName(int32_t n, std::string* name, int32_t* materialClass) {
+  return cTableBallSkinJobs::getBallSkinName(n, name, materialClass);
+}
 void cRivovidTable::preloadBallSkins() { m_ballSkinJobs->preloadBallSkins(); }
 void cRivovidTable::setupBallMaterials() { m_ballSkinJobs->setupBallMaterials(); }
+
+bool cTableBallSkinJobs::getBallSkinName(int32_t n, std::string* name, int32_t* materialClass) {
+  struct sGroup {
+    const char* stem;
+    int32_t materialClass;
+  };
+  static constexpr sGroup kGroups[] = {{"b_vas", 0}, {"b_gum", 1}, {"b_vas", 2}, {"b_wood", 3}, {"b_logo", 0}};
+  const int32_t group = n >= 0 ? n / 6 : -1;
+  const int32_t place = n >= 0 ? n % 6 + 1 : 1;
+  const bool known = group >= 0 && group < static_cast<int32_t>(std::size(kGroups));
+  const char digits[3] = {static_cast<char>('0' + place / 10), static_cast<char>('0' + place % 10), '\0'};
+  if (name != nullptr) *name = std::string(known ? kGroups[group].stem : "unknown") + digits;
+  if (materialClass != nullptr) *materialClass = known ? kGroups[group].materialClass : -1;
+  return known;
+}
 
 void cTableBallSkinJobs::preloadBallSkins() {
   std::string name;
   int32_t materialClass = 0;
   // One texture per main-thread task: the loading screen keeps drawing between them.
-  for (int32_t number = 0; cRivovidTable::getBallSkinName(number, &name, &materialClass); ++number) {
+  for (int32_t number = 0; getBallSkinName(number, &name, &materialClass); ++number) {
     XThreadTask::RunOnMainThreadAndWait([this, name] { loadBallSkinTexture(name); });
   }
 }

@@ -158,8 +158,8 @@ class cRivovidTable : public iXShaderCallback {
   std::string getBaseTableName() const;
   // Forward to cTableBallDrawing (internal/ball_drawing.h).
   void placeBallModels(const MATRIX4& ball);
-  // Skin number n: the texture name ("b_vas01" .. "b_logo06") and its
-  // material class; false (class -1) past the last group.
+  // Skin number n's texture name and material class; forwards to
+  // cTableBallSkinJobs (internal/ball_skin_jobs.h).
   static bool getBallSkinName(int32_t n, std::string* name, int32_t* materialClass);
 
   // --- actions ---

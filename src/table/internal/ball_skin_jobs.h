@@ -1,9 +1,10 @@
-// The load's ball skin jobs on a table: every skin texture preloaded, one
-// main-thread step each, and on prism-lamp tables the lamp glow cube map as
-// the ball's light layer. It keeps nothing of its own: the textures stay
-// with the texture manager.
+// The ball skins' names, and the load's ball skin jobs on a table: every
+// skin texture preloaded, one main-thread step each, and on prism-lamp
+// tables the lamp glow cube map as the ball's light layer. It keeps nothing
+// of its own: the textures stay with the texture manager.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zqv {
@@ -13,6 +14,10 @@ class cRivovidTable;
 class cTableBallSkinJobs {
  public:
   explicit cTableBallSkinJobs(cRivovidTable& table) : table(table) {}
+
+  // Skin number n: the texture name ("b_vas01" .. "b_logo06") and its
+  // material class; false (class -1) past the last group.
+  static bool getBallSkinName(int32_t n, std::string* name, int32_t* materialClass);
 
   // Every ball skin texture, one main-thread step each.
   void preloadBallSkins();
