@@ -45,8 +45,8 @@ void cRivovidTableView::AddLampLightmapMeshes(cObjectEntry* object, int32_t inde
 }
 
 void cRivovidTableView::GetPlayfieldBox(VECTOR3* minimum, VECTOR3* maximum) const {
-  *minimum = m_table->playfieldBoxMin;
-  *maximum = m_table->playfieldBoxMax;
+  *minimum = m_table->measures.playfieldBoxMin;
+  *maximum = m_table->measures.playfieldBoxMax;
 }
 
 void cRivovidTableView::ReleaseTexture(const std::string& name) {

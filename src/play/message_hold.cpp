@@ -38,7 +38,7 @@ std::thread::id cMessageHold::SetLoaderThread(std::thread::id loader) { return l
 // message's game logic (a game ended, balls reset) must not run beside it:
 // such a message is held until the frame has waited for the step.
 void cMessageHold::RunOrHold(c_pinballtable& s, const std::string& text) {
-  const bool stepOut = s.table != nullptr && PhysicsStepRunning(s.table->physicsStatus);
+  const bool stepOut = s.table != nullptr && PhysicsStepRunning(s.table->physicsHandover.Status());
   if (stepOut || !held.empty()) {
     held.push_back(text);
     return;

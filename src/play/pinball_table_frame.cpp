@@ -195,7 +195,7 @@ void cFrameSteps::StepArtworkEditor(c_pinballtable& s, float dt) {
 void cFrameSteps::PlaceListener(c_pinballtable& s) {
   if (s.sound == nullptr) return;
   if (s.table != nullptr && s.table->getInfo(TABLE_INFO_CABINET_MODE) != 0) {
-    const float h = s.table->playfieldHeight;
+    const float h = s.table->measures.playfieldHeight;
     s.sound->SetListener(VECTOR3{0.0f, h + 5.0f, 0.0f}, VECTOR3{0.0f, h + 5.0f, 1.0f});
     return;
   }

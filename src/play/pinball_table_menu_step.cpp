@@ -237,7 +237,7 @@ void cInGameMenuStep::StepTable(c_pinballtable& s, float frameTime) {
     const float a = (1.0f - sine) * 0.5f * 110.0f - 50.0f;
     const float b = (cosine + 1.0f) * 0.5f * 60.0f - 30.0f;
     // A smaller table than the orbit's keeps the preview ball on its playfield.
-    const VECTOR3 at = FitPreviewOrbit(b, a, s.table->playfieldBoxMin, s.table->playfieldBoxMax);
+    const VECTOR3 at = FitPreviewOrbit(b, a, s.table->measures.playfieldBoxMin, s.table->measures.playfieldBoxMax);
     s.table->updateCamera(1.0f, at);
     s.table->onAction(TABLE_ACTION_PREVIEW_BALL_X, static_cast<int32_t>(at.x * 100.0f));
     s.table->onAction(TABLE_ACTION_PREVIEW_BALL_Z, static_cast<int32_t>(at.z * 100.0f));
@@ -260,7 +260,7 @@ void cInGameMenuStep::StepAttractCamera(c_pinballtable& s) {
   if (s.table->getInfo(TABLE_INFO_GAME_STARTED) != 0 || s.table->getInfo(TABLE_INFO_CABINET_MODE) != 0 ||
       s.GetRoomCamera().roomViewShown != 0)
     return;
-  const VECTOR3 middle = s.table->playfieldBoxMin.Add(s.table->playfieldBoxMax).Scale(0.5f);
+  const VECTOR3 middle = s.table->measures.playfieldBoxMin.Add(s.table->measures.playfieldBoxMax).Scale(0.5f);
   s.table->updateCamera(1.0f, middle);
 }
 

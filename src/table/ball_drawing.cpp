@@ -1,7 +1,11 @@
 // The balls: one shared ball model drawn once per ball under that ball's
 // render matrix, its meshes chosen and re-textured by ball kind and skin.
+#include "table/internal/ball_drawing.h"
+
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "effects/fire_effect.h"
 #include "gfx/camera_manager.h"
@@ -15,6 +19,7 @@
 #include "model/object_entry.h"
 #include "model/object_manager.h"
 #include "table/ball_fire_effect.h"
+#include "table/internal/ball_skin_jobs.h"
 #include "table/internal/velocity_pass.h"
 #include "table/setup_passes.h"
 #include "table/table.h"
@@ -80,7 +85,14 @@ void cTableFireEffect::Draw(int32_t zOrder) {
   if (m_effect != nullptr) m_effect->Render(zOrder);
 }
 
-void cRivovidTable::getBallMatrix(MATRIX4* out, int32_t n) const {
+void cRivovidTable::getBallMatrix(MATRIX4* out, int32_t n) const { m_ballDrawing->getBallMatrix(out, n); }
+void cRivovidTable::placeBallModels(const MATRIX4& ball) { m_ballDrawing->placeBallModels(ball); }
+void cRivovidTable::drawBallModel(int32_t skin, bool mirrored) { m_ballDrawing->drawBallModel(skin, mirrored); }
+void cRivovidTable::renderBalls(bool mirrored) { m_ballDrawing->renderBalls(mirrored); }
+
+void cTableBallDrawing::getBallMatrix(MATRIX4* out, int32_t n) const {
+  const std::vector<XPhysis_Ball*>& balls = table.balls;
+  const cTableContent& content = table.content;
   MatrixIdentity(out);
   if (n < 0 || static_cast<size_t>(n) >= balls.size() || balls[static_cast<size_t>(n)] == nullptr) return;
   XPhysis_Ball* ball = balls[static_cast<size_t>(n)];
@@ -112,12 +124,41 @@ void cRivovidTable::getBallMatrix(MATRIX4* out, int32_t n) const {
   *out = scale * physics * lift;
 }
 
-void cRivovidTable::drawBallModel(int32_t skin, bool mirrored) {
+void cTableBallDrawing::placeBallModels(const MATRIX4& ball) {
+  const cTableContent& content = table.content;
+  const float playfieldHeight = table.measures.playfieldHeight;
+  const float x = ball.m[12];
+  const float y = ball.m[13];
+  const float z = ball.m[14];
+  if (content.ballModel != nullptr) content.ballModel->SetMatrix(ball);
+
+  auto place = [](cObjectEntry* model, float px, float py, float pz, float opacity) {
+    MATRIX4 matrix;
+    MatrixTranslation(&matrix, px, py, pz);
+    model->SetMatrix(matrix);
+    if (cMesh* first = model->GetFirstMesh()) {
+      sMeshRenderState::Write(first->RenderState->Opacity, static_cast<int32_t>(opacity * 255.0f));
+    }
+  };
+  if (content.ballShadowModel != nullptr) {
+    float opacity = 1.0f - std::clamp(0.1f * std::fabs(y - playfieldHeight), 0.0f, 1.0f);
+    if (playfieldHeight > y) opacity = 0.0f;
+    place(content.ballShadowModel, 1.01f * x + 0.1f, playfieldHeight, z, opacity);
+  }
+  if (content.ballGlowModel != nullptr) {
+    const float g = 1.01f * x + 0.2f;
+    place(content.ballGlowModel, g, y - 0.3f, z, (g / 30.0f + 0.5f) * 0.3f + 0.2f);
+  }
+}
+
+void cTableBallDrawing::drawBallModel(int32_t skin, bool mirrored) {
+  const cTableContent& content = table.content;
+  const sTableSettings& settings = table.settings;
   if (content.ballModel == nullptr) return;
   if (settings.ballKind[1] == 1 || settings.ballKind[2] == 1 || settings.ballKind[3] == 1) skin = 0;
   std::string skinName;
   int32_t materialClass = -1;
-  if (!getBallSkinName(skin, &skinName, &materialClass)) return;
+  if (!cTableBallSkinJobs::getBallSkinName(skin, &skinName, &materialClass)) return;
 
   cBallPlacement placement(*content.ballModel, mirrored);
   cManTexture* textures = GetKernel()->m_manTexture;
@@ -151,7 +192,7 @@ void cRivovidTable::drawBallModel(int32_t skin, bool mirrored) {
     }
     if (mirrored) {
       const float y = placement.Combined().m[13];
-      const float d = std::fabs(playfieldHeight + kBallRestHeight - y) + kBallRestHeight;
+      const float d = std::fabs(table.measures.playfieldHeight + kBallRestHeight - y) + kBallRestHeight;
       const float fade = 1.0f - std::min(kReflectionFadeHeight, d) / kReflectionFadeHeight;
       sMeshRenderState::Write(state.Opacity, static_cast<int32_t>(fade * 255.0f * settings.reflectionOpacity));
     }
@@ -160,7 +201,11 @@ void cRivovidTable::drawBallModel(int32_t skin, bool mirrored) {
   }
 }
 
-void cRivovidTable::renderBalls(bool mirrored) {
+void cTableBallDrawing::renderBalls(bool mirrored) {
+  const cTableContent& content = table.content;
+  const sTableSettings& settings = table.settings;
+  const std::vector<XPhysis_Ball*>& balls = table.balls;
+  float& playfieldHeight = table.measures.playfieldHeight;
   if (settings.ingameOptionsPage != 0) {
     MATRIX4 at;
     if (settings.ingameOptionsPage == 1) {
@@ -206,8 +251,9 @@ void cRivovidTable::renderBalls(bool mirrored) {
     // The lower level's balls draw against a playfield five units down.
     if (basement) playfieldHeight -= kBasementDrop;
     placeBallModels(m);
-    if (static_cast<size_t>(n) < ballFireEffects.size() && ballFireEffects[static_cast<size_t>(n)] != nullptr) {
-      ballFireEffects[static_cast<size_t>(n)]->Draw(-2);
+    if (static_cast<size_t>(n) < table.ballFireEffects.size() &&
+        table.ballFireEffects[static_cast<size_t>(n)] != nullptr) {
+      table.ballFireEffects[static_cast<size_t>(n)]->Draw(-2);
     }
     drawBallModel(skin, mirrored);
 

@@ -33,6 +33,7 @@
 #include "model/object_entry.h"
 #include "model/object_optimization.h"
 #include "model/render_state.h"
+#include "table/internal/debug_views.h"
 #include "table/table.h"
 #include "table/table_draw_vars.h"
 #include "tablephy/physics_object.h"
@@ -292,10 +293,17 @@ std::array<float, 4> ScreenRect(const float* m, const VECTOR3& lo, const VECTOR3
 
 }  // namespace tabledebug
 
-void cRivovidTable::sLineBatchDelete::operator()(cLineBatch* batch) const { delete batch; }
+void cRivovidTable::renderPhysicsDebug() { debugViews.renderPhysicsDebug(); }
+void cRivovidTable::renderDebugView() { debugViews.renderDebugView(); }
 
-void cRivovidTable::renderPhysicsDebug() {
-  cXKernel* k = KernelOf(kernel);
+cTableDebugViews::cTableDebugViews(cRivovidTable& table) : table(table) {}
+cTableDebugViews::~cTableDebugViews() = default;
+
+void cTableDebugViews::sLineBatchDelete::operator()(cLineBatch* batch) const { delete batch; }
+
+void cTableDebugViews::renderPhysicsDebug() {
+  cXKernel* k = KernelOf(table.kernel);
+  const cTableContent& content = table.content;
   cLineBatch lines(k);
   lines.SetShader(FindOrLoadShader(k, "shader/posteffect/", "color"));
   SetWireframe(k, true);
@@ -328,39 +336,11 @@ void cRivovidTable::renderPhysicsDebug() {
   if (cFont* font = LabelFont(k)) {
     float viewProjection[16];
     ViewMatrix(k, 8, viewProjection);
-    for (const tabledebug::sLabel& label : tabledebug::BallLabels(*this, viewProjection)) DrawLabel(font, label);
+    for (const tabledebug::sLabel& label : tabledebug::BallLabels(table, viewProjection)) DrawLabel(font, label);
   }
 }
 
 namespace {
-
-// The screen rectangle of every member of the third batcher, in lines.
-void DrawBatchRects(cRivovidTable& table, cXKernel* k) {
-  if (!table.debugLineBatch) {
-    table.debugLineBatch.reset(new cLineBatch(k));
-    table.debugLineBatch->SetShader(FindOrLoadShader(k, "shader/", "line"));
-  }
-  float wvp[16];
-  ViewMatrix(k, 4, wvp);
-  if (cObjectOptimization* batch = table.content.batchers[2]) {
-    for (const auto& member : batch->members) {
-      if (member == nullptr || member->mesh == nullptr) continue;
-      const sBoundingBox box = member->mesh->GetBoundingBox(true);
-      const std::array<float, 4> r = tabledebug::ScreenRect(wvp, box.Min, box.Max);
-      const float corners[4][3] = {{r[0] * 2 - 1, r[1] * 2 - 1, -1.0f},
-                                   {r[2] * 2 - 1, r[1] * 2 - 1, -1.0f},
-                                   {r[2] * 2 - 1, r[3] * 2 - 1, -1.0f},
-                                   {r[0] * 2 - 1, r[3] * 2 - 1, -1.0f}};
-      for (int edge = 0; edge < 4; ++edge) {
-        table.debugLineBatch->AddLine(corners[edge], corners[(edge + 1) % 4], kWhite);
-      }
-    }
-  }
-  if (k->m_manCamera != nullptr) k->m_manCamera->Push(0, 1);
-  table.debugLineBatch->Draw(true);
-  if (k->m_manCamera != nullptr) k->m_manCamera->Pop();
-  table.debugLineBatch->Clear();
-}
 
 // The picking target; made when missing, used from the next frame on.
 cRenderTarget* PickTarget(cXKernel* k) {
@@ -486,16 +466,45 @@ void DrawChosenMesh(cXKernel* k, int32_t mode, cMesh* chosen, cShader* select, c
 
 }  // namespace
 
-void cRivovidTable::renderDebugView() {
-  cXKernel* k = KernelOf(kernel);
-  const int32_t mode = settings.debugViewMode;
+void cTableDebugViews::drawBatchRects() {
+  cXKernel* k = KernelOf(table.kernel);
+  if (!debugLineBatch) {
+    debugLineBatch.reset(new cLineBatch(k));
+    debugLineBatch->SetShader(FindOrLoadShader(k, "shader/", "line"));
+  }
+  float wvp[16];
+  ViewMatrix(k, 4, wvp);
+  if (cObjectOptimization* batch = table.content.batchers[2]) {
+    for (const auto& member : batch->members) {
+      if (member == nullptr || member->mesh == nullptr) continue;
+      const sBoundingBox box = member->mesh->GetBoundingBox(true);
+      const std::array<float, 4> r = tabledebug::ScreenRect(wvp, box.Min, box.Max);
+      const float corners[4][3] = {{r[0] * 2 - 1, r[1] * 2 - 1, -1.0f},
+                                   {r[2] * 2 - 1, r[1] * 2 - 1, -1.0f},
+                                   {r[2] * 2 - 1, r[3] * 2 - 1, -1.0f},
+                                   {r[0] * 2 - 1, r[3] * 2 - 1, -1.0f}};
+      for (int edge = 0; edge < 4; ++edge) {
+        debugLineBatch->AddLine(corners[edge], corners[(edge + 1) % 4], kWhite);
+      }
+    }
+  }
+  if (k->m_manCamera != nullptr) k->m_manCamera->Push(0, 1);
+  debugLineBatch->Draw(true);
+  if (k->m_manCamera != nullptr) k->m_manCamera->Pop();
+  debugLineBatch->Clear();
+}
+
+void cTableDebugViews::renderDebugView() {
+  cXKernel* k = KernelOf(table.kernel);
+  const cTableContent& content = table.content;
+  const int32_t mode = table.settings.debugViewMode;
   if (mode == 4) {
-    DrawBatchRects(*this, k);
+    drawBatchRects();
     return;
   }
   if (mode < 1 || mode > 3) return;
 
-  int32_t& selection = debugViews.selections[static_cast<size_t>(mode - 1)];
+  int32_t& selection = selections[static_cast<size_t>(mode - 1)];
   cRenderTarget* target = PickTarget(k);
   cShader* select = SearchShader(k, "select");
   cShader* normalView = mode == 3 ? FindOrLoadShader(k, "shader/", "standard_normal") : nullptr;

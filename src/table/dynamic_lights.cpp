@@ -137,10 +137,10 @@ void LightPreviewBall(const cRivovidTable& table, iTableLampLightmap* main, cons
   MATRIX4 place;
   if (table.settings.ingameOptionsPage == 1) {
     MatrixTranslation(&place, static_cast<float>(FlipperMidX()),
-                      static_cast<float>(table.playfieldHeight + kPreviewBallLift), kPreviewBallZ);
+                      static_cast<float>(table.measures.playfieldHeight + kPreviewBallLift), kPreviewBallZ);
   } else {
     MatrixTranslation(&place, table.settings.previewBallPosition.x,
-                      static_cast<float>(table.playfieldHeight + kPreviewBallLift),
+                      static_cast<float>(table.measures.playfieldHeight + kPreviewBallLift),
                       table.settings.previewBallPosition.z);
   }
   for (int32_t slot = 0; slot < table.ballCount; ++slot) RemoveLedLights(main, slot);

@@ -1,5 +1,7 @@
 // The lamp lightmap renderers of a load and the ball position map drawn
 // into "ballRender" once the table is on the GPU.
+#include "table/internal/lamp_lightmap_jobs.h"
+
 #include <algorithm>
 #include <set>
 
@@ -90,18 +92,28 @@ bool DrawsPosition(const cMesh& mesh, bool hiddenPlayfield) {
 
 }  // namespace
 
-void cRivovidTable::createBallRenderTarget() {
+void cRivovidTable::createLampLightmaps(const std::string& lightmapFolder) {
+  m_lampLightmapJobs->createLampLightmaps(lightmapFolder);
+}
+void cRivovidTable::createBallRenderTarget() { m_lampLightmapJobs->createBallRenderTarget(); }
+void cRivovidTable::drawPositionMap() { m_lampLightmapJobs->drawPositionMap(); }
+
+void cTableLampLightmapJobs::createBallRenderTarget() {
+  cXKernel* kernel = table.kernel;
   if (kernel != nullptr && kernel->m_manRenderTarget != nullptr) {
     kernel->m_manRenderTarget->Add(kBallRenderTarget, 512, 512, TYPE_RT_COLOR_TEXTURE | TYPE_RT_COLOR_FLOAT);
   }
 }
 
-void cRivovidTable::createLampLightmaps(const std::string& lightmapFolder) {
+void cTableLampLightmapJobs::createLampLightmaps(const std::string& lightmapFolder) {
   XThreadTask::RunOnMainThreadAndWait([this] { createBallRenderTarget(); });
-  for (iTableLampLightmap*& renderer : lampLightmaps) renderer = new cTableLampLightmap(kernel, lightmapFolder);
+  for (iTableLampLightmap*& renderer : table.lampLightmaps) {
+    renderer = new cTableLampLightmap(table.kernel, lightmapFolder);
+  }
 }
 
-void cRivovidTable::drawPositionMap() {
+void cTableLampLightmapJobs::drawPositionMap() {
+  cXKernel* kernel = table.kernel;
   cXD3D* device = kernel != nullptr ? kernel->m_d3d : nullptr;
   if (device == nullptr) return;
   const int32_t customViewport = device->GetRenderState(kCustomViewportState);
@@ -122,12 +134,12 @@ void cRivovidTable::drawPositionMap() {
 
     // Two tables of the catalogue take another main object or draw their
     // hidden playfield; the catalogue names none yet.
-    const std::string mainObject = tableId;
+    const std::string mainObject = table.tableId;
     const bool hiddenPlayfield = false;
 
     std::set<std::string> names;
-    if (lampLightmaps[0] != nullptr) {
-      for (cMesh* mesh : lampLightmaps[0]->GetMeshes()) {
+    if (table.lampLightmaps[0] != nullptr) {
+      for (cMesh* mesh : table.lampLightmaps[0]->GetMeshes()) {
         if (mesh != nullptr && mesh->GetParent() != nullptr) names.insert(mesh->GetParent()->GetName());
       }
     }

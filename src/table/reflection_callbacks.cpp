@@ -140,17 +140,16 @@ void SetTextureShown(cRivovidTable& table, cXKernel* k, const char* texture, int
 }  // namespace
 
 void cTableMirrorScenes::installSceneDrawTasks() {
-  table.sceneDrawTasks.glassReflection = [this] { drawGlassReflection(); };
-  table.sceneDrawTasks.backglassReflection = [this] { drawBackglassReflection(); };
-  table.sceneDrawTasks.floorReflection = [this] { drawFloorReflection(); };
-  table.sceneDrawTasks.playfieldReflection = [this] { drawPlayfieldReflection(); };
-  table.sceneDrawTasks.wallMirror = [this](cMesh*, const VECTOR3& centre, const VECTOR3&, const VECTOR3& normal) {
-    drawWallReflection(centre, normal);
-  };
-  table.sceneDrawTasks.wallDepth = [this] { drawSidewallReflections(); };
-  table.sceneDrawTasks.rainWindow = [this] { table.drawRain(); };
-  table.sceneDrawTasks.snowWindow = [this] { table.drawSnow(); };
-  table.sceneDrawTasks.secondWindow = [this] { drawSky(); };
+  table.setupPasses.sceneDrawTasks.glassReflection = [this] { drawGlassReflection(); };
+  table.setupPasses.sceneDrawTasks.backglassReflection = [this] { drawBackglassReflection(); };
+  table.setupPasses.sceneDrawTasks.floorReflection = [this] { drawFloorReflection(); };
+  table.setupPasses.sceneDrawTasks.playfieldReflection = [this] { drawPlayfieldReflection(); };
+  table.setupPasses.sceneDrawTasks.wallMirror = [this](cMesh*, const VECTOR3& centre, const VECTOR3&,
+                                                       const VECTOR3& normal) { drawWallReflection(centre, normal); };
+  table.setupPasses.sceneDrawTasks.wallDepth = [this] { drawSidewallReflections(); };
+  table.setupPasses.sceneDrawTasks.rainWindow = [this] { table.drawRain(); };
+  table.setupPasses.sceneDrawTasks.snowWindow = [this] { DrawWeatherWindow(table, true); };
+  table.setupPasses.sceneDrawTasks.secondWindow = [this] { drawSky(); };
 }
 
 void cTableMirrorScenes::drawGlassReflection() {
@@ -287,9 +286,9 @@ void cTableMirrorScenes::drawSky() {
 void cTableMirrorScenes::drawPlayfieldReflection() {
   cXKernel* k = MirrorKernel(table);
   ClearMirrorTarget(k, kClearColourDepth);
-  const VECTOR3 point{0, table.playfieldHeight, 0};
+  const VECTOR3 point{0, table.measures.playfieldHeight, 0};
   const VECTOR3 normal{0, -1, 0};
-  cMirrorScope mirror(k, PlayfieldMirror(table.playfieldHeight), point, normal, eMirrorProjection::kOblique);
+  cMirrorScope mirror(k, PlayfieldMirror(table.measures.playfieldHeight), point, normal, eMirrorProjection::kOblique);
   DrawMirrorBatch(table, 3);
   DrawMirrorBatch(table, 2);
   if (table.content.tableModel != nullptr) {
@@ -306,7 +305,7 @@ void cTableMirrorScenes::drawPlayfieldReflection() {
 void cTableMirrorScenes::drawWallReflection(const VECTOR3& point, const VECTOR3& normal) {
   cXKernel* k = MirrorKernel(table);
   const int32_t wall = table.setupPasses.wall;
-  cRivovidTable::sWallReflection& record = table.wallReflection[static_cast<size_t>(wall)];
+  sSetupPassState::sWallReflection& record = table.setupPasses.wallReflection[static_cast<size_t>(wall)];
   ClearMirrorTarget(k, kClearColourDepth);
   SetReflectionRender(k, 1);
   {

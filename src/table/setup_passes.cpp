@@ -138,8 +138,8 @@ std::vector<sBallLightQuad> BallLightQuads(const cRivovidTable& table) {
   std::vector<sBallLightQuad> quads;
   XMLEventLamps* lamps = table.script != nullptr ? table.script->getLamps() : nullptr;
   if (lamps == nullptr) return quads;
-  const VECTOR3 low = ByMatrix(table.playfieldBoxMin, table.tableMatrix);
-  const VECTOR3 high = ByMatrix(table.playfieldBoxMax, table.tableMatrix);
+  const VECTOR3 low = ByMatrix(table.measures.playfieldBoxMin, table.tableMatrix);
+  const VECTOR3 high = ByMatrix(table.measures.playfieldBoxMax, table.tableMatrix);
   for (int32_t index = 0; index < lamps->getCount(); ++index) {
     sLampEntry* lamp = lamps->getLamp(index);
     if (lamp == nullptr) continue;
@@ -188,7 +188,8 @@ VECTOR3 CubeMapCentre(const cRivovidTable& table) {
   // The stored position: the physics thread moves the body while this draws.
   if (!table.balls.empty() && table.balls[0] != nullptr) centre = table.balls[0]->getStoredPosition();
   if (table.settings.ingameOptionsPage == 1) {
-    centre = {static_cast<float>(FlipperMidX()), static_cast<float>(table.playfieldHeight + kPreviewLift), kPreviewZ};
+    centre = {static_cast<float>(FlipperMidX()), static_cast<float>(table.measures.playfieldHeight + kPreviewLift),
+              kPreviewZ};
   }
   return {centre.x + kCubeMapLift, centre.y + kCubeMapLift, centre.z + kCubeMapLift};
 }
@@ -288,9 +289,10 @@ void cTableSetupPasses::renderBallCubeMap() {
 void cTableSetupPasses::renderRain() {
   cScopedSetupTimer timer(SetupKernel(table), "rain");
   if (table.settings.rainMode <= 0) return;
-  RunChain(table.effectChains[dressing::kWindowChain],
-           table.settings.rainMode == 1 ? table.sceneDrawTasks.rainWindow : table.sceneDrawTasks.snowWindow);
-  RunChain(table.effectChains[dressing::kWindowChain2], table.sceneDrawTasks.secondWindow);
+  RunChain(table.effectChains[dressing::kWindowChain], table.settings.rainMode == 1
+                                                           ? table.setupPasses.sceneDrawTasks.rainWindow
+                                                           : table.setupPasses.sceneDrawTasks.snowWindow);
+  RunChain(table.effectChains[dressing::kWindowChain2], table.setupPasses.sceneDrawTasks.secondWindow);
   RunChain(table.effectChains[dressing::kRainChain], nullptr);
 }
 
@@ -299,13 +301,14 @@ void cTableSetupPasses::renderReflections() {
   cScopedSetupTimer timer(k, "reflection");
   SetReflectionFlags(k, 1);
   if (table.settings.backgroundReflection == 1 && table.settings.backgroundMode != 0) {
-    RunChain(table.effectChains[dressing::kFloorChain], table.sceneDrawTasks.floorReflection);
+    RunChain(table.effectChains[dressing::kFloorChain], table.setupPasses.sceneDrawTasks.floorReflection);
   }
   if (table.settings.reflectionMode == 3)
-    RunChain(table.effectChains[dressing::kPlayfieldChain], table.sceneDrawTasks.playfieldReflection);
-  RunChain(table.effectChains[dressing::kGlassChain], table.sceneDrawTasks.glassReflection);
+    RunChain(table.effectChains[dressing::kPlayfieldChain], table.setupPasses.sceneDrawTasks.playfieldReflection);
+  RunChain(table.effectChains[dressing::kGlassChain], table.setupPasses.sceneDrawTasks.glassReflection);
   const bool backglass = k->m_variableTable != nullptr && k->m_variableTable->Get("backglass_enabled")->GetInt() == 1;
-  if (backglass) RunChain(table.effectChains[dressing::kBackglassChain], table.sceneDrawTasks.backglassReflection);
+  if (backglass)
+    RunChain(table.effectChains[dressing::kBackglassChain], table.setupPasses.sceneDrawTasks.backglassReflection);
   renderSidewallReflections();
   SetReflectionFlags(k, 0);
 }
@@ -325,7 +328,7 @@ void cTableSetupPasses::renderSidewallReflections() {
   sSetupPassState& state = table.setupPasses;
   state.wall = (state.wall + 1) % 3;
   const int32_t wall = state.wall;
-  cRivovidTable::sWallReflection& record = table.wallReflection[static_cast<size_t>(wall)];
+  sSetupPassState::sWallReflection& record = table.setupPasses.wallReflection[static_cast<size_t>(wall)];
   if (k->m_manCamera != nullptr) record.cameraPos[0] = k->m_manCamera->GetViewPosition();
 
   static const char* const kWallMeshes[3] = {"left_wall", "right_wall", "back_wall"};
@@ -345,7 +348,8 @@ void cTableSetupPasses::renderSidewallReflections() {
     const VECTOR3 size = state.wallSize[static_cast<size_t>(wall)];
     const VECTOR3 normal = kWallNormals[wall];
     chain->Render([&] {
-      if (table.sceneDrawTasks.wallMirror) table.sceneDrawTasks.wallMirror(mesh, centre, size, normal);
+      if (table.setupPasses.sceneDrawTasks.wallMirror)
+        table.setupPasses.sceneDrawTasks.wallMirror(mesh, centre, size, normal);
     });
   }
 
@@ -366,7 +370,7 @@ void cTableSetupPasses::renderSidewallReflections() {
       }
       table.renderBalls(false);
     }
-    RunChain(depth, table.sceneDrawTasks.wallDepth);
+    RunChain(depth, table.setupPasses.sceneDrawTasks.wallDepth);
   }
   list->Clear();
 }

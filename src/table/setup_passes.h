@@ -78,6 +78,9 @@ void DrawUnbatched(cMesh* mesh);
 // One falling rain drop or snow flake of the window, from four (six for
 // snow) fresh numbers of the process-wide generator.
 sParticleDesc WeatherParticle(bool snow);
+// The weather window's scene: the sky and the cabinet, then rain drops or
+// (snow) flakes, a burst added while the window holds fewer than its cap.
+void DrawWeatherWindow(cRivovidTable& table, bool snow);
 // Live particles the window keeps falling at most before it stops adding.
 inline constexpr int32_t kRainCap = 160;
 inline constexpr int32_t kSnowCap = 800;

@@ -1,7 +1,8 @@
 #include "table/table.h"
 
-#include <algorithm>
-#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "draw2d/atlas_map.h"
 #include "gfx/render_target.h"
@@ -22,9 +23,12 @@
 #include "script/event_base.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
+#include "table/internal/ball_drawing.h"
 #include "table/internal/ball_rules.h"
+#include "table/internal/ball_skin_jobs.h"
 #include "table/internal/camera_step.h"
 #include "table/internal/glass.h"
+#include "table/internal/lamp_lightmap_jobs.h"
 #include "table/internal/material_pass.h"
 #include "table/internal/mirror_scenes.h"
 #include "table/internal/model_helpers.h"
@@ -33,6 +37,7 @@
 #include "table/internal/resource_jobs.h"
 #include "table/internal/room.h"
 #include "table/internal/setup_passes.h"
+#include "table/internal/step_rules.h"
 #include "table/internal/velocity_pass.h"
 #include "table/internal/walls.h"
 #include "table/table_links.h"
@@ -58,6 +63,8 @@ void SetVariable(cVariableTable* variables, const std::string& name, int32_t val
 
 cRivovidTable::cRivovidTable(cXKernel* kernelIn)
     : kernel(kernelIn),
+      physicsHandover(*this),
+      debugViews(*this),
       loadJobs(std::make_unique<sTableLoadJobs>(DefaultTableLoadJobs())),
       m_ballRules(std::make_unique<cTableBallRules>()),
       m_cameraStep(std::make_unique<cTableCameraStep>()),
@@ -72,7 +79,11 @@ cRivovidTable::cRivovidTable(cXKernel* kernelIn)
       m_setupPasses(std::make_unique<cTableSetupPasses>(*this)),
       m_modelHelpers(std::make_unique<cTableModelHelpers>(*this)),
       m_resourceJobs(std::make_unique<cTableResourceJobs>(*this)),
-      m_soundJobs(std::make_unique<cTableSoundJobs>(*this)) {
+      m_soundJobs(std::make_unique<cTableSoundJobs>(*this)),
+      m_lampLightmapJobs(std::make_unique<cTableLampLightmapJobs>(*this)),
+      m_ballSkinJobs(std::make_unique<cTableBallSkinJobs>(*this)),
+      m_ballDrawing(std::make_unique<cTableBallDrawing>(*this)),
+      m_stepRules(std::make_unique<cTableStepRules>(*this)) {
   if (cXClock* clock = kernel != nullptr ? kernel->m_clock : nullptr) {
     // Made here, on the main thread: the step only finds it, and the debug
     // overlay walks the timers without the clock's lock.
@@ -236,7 +247,7 @@ void cRivovidTable::unload() {
   if (sound != nullptr) StopTableVoices(*sound, getBaseTableName());
 
   content.nudgeZones.clear();
-  targets.clear();
+  content.targets.clear();
   content.gameModeMissions.clear();
   content.tableShaderNames.clear();
   content.dynamicShaderNames.clear();
@@ -307,31 +318,6 @@ void cRivovidTable::resetBalls() {
 
   onAction(TABLE_ACTION_FIRE_BALL, 0);
   if (soldierManager != nullptr) soldierManager->Stop();
-}
-
-void cRivovidTable::placeBallModels(const MATRIX4& ball) {
-  const float x = ball.m[12];
-  const float y = ball.m[13];
-  const float z = ball.m[14];
-  if (content.ballModel != nullptr) content.ballModel->SetMatrix(ball);
-
-  auto place = [](cObjectEntry* model, float px, float py, float pz, float opacity) {
-    MATRIX4 matrix;
-    MatrixTranslation(&matrix, px, py, pz);
-    model->SetMatrix(matrix);
-    if (cMesh* first = model->GetFirstMesh()) {
-      sMeshRenderState::Write(first->RenderState->Opacity, static_cast<int32_t>(opacity * 255.0f));
-    }
-  };
-  if (content.ballShadowModel != nullptr) {
-    float opacity = 1.0f - std::clamp(0.1f * std::fabs(y - playfieldHeight), 0.0f, 1.0f);
-    if (playfieldHeight > y) opacity = 0.0f;
-    place(content.ballShadowModel, 1.01f * x + 0.1f, playfieldHeight, z, opacity);
-  }
-  if (content.ballGlowModel != nullptr) {
-    const float g = 1.01f * x + 0.2f;
-    place(content.ballGlowModel, g, y - 0.3f, z, (g / 30.0f + 0.5f) * 0.3f + 0.2f);
-  }
 }
 
 std::string cRivovidTable::getBaseTableName() const {

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,7 +26,10 @@
 #include "math/vector.h"
 #include "table/internal/action_slots.h"
 #include "table/internal/content.h"
+#include "table/internal/debug_views.h"
 #include "table/internal/hooks.h"
+#include "table/internal/measures.h"
+#include "table/internal/physics_handover.h"
 #include "table/internal/player_sums.h"
 #include "table/internal/settings.h"
 #include "table/internal/sound_jobs.h"
@@ -46,7 +48,6 @@ class cRenderTarget;
 class cObjectEntry;
 class cObjectOptimization;
 class cMesh;
-class cLineBatch;
 class XPhysis;
 class XPhysis_Ball;
 class BPhysis_Object;
@@ -75,6 +76,11 @@ class cTableMirrorScenes;
 class cTableSetupPasses;
 class cTableModelHelpers;
 class cTableResourceJobs;
+class cTableLampLightmapJobs;
+class cTableBallSkinJobs;
+class cTableBallDrawing;
+class cTableStepRules;
+struct sTableRotation;
 
 // Input event codes of the replay's input log.
 enum TABLE_INPUT_EVENT : uint8_t {
@@ -104,11 +110,6 @@ struct sTableLevelGroup {
 // Stores the level in the group and in every item of both lists.
 void SetGroupLevel(sTableLevelGroup& group, float level);
 
-// The room's turn about the vertical axis, in degrees.
-struct sTableRotation {
-  float angle = 0.0f;
-};
-
 class cRivovidTable : public iXShaderCallback {
   friend class cTableMaterialPass;
   friend class cTableGlass;
@@ -118,28 +119,19 @@ class cRivovidTable : public iXShaderCallback {
   friend class cTableModelHelpers;
   friend class cTableResourceJobs;
   friend class cTableSoundJobs;
+  friend class cTableStepRules;
+
+  static constexpr int32_t kEffectChains = 11;
+  static constexpr int32_t kParticleWorlds = 3;
+  static constexpr int32_t kCountdownSlot = 4;  // the clock slot the table prepares
 
  public:
   static constexpr int32_t kActionCount = TABLE_ACTION_COUNT;
-  static constexpr int32_t kEffectChains = 11;
   static constexpr int32_t kBatchers = cTableContent::kBatchers;
   static constexpr int32_t kLampLightmaps = 3;  // "table", "env", "blackGlass"
-  static constexpr int32_t kParticleWorlds = 3;
   static constexpr int32_t kPlayers = cTablePlayerSums::kPlayers;
-  static constexpr int32_t kStepPhases = 12;    // the rules run once per twelve substeps
-  static constexpr int32_t kCountdownSlot = 4;  // the clock slot the table prepares
+  static constexpr int32_t kStepPhases = 12;  // the rules run once per twelve substeps
 
-  // Target declaration of an "addtarget" element.
-  struct sTarget {
-    std::string id;       // object name
-    std::string pattern;  // mesh names, '*' and '?' wildcards
-  };
-  // A mesh named "lm_cylinder": read by the shader uniforms.
-  struct sBarrelRecord {
-    std::string objectName;
-    VECTOR3 centre{0, 0, 0};
-    float uv[4] = {0, 0, 0, 0};  // minimum u, v, maximum u, v of its second coordinates
-  };
   // One ball slot's record: the loader sizes the list; nothing reads it.
   struct sBallRecord {
     uint8_t bytes[64] = {};
@@ -164,10 +156,10 @@ class cRivovidTable : public iXShaderCallback {
   std::string getTableId() const { return tableId; }
   // The table id without its variant word ("retro", "20", "deluxe").
   std::string getBaseTableName() const;
-  // Places the ball, shadow and glow models for one ball's world matrix.
+  // Forward to cTableBallDrawing (internal/ball_drawing.h).
   void placeBallModels(const MATRIX4& ball);
-  // Skin number n: the texture name ("b_vas01" .. "b_logo06") and its
-  // material class; false (class -1) past the last group.
+  // Skin number n's texture name and material class; forwards to
+  // cTableBallSkinJobs (internal/ball_skin_jobs.h).
   static bool getBallSkinName(int32_t n, std::string* name, int32_t* materialClass);
 
   // --- actions ---
@@ -186,15 +178,12 @@ class cRivovidTable : public iXShaderCallback {
   void speakTableName() { m_soundJobs->speakTableName(); }
   // Forwards to cTableResourceJobs (internal/resource_jobs.h).
   void createDisplay(const std::string& scriptFolder);
-  // "ballRender" on the main thread, then the three lamp lightmap renderers.
+  // Forwards to cTableLampLightmapJobs (internal/lamp_lightmap_jobs.h).
   void createLampLightmaps(const std::string& lightmapFolder);
   void createBallRenderTarget();
-  // Main thread, once per load: world positions of the lightmapped meshes
-  // into "ballRender".
   void drawPositionMap();
-  // Every ball skin texture, one main-thread step each.
+  // Forwards to cTableBallSkinJobs (internal/ball_skin_jobs.h).
   void preloadBallSkins();
-  // Main thread: the ball's light layer on prism-lamp tables.
   void setupBallMaterials();
   void loadSharedAtlas();
   void loadAtlasElement(const std::string& path, const std::string& file);
@@ -209,7 +198,8 @@ class cRivovidTable : public iXShaderCallback {
   static void uploadBuffers();
 
   // --- physics step ---
-  // The world's post-step function, once per substep.
+  // The world's post-step function, once per substep; forwards to
+  // cTableStepRules (internal/step_rules.h), as updateRules does.
   void updatePerPhysics(double dt);
   // The world's contact function: the pair goes into the replay while recording.
   void recordContact(BPhysis_Object* a, BPhysis_Object* b, const sContactPair& contact);
@@ -259,12 +249,11 @@ class cRivovidTable : public iXShaderCallback {
   // The scene's preparation for drawing, with the scaled frame time
   // (table/internal/frame_prepare.h).
   void updateFrame(float frameTime);
-  // The camera steps: the top view, or following the ball during a game.
+  // The camera steps, forwards to cTableCameraStep (internal/camera_step.h):
+  // the top view, following the lowest free ball, and the step proper for a
+  // ball position.
   void updateTopViewCamera(float frameTime);
-  // Follows the lowest free ball (switching only to one more than 5 away).
   void updateBallFollow(float frameTime);
-  // The camera step proper for a ball position: the ball's track on the
-  // first lamp lightmap, the camera number, eye, look and field of view.
   void updateCamera(float frameTime, VECTOR3 ballPosition);
 
   // --- the scene (table_render.cpp) ---
@@ -277,20 +266,15 @@ class cRivovidTable : public iXShaderCallback {
   // The collecting phase alone: every piece of the scene asked to draw
   // while the scene list is the object manager's.
   void collectScene();
-  // The developer views after the scene (debug_views.cpp): the playfield
-  // devices with their axes and the balls' numbers; modes 1 to 4 of mesh
-  // picking, mesh information and batch outlines.
+  // The developer views after the scene, forwards to debugViews
+  // (internal/debug_views.h).
   void renderPhysicsDebug();
   void renderDebugView();
 
   // --- ball drawing and the velocity pass (ball_drawing.cpp) ---
-  // Ball n's render matrix: its physics matrix scaled in the ball's own space
-  // to its size and lifted by what the draw size adds; identity without ball n.
+  // Forwards to cTableBallDrawing (internal/ball_drawing.h).
   void getBallMatrix(MATRIX4* out, int32_t n) const;
-  // The ball model once at its current matrix, filtered and re-textured by
-  // the ball kind and skin; mirrored for the reflection passes.
   void drawBallModel(int32_t skin, bool mirrored);
-  // Every ball in play, or the preview ball while an options page is shown.
   void renderBalls(bool mirrored);
   // The motion-blur pass's draws: each sets "ModelLastMatrix" of the shader
   // "velocity" to the object's matrix of the previous frame (its part keeps them).
@@ -309,7 +293,7 @@ class cRivovidTable : public iXShaderCallback {
   void renderOptimized(int32_t index);
   // The batch of that index drawn; batch 0 is updated first and generated
   // when flagged (the artwork editor's mask pass).
-  void renderBatch(int32_t index) { renderOptimized(index); }
+  void renderBatch(int32_t index);
   void renderLayer(int32_t layer);
   void drawEnvPart(const std::string& name, int32_t flag);
   void setOptimizedMeshVisible(const std::string& name, int32_t index, int32_t value);
@@ -362,13 +346,6 @@ class cRivovidTable : public iXShaderCallback {
   // The models and the lists the start-up description fills (internal/content.h).
   cTableContent content;
 
-  std::vector<sTarget> targets;
-  // Mode 4's outlines; made on first use, kept with the table.
-  struct sLineBatchDelete {
-    void operator()(cLineBatch* batch) const;
-  };
-  std::unique_ptr<cLineBatch, sLineBatchDelete> debugLineBatch;
-
   // --- playing state: the settings the actions write (internal/settings.h) ---
   sTableSettings settings;
 
@@ -379,12 +356,9 @@ class cRivovidTable : public iXShaderCallback {
   uint8_t networkPlay = 0;    // a network game drives the table
   uint8_t skipBallScore = 0;  // replays and tournaments keep no ball scores
 
-  float playfieldHeight = 0;  // the playfield's highest y + 0.1, for ball shadows
-  VECTOR3 playfieldBoxMin{0, 0, 0};
-  VECTOR3 playfieldBoxMax{0, 0, 0};
-  VECTOR3 backglassBoxMin{0, 0, 0};
-  VECTOR3 backglassBoxMax{0, 0, 0};
-  std::vector<sBarrelRecord> barrelRecords;
+  // The playfield and backglass boxes, the shadows' height and the barrels
+  // the mesh scan measures (internal/measures.h).
+  sTableMeasures measures;
   int32_t ballCount = 1;
   // The players' ball distances and play times (internal/player_sums.h).
   cTablePlayerSums playerSums;
@@ -397,21 +371,11 @@ class cRivovidTable : public iXShaderCallback {
 
   iTableFigures* soldierManager = nullptr;
 
-  // The scenes the set-up passes draw into their chains' first images; an
-  // empty task leaves the chain's image as its effects make it.
-  struct sSceneDrawTasks {
-    std::function<void()> rainWindow, snowWindow, secondWindow;
-    std::function<void()> floorReflection, playfieldReflection, glassReflection, backglassReflection;
-    std::function<void(cMesh* wall, const VECTOR3& centre, const VECTOR3& size, const VECTOR3& normal)> wallMirror;
-    std::function<void()> wallDepth;
-  };
-  sSceneDrawTasks sceneDrawTasks;
   // The plunger's pull, written by the rules from its joint, read by the
   // frame's springs.
   cLockedValue<float> plungerPull;
 
   // --- what the in-game refresher reads and sets through accessors ---
-  sTableRotation roomRotation;
   sTableLevelGroup lightGroup;
   // The ball slots: one kind word each.
   int32_t getBallSlotCount() const { return static_cast<int32_t>(settings.ballKind.size()); }
@@ -424,43 +388,25 @@ class cRivovidTable : public iXShaderCallback {
   int32_t getFlag(int32_t index) const;
   XMLEventBase* getScript() const { return script; }
   int32_t* getCameraNumber() { return &settings.cameraIndex; }
-  sTableRotation* getRotation() { return &roomRotation; }
+  // The room's turn (the room part's).
+  sTableRotation* getRotation();
   sTableLevelGroup* getLevelGroup() { return &lightGroup; }
   XThreadTask* getTaskList() { return &deferredTasks; }
   float getFloatValue() const { return lightmapForce; }
-
-  // The bodies of the load's jobs; the areas above the table register theirs.
-  std::unique_ptr<sTableLoadJobs> loadJobs;
 
   // --- drawing state kept across frames and tables (the one table object
   // lives as long as the play screen) ---
   // The table's placement: identity with the anchor's offset as translation.
   MATRIX4 tableMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
- private:
-  // The placement the physics step's rules read: tableMatrix as it was when
-  // the step was posted (the frame moves tableMatrix while the step runs).
-  MATRIX4 stepTableMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-
- public:
-  // What the side-wall reflection pass kept of each wall (left, right,
-  // third) when it last mirrored it.
-  // The matrices are identity until the wall is first mirrored.
-  struct sWallReflection {
-    static constexpr MATRIX4 kIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-    MATRIX4 view[2]{kIdentity, kIdentity};
-    VECTOR3 cameraPos[2]{};
-    MATRIX4 refProjection[2]{kIdentity, kIdentity};
-    MATRIX4 refView[2]{kIdentity, kIdentity};
-    MATRIX4 projection[2]{kIdentity, kIdentity};
-    VECTOR3 tableOffset{0, 0, 0};  // tableMatrix's translation then
-  };
-  std::array<sWallReflection, 3> wallReflection{};
-  // What the physics hand-over, the set-up passes and the debug views keep
-  // from one frame to the next (table_parts.h).
-  sPhysicsStatus physicsStatus;
+  // The physics step's hand-over: its status and the placement its rules
+  // read (internal/physics_handover.h).
+  cTablePhysicsHandover physicsHandover;
+  // What the set-up passes (with their scenes and the walls' mirror records)
+  // keep from one frame to the next (table_parts.h).
   sSetupPassState setupPasses;
-  sDebugViewState debugViews;
+  // The developer views, their selections and outlines (internal/debug_views.h).
+  cTableDebugViews debugViews;
   // The tilt timers and the lost-ball window (table/internal/ball_rules.h).
   cTableBallRules& getBallRules() const { return *m_ballRules; }
   // What the camera step keeps across frames (table/internal/camera_step.h).
@@ -471,27 +417,16 @@ class cRivovidTable : public iXShaderCallback {
   cTableReplay& getReplay() const { return *m_replay; }
   // The nudge bob, the anchor's spring and the camera shake (table/internal/motion.h).
   cTableMotion& getMotion() const { return *m_motion; }
-  // The room's fan, clock and birds (table/internal/room.h).
+  // The room's fan, clock, birds and turn (table/internal/room.h).
   cTableRoom& getRoom() const { return *m_room; }
 
  private:
-  // --- load job steps ---
-  void loadBallSkinTexture(const std::string& name);
-  // The physics worker's job: the world advanced by the frame time, the
-  // physics task list run, the status back to finished.
-  void runPhysicsStep(float frameTime);
-  // The weather window's sky, cabinet and falling snow.
-  void drawSnow();
-
   // Runs the deferred tasks and empties the list.
   void runDeferredTasks();
   // onAction's handlers and getInfo's readers: table/internal/action_handlers.h.
-  void advanceAnimatedObjects(double dt);
-  // Frame steps.
-  void postPhysicsStep(float frameTime);
-  // Rule steps.
-  void sparklePrismLamps();
 
+  // The bodies of the load's jobs; the areas above the table register theirs.
+  std::unique_ptr<sTableLoadJobs> loadJobs;
   std::unique_ptr<cTableBallRules> m_ballRules;
   std::unique_ptr<cTableCameraStep> m_cameraStep;
   std::unique_ptr<cVelocityPass> m_velocityPass;
@@ -506,6 +441,10 @@ class cRivovidTable : public iXShaderCallback {
   std::unique_ptr<cTableModelHelpers> m_modelHelpers;
   std::unique_ptr<cTableResourceJobs> m_resourceJobs;
   std::unique_ptr<cTableSoundJobs> m_soundJobs;
+  std::unique_ptr<cTableLampLightmapJobs> m_lampLightmapJobs;
+  std::unique_ptr<cTableBallSkinJobs> m_ballSkinJobs;
+  std::unique_ptr<cTableBallDrawing> m_ballDrawing;
+  std::unique_ptr<cTableStepRules> m_stepRules;
 };
 
 }  // namespace zqv

@@ -2,6 +2,7 @@
 // through.
 #include <cstddef>
 
+#include "table/internal/room.h"
 #include "table/table.h"
 
 namespace zqv {
@@ -16,6 +17,8 @@ int32_t cRivovidTable::getBallSlotValue(int32_t slot) const {
   if (slot < 0 || slot >= getBallSlotCount()) return 0;
   return settings.ballKind[static_cast<size_t>(slot)];
 }
+
+sTableRotation* cRivovidTable::getRotation() { return m_room->Rotation(); }
 
 int32_t cRivovidTable::getFlag(int32_t index) const {
   switch (index) {

@@ -355,14 +355,14 @@ void cTableActionHandlers::NewGame(cRivovidTable& table, int32_t value) {
     }
   }
   if (value == 0) {
-    WaitForPhysicsStep(table.physicsStatus);
+    WaitForPhysicsStep(table.physicsHandover.Status());
     table.getReplay().SetReplayState(TABLE_REPLAY_NONE);
   }
   table.settings.gameStarted = 1;
 }
 
 void cTableActionHandlers::SwitchReplay(cRivovidTable& table, int32_t code) {
-  WaitForPhysicsStep(table.physicsStatus);
+  WaitForPhysicsStep(table.physicsHandover.Status());
   table.getReplay().Switch(code, table.replayRing);
 }
 

@@ -311,29 +311,29 @@ void cTableLoader::assembleSecond() {
 // 8. The mesh scan: backglass and playfield boxes, barrels.
 void cTableLoader::scanMeshes() {
   cRivovidTable& table = *m_table;
-  table.barrelRecords.clear();
+  table.measures.barrelRecords.clear();
   for (cObjectEntry* object : table.content.objects) {
     if (object == nullptr) continue;
     for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
       const std::string& name = mesh->Name;
-      if (name == "backglass") mesh->GetMinMax(&table.backglassBoxMin, &table.backglassBoxMax);
+      if (name == "backglass") mesh->GetMinMax(&table.measures.backglassBoxMin, &table.measures.backglassBoxMax);
       if (Holds(name, "lm_cylinder")) {
-        cRivovidTable::sBarrelRecord barrel;
+        sTableMeasures::sBarrelRecord barrel;
         barrel.objectName = object->GetName();
         VECTOR3 minimum, maximum;
         mesh->GetMinMax(&minimum, &maximum);
         barrel.centre = VECTOR3{(minimum.x + maximum.x) / 2, (minimum.y + maximum.y) / 2, (minimum.z + maximum.z) / 2};
         SecondUvRect(mesh, barrel.uv);
-        table.barrelRecords.push_back(barrel);
+        table.measures.barrelRecords.push_back(barrel);
       }
       if (name == "playfield") {
-        mesh->GetMinMax(&table.playfieldBoxMin, &table.playfieldBoxMax);
-        table.playfieldHeight = table.playfieldBoxMax.y + 0.1f;
+        mesh->GetMinMax(&table.measures.playfieldBoxMin, &table.measures.playfieldBoxMax);
+        table.measures.playfieldHeight = table.measures.playfieldBoxMax.y + 0.1f;
         if (iTableLampLightmap* renderer = table.lampLightmaps[0]) {
           float uv[4] = {0, 0, 0, 0};
           SecondUvRect(mesh, uv);
-          renderer->SetPlayfieldMapping(VECTOR4{uv[0], uv[1], uv[2], uv[3]}, table.playfieldBoxMin,
-                                        table.playfieldBoxMax, renderer->GetPlayfieldSide());
+          renderer->SetPlayfieldMapping(VECTOR4{uv[0], uv[1], uv[2], uv[3]}, table.measures.playfieldBoxMin,
+                                        table.measures.playfieldBoxMax, renderer->GetPlayfieldSide());
         }
         sMeshRenderState::Write(mesh->RenderState->Blend, 1);
       }
@@ -361,7 +361,7 @@ void cTableLoader::linkTargetsAndNudgeZones() {
   cXKernel* kernel = table.kernel;
   BPhysis_Registry* registry = table.world != nullptr ? table.world->getRegistry() : nullptr;
   if (registry != nullptr) {
-    for (const cRivovidTable::sTarget& target : table.targets) {
+    for (const cTableContent::sTarget& target : table.content.targets) {
       cObjectEntry* object = FindLoadedObject(kernel, target.id);
       if (object == nullptr) continue;
       for (cMesh* mesh = object->FindMesh(target.pattern, nullptr); mesh != nullptr;
@@ -623,13 +623,13 @@ void cTableLoader::report() {
     }
     XLog(LOG_INFO, tag, "phy: %.2fk, %.2fk", static_cast<double>(triangles), static_cast<double>(vertices));
   }
-  const VECTOR3& minimum = table.playfieldBoxMin;
-  const VECTOR3& maximum = table.playfieldBoxMax;
+  const VECTOR3& minimum = table.measures.playfieldBoxMin;
+  const VECTOR3& maximum = table.measures.playfieldBoxMax;
   XLog(LOG_INFO, tag, "playfieldMin: %.02f %.02f %.02f", static_cast<double>(minimum.x), static_cast<double>(minimum.y),
        static_cast<double>(minimum.z));
   XLog(LOG_INFO, tag, "playfieldMax: %.02f %.02f %.02f", static_cast<double>(maximum.x), static_cast<double>(maximum.y),
        static_cast<double>(maximum.z));
-  XLog(LOG_INFO, tag, "playfieldY: %.02f", static_cast<double>(table.playfieldHeight));
+  XLog(LOG_INFO, tag, "playfieldY: %.02f", static_cast<double>(table.measures.playfieldHeight));
   iTableLampLightmap* renderer = table.lampLightmaps[0];
   const VECTOR4 rect = renderer != nullptr ? renderer->GetPlayfieldRect() : VECTOR4{0, 0, 0, 0};
   XLog(LOG_INFO, tag, "playfieldSide: %d", renderer != nullptr ? renderer->GetPlayfieldSide() : -1);

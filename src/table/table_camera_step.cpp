@@ -47,10 +47,7 @@ void cRivovidTable::updateCamera(float frameTime, VECTOR3 ballPosition) {
   m_cameraStep->Update(*this, frameTime, ballPosition);
 }
 
-void cRivovidTable::updateTopViewCamera(float frameTime) {
-  (void)frameTime;
-  cTableCameraStep::TopView(*this);
-}
+void cRivovidTable::updateTopViewCamera(float /*frameTime*/) { cTableCameraStep::TopView(*this); }
 
 void cTableCameraStep::FollowBall(cRivovidTable& table, float frameTime) {
   const std::vector<XPhysis_Ball*>& balls = table.balls;
@@ -88,8 +85,8 @@ void cTableCameraStep::FollowBall(cRivovidTable& table, float frameTime) {
 void cTableCameraStep::Update(cRivovidTable& table, float frameTime, VECTOR3 p) {
   cXKernel* k = table.kernel != nullptr ? table.kernel : GetKernel();
   const std::vector<XPhysis_Ball*>& balls = table.balls;
-  const VECTOR3 playfieldBoxMin = table.playfieldBoxMin;
-  const VECTOR3 playfieldBoxMax = table.playfieldBoxMax;
+  const VECTOR3 playfieldBoxMin = table.measures.playfieldBoxMin;
+  const VECTOR3 playfieldBoxMax = table.measures.playfieldBoxMax;
 
   // The ball's track on the playfield's lightmap.
   if (iTableLampLightmap* first = table.lampLightmaps[0]) {
@@ -129,8 +126,8 @@ void cTableCameraStep::Update(cRivovidTable& table, float frameTime, VECTOR3 p) 
   const int32_t manualBallOut = ReadInt("eManualBallOut", 0);
   bool action = false;
   if (tableCamera != nullptr && tableCamera->actionActive != 0) {
-    const bool holdOff =
-        manualBallOut == 0 && (std::fabs(p.y - table.playfieldHeight) < 2.0f || inPlay > tableCamera->actionMaxBalls);
+    const bool holdOff = manualBallOut == 0 && (std::fabs(p.y - table.measures.playfieldHeight) < 2.0f ||
+                                                inPlay > tableCamera->actionMaxBalls);
     action = ReadInt("action_cam", 0) != 0 && !holdOff;
   }
   float fov = fov0;

@@ -95,7 +95,8 @@ void cTableMaterialPass::applyMaterialChanges() {
   };
   // 1. No asynchronous physics step may run while physics objects are rebuilt
   // (the frame's own wait has stored the transforms it draws).
-  WaitPhysicsStatus(table.physicsStatus, [](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
+  WaitPhysicsStatus(table.physicsHandover.Status(),
+                    [](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
   step("wait");
   // 2. On this thread.
   step("room");
@@ -273,7 +274,7 @@ void cTableMaterialPass::applyDynamicShaders() {
       cShader* shader = mesh->GetShader();
       if (shader == nullptr) continue;
       shader->setCallback(&table);
-      SetUniformFloat(shader, "playfield_y", table.playfieldHeight);
+      SetUniformFloat(shader, "playfield_y", table.measures.playfieldHeight);
       SetUniformInt(shader, "orientation", orientation);
       SetUniformInt(shader, "BallLightHack", getTableVariant() == "deluxe" ? 1 : 0);
     }

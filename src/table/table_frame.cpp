@@ -10,7 +10,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <string>
 
 #include "gfx/camera_manager.h"
 #include "gfx/render_device.h"
@@ -19,7 +18,6 @@
 #include "kernel/kernel.h"
 #include "kernel/sync_loop.h"
 #include "kernel/thread_pool.h"
-#include "kernel/thread_task.h"
 #include "math/matrix.h"
 #include "math/matrix_values.h"
 #include "model/mesh.h"
@@ -35,13 +33,10 @@
 #include "table/table_links.h"
 #include "tablephy/physics_object.h"
 #include "tablephy/xphysics_shapes.h"
-#include "tablephy/xphysics_world.h"
 
 namespace zqv {
 
 namespace {
-
-bool StepFinished(const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; }
 
 cXTimer* Timer(cXKernel* kernel, const char* name) {
   return kernel != nullptr && kernel->m_clock != nullptr ? kernel->m_clock->GetTimer(name) : nullptr;
@@ -87,10 +82,10 @@ void cRivovidTable::update(float frameTime) {
     cXTimer* physicsTimer = Timer(kernel, "physics");
     StartTimer(physicsTimer);
     if (m_replay->ReplayState() == TABLE_REPLAY_PLAY) {
-      stepTableMatrix = tableMatrix;
+      physicsHandover.holdTableMatrix();
       m_replay->PlayFrame(*this, frameTime);
     } else {
-      postPhysicsStep(frameTime);
+      physicsHandover.postPhysicsStep(frameTime);
     }
     StopTimer(physicsTimer);
     cXTimer* flipperTimer = Timer(kernel, "flipper");
@@ -115,27 +110,6 @@ void cRivovidTable::update(float frameTime) {
   }
   keys.countDownActionSlots();
   m_motion->StepShake(kernel, frameTime);
-}
-
-void cRivovidTable::waitPhysicsIdle() {
-  WaitPhysicsStatus(physicsStatus, StepFinished);
-  if (world != nullptr) world->storeTransforms();
-}
-
-// At most one step is queued or running: the status is set before posting
-// and cleared by the step itself.
-void cRivovidTable::postPhysicsStep(float frameTime) {
-  WaitPhysicsStatus(physicsStatus, StepFinished);
-  SetPhysicsStatus(physicsStatus, [](EPHY_STATUS& status) { status = EPHY_STATUS_RUNNING; });
-  stepTableMatrix = tableMatrix;
-  GetPhysicsPool().Post([this, frameTime] { runPhysicsStep(frameTime); }, std::string(), std::string());
-}
-
-void cRivovidTable::runPhysicsStep(float frameTime) {
-  if (world != nullptr) world->update(frameTime, settings.timeScale);
-  // Changes other threads queued for the world, now that no step runs.
-  XThreadTask::RunQueue(deferredTasks);
-  SetPhysicsStatus(physicsStatus, [](EPHY_STATUS& status) { status = EPHY_STATUS_FINISHED; });
 }
 
 }  // namespace zqv

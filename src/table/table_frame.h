@@ -1,7 +1,7 @@
 // The table's frame, in order (`cRivovidTable::update`, main thread):
 //   1. pending setting changes (`applyMaterialChanges`, waits for the step);
 //   2. physics hand-over: the step posted to its worker
-//      (`postPhysicsStep`) or, in replay playback, the ticks run here
+//      (the hand-over's `postPhysicsStep`) or, in replay playback, the ticks run here
 //      (the replay part's `PlayFrame`);
 //   3. before drawing (`updateFrame`, scaled frame time):
 //      `cTableFramePrepare`: "prePhysics": `MoveWithAnchor`,
@@ -17,7 +17,7 @@
 // render pass (setup_passes.h, table_render.cpp) and the play screen.
 //
 // Shared across the process: the one-worker pool the steps run on (each
-// table's step waits for its own hand-over, `physicsStatus`). The replay
+// table's step waits for its own hand-over, `physicsHandover`). The replay
 // loop and the room's fan are each table's (its parts').
 #pragma once
 

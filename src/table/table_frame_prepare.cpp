@@ -294,7 +294,8 @@ void cTableFramePrepare::RefreshVrMenuPanel(cRivovidTable& table) {
   cMesh* mesh = panel != nullptr ? panel->GetFirstMesh() : nullptr;
   BPhysis_Object* physics = mesh != nullptr ? mesh->GetPhysics() : nullptr;
   if (physics == nullptr) return;
-  WaitPhysicsStatus(table.physicsStatus, [](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
+  WaitPhysicsStatus(table.physicsHandover.Status(),
+                    [](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
   physics->syncGeom();
 }
 

@@ -201,7 +201,7 @@ void cTableModelHelpers::setOptimizedTextureVisible(cTexture* texture, int32_t i
 
 void cRivovidTable::renderBirds(bool advance) { m_room->RenderBirds(kernel, advance); }
 
-void cRivovidTable::renderCabinet(int32_t animate) { renderBirds(animate != 0); }
+void cRivovidTable::renderCabinet(int32_t animate) { m_room->RenderBirds(kernel, animate != 0); }
 
 void cTableModelHelpers::renderDebug() {
   cXKernel* k = table.kernel != nullptr ? table.kernel : GetKernel();
@@ -230,6 +230,7 @@ void cRivovidTable::addLampLightmapMeshes(cObjectEntry* model, int32_t index) {
   m_modelHelpers->addLampLightmapMeshes(model, index);
 }
 void cRivovidTable::renderOptimized(int32_t index) { m_modelHelpers->renderOptimized(index); }
+void cRivovidTable::renderBatch(int32_t index) { m_modelHelpers->renderOptimized(index); }
 void cRivovidTable::renderLayer(int32_t layer) { m_modelHelpers->renderLayer(layer); }
 void cRivovidTable::drawEnvPart(const std::string& name, int32_t flag) { m_modelHelpers->drawEnvPart(name, flag); }
 void cRivovidTable::setOptimizedMeshVisible(const std::string& name, int32_t index, int32_t value) {

@@ -409,10 +409,10 @@ void ReadGameMode(const tinyxml2::XMLElement* element, cRivovidTable& table) {
 // element that adds none.
 bool ReadTableList(const std::string& name, const tinyxml2::XMLElement* element, cRivovidTable& table) {
   if (name == "addtarget") {
-    cRivovidTable::sTarget target;
+    cTableContent::sTarget target;
     target.id = Text(element, "id").value_or("");
     target.pattern = Text(element, "obj").value_or("");
-    table.targets.push_back(target);
+    table.content.targets.push_back(target);
   } else if (name == "addNudgeZone") {
     table.content.nudgeZones.push_back(ReadNudgeZone(element));
   } else if (name == "used") {

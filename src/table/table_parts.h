@@ -1,7 +1,7 @@
-// The small parts of a table's state that its physics hand-over, set-up
-// passes and debug views keep from one frame to the next. Each table owns
-// its own (`cRivovidTable::physicsStatus`, `setupPasses`, `debugViews`), so
-// two tables in one process never share them.
+// The small parts of a table's state that its physics hand-over and set-up
+// passes keep from one frame to the next. Each table owns its own
+// (`cRivovidTable::setupPasses`, the hand-over's status), so two tables in one
+// process never share them.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "kernel/sync_loop.h"
+#include "math/matrix.h"
 #include "math/vector.h"
 
 namespace zqv {
@@ -42,11 +43,34 @@ void WaitPhysicsStatus(sPhysicsStatus& status, const std::function<bool(const EP
 bool PhysicsStepRunning(sPhysicsStatus& status);
 
 class cDrawQueryList;
+class cMesh;
 
 // What the set-up passes keep across frames: among it the scene list (which
 // the scene draw reads too) and the side walls' list, made on first use,
-// detached from any object manager.
+// detached from any object manager; the scenes they draw into their chains
+// and what the side-wall pass kept of each wall.
 struct sSetupPassState {
+  // The scenes the set-up passes draw into their chains' first images; an
+  // empty task leaves the chain's image as its effects make it.
+  struct sSceneDrawTasks {
+    std::function<void()> rainWindow, snowWindow, secondWindow;
+    std::function<void()> floorReflection, playfieldReflection, glassReflection, backglassReflection;
+    std::function<void(cMesh* wall, const VECTOR3& centre, const VECTOR3& size, const VECTOR3& normal)> wallMirror;
+    std::function<void()> wallDepth;
+  };
+  // What the side-wall reflection pass kept of each wall (left, right,
+  // third) when it last mirrored it.
+  // The matrices are identity until the wall is first mirrored.
+  struct sWallReflection {
+    static constexpr MATRIX4 kIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    MATRIX4 view[2]{kIdentity, kIdentity};
+    VECTOR3 cameraPos[2]{};
+    MATRIX4 refProjection[2]{kIdentity, kIdentity};
+    MATRIX4 refView[2]{kIdentity, kIdentity};
+    MATRIX4 projection[2]{kIdentity, kIdentity};
+    VECTOR3 tableOffset{0, 0, 0};  // tableMatrix's translation then
+  };
+
   sSetupPassState();
   ~sSetupPassState();
   sSetupPassState(const sSetupPassState&) = delete;
@@ -62,11 +86,8 @@ struct sSetupPassState {
   int32_t glassStencilRef = 0;  // 1 to 254 in turn, one per masked glass image
   std::unique_ptr<cDrawQueryList> sceneList;
   std::unique_ptr<cDrawQueryList> wallList;
-};
-
-// The debug views' picks: the selection of modes 1, 2 and 3 (-1: none).
-struct sDebugViewState {
-  std::array<int32_t, 3> selections{-1, -1, -1};
+  sSceneDrawTasks sceneDrawTasks;
+  std::array<sWallReflection, 3> wallReflection{};
 };
 
 }  // namespace zqv

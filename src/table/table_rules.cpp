@@ -1,6 +1,9 @@
-// The table's rules, 30 times per second of game time on the thread that
-// steps the world (the physics worker in live play, the main thread in
-// replay playback): the plunger, the rolling sound, the script's step, the
+// The table's work inside the physics loop (internal/step_rules.h), on the
+// thread that steps the world (the physics worker in live play, the main
+// thread in replay playback). Each substep: the replay's recording, the
+// nudge spring and the anchor's spring, animated objects, "UpdatePerPhysics",
+// the rules at phase 0, then the replay's phase moved on. The rules, 30
+// times per second of game time: the plunger, the rolling sound, the script's step, the
 // plunger release, the display, the prism lamps' sparkle, the players'
 // distance and time, the figures, the lost-ball window and "f1_button".
 // Work for other threads goes through locked values, script variables or
@@ -21,6 +24,7 @@
 #include "kernel/variable.h"
 #include "kernel/variable_table.h"
 #include "model/mesh.h"
+#include "model/mesh_bone.h"
 #include "model/object_entry.h"
 #include "script/detector_callback.h"
 #include "script/event_base.h"
@@ -29,6 +33,9 @@
 #include "sound/sound_source.h"
 #include "table/internal/ball_rules.h"
 #include "table/internal/frame_prepare.h"
+#include "table/internal/motion.h"
+#include "table/internal/replay.h"
+#include "table/internal/step_rules.h"
 #include "table/sound_tasks.h"
 #include "table/table.h"
 #include "table/table_links.h"
@@ -44,6 +51,8 @@ namespace {
 constexpr float kPlungerTravel = -6.5f;
 constexpr float kLoudnessPerSpeedSquared = 6.9444446e-05f;  // (1 / 120)^2
 constexpr int32_t kLampBulb = 19;
+constexpr float kRulesStep = 1.0f / 30.0f;
+constexpr int32_t kSkeletonUpdateMode = 40;
 
 VECTOR3 Position(BPhysis_Object* object) {
   VECTOR3 p{0, 0, 0};
@@ -201,45 +210,81 @@ void CountPlayerSums(cRivovidTable& table, cXKernel* k, float dt) {
 
 }  // namespace
 
-void cRivovidTable::updateRules(float dt) {
-  TrackPlungerPull(*this);
-  if (settings.runState != 0) {
-    cTableFramePrepare::SilenceRumble(kernel);
+void cRivovidTable::updatePerPhysics(double dt) { m_stepRules->updatePerPhysics(dt); }
+void cRivovidTable::updateRules(float dt) { m_stepRules->updateRules(dt); }
+
+void cTableStepRules::updatePerPhysics(double dt) {
+  cTableReplay& replay = *table.m_replay;
+  if (replay.StepPhase() == 0) replay.CaptureFrame(table);
+  replay.RecordInputs(table);
+  table.m_motion->SpringBob(table, dt);
+  cTableMotion::SpringAnchor(table.world, dt);
+  advanceAnimatedObjects(dt);
+  table.fireEvent("UpdatePerPhysics");
+  if (replay.StepPhase() == 0) updateRules(kRulesStep);
+  replay.EndSubstep(table.replayRing);
+}
+
+// Skeleton-driven objects move their colliders with them; their switches
+// animate on top.
+void cTableStepRules::advanceAnimatedObjects(double dtIn) {
+  const float dt = static_cast<float>(dtIn);
+  for (cObjectEntry* object : table.content.batchObjects) {
+    cMeshBone* bone = object->GetMeshBone();
+    if (bone == nullptr) continue;
+    bone->update(dt, kSkeletonUpdateMode, bone->getAnimationControl());
+    for (cMesh* mesh = object->GetFirstMesh(); mesh != nullptr; mesh = mesh->Next) {
+      if (BPhysis_Object* physics = mesh->GetPhysics()) {
+        physics->setLinearVelocity({0, 0, 0});
+        physics->setAngularVelocity({0, 0, 0});
+        physics->setMatrix(*mesh->GetMatrixPtr());
+      }
+      table.animateSwitch(mesh, dt);
+    }
+  }
+}
+
+void cTableStepRules::updateRules(float dt) {
+  cRivovidTable& t = table;
+  TrackPlungerPull(t);
+  if (t.settings.runState != 0) {
+    cTableFramePrepare::SilenceRumble(t.kernel);
     return;
   }
-  cXKernel* const k = kernel;
-  if (settings.physicsEnabled == 0) {
+  cXKernel* const k = t.kernel;
+  if (t.settings.physicsEnabled == 0) {
     QueueSoundTask([k] { muteRollingSound(k); });
     return;
   }
-  if (world != nullptr) QueueRollingSound(*this, k);
+  if (t.world != nullptr) QueueRollingSound(t, k);
 
-  if (script != nullptr) script->update(dt);
+  if (t.script != nullptr) t.script->update(dt);
   // Every rule step that still sees the plunger's fresh press.
-  if (keys.actionSlots[0].equals(2)) fireEvent("kilovo_hatra");
-  if (dmd != nullptr) dmd->Update(dt);
+  if (t.keys.actionSlots[0].equals(2)) t.fireEvent("kilovo_hatra");
+  if (t.dmd != nullptr) t.dmd->Update(dt);
   sparklePrismLamps();
-  CountPlayerSums(*this, k, dt);
-  if (soldierManager != nullptr) soldierManager->UpdateBallHits(dt);
-  m_ballRules->StepLostBallWindow(*this, [this](const char* name) { fireEvent(name); });
+  CountPlayerSums(t, k, dt);
+  if (t.soldierManager != nullptr) t.soldierManager->UpdateBallHits(dt);
+  t.m_ballRules->StepLostBallWindow(t, [&t](const char* name) { t.fireEvent(name); });
 
   // The F1 request of action 83.
-  if (settings.rightFlipperTap != 0) {
+  if (t.settings.rightFlipperTap != 0) {
     const std::string& handler = GetTableCatalogueIds().f1ButtonTable;
-    if (!handler.empty() && tableId == handler) fireEvent("f1_button");
-    settings.rightFlipperTap = 0;
+    if (!handler.empty() && t.tableId == handler) t.fireEvent("f1_button");
+    t.settings.rightFlipperTap = 0;
   }
 }
 
 // The prism lamps' sparkle: two particles per lit bulb the eye can see, their
 // colours carrying the bulb's texture coordinates and brightness.
-void cRivovidTable::sparklePrismLamps() {
-  cParticleWorld* particles = particleWorlds[0] != nullptr ? particleWorlds[0]->GetParticleWorld() : nullptr;
-  if (settings.prismLamps == 0 || particles == nullptr) return;
+void cTableStepRules::sparklePrismLamps() {
+  cRivovidTable& t = table;
+  cParticleWorld* particles = t.particleWorlds[0] != nullptr ? t.particleWorlds[0]->GetParticleWorld() : nullptr;
+  if (t.settings.prismLamps == 0 || particles == nullptr) return;
   particles->Clear();
-  XMLEventLamps* lamps = script != nullptr ? script->getLamps() : nullptr;
+  XMLEventLamps* lamps = t.script != nullptr ? t.script->getLamps() : nullptr;
   const VECTOR3 eye =
-      kernel != nullptr && kernel->m_manCamera != nullptr ? kernel->m_manCamera->GetEye() : VECTOR3{0, 0, 0};
+      t.kernel != nullptr && t.kernel->m_manCamera != nullptr ? t.kernel->m_manCamera->GetEye() : VECTOR3{0, 0, 0};
   for (int32_t index = 0; lamps != nullptr && index < lamps->getCount(); ++index) {
     sLampEntry* lamp = lamps->getLamp(index);
     if (lamp == nullptr) continue;
@@ -251,15 +296,15 @@ void cRivovidTable::sparklePrismLamps() {
       MATRIX4 object;
       MatrixIdentity(&object);
       if (mesh->GetParent() != nullptr) mesh->GetParent()->GetMatrix(&object);
-      const MATRIX4 w = object * stepTableMatrix;
+      const MATRIX4 w = object * t.physicsHandover.StepTableMatrix();
       const VECTOR3 b = mesh->GetBasePosition();
       const VECTOR3 p{b.x * w.m[0] + b.y * w.m[4] + b.z * w.m[8] + w.m[12],
                       b.x * w.m[1] + b.y * w.m[5] + b.z * w.m[9] + w.m[13],
                       b.x * w.m[2] + b.y * w.m[6] + b.z * w.m[10] + w.m[14]};
-      if (world != nullptr) {
+      if (t.world != nullptr) {
         VECTOR3 normal{0, 0, 0};
         VECTOR3 hit{0, 0, 0};
-        if (world->rayCast(eye, p, &normal, &hit, nullptr) != nullptr && hit.Sub(p).Length() > 2.0f) continue;
+        if (t.world->rayCast(eye, p, &normal, &hit, nullptr) != nullptr && hit.Sub(p).Length() > 2.0f) continue;
       }
       sBoundingBox box = mesh->GetBoundingBox(true);
       const float size = box.Max.Sub(box.Min).Length() * 5.0f * 0.1f;

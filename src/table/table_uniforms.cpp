@@ -65,10 +65,10 @@ void SetCabinet(cShader* shader, const cRivovidTable& table) {
 
 // Barrel distortion of the backglass parts: the model's record, else the first.
 void SetBarrel(cShader* shader, const cRivovidTable& table, const cObjectEntry* model) {
-  if (table.barrelRecords.empty()) return;
-  const cRivovidTable::sBarrelRecord* record = &table.barrelRecords.front();
+  if (table.measures.barrelRecords.empty()) return;
+  const sTableMeasures::sBarrelRecord* record = &table.measures.barrelRecords.front();
   if (model != nullptr) {
-    for (const cRivovidTable::sBarrelRecord& candidate : table.barrelRecords) {
+    for (const sTableMeasures::sBarrelRecord& candidate : table.measures.barrelRecords) {
       if (candidate.objectName == model->GetName()) {
         record = &candidate;
         break;
@@ -94,7 +94,7 @@ void SetWallMirrors(cShader* shader, const cRivovidTable& table, cMesh* mesh) {
   if (!complete) return;
   const std::string name = mesh->GetName();
   const int32_t side = name == "left_wall" ? 0 : name == "right_wall" ? 1 : 2;
-  const cRivovidTable::sWallReflection& record = table.wallReflection[static_cast<size_t>(side)];
+  const sSetupPassState::sWallReflection& record = table.setupPasses.wallReflection[static_cast<size_t>(side)];
   const float positions[6] = {record.cameraPos[0].x, record.cameraPos[0].y, record.cameraPos[0].z,
                               record.cameraPos[1].x, record.cameraPos[1].y, record.cameraPos[1].z};
   const VECTOR3 tilt = record.tableOffset.Sub(Translation(table.tableMatrix));
@@ -110,8 +110,8 @@ void SetWallMirrors(cShader* shader, const cRivovidTable& table, cMesh* mesh) {
 }
 
 void SetPlayfieldBox(cShader* shader, const cRivovidTable& table) {
-  SetFloat3(shader, "playfieldMin", ByTable(table.playfieldBoxMin, table.tableMatrix));
-  SetFloat3(shader, "playfieldMax", ByTable(table.playfieldBoxMax, table.tableMatrix));
+  SetFloat3(shader, "playfieldMin", ByTable(table.measures.playfieldBoxMin, table.tableMatrix));
+  SetFloat3(shader, "playfieldMax", ByTable(table.measures.playfieldBoxMax, table.tableMatrix));
 }
 
 void SetPlayfieldRect(cShader* shader, iTableLampLightmap* lightmap) {
@@ -145,7 +145,7 @@ void SetBallValues(cShader* shader, const cRivovidTable& table, const sMeshRende
   const float heightOffset = BallHeightOffset(table, position);
   const int32_t material = sMeshRenderState::Read(block.Reserved16) - 1;
   if (material >= 0) SetInt(shader, "Material", material);
-  SetFloat(shader, "playfield_y", table.playfieldHeight + heightOffset);
+  SetFloat(shader, "playfield_y", table.measures.playfieldHeight + heightOffset);
   SetFloat3(shader, "ballpos", position);
   SetFloat(shader, "ball_inverse", 1.0f);
   SetPlayfieldBox(shader, table);
@@ -161,10 +161,11 @@ void SetLightingRanges(cShader* shader, const cRivovidTable& table) {
   SetPlayfieldBox(shader, table);
   SetPlayfieldRect(shader, lightmap);
   if (lightmap != nullptr) SetInt(shader, "orientation", lightmap->GetPlayfieldSide());
-  SetFloat(shader, "playfield_y", table.playfieldHeight);
-  SetFloat3(shader, "backglassMin", ByTable(table.backglassBoxMin, table.tableMatrix));
-  SetFloat3(shader, "backglassMax", ByTable(table.backglassBoxMax, table.tableMatrix));
-  SetFloat(shader, "backglass", ByTable(table.backglassBoxMax.Sub(table.backglassBoxMin), table.tableMatrix).z);
+  SetFloat(shader, "playfield_y", table.measures.playfieldHeight);
+  SetFloat3(shader, "backglassMin", ByTable(table.measures.backglassBoxMin, table.tableMatrix));
+  SetFloat3(shader, "backglassMax", ByTable(table.measures.backglassBoxMax, table.tableMatrix));
+  SetFloat(shader, "backglass",
+           ByTable(table.measures.backglassBoxMax.Sub(table.measures.backglassBoxMin), table.tableMatrix).z);
 }
 
 }  // namespace

@@ -50,9 +50,7 @@ sParticleDesc WeatherParticle(bool snow) {
   return p;
 }
 
-namespace {
-
-void DrawWindow(cRivovidTable& table, bool snow) {
+void DrawWeatherWindow(cRivovidTable& table, bool snow) {
   cXKernel* k = table.kernel != nullptr ? table.kernel : GetKernel();
   if (k->m_d3d != nullptr) k->m_d3d->Clear(3, 0, 0, 0, 0);
   cManShader* shaders = k->m_manShader;
@@ -72,9 +70,6 @@ void DrawWindow(cRivovidTable& table, bool snow) {
   world->Render(false, 0);
 }
 
-}  // namespace
-
-void cRivovidTable::drawRain() { DrawWindow(*this, false); }
-void cRivovidTable::drawSnow() { DrawWindow(*this, true); }
+void cRivovidTable::drawRain() { DrawWeatherWindow(*this, false); }
 
 }  // namespace zqv

@@ -190,8 +190,8 @@ TEST_F(CameraOnTableScreen, EveryBallStartsWithTheLookAtOverThePlayfieldAndTheVi
   ASSERT_NE(table->script, nullptr);
   ASSERT_NE(table->camera, nullptr) << "the camera job stores the table camera";
   table->script->getRandomSeed().m_state = 0x5EED1234;
-  const VECTOR3 low = table->playfieldBoxMin;
-  const VECTOR3 high = table->playfieldBoxMax;
+  const VECTOR3 low = table->measures.playfieldBoxMin;
+  const VECTOR3 high = table->measures.playfieldBoxMax;
   ASSERT_LT(low.x, high.x);
   ASSERT_LT(low.z, high.z);
 

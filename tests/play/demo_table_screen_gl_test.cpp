@@ -97,7 +97,7 @@ TEST_F(DemoTableScreen, TheWaitingTableFillsTheMiddleAndTheEyeFollowsTheLaunched
   uint32_t centre = 0;
   for (int32_t i = 0; i < 30; ++i) centre = Frame();
   EXPECT_TRUE(Cloth(centre)) << "the playfield's blue cloth in the middle: " << std::hex << centre;
-  EXPECT_GT(camera->State().eyeInput.y, table->playfieldHeight + 20.0f) << "the eye above the table";
+  EXPECT_GT(camera->State().eyeInput.y, table->measures.playfieldHeight + 20.0f) << "the eye above the table";
 
   table->onAction(9, 0);
   for (int32_t i = 0; i < 60; ++i) Frame();  // the ball waits on the plunger

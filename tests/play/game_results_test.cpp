@@ -130,7 +130,7 @@ TEST_F(Results, AOnePlayerThreeBallGameListsItsBallsInAlternatingColours) {
 // frame runs while its physics step is out: the end of the game is held
 // until the frame has waited for the step, and later messages queue behind it.
 TEST_F(Results, AQueuedEndOfGameIsHeldWhileThePhysicsStepIsOut) {
-  sPhysicsStatus& status = screen->table->physicsStatus;
+  sPhysicsStatus& status = screen->table->physicsHandover.Status();
   SetPhysicsStatus(status, [](EPHY_STATUS& value) { value = EPHY_STATUS_RUNNING; });
   std::thread([this] { screen->OnMessage("end_game"); }).join();
   XThreadTask::RunQueued(true);

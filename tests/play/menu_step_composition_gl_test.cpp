@@ -460,8 +460,8 @@ TEST_F(MenuAndComposition, BeforeAGameTheTableCameraLooksAtTheMiddleOfThePlayfie
   zone.lowerEye = {0.0f, 200.0f, -100.0f};
   zone.lowerLook = {0.0f, 108.0f, -20.0f};
   tableCamera->GetZones()->push_back(zone);
-  table->playfieldBoxMin = {-19.0f, 108.0f, -40.0f};
-  table->playfieldBoxMax = {19.0f, 108.2f, 20.0f};  // the middle at z -10
+  table->measures.playfieldBoxMin = {-19.0f, 108.0f, -40.0f};
+  table->measures.playfieldBoxMax = {19.0f, 108.2f, 20.0f};  // the middle at z -10
   cManCamera* camera = kernel->m_manCamera;
   camera->SetMode(cManCamera::MODE_FREE);
   camera->SetEyeInput({0.0f, 0.0f, 0.0f});

@@ -16,6 +16,7 @@
 #include "play/pinball_table.h"
 #include "play/play_helpers.h"
 #include "play/table_catalogue.h"
+#include "table/internal/room.h"
 #include "table/table.h"
 #include "tablephy/physics_rewind.h"
 
@@ -147,7 +148,7 @@ TEST(PlayAccessorContracts, TheTableAccessorsReadTheirMembers) {
   EXPECT_EQ(table.getCameraNumber(), &table.settings.cameraIndex);
   EXPECT_EQ(table.getScript(), table.script);
   EXPECT_EQ(table.getTaskList(), &table.deferredTasks);
-  EXPECT_EQ(table.getRotation(), &table.roomRotation);
+  EXPECT_EQ(table.getRotation(), table.getRoom().Rotation());
   EXPECT_EQ(table.getLevelGroup(), &table.lightGroup);
   table.lightmapForce = 0.25f;
   EXPECT_EQ(table.getFloatValue(), 0.25f);

@@ -21,7 +21,7 @@ namespace {
 
 EPHY_STATUS StepStatus(cRivovidTable& table) {
   EPHY_STATUS seen = EPHY_STATUS_FINISHED;
-  WaitPhysicsStatus(table.physicsStatus, [&](const EPHY_STATUS& status) {
+  WaitPhysicsStatus(table.physicsHandover.Status(), [&](const EPHY_STATUS& status) {
     seen = status;
     return true;
   });

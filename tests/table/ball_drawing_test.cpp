@@ -41,7 +41,7 @@ class BallDraw : public DrawFixture {
  protected:
   BallDraw() {
     MakeWorld();
-    table->playfieldHeight = 108.0f;
+    table->measures.playfieldHeight = 108.0f;
     ball = Model("ball", {"standard_ball", "crystal_ball", "disco_ball", "led_ball"}, {2, 2, 2});
     table->content.ballModel = ball;
     reflection = Texture("ReflectionMap");
@@ -121,7 +121,7 @@ TEST_F(BallDraw, MirroredBallFadesWithItsHeightAboveThePlayfield) {
                         {40.0f, 0.0f}};
   for (const Case& c : cases) {
     list.draws.clear();
-    ball->SetMatrix(Translation(2.0f, table->playfieldHeight + c.height, 0.0f));
+    ball->SetMatrix(Translation(2.0f, table->measures.playfieldHeight + c.height, 0.0f));
     table->drawBallModel(0, true);
     ASSERT_EQ(list.draws.size(), 1u);
     EXPECT_NEAR(list.draws[0].opacity, c.opacity, 1.0f) << c.height;
@@ -211,7 +211,7 @@ TEST_F(BallDraw, BallsInPlayAreDrawnAndBasementBallsOneLevelDown) {
   EXPECT_EQ(list.draws[0].slot2, wood);
   EXPECT_EQ(list.draws[3].material, 2) << "ball 2 takes the table-wide skin";
   EXPECT_EQ(fireDraws, std::vector<int32_t>{-2});
-  EXPECT_FLOAT_EQ(table->playfieldHeight, 108.0f) << "raised again after the basement ball";
+  EXPECT_FLOAT_EQ(table->measures.playfieldHeight, 108.0f) << "raised again after the basement ball";
 
   // The debug view draws the ball's meshes once more in plain red.
   cShader* red = Shader("red", {});
@@ -237,7 +237,7 @@ TEST_F(BallDraw, BallsInPlayAreDrawnAndBasementBallsOneLevelDown) {
   EXPECT_EQ(list.Names(), std::vector<std::string>{"standard_ball"}) << "mirrored: no glow, no shadow";
   shadow->GetMatrix(&at);
   EXPECT_FLOAT_EQ(at.m[13], 103.0f);
-  EXPECT_FLOAT_EQ(table->playfieldHeight, 108.0f);
+  EXPECT_FLOAT_EQ(table->measures.playfieldHeight, 108.0f);
 }
 
 TEST_F(BallDraw, PreviewBallStandsOnTheOptionsPagesSpot) {

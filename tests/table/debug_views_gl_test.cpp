@@ -92,7 +92,7 @@ struct DebugViewsGL : ObjectGLFixture {
     device->EndScene();
     return kernel->m_debug->TakeDebugText();
   }
-  int32_t Selection(int32_t mode) { return table->debugViews.selections[static_cast<size_t>(mode - 1)]; }
+  int32_t Selection(int32_t mode) { return table->debugViews.Selection(mode); }
 };
 
 #define REQUIRE_CONTEXT() \

@@ -62,11 +62,11 @@ TEST_F(DemoLoad, TheDemoTableIsAssembled) {
   EXPECT_EQ(table->content.mainModel->GetName(), "flipper");
 
   // The playfield is measured.
-  EXPECT_NEAR(table->playfieldBoxMin.x, -19.0f, 1e-3f);
-  EXPECT_NEAR(table->playfieldBoxMax.x, 19.0f, 1e-3f);
-  EXPECT_NEAR(table->playfieldBoxMin.z, -40.0f, 1e-3f);
-  EXPECT_NEAR(table->playfieldBoxMax.z, 40.0f, 1e-3f);
-  EXPECT_NEAR(table->playfieldHeight, 108.1f, 1e-3f);
+  EXPECT_NEAR(table->measures.playfieldBoxMin.x, -19.0f, 1e-3f);
+  EXPECT_NEAR(table->measures.playfieldBoxMax.x, 19.0f, 1e-3f);
+  EXPECT_NEAR(table->measures.playfieldBoxMin.z, -40.0f, 1e-3f);
+  EXPECT_NEAR(table->measures.playfieldBoxMax.z, 40.0f, 1e-3f);
+  EXPECT_NEAR(table->measures.playfieldHeight, 108.1f, 1e-3f);
 
   // One ball whose helper holds both spot targets and the nudge zones (the
   // middle one and one at each side of it).

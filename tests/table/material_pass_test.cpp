@@ -231,7 +231,7 @@ TEST_F(MaterialPass, DynamicShadersPickTheBallShaderByModeAndSetItsUniforms) {
   LightmapStandIn* lightmap = new LightmapStandIn();
   lightmap->texture = AddTexture("lightmap");
   table->lampLightmaps[0] = lightmap;
-  table->playfieldHeight = 108.5f;
+  table->measures.playfieldHeight = 108.5f;
 
   struct sCase {
     const char* id;

@@ -167,7 +167,7 @@ class MirrorCallbacks : public DressingFixture {
 };
 
 TEST_F(MirrorCallbacks, PlayfieldMirrorDrawsTheTableButItsPlayfieldThenTheFlippers) {
-  table->playfieldHeight = 108;
+  table->measures.playfieldHeight = 108;
   table->content.tableModel = MakeObject("demo", {});
   for (const char* name : {"rail", "playfield", "post", "playfield_stage_1"}) {
     AddBoxMesh(table->content.tableModel, name, 0, 5, {-1, 100, -1}, {1, 110, 1});
@@ -265,7 +265,8 @@ TEST_F(MirrorCallbacks, WallsAreRefreshedInTurnWithTheCameraTheyWereDrawnWith) {
   table->settings.sidewallReflection = 1;
   const MATRIX4 projection = Camera(cManCamera::MATRIX_PROJECTION);
   const MATRIX4 identity = sMeshRenderState().ModelMatrix;
-  for (const auto& record : table->wallReflection) ExpectMatrixNear(record.view[0], identity, 0, "before any frame");
+  for (const auto& record : table->setupPasses.wallReflection)
+    ExpectMatrixNear(record.view[0], identity, 0, "before any frame");
 
   const int32_t walls[3] = {1, 2, 0};  // right, back, left from a fresh process
   const VECTOR3 normals[3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}};
@@ -277,7 +278,7 @@ TEST_F(MirrorCallbacks, WallsAreRefreshedInTurnWithTheCameraTheyWereDrawnWith) {
     table->renderSidewallReflections();
     EXPECT_EQ(kernel->m_manCamera->GetLevel(), level);
     const int32_t wall = walls[frame];
-    const auto& record = table->wallReflection[static_cast<size_t>(wall)];
+    const auto& record = table->setupPasses.wallReflection[static_cast<size_t>(wall)];
     ExpectMatrixNear(record.view[0], views[frame], 0, "the view of the frame that drew it");
     ExpectMatrixNear(record.projection[0], projection, 0, "projection");
     VECTOR3 centre =
@@ -295,15 +296,15 @@ TEST_F(MirrorCallbacks, WallsAreRefreshedInTurnWithTheCameraTheyWereDrawnWith) {
     EXPECT_EQ(record.cameraPos[1].x, 0.0f);
   }
   // Older walls keep the view of their own frame.
-  ExpectMatrixNear(table->wallReflection[1].view[0], views[0], 0, "right wall, frame 0");
+  ExpectMatrixNear(table->setupPasses.wallReflection[1].view[0], views[0], 0, "right wall, frame 0");
 
   // The wall mirror itself writes no eye position on the desktop.
-  table->wallReflection[2].cameraPos[0] = {0, 0, 0};
+  table->setupPasses.wallReflection[2].cameraPos[0] = {0, 0, 0};
   table->setupPasses.wall = 2;
   table->drawWallReflection({0, 150, 500}, {0, 0, -1});
-  EXPECT_EQ(table->wallReflection[2].cameraPos[0].x, 0.0f);
-  EXPECT_EQ(table->wallReflection[2].cameraPos[0].y, 0.0f);
-  EXPECT_EQ(table->wallReflection[2].cameraPos[0].z, 0.0f);
+  EXPECT_EQ(table->setupPasses.wallReflection[2].cameraPos[0].x, 0.0f);
+  EXPECT_EQ(table->setupPasses.wallReflection[2].cameraPos[0].y, 0.0f);
+  EXPECT_EQ(table->setupPasses.wallReflection[2].cameraPos[0].z, 0.0f);
 }
 
 // The generator's next value as the weather takes it.
@@ -407,7 +408,7 @@ TEST_F(MirrorCallbacks, InVrBothEyesAreMirroredFromTheirLiveMatricesAndTheOverri
   MATRIX4 mirror;
   XMatrixReflect(&mirror, point, normal);
   for (int32_t e = 0; e < 2; ++e) {
-    const auto& record = table->wallReflection[0];
+    const auto& record = table->setupPasses.wallReflection[0];
     const sMirrorEye expected = MirrorEyeMatrices(eyes[e], projection, mirror, point, normal, false, false);
     ExpectMatrixNear(record.view[e], eyes[e], 0, "live eye");
     ExpectMatrixNear(record.refView[e], expected.mirroredView, 0, "mirrored eye");

@@ -140,8 +140,8 @@ class SetupPasses : public DressingFixture {
 
 TEST_F(SetupPasses, BallLightMapQueuesTheLitLampsWhereTheyStandOnThePlayfield) {
   XMLEventBase& script = LoadScript("");
-  table->playfieldBoxMin = {-10, 100, -20};
-  table->playfieldBoxMax = {10, 110, 20};
+  table->measures.playfieldBoxMin = {-10, 100, -20};
+  table->measures.playfieldBoxMax = {10, 110, 20};
   SetAnchor(1, 0, 2);  // the box moves with the table, so the places do not
   cObjectEntry* model = MakeObject("lamps", {});
   struct sCase {
@@ -189,7 +189,7 @@ TEST_F(SetupPasses, CubeMapStandsAtTheBallOrTheFlippersAndLeavesTheBallOut) {
   cObjectEntry* flipper = MakeObject("flipper", {});
   MatrixTranslation(&AddBoxMesh(flipper, "kar01", 4, 5, {0, 0, 0}, {1, 1, 1})->BaseMatrix, -6.0f, 0, 0);
   MatrixTranslation(&AddBoxMesh(flipper, "kar02", 5, 5, {0, 0, 0}, {1, 1, 1})->BaseMatrix, 3.0f, 0, 0);
-  table->playfieldHeight = 108.0f;
+  table->measures.playfieldHeight = 108.0f;
   MakeWorld();
   AddBall()->setPosition({1.0f, 109.0f, -20.0f});
   table->waitPhysicsIdle();  // the frame's wait stores where the ball is
@@ -217,9 +217,9 @@ TEST_F(SetupPasses, CubeMapStandsAtTheBallOrTheFlippersAndLeavesTheBallOut) {
 
 TEST_F(SetupPasses, WeatherRunsTheWindowChainsWithTheRainOrSnowView) {
   Chains({{4, "rain"}, {5, "window"}, {6, "window2"}});
-  table->sceneDrawTasks.rainWindow = [&] { log.push_back("rain view"); };
-  table->sceneDrawTasks.snowWindow = [&] { log.push_back("snow view"); };
-  table->sceneDrawTasks.secondWindow = [&] { log.push_back("second view"); };
+  table->setupPasses.sceneDrawTasks.rainWindow = [&] { log.push_back("rain view"); };
+  table->setupPasses.sceneDrawTasks.snowWindow = [&] { log.push_back("snow view"); };
+  table->setupPasses.sceneDrawTasks.secondWindow = [&] { log.push_back("second view"); };
   table->settings.rainMode = 0;
   table->renderRain();
   EXPECT_TRUE(Take().empty());
@@ -238,10 +238,10 @@ TEST_F(SetupPasses, ReflectionsRunTheirChainsByTheSettingsWithTheReflectionFlags
     log.push_back("flags " + std::to_string(Int("isReflectionRender")) +
                   std::to_string(IntUniform(glass, "isReflection")));
   };
-  table->sceneDrawTasks.floorReflection = flags;
-  table->sceneDrawTasks.playfieldReflection = flags;
-  table->sceneDrawTasks.glassReflection = flags;
-  table->sceneDrawTasks.backglassReflection = flags;
+  table->setupPasses.sceneDrawTasks.floorReflection = flags;
+  table->setupPasses.sceneDrawTasks.playfieldReflection = flags;
+  table->setupPasses.sceneDrawTasks.glassReflection = flags;
+  table->setupPasses.sceneDrawTasks.backglassReflection = flags;
 
   struct sCase {
     int32_t background, backgroundMode, reflectionMode, backglassEnabled;
@@ -270,14 +270,14 @@ TEST_F(SetupPasses, SideWallsAreMirroredOnePerFrameRightBackLeftWithTheirRecords
   AddBoxMesh(table->content.sidewallModel, "left_wall", 0, 5, {-30, 100, -50}, {-29, 140, 50});
   AddBoxMesh(table->content.sidewallModel, "right_wall", 0, 5, {29, 100, -50}, {30, 140, 50});
   AddBoxMesh(table->content.sidewallModel, "back_wall", 0, 5, {-30, 100, 49}, {30, 140, 50});
-  table->sceneDrawTasks.wallMirror = [&](cMesh* wall, const VECTOR3& centre, const VECTOR3& size,
-                                         const VECTOR3& normal) {
+  table->setupPasses.sceneDrawTasks.wallMirror = [&](cMesh* wall, const VECTOR3& centre, const VECTOR3& size,
+                                                     const VECTOR3& normal) {
     char text[160];
     std::snprintf(text, sizeof text, "%s at %g %g %g size %g %g %g normal %g %g %g", wall->GetName().c_str(), centre.x,
                   centre.y, centre.z, size.x, size.y, size.z, normal.x, normal.y, normal.z);
     log.push_back(text);
   };
-  table->sceneDrawTasks.wallDepth = [&] { log.push_back("depth view"); };
+  table->setupPasses.sceneDrawTasks.wallDepth = [&] { log.push_back("depth view"); };
 
   table->settings.sidewallReflection = 0;
   table->renderSidewallReflections();
@@ -295,7 +295,7 @@ TEST_F(SetupPasses, SideWallsAreMirroredOnePerFrameRightBackLeftWithTheirRecords
     SetAnchor(0.0f, 0.0f, 0.5f * static_cast<float>(frame));
     table->renderSidewallReflections();
     EXPECT_EQ(Take(), (CallLog{walls[frame][0], walls[frame][1], "depth", "depth view"})) << frame;
-    const auto& record = table->wallReflection[static_cast<size_t>(records[frame])];
+    const auto& record = table->setupPasses.wallReflection[static_cast<size_t>(records[frame])];
     EXPECT_FLOAT_EQ(record.cameraPos[0].z, static_cast<float>(frame)) << "the eye of that frame";
     EXPECT_FLOAT_EQ(record.tableOffset.z, 0.5f * static_cast<float>(frame)) << "the anchor of that frame";
   }

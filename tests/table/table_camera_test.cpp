@@ -173,8 +173,8 @@ class TableCameraStep : public TableFixture {
     auto* camera = new cTableCamera(Slider(3));
     camera->zones[1].lowerEye = camera->zones[1].upperEye = VECTOR3{0, 99, 0};
     table->camera = camera;
-    table->playfieldBoxMin = VECTOR3{-19, 108, -40};
-    table->playfieldBoxMax = VECTOR3{19, 108, 40};
+    table->measures.playfieldBoxMin = VECTOR3{-19, 108, -40};
+    table->measures.playfieldBoxMax = VECTOR3{19, 108, 40};
     table->content.ballModel = reinterpret_cast<cObjectEntry*>(&modelStandIn);
   }
   ~TableCameraStep() override {
@@ -284,7 +284,7 @@ TEST_F(TableCameraStep, TheActionCameraAndItsHoldOffs) {
   Camera().actionEye = VECTOR3{1, 2, 3};
   Camera().actionLook = VECTOR3{4, 5, 6};
   Camera().zones[0].fovFactor = 1.0f;  // 50 degrees
-  table->playfieldHeight = 108.0f;
+  table->measures.playfieldHeight = 108.0f;
   Var("action_cam")->SetInt(1);
   struct Case {
     float ballY;

@@ -17,6 +17,7 @@
 #include "gfx/camera_manager.h"
 #include "kernel/controll.h"
 #include "kernel/sync_loop.h"
+#include "kernel/thread_pool.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "script/lamps.h"
@@ -140,6 +141,33 @@ TEST_F(TableFrame, TheStepRunsOnItsWorkerAndTheNextFrameWaitsForIt) {
   OpenGate();
   table->waitPhysicsIdle();
   EXPECT_FLOAT_EQ(ball->getOffset().x, 2.0f - rest.x);
+}
+
+// The step's rules read the placement the table had when the step was
+// posted: the frame moving tableMatrix before the worker takes the step up,
+// or while it runs, changes nothing for them until the next post.
+TEST_F(TableFrame, TheStepKeepsThePlacementItWasPostedWith) {
+  MATRIX4 posted;
+  MatrixTranslation(&posted, 5, 0, 0);
+  MATRIX4 later;
+  MatrixTranslation(&later, 0, 0, 7);
+  CloseGate();
+  // The worker is busy until the gate opens: the step waits in its queue.
+  GetPhysicsPool().Post([this] {
+    std::unique_lock<std::mutex> lock(gateMutex);
+    gateChanged.wait(lock, [this] { return gateOpen; });
+  });
+  table->tableMatrix = posted;
+  table->update(kFrame);
+  table->tableMatrix = later;
+  OpenGate();
+  table->waitPhysicsIdle();
+  EXPECT_TRUE(MatrixNear(table->physicsHandover.StepTableMatrix(), posted, 0.0f));
+
+  table->tableMatrix = later;
+  table->update(kFrame);
+  table->waitPhysicsIdle();
+  EXPECT_TRUE(MatrixNear(table->physicsHandover.StepTableMatrix(), later, 0.0f)) << "the next post takes the new one";
 }
 
 TEST_F(TableFrame, FramesNeverRunTwoStepsAtOnce) {

@@ -160,9 +160,9 @@ TEST_F(TableLoad, StartUpElementsEachReadTheirWay) {
        "<used texture=\"u\"/><glass texture=\"g\"/><cabinet obj=\"c\"/><reflection obj=\"demo\" mesh=\"\"/>"
        "<reflection obj=\"demo\"/><lampType type=\"prism\"/>",
        [](cTableLoader& loader, cRivovidTable& table, RecordingPool&) {
-         ASSERT_EQ(table.targets.size(), 1u);
-         EXPECT_EQ(table.targets[0].id, "demo");
-         EXPECT_EQ(table.targets[0].pattern, "target?");
+         ASSERT_EQ(table.content.targets.size(), 1u);
+         EXPECT_EQ(table.content.targets[0].id, "demo");
+         EXPECT_EQ(table.content.targets[0].pattern, "target?");
          EXPECT_EQ(loader.flipperIds, (std::vector<std::string>{"flipper"}));
          EXPECT_EQ(loader.physicsIds, (std::vector<std::string>{"demo"}));
          EXPECT_EQ(table.content.usedTextureNames, (std::vector<std::string>{"u"}));
@@ -356,7 +356,7 @@ TEST_F(TableLoad, AssemblyMakesABallPerSlotWithTargetsAndZones) {
   table->lampLightmaps[0] = renderer;
   table->ballCount = 3;
   table->content.nudgeZones = {{VECTOR3{1, 0, 2}, VECTOR3{-10, 0, -10}}};
-  table->targets = {{"demo", "target?"}};
+  table->content.targets = {{"demo", "target?"}};
   cObjectEntry* demo = MakeObject("demo", {{"target1", 33, 0}, {"target2", 33, 0}, {"targets", 33, 0}});
   table->content.objects.push_back(demo);
   int32_t fires = 0;
@@ -383,7 +383,7 @@ TEST_F(TableLoad, AssemblyMakesABallPerSlotWithTargetsAndZones) {
     ASSERT_EQ(helper->getZones().size(), 1u);
     EXPECT_EQ(Text(helper->getZones()[0].force), Text(VECTOR3{-10, 0, -10}));
   }
-  EXPECT_EQ(table->playfieldHeight, 0.0f) << "no playfield mesh: no measure";
+  EXPECT_EQ(table->measures.playfieldHeight, 0.0f) << "no playfield mesh: no measure";
   EXPECT_EQ(renderer->side, 3) << "and the mapping stays";
   EXPECT_EQ(Int("ball_usage[2]"), 1);
   EXPECT_EQ(table->content.tableShaderNames.size(), 50u);

@@ -118,7 +118,7 @@ class TableTearDown : public TableFixture {
     kernel->m_manRenderTarget->Add("ballRender", 16, 16, TYPE_RT_COLOR_TEXTURE);
 
     table->content.nudgeZones.push_back({{1, 2, 3}, {0, 0, 1}});
-    table->targets.push_back({"demo", "target?"});
+    table->content.targets.push_back({"demo", "target?"});
     table->content.gameModeMissions[2] = {5, 7};
     table->content.tableShaderNames.push_back("kar");
     table->content.reflectionPairs.push_back({"demo", "glass"});
@@ -186,7 +186,7 @@ TEST_F(TableTearDown, UnloadReleasesEveryPartInItsOrderAndTwiceIsHarmless) {
   EXPECT_TRUE(t.content.textures.empty());
   EXPECT_TRUE(t.content.usedTextureNames.empty());
   EXPECT_TRUE(t.content.nudgeZones.empty());
-  EXPECT_TRUE(t.targets.empty());
+  EXPECT_TRUE(t.content.targets.empty());
   EXPECT_TRUE(t.content.gameModeMissions.empty());
   EXPECT_TRUE(t.content.tableShaderNames.empty());
   EXPECT_TRUE(t.content.reflectionPairs.empty());
@@ -228,7 +228,7 @@ class BallModels : public TableFixture {
       *model = kernel->m_manObject->Create("model" + std::to_string(reinterpret_cast<uintptr_t>(model)), 0);
       (*model)->SetFirstMesh(new cMesh(*model, 0));
     }
-    table->playfieldHeight = 108.0f;
+    table->measures.playfieldHeight = 108.0f;
   }
   static MATRIX4 At(float x, float y, float z) {
     MATRIX4 m;

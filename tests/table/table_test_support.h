@@ -140,7 +140,7 @@ class RecordingFigures : public iTableFigures {
 // The physics step's status as it stands, without waiting.
 inline EPHY_STATUS CurrentPhysicsStatus(cRivovidTable& table) {
   EPHY_STATUS seen = EPHY_STATUS_FINISHED;
-  WaitPhysicsStatus(table.physicsStatus, [&](const EPHY_STATUS& status) {
+  WaitPhysicsStatus(table.physicsHandover.Status(), [&](const EPHY_STATUS& status) {
     seen = status;
     return true;
   });

@@ -68,8 +68,8 @@ TEST_F(TableUniforms, CabinetValuesForEveryShaderAndBarrelRecordsByModel) {
       Shader("backglass", {"float cabinetScale", "vec2 cabinetOffset", "vec3 barrelCenter", "vec4 barrelUV"});
   table->settings.cabinetPerspective = 0.7f;
   table->settings.cabinetPerspectiveRotate = 0.3f;
-  table->barrelRecords.push_back({"first", {1, 2, 3}, {0.1f, 0.2f, 0.3f, 0.4f}});
-  table->barrelRecords.push_back({"glass", {4, 5, 6}, {0.5f, 0.6f, 0.7f, 0.8f}});
+  table->measures.barrelRecords.push_back({"first", {1, 2, 3}, {0.1f, 0.2f, 0.3f, 0.4f}});
+  table->measures.barrelRecords.push_back({"glass", {4, 5, 6}, {0.5f, 0.6f, 0.7f, 0.8f}});
 
   // No draw under way: the cabinet values only, and zero in cabinet mode 0.
   table->settings.cabinetMode = 0;
@@ -102,7 +102,7 @@ TEST_F(TableUniforms, SideWallsGetTheirMirrorCamerasAsAGroup) {
   cObjectEntry* walls = Model("sidewall", {"left_wall", "right_wall", "back_wall"});
   table->content.sidewallModel = walls;
   for (int side = 0; side < 3; ++side) {
-    cRivovidTable::sWallReflection& record = table->wallReflection[static_cast<size_t>(side)];
+    sSetupPassState::sWallReflection& record = table->setupPasses.wallReflection[static_cast<size_t>(side)];
     record.cameraPos[0] = {static_cast<float>(side), 1, 2};
     record.cameraPos[1] = {static_cast<float>(side), 3, 4};
     record.view[1] = Translation(static_cast<float>(side), 7, 7);
@@ -150,9 +150,9 @@ TEST_F(TableUniforms, BallGetsItsPositionMaterialAndLevel) {
   MakeWorld();
   cObjectEntry* ball = Model("ball", {"standard_ball"});
   table->content.ballModel = ball;
-  table->playfieldHeight = 108.0f;
-  table->playfieldBoxMin = {-19, 108, -40};
-  table->playfieldBoxMax = {19, 108, 40};
+  table->measures.playfieldHeight = 108.0f;
+  table->measures.playfieldBoxMin = {-19, 108, -40};
+  table->measures.playfieldBoxMax = {19, 108, 40};
   table->tableMatrix = Translation(0, 0.25f, 0);
   table->content.dynamicShaderNames = {"ball"};  // the ball's values win over the lighting ranges
   auto* lightmap = new LightmapWithRect();
@@ -206,11 +206,11 @@ TEST_F(TableUniforms, DynamicShadersGetThePlayfieldAndBackglassRanges) {
   const std::vector<std::string> uniforms = {"vec3 playfieldMin", "vec3 playfieldMax", "vec4 playfield",
                                              "int orientation",   "float playfield_y", "vec3 backglassMin",
                                              "vec3 backglassMax", "float backglass"};
-  table->playfieldHeight = 108.1f;
-  table->playfieldBoxMin = {-19, 108, -40};
-  table->playfieldBoxMax = {19, 108.1f, 40};
-  table->backglassBoxMin = {-20, 110, 45};
-  table->backglassBoxMax = {20, 150, 47};
+  table->measures.playfieldHeight = 108.1f;
+  table->measures.playfieldBoxMin = {-19, 108, -40};
+  table->measures.playfieldBoxMax = {19, 108.1f, 40};
+  table->measures.backglassBoxMin = {-20, 110, 45};
+  table->measures.backglassBoxMax = {20, 150, 47};
   table->tableMatrix = Translation(1, 2, 3);
   table->lampLightmaps[0] = new LightmapWithRect();
   Drawing(Model("demo", {"plastic"})->GetFirstMesh());

@@ -38,8 +38,8 @@ TEST(CameraOnTable, EveryBallStartsWithTheLookAtOverThePlayfield) {
   run.input = PlungerAndFlippers();
   ASSERT_TRUE(run.Start());
   cManCamera& camera = *run.kernel.m_manCamera;
-  const VECTOR3 low = run.table->playfieldBoxMin;
-  const VECTOR3 high = run.table->playfieldBoxMax;
+  const VECTOR3 low = run.table->measures.playfieldBoxMin;
+  const VECTOR3 high = run.table->measures.playfieldBoxMax;
   ASSERT_LT(low.x, high.x);
   ASSERT_LT(low.z, high.z);
 

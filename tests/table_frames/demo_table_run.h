@@ -247,7 +247,7 @@ class cDemoTableRun {
     cDemoTableRun*& active = ActiveRun();
     if (active != this) {
       if (active != nullptr) {
-        WaitPhysicsStatus(active->table->physicsStatus,
+        WaitPhysicsStatus(active->table->physicsHandover.Status(),
                           [](const EPHY_STATUS& status) { return status == EPHY_STATUS_FINISHED; });
         active->m_randomSeed = GetRandomSeed();
       }

@@ -1,7 +1,7 @@
 // What a loaded table is made of: the shortcuts to its main models (held by
 // the object manager, not owned) and the lists its start-up description
-// fills: objects, batches, atlases, textures, names, missions and the
-// playfield variants' matrices. The unload empties them.
+// fills: objects, batches, atlases, textures, names, targets, missions and
+// the playfield variants' matrices. The unload empties them.
 #pragma once
 
 #include <array>
@@ -29,6 +29,12 @@ class cTableContent {
  public:
   static constexpr int32_t kBatchers = 7;
 
+  // Target declaration of an "addtarget" element.
+  struct sTarget {
+    std::string id;       // object name
+    std::string pattern;  // mesh names, '*' and '?' wildcards
+  };
+
   // Appends the texture, null included, to textures; named-texture jobs
   // append side by side.
   void AddTexture(cTexture* texture);
@@ -50,6 +56,7 @@ class cTableContent {
   cObjectEntry* sidewallModel = nullptr;
 
   std::vector<sNudgeZone> nudgeZones;
+  std::vector<sTarget> targets;
   std::vector<cObjectEntry*> playfieldVariants;
   std::vector<cObjectEntry*> batchObjects;  // drawn as models and batched, in load order
   std::vector<cObjectEntry*> objects;       // every object of the table, in load order

@@ -1,7 +1,8 @@
 // The room around the cabinet as it moves: the ceiling fan turning with
 // game time, the wall clock's hands at the local time, and the two
-// background birds flying past outside. The fan's phase and the birds are
-// kept from one frame and one loaded table to the next.
+// background birds flying past outside, and the room's turn. The fan's
+// phase, the birds and the turn are kept from one frame and one loaded
+// table to the next.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,11 @@ namespace zqv {
 class cXKernel;
 class cObjectEntry;
 struct sLocalTime;
+
+// The room's turn about the vertical axis, in degrees.
+struct sTableRotation {
+  float angle = 0.0f;
+};
 
 class cTableRoom {
  public:
@@ -41,6 +47,8 @@ class cTableRoom {
   float FanPhase() const { return fanPhase; }
   void SetFanPhase(float phase) { fanPhase = phase; }
   sBirds& Birds() { return birds; }
+  // The turn the in-game refresher reads and sets (nothing applies it yet).
+  sTableRotation* Rotation() { return &rotation; }
 
  private:
   sLocalTime ReadTime() const;
@@ -48,6 +56,7 @@ class cTableRoom {
   float fanPhase = 0.0f;  // the fan's turn in [0, 1)
   std::function<void(sLocalTime*)> localTimeSource;
   sBirds birds;
+  sTableRotation rotation;
 };
 
 }  // namespace zqv
