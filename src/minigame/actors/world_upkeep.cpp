@@ -240,7 +240,8 @@ void cMenuWorldUpkeep::gunAimPoints(VECTOR3& muzzle, VECTOR3& target) const {
   muzzle = VECTOR3{0, 0, 2.0f};
   target = VECTOR3{0, 0, 0};
   if (scene == nullptr) return;
-  muzzle = VECTOR3{scene->gunPivot.x + 0.2f, scene->gunPivot.y, 2.0f};
+  const VECTOR3& pivot = scene->enemyUpkeep().gunPivot;
+  muzzle = VECTOR3{pivot.x + 0.2f, pivot.y, 2.0f};
   const jzvrender* renderer = menu_.owner != nullptr ? menu_.owner->renderer : nullptr;
   const float a = (renderer != nullptr ? renderer->gunAngle : 0.0f) * 0.017453292f;
   if (const b2Body* body = playerBody()) {

@@ -4,8 +4,8 @@
 // share. Its parts (state/internal/scene_*.h) keep the pause and the level
 // flow, the camera's pan, the track tables, the level generation's values,
 // the collision outlines, the card decks, the meteors, the terrain profiles,
-// what the renderer and the front end keep on the scene, and the lookups and
-// filters over it.
+// what the renderer, the front end, the enemies and the world upkeep keep on
+// the scene, and the lookups and filters over it.
 // Held by counted pointers; the game object publishes the current one in
 // currentScene().
 #pragma once
@@ -27,6 +27,7 @@
 #include "minigame/state/internal/scene_camera.h"
 #include "minigame/state/internal/scene_cars.h"
 #include "minigame/state/internal/scene_decks.h"
+#include "minigame/state/internal/scene_enemy_upkeep.h"
 #include "minigame/state/internal/scene_filters.h"
 #include "minigame/state/internal/scene_front_end_values.h"
 #include "minigame/state/internal/scene_grounds.h"
@@ -72,14 +73,6 @@ struct RunRecord {
   double raceTime = 0;
   bool bonusActive = false;
   double bonusTime = 0;
-};
-
-// Where enemies of one group wait to be released along the track.
-struct SoldierSpawnPoint {
-  float x = 0;        // along the track
-  float spread = 0;   // half width of the range an enemy is placed in
-  int32_t count = 0;  // enemies still to release here
-  int32_t group = 0;  // the spawnGroup of the records it releases
 };
 
 struct SoldierSlot {
@@ -314,12 +307,8 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void loadLevel(int32_t level, int32_t flag) { levelGen_.loadLevel(level, flag); }
   void saveLevel() { levelGen_.saveLevel(); }
   // The enemies' and the world upkeep's values.
-  std::vector<SoldierSpawnPoint> spawnPoints;
-  float gunFireTimer = 0;  // the flying game's gun cooldown
-  VECTOR3 gunPivot{0, 0, 0};
-  uint8_t extraRider = 0;  // asks for the extra rider record
-  uint8_t levelOver = 0;
-  uint8_t levelWon = 0;
+  cSceneEnemyUpkeep& enemyUpkeep() { return enemyUpkeep_; }
+  const cSceneEnemyUpkeep& enemyUpkeep() const { return enemyUpkeep_; }
   // What the world renderer keeps on the scene.
   cSceneWorldValues& worldValues() { return worldValues_; }
   const cSceneWorldValues& worldValues() const { return worldValues_; }
@@ -339,6 +328,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   cSceneWorldValues worldValues_;
   cSceneTerrain terrain_;
   cSceneFrontEndValues frontEndValues_;
+  cSceneEnemyUpkeep enemyUpkeep_;
 };
 
 }  // namespace zqv

@@ -170,8 +170,8 @@ void writeGunBullet(const GunBullet& bullet, SoldierEntry& entry) {
 void updateTankGun(Scene& scene, antMenu& menu, TankGunState& gun, const TankGunFrame& frame,
                    const std::function<void()>& stopGunSound) {
   const float dt = frame.dt;
-  if (scene.gunFireTimer < 0) {
-    scene.gunFireTimer = 0;
+  if (scene.enemyUpkeep().gunFireTimer < 0) {
+    scene.enemyUpkeep().gunFireTimer = 0;
     if (stopGunSound) stopGunSound();
   }
   // The weapon buttons darken while their slot reloads.
@@ -191,9 +191,9 @@ void updateTankGun(Scene& scene, antMenu& menu, TankGunState& gun, const TankGun
     if (scene.shootCooldown[k] <= 0) menu.onCardReady(k);
   }
 
-  if (scene.gunFireTimer > 0) {
-    scene.gunFireTimer -= dt;
-    if (scene.gunFireTimer < 0) {
+  if (scene.enemyUpkeep().gunFireTimer > 0) {
+    scene.enemyUpkeep().gunFireTimer -= dt;
+    if (scene.enemyUpkeep().gunFireTimer < 0) {
       // The enemies' bullets go too: their bodies would fly on unwatched.
       for (SoldierEntry& shot : scene.soldierShots) {
         if (ecs::Entity* projectile = shot.soldier.get()) projectile->destroy();
@@ -206,7 +206,7 @@ void updateTankGun(Scene& scene, antMenu& menu, TankGunState& gun, const TankGun
     }
   }
   gun.fireClock += dt;
-  if (!(scene.gunFireTimer > 0)) gun.impacts.clear();
+  if (!(scene.enemyUpkeep().gunFireTimer > 0)) gun.impacts.clear();
 
   for (SoldierEntry& entry : scene.soldierShots) {
     GunBullet bullet = readGunBullet(entry);

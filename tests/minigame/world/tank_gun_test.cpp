@@ -85,19 +85,19 @@ TEST_F(TankGun, DeadEnemiesLetTheBulletPassAndGuardedOnesStopItUnharmed) {
 
 TEST_F(TankGun, FireTimerOfZeroFiresNothingAndEmptiesTheImpacts) {
   gun.impacts.push_back(VECTOR3(1, 2, 3));
-  scene.gunFireTimer = 0;
+  scene.enemyUpkeep().gunFireTimer = 0;
   step(0.016f);
   EXPECT_TRUE(scene.soldierShots.empty());
   EXPECT_TRUE(gun.impacts.empty());
 
-  scene.gunFireTimer = 1.0f;
+  scene.enemyUpkeep().gunFireTimer = 1.0f;
   frame.muzzle = VECTOR3(3, 1, 0);
   frame.barrelRear = VECTOR3(1, 1, 0);
   step(0.016f);
   ASSERT_EQ(scene.soldierShots.size(), 1u);
   EXPECT_FLOAT_EQ(shot(0).direction.x, 1.0f);
   EXPECT_FLOAT_EQ(shot(0).damage, 200.0f);
-  scene.gunFireTimer = 0.01f;
+  scene.enemyUpkeep().gunFireTimer = 0.01f;
   step(0.016f);
   EXPECT_TRUE(scene.soldierShots.empty()) << "the timer ran out";
 }
