@@ -57,8 +57,8 @@ void cMenuInGameActions::useBoostCard() {
   if (scene == nullptr || menu_.cardActions().cardTimers[kBoostTimer] > 0) return;
   spendFuel(scene->player.get(), menu_.runValues().cardCost[3]);
   // The drive's torque and speed scales.
-  scene->controlMultipliers[0] = 5.0f;
-  scene->controlMultipliers[1] = 2.0f;
+  scene->driveValues().controlMultipliers[0] = 5.0f;
+  scene->driveValues().controlMultipliers[1] = 2.0f;
   setFriction(scene->player.get(), 2.2f);
   menu_.cardActions().cardTimers[kBoostTimer] = 4.0f;
   scene->shootReady[4] = 0;

@@ -312,7 +312,7 @@ void cMenuFrameStep::countDownToStart(Scene& scene) {
   scene.run.running = true;
   scene.frontEndValues().secondRunning = 1;
   // The race start gives the fuel use its factor.
-  scene.driveValue = kRaceDriveValue;
+  scene.driveValues().driveValue = kRaceDriveValue;
   menuTime = 0;
 }
 

@@ -31,11 +31,11 @@ void Scene::init(ecs::World* entityWorld) {
   playerStartX = 15.0f;
   rendererScalar = 10.0f;
   flow_.pauseCountdown = 0;
-  controlMultipliers[0] = controlMultipliers[1] = 1.0f;
+  driveValues_.controlMultipliers[0] = driveValues_.controlMultipliers[1] = 1.0f;
   flow_.paused = true;
-  nitroCancel = 0;
+  driveValues_.nitroCancel = 0;
   startRequest = 0;
-  aircraftMode = mode.sceneOptionFly;
+  driveValues_.aircraftMode = mode.sceneOptionFly;
   autoOrientation = mode.autoOrientation != 0;
   run.owner = this;
   delete gameRule;
@@ -45,10 +45,10 @@ void Scene::init(ecs::World* entityWorld) {
   cars_.loadStartObject();
   cars_.loadCarDefinitions();
   soldierTimer = 0;
-  minRollSpeed = 3.5f;
+  driveValues_.minRollSpeed = 3.5f;
   frontEndScalar = 4.5f;
   currentCar = 0;
-  carBuilt = 0;
+  driveValues_.carBuilt = 0;
   levelIndex = 0;
   points = 0;
   loadBaseTerrain();
@@ -92,7 +92,7 @@ void Scene::init(ecs::World* entityWorld) {
   scoreScale = 1000.0f;
   soldierTimer = 0;
   fuelPickup = mode.mode == 7 ? 4.5 : 1.5;
-  controlValue = mode.fuelConsumption != 0 ? 0.02 : 0.0;
+  driveValues_.controlValue = mode.fuelConsumption != 0 ? 0.02 : 0.0;
   camera_.resetPan();
   decks_.cardDefinitions = buildCardCatalogue();
   decks_.initDeck();

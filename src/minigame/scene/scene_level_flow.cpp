@@ -23,7 +23,7 @@ void cSceneLevelFlow::setStepping(const EntityHandle& dynamics, bool stepping) {
 void cSceneLevelFlow::restartLevel() {
   scene_.run.list.clear();
   pauseCountdown = 0;
-  scene_.controlMultipliers[0] = 1.0f;
+  scene_.driveValues().controlMultipliers[0] = 1.0f;
   scene_.run.finished = false;
   scene_.run.exitReached = false;
   scene_.run.hitFinish = false;

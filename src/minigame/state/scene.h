@@ -4,8 +4,8 @@
 // share. Its parts (state/internal/scene_*.h) keep the pause and the level
 // flow, the camera's pan, the track tables, the level generation's values,
 // the collision outlines, the card decks, the meteors, the terrain profiles,
-// what the renderer, the front end, the enemies and the world upkeep keep on
-// the scene, and the lookups and filters over it.
+// what the renderer, the front end, the enemies, the world upkeep and the
+// cars' driving keep on the scene, and the lookups and filters over it.
 // Held by counted pointers; the game object publishes the current one in
 // currentScene().
 #pragma once
@@ -27,6 +27,7 @@
 #include "minigame/state/internal/scene_camera.h"
 #include "minigame/state/internal/scene_cars.h"
 #include "minigame/state/internal/scene_decks.h"
+#include "minigame/state/internal/scene_drive_values.h"
 #include "minigame/state/internal/scene_enemy_upkeep.h"
 #include "minigame/state/internal/scene_filters.h"
 #include "minigame/state/internal/scene_front_end_values.h"
@@ -235,20 +236,17 @@ class Scene : public util::EventSet, public util::refCounted<1> {
     void operator()(ai3::GameCarContext* context) const;
   };
   std::unique_ptr<ai3::GameCarContext, CarContextDeleter> carContext;
+  // What the cars' driving reads: the control system, the car factory and
+  // the car AI.
+  cSceneDriveValues& driveValues() { return driveValues_; }
+  const cSceneDriveValues& driveValues() const { return driveValues_; }
   double timeLimit = 0;
   float scoreScale = 0;
   double fuelPickup = 0;
-  double controlValue = 0;
   int32_t reward = 0;
-  int32_t nitroCount = 0;
-  float minRollSpeed = 0;
-  float driveValue = 0;
-  int32_t aircraftMode = 0;
   float trailerScale = 1.2f;
   int32_t cargoLeft = 3;
-  int32_t carBuilt = 0;
   float distanceCount = 0;
-  int32_t nitroCancel = 0;
   int32_t startRequest = 0;
   SoldierSlot soldierSlots[32];
   std::map<float, int32_t> markers;  // by x
@@ -256,7 +254,6 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   int32_t currentGround = 3;
 
   // Values only the front end, the renderer and the control system use.
-  float controlMultipliers[2] = {1.0f, 1.0f};
   double soldierTimer = 0;
   float frontEndScalar = 4.5f;
   float rendererScalar = 10.0f;
@@ -329,6 +326,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   cSceneTerrain terrain_;
   cSceneFrontEndValues frontEndValues_;
   cSceneEnemyUpkeep enemyUpkeep_;
+  cSceneDriveValues driveValues_;
 };
 
 }  // namespace zqv

@@ -200,7 +200,7 @@ void leadRoll(jzvrender& r, VECTOR3& eye, VECTOR3& target) {
   float speed = 0;
   if (r.scene() != nullptr) {
     if (b2Body* body = pose::mainBody(r.scene()->player.get())) speed = body->GetLinearVelocity().x;
-    speed = std::max(r.scene()->minRollSpeed, speed);
+    speed = std::max(r.scene()->driveValues().minRollSpeed, speed);
   }
   const float goal = (5.0f - speed) * 0.8f + 0.2f;
   v.sideOffset += (goal - v.sideOffset) * r.frameTime * 2.0f;

@@ -61,8 +61,8 @@ TEST_F(StepActions, TractorCardsSpendAShareOfTheFuelMaximum) {
 
   press(2);
   EXPECT_DOUBLE_EQ(fuel->amount, 9.5);
-  EXPECT_FLOAT_EQ(scene.controlMultipliers[0], 5.0f);
-  EXPECT_FLOAT_EQ(scene.controlMultipliers[1], 2.0f);
+  EXPECT_FLOAT_EQ(scene.driveValues().controlMultipliers[0], 5.0f);
+  EXPECT_FLOAT_EQ(scene.driveValues().controlMultipliers[1], 2.0f);
   EXPECT_FLOAT_EQ(friction->current, 2.2f);
   EXPECT_FLOAT_EQ(menu->cardActions().cardTimers[kBoostTimer], 4.0f);
   EXPECT_EQ(scene.shootReady[4], 0);

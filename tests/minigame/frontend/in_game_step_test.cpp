@@ -163,7 +163,7 @@ TEST_F(FrontEndStep, GoIsHiddenByTheCountsNextStepWhileRunningAndAtGameOver) {
 TEST_F(FrontEndStep, TheRaceStartMakesTheTractorBurnFuel) {
   select("minigame_uphillTractor");
   drive_support::Track track;
-  track.scene->driveValue = 0;  // as the scene starts
+  track.scene->driveValues().driveValue = 0;  // as the scene starts
   track.scene->run.running = false;
   const testsupport::MinigameScope current(track.scene.get(), menu.get());
   const EntityHandle car = track.car(0, 0);
@@ -174,7 +174,7 @@ TEST_F(FrontEndStep, TheRaceStartMakesTheTractorBurnFuel) {
   menu->runValues().runClock = 3.34f;
   menu->updateInGame(1, 0.0f);
   ASSERT_TRUE(track.scene->run.running);
-  EXPECT_FLOAT_EQ(track.scene->driveValue, 0.1f);
+  EXPECT_FLOAT_EQ(track.scene->driveValues().driveValue, 0.1f);
   for (int32_t frame = 0; frame < 60; ++frame) track.control->consumeFuel(1.0 / 60, car.get(), true, false);
   // A second of throttle burns at least the doubled idle drain, halved and
   // scaled by the drive value.
