@@ -204,7 +204,6 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   std::vector<EntityHandle> decorGrounds;
   EntityHandle camera;
   float playerStartX = 0;
-  float startLineX = 0;
   int32_t currentCar = 0;
   // The progress file's: the stage folder and its track being raced, and
   // the coin and star counters its load adds to.
@@ -246,16 +245,11 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   int32_t reward = 0;
   float trailerScale = 1.2f;
   int32_t cargoLeft = 3;
-  float distanceCount = 0;
-  int32_t startRequest = 0;
-  SoldierSlot soldierSlots[32];
   std::map<float, int32_t> markers;  // by x
   int32_t currentPlayable = 2;
   int32_t currentGround = 3;
 
   // Values only the front end, the renderer and the control system use.
-  double soldierTimer = 0;
-  float frontEndScalar = 4.5f;
   float rendererScalar = 10.0f;
   EntityHandle secondActor;  // empty: the actors pass it with the player
 
@@ -313,6 +307,14 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void stepMode6(float) {}
 
  private:
+  // Values nothing outside the scene reads; init writes the first four.
+  float startLineX = 0;
+  double soldierTimer = 0;
+  float frontEndScalar = 4.5f;
+  int32_t startRequest = 0;
+  float distanceCount = 0;
+  SoldierSlot soldierSlots[32];
+
   cSceneLevelFlow flow_{*this};
   cSceneCamera camera_{*this};
   cSceneGrounds grounds_{*this};
