@@ -56,7 +56,7 @@ float cMenuLevels::levelTimeLimit(int32_t, int32_t) {
   if (modeSettings().mode == 5 && menu_.owner != nullptr && menu_.owner->renderer != nullptr) {
     limit += menu_.owner->renderer->segmentSpan() * 0.1f;
   }
-  if (currentScene() != nullptr) currentScene()->timeLimit = limit;
+  if (currentScene() != nullptr) currentScene()->ruleValues().timeLimit = limit;
   return limit;
 }
 

@@ -441,7 +441,7 @@ void cMenuFrameStep::updateHudTexts(ecs::Entity* player) {
   const int32_t mode = modeSettings().mode;
   char text[92];
   if (mode != 4 && mode != 7) {
-    const double left = std::max(0.0, scene->timeLimit - scene->run.raceTime);
+    const double left = std::max(0.0, scene->ruleValues().timeLimit - scene->run.raceTime);
     if (left == 0) {
       std::snprintf(text, sizeof text, "--:--");
     } else {

@@ -59,7 +59,7 @@ double rulePlayerFuel(const Scene& scene) {
 bool ruleAtExit(const RunRecord& run) { return run.exitReached && !run.hitFinish; }
 
 bool ruleTimeLimitPassed(const Scene& scene) {
-  return modeSettings().timeLimitRule == 1 && scene.run.raceTime > scene.timeLimit;
+  return modeSettings().timeLimitRule == 1 && scene.run.raceTime > scene.ruleValues().timeLimit;
 }
 
 void ruleFollowBestX(Scene& scene) {
@@ -147,7 +147,7 @@ LevelRecord* ruleCurrentLevel(const Scene& scene) {
 
 // r above 0 is the reward and goes to the coin total.
 void rulePayReward(Scene& scene, int32_t r) {
-  scene.reward = r > 0 ? r : 0;
+  scene.ruleValues().reward = r > 0 ? r : 0;
   if (r > 0) frontEndCoins(scene) += r;
 }
 
@@ -196,7 +196,7 @@ void GameRule::start() {
   }
 }
 
-void GameRule::finish() { scene->reward = 0; }
+void GameRule::finish() { scene->ruleValues().reward = 0; }
 
 void GameRule::bonusCheck(double a, double b) {
   if (a > 1.0 && b < 0.1) scene->points += 150;
@@ -209,7 +209,7 @@ void GameRule::bonusFixed() {
 
 int32_t GameRule::rateScore(float a, float b) {
   if (b <= 0) b = 0.01f;
-  const float score = a / b * scene->scoreScale;
+  const float score = a / b * scene->ruleValues().scoreScale;
   // Negative or not a number: no score.
   if (!(score > 0)) return 0;
   return score >= 2147483647.0f ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(score);
@@ -311,12 +311,13 @@ void GameRuleNormal::update() {
 
 bool GameRuleNormal::isWon() const {
   const RunRecord& run = scene->run;
-  return run.exitReached && scene->timeLimit >= run.raceTime && !run.hitFinish && rulePlayerFuel(*scene) > 0;
+  return run.exitReached && scene->ruleValues().timeLimit >= run.raceTime && !run.hitFinish &&
+         rulePlayerFuel(*scene) > 0;
 }
 
 void GameRuleNormal::finish() {
   Scene& s = *scene;
-  s.reward = 0;
+  s.ruleValues().reward = 0;
   const float t = static_cast<float>(s.run.raceTime);
   LevelRecord fallback;
   LevelRecord* level = ruleCurrentLevel(s);
@@ -387,7 +388,7 @@ void GameRuleTime24::update() {
         if (collision != nullptr && collision->touching != 0) ++fallen;
       }
     }
-    s.cargoLeft = count - fallen;
+    s.ruleValues().cargoLeft = count - fallen;
     if (fallen == count) s.finishGame();
   }
   if (s.run.exitReached) {
@@ -411,12 +412,12 @@ bool GameRuleTime24::isWon() const {
   if (modeSettings().trailerCargo == 0) return ruleAtExit(run);
   const ecs::Entity* trailer = scene->trailer.get();
   const Cargo* cargo = trailer != nullptr ? trailer->getComponent<Cargo>() : nullptr;
-  return ruleAtExit(run) && scene->timeLimit >= run.raceTime && cargo != nullptr && !cargo->items.empty();
+  return ruleAtExit(run) && scene->ruleValues().timeLimit >= run.raceTime && cargo != nullptr && !cargo->items.empty();
 }
 
 void GameRuleTime24::finish() {
   Scene& s = *scene;
-  s.reward = 0;
+  s.ruleValues().reward = 0;
   if (soldiersLost()) return;
   int32_t outcome = 1;
   if (!ruleTimeLimitPassed(s)) {

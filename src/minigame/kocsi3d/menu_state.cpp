@@ -65,7 +65,7 @@ void reseedLevel(Scene& scene, antMenu& frontEnd) {
     scene.regenerateLevel(static_cast<uint32_t>(frontEnd.levelSeed), (frontEnd.trackLength + 50) / 100,
                           frontEnd.difficultyFactor());
   }
-  scene.timeLimit = frontEnd.levelTimeLimit(frontEnd.currentTier(), frontEnd.sellevel2);
+  scene.ruleValues().timeLimit = frontEnd.levelTimeLimit(frontEnd.currentTier(), frontEnd.sellevel2);
 }
 
 }  // namespace
@@ -223,7 +223,8 @@ void Kocsi3D::setScoreID() {
 LevelRecord* Kocsi3D::ensureLevelTime() {
   if (currentScene() == nullptr) return nullptr;
   LevelRecord* record = getLevelRecord(currentScene()->levelGroup, static_cast<uint32_t>(currentScene()->levelIndex));
-  if (record != nullptr && record->timeLimit <= 0) record->timeLimit = static_cast<float>(currentScene()->timeLimit);
+  if (record != nullptr && record->timeLimit <= 0)
+    record->timeLimit = static_cast<float>(currentScene()->ruleValues().timeLimit);
   return record;
 }
 

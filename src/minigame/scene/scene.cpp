@@ -88,10 +88,10 @@ void Scene::init(ecs::World* entityWorld) {
   camera = cameraEntity;
   restartLevel();
 
-  timeLimit = 100.0;
-  scoreScale = 1000.0f;
+  ruleValues_.timeLimit = 100.0;
+  ruleValues_.scoreScale = 1000.0f;
   soldierTimer = 0;
-  fuelPickup = mode.mode == 7 ? 4.5 : 1.5;
+  ruleValues_.fuelPickup = mode.mode == 7 ? 4.5 : 1.5;
   driveValues_.controlValue = mode.fuelConsumption != 0 ? 0.02 : 0.0;
   camera_.resetPan();
   decks_.cardDefinitions = buildCardCatalogue();

@@ -173,7 +173,7 @@ void cSceneCars::attachCargoTrailer() {
   EntityFactory factory(&scene_, scene_.world);
   EntityHandle made;
   VECTOR2 hitch{0, 0};
-  factory.createTrailer(made, heights->world, ground, rearX - 3.5f, top - 0.3f, hitch, scene_.trailerScale);
+  factory.createTrailer(made, heights->world, ground, rearX - 3.5f, top - 0.3f, hitch, trailerScale);
   scene_.trailer = made;
   b2Body* trailerBody = carBodyOf(made.get());
   if (trailerBody == nullptr) return;
@@ -183,7 +183,7 @@ void cSceneCars::attachCargoTrailer() {
   hitchJoint.collideConnected = true;
   trailerBody->GetWorld()->CreateJoint(&hitchJoint);
 
-  const float edge = scene_.trailerScale * 0.5f;
+  const float edge = trailerScale * 0.5f;
   const float gap = edge * 0.5f + 0.02f;
   const b2Vec2 t = trailerBody->GetPosition();
   Cargo* cargo = made.get()->getComponent<Cargo>();

@@ -4,8 +4,9 @@
 // share. Its parts (state/internal/scene_*.h) keep the pause and the level
 // flow, the camera's pan, the track tables, the level generation's values,
 // the collision outlines, the card decks, the meteors, the terrain profiles,
-// what the renderer, the front end, the enemies, the world upkeep and the
-// cars' driving keep on the scene, and the lookups and filters over it.
+// what the renderer, the front end, the enemies, the world upkeep, the cars'
+// driving and the rules keep on the scene, and the lookups and filters over
+// it.
 // Held by counted pointers; the game object publishes the current one in
 // currentScene().
 #pragma once
@@ -36,6 +37,7 @@
 #include "minigame/state/internal/scene_level_gen.h"
 #include "minigame/state/internal/scene_lookups.h"
 #include "minigame/state/internal/scene_meteors.h"
+#include "minigame/state/internal/scene_rule_values.h"
 #include "minigame/state/internal/scene_terrain.h"
 #include "minigame/state/internal/scene_track.h"
 #include "minigame/state/internal/scene_world_values.h"
@@ -239,12 +241,9 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // the car AI.
   cSceneDriveValues& driveValues() { return driveValues_; }
   const cSceneDriveValues& driveValues() const { return driveValues_; }
-  double timeLimit = 0;
-  float scoreScale = 0;
-  double fuelPickup = 0;
-  int32_t reward = 0;
-  float trailerScale = 1.2f;
-  int32_t cargoLeft = 3;
+  // What the rules keep: time limit, score scale, reward, cargo, refill rate.
+  cSceneRuleValues& ruleValues() { return ruleValues_; }
+  const cSceneRuleValues& ruleValues() const { return ruleValues_; }
   std::map<float, int32_t> markers;  // by x
   int32_t currentPlayable = 2;
   int32_t currentGround = 3;
@@ -329,6 +328,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   cSceneFrontEndValues frontEndValues_;
   cSceneEnemyUpkeep enemyUpkeep_;
   cSceneDriveValues driveValues_;
+  cSceneRuleValues ruleValues_;
 };
 
 }  // namespace zqv

@@ -142,7 +142,7 @@ void HUDSystem::drawColumn(OverlayText& out) {
       drawHudGreen(out, 0.75f, 0.0f, hudLine("speed(km/h) : %.2f", speed));
     }
   }
-  drawHudGreen(out, 0.75f, 0.1f, hudLine("time(s): %.2f/%.2f", scene->timeLimit, scene->run.raceTime));
+  drawHudGreen(out, 0.75f, 0.1f, hudLine("time(s): %.2f/%.2f", scene->ruleValues().timeLimit, scene->run.raceTime));
   if (player == nullptr) return;
   float y = 0.25f;
   if (const Fuel* fuel = player->getComponent<Fuel>())

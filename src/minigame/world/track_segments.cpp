@@ -255,7 +255,7 @@ void grantEntryBonus(jzvrender& r, antMenu* front, int32_t mode, double timeLeft
       break;
     case 4:
       front->extratime = 10;
-      r.scene()->timeLimit = 10;
+      r.scene()->ruleValues().timeLimit = 10;
       break;
     case 5: {
       const int32_t factor = std::min(number, 10);
@@ -280,7 +280,7 @@ void grantEntryBonus(jzvrender& r, antMenu* front, int32_t mode, double timeLeft
 void enterSegmentInRun(jzvrender& r, const SegmentFrame& f, int32_t k) {
   r.segments[k].entered = 1;
   // The time left of the level: its limit less the run's race clock.
-  const double timeLeft = r.scene()->timeLimit - r.scene()->run.raceTime;
+  const double timeLeft = r.scene()->ruleValues().timeLimit - r.scene()->run.raceTime;
   if (f.front != nullptr && f.front->worldValues().perSegmentClock != 0) {
     r.scene()->run.raceTime = 0;
     r.scene()->run.bonusTime = 0;

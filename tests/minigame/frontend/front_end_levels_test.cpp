@@ -138,7 +138,7 @@ TEST(FrontEndLevels, ModeFiveTimeLimitAddsATenthOfTheSegment) {
   Scene scene;
   game.state.scene = &scene;
   EXPECT_FLOAT_EQ(menu.levelTimeLimit(0, 0), 85.0f);
-  EXPECT_DOUBLE_EQ(scene.timeLimit, 85.0);
+  EXPECT_DOUBLE_EQ(scene.ruleValues().timeLimit, 85.0);
   menu.selectMinigame("minigame_HillClimb6");
   EXPECT_FLOAT_EQ(menu.levelTimeLimit(0, 0), 60.0f);
   game.state.scene = nullptr;

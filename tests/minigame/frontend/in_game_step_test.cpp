@@ -198,7 +198,7 @@ TEST_F(FrontEndStep, PromptWaitsForAnyControl) {
 TEST_F(FrontEndStep, TimeTextAndCardCounts) {
   select("minigame_HillClimb6");
   levelStarted() = 1;
-  scene.timeLimit = 60.0;
+  scene.ruleValues().timeLimit = 60.0;
   scene.run.raceTime = 70.0;
   menu->updateInGame(1, 0.0f);
   EXPECT_EQ(text("ingame_time_level_text"), "--:--");

@@ -74,7 +74,7 @@ TEST(MenuButtons, RestartSwallowsTheEndingRunsGameOver) {
   game.frontEnd->extratime = 150;
   MenuState::ingameMenu("ingame_pause_dialog", "restart_button");
   EXPECT_FALSE(currentScene()->run.bonusActive);
-  EXPECT_DOUBLE_EQ(currentScene()->timeLimit, 45.0) << "the front end's limit of a mode-2 run";
+  EXPECT_DOUBLE_EQ(currentScene()->ruleValues().timeLimit, 45.0) << "the front end's limit of a mode-2 run";
 }
 
 TEST(MenuButtons, PauseResumeQuitAndDriving) {

@@ -90,8 +90,8 @@ TEST(SceneInit, BuildsFiveWorldsWithTheirGroundsAndStandsStill) {
   for (int w = 0; w < 5; ++w) EXPECT_EQ(s.stepping(w), w == 3) << w;
   EXPECT_TRUE(scene.isPaused());
   EXPECT_EQ(scene.levelGroup, "0");
-  EXPECT_EQ(scene.timeLimit, 100.0);
-  EXPECT_EQ(scene.fuelPickup, 1.5);
+  EXPECT_EQ(scene.ruleValues().timeLimit, 100.0);
+  EXPECT_EQ(scene.ruleValues().fuelPickup, 1.5);
   EXPECT_EQ(scene.sceneCamera().pan.dragScaleX, 200.0f);
   EXPECT_EQ(scene.sceneCamera().pan.dragScaleY, 100.0f);
   EXPECT_EQ(scene.run.owner, &scene);

@@ -247,7 +247,7 @@ TEST(HudColumn, ReadsTheSceneAndThePlayerInGreen) {
   auto& map = *scene.grounds[0].get()->getComponent<HeightMap2d>();
   map.heights = {0, 1, 3};
   scene.currentGround = 0;
-  scene.timeLimit = 60;
+  scene.ruleValues().timeLimit = 60;
   scene.run.raceTime = 12.5;
   scene.cardDecks().hasAiDeck = true;
   scene.player = level.boxEntity(1, 0, 0);
