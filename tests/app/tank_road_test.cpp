@@ -281,7 +281,7 @@ void PlayTheRocket(TankRoad& road, Kocsi3D& game, Scene& scene) {
     if (world.camera != nullptr) world.camera->GetMatrix(viewProjection, cManCamera::MATRIX_VIEWPROJECTION);
     if (drawSoldiers) drawSoldiers(pass);
   };
-  const ecs::Entity* ground = scene.getGround(scene.currentGround).get();
+  const ecs::Entity* ground = scene.getGround(scene.groundsPart().currentGround).get();
   const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   const std::vector<float> dentsBefore = map != nullptr ? map->deformation : std::vector<float>{};
   const std::set<int32_t> flightsBefore = Flights(scene);

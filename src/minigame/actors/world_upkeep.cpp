@@ -75,7 +75,7 @@ void driveShootingTargets(Scene& scene, float px) {
 // The floating collectables bob 4 above the current ground by the pulse
 // clock.
 void bobCollectables(Scene& scene, float pulseClock) {
-  const ecs::Entity* ground = scene.getGround(scene.currentGround).get();
+  const ecs::Entity* ground = scene.getGround(scene.groundsPart().currentGround).get();
   const HeightMap2d* heights = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   if (heights == nullptr) return;
   const float bob = 4.0f * std::sin(pulseClock * 6.2831855f * 0.2f);

@@ -246,7 +246,7 @@ void cMenuFrameStep::stepVehiclesInGame(Scene& scene, ecs::Entity* player, float
     stepAirplane(scene, *plane, dt);
   }
   menu_.updateCardTimers();
-  const ecs::Entity* ground = scene.getGround(scene.currentGround).get();
+  const ecs::Entity* ground = scene.getGround(scene.groundsPart().currentGround).get();
   if (const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr) {
     extraSoldier* soldier = mode == 5 && player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
     rescueWheels(player, *map, soldier);

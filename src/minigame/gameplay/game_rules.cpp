@@ -189,7 +189,7 @@ void GameRule::start() {
     body->SetAngularDamping(0.001f);
   }
   for (int32_t i = 0; i < scene->playableGroundCount(); ++i) {
-    if (i != scene->currentPlayable) continue;
+    if (i != scene->groundsPart().currentPlayable) continue;
     const EntityHandle dynamics = ruleWorldOfGround(*scene, scene->playableGround(i));
     PhysicalWorld* physical = dynamics.get() != nullptr ? dynamics.get()->getComponent<PhysicalWorld>() : nullptr;
     if (physical != nullptr) physical->stepping = 1;
@@ -369,7 +369,7 @@ void GameRuleTime24::start() {
   ruleStartPlayer(*this, true);
   removeEntitiesNamed("butterfly");
   for (int32_t i = 0; i < scene->playableGroundCount(); ++i) {
-    if (i != scene->currentPlayable) groundHook(scene->playableGround(i));
+    if (i != scene->groundsPart().currentPlayable) groundHook(scene->playableGround(i));
   }
 }
 

@@ -42,7 +42,7 @@ struct ChunkGround {
 };
 
 bool currentChunkGround(const Scene& scene, ChunkGround& out) {
-  out.ground = scene.playableGround(scene.currentPlayable);
+  out.ground = scene.playableGround(scene.groundsPart().currentPlayable);
   const ecs::Entity* entity = out.ground.get();
   out.map = entity != nullptr ? entity->getComponent<HeightMap2d>() : nullptr;
   if (out.map == nullptr) return false;

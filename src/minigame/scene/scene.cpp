@@ -65,19 +65,19 @@ void Scene::init(ecs::World* entityWorld) {
     EntityHandle ground;
     factory.createGround(ground, worlds.back(), solid, 0.0f, 2.0f, 0.0f, true);
     grounds.push_back(ground);
-    if (w >= 1 && w <= 3) playableGroundIndices.push_back(w);
+    if (w >= 1 && w <= 3) grounds_.playableGroundIndices.push_back(w);
     EntityHandle decor;
     factory.createGround(decor, worlds.back(), filters().noCollisionFilter(), 0.0f, 2.0f, 0.0f, true);
-    decorGrounds.push_back(decor);
+    grounds_.decorGrounds.push_back(decor);
   }
   for (const EntityHandle& dynamics : worlds) cSceneLevelFlow::setStepping(dynamics, false);
-  mainGround = playableGround(0);
+  grounds_.mainGround = playableGround(0);
   const HeightMap2d* mainHeights =
-      mainGround.get() != nullptr ? mainGround.get()->getComponent<HeightMap2d>() : nullptr;
+      grounds_.mainGround.get() != nullptr ? grounds_.mainGround.get()->getComponent<HeightMap2d>() : nullptr;
   const float startHeight = mainHeights != nullptr ? mainHeights->getHeight(10.0f) : 0.0f;
   levelGen_.generateObjects(9, 0.3f, 0);
   // The player's car on the played ground, in that ground's world.
-  const EntityHandle playedGround = playableGround(currentPlayable);
+  const EntityHandle playedGround = playableGround(grounds_.currentPlayable);
   const HeightMap2d* playedHeights =
       playedGround.get() != nullptr ? playedGround.get()->getComponent<HeightMap2d>() : nullptr;
   const size_t row = static_cast<size_t>(std::max(currentCar, 0));

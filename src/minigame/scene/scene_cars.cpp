@@ -162,7 +162,7 @@ void cSceneCars::attachCargoTrailer() {
   const DualWheels* wheels = car != nullptr ? car->getComponent<DualWheels>() : nullptr;
   b2Body* carBody = carBodyOf(car);
   if (at == nullptr || wheels == nullptr || carBody == nullptr) return;
-  const EntityHandle ground = scene_.playableGround(scene_.currentPlayable);
+  const EntityHandle ground = scene_.playableGround(scene_.groundsPart().currentPlayable);
   const HeightMap2d* heights = heightsOf(ground);
   if (heights == nullptr) return;
   const float top = highestAround(ground, at->x, 0.2f) + 1.0f;

@@ -156,6 +156,8 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float cameraZoom() const { return camera_.pan.zoom; }
 
   // --- grounds and heights (scene/scene_grounds.cpp) ---
+  cSceneGrounds& groundsPart() { return grounds_; }
+  const cSceneGrounds& groundsPart() const { return grounds_; }
   int32_t groundCount() const { return grounds_.groundCount(); }
   EntityHandle getGround(int32_t index) const { return grounds_.getGround(index); }
   int32_t playableGroundCount() const { return grounds_.playableGroundCount(); }
@@ -200,10 +202,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   std::vector<EntityHandle> worlds;  // the "dynamics" entities
   EntityHandle player;
   EntityHandle trailer;
-  EntityHandle mainGround;
   std::vector<EntityHandle> grounds;  // one per physical world
-  std::vector<int32_t> playableGroundIndices;
-  std::vector<EntityHandle> decorGrounds;
   EntityHandle camera;
   float playerStartX = 0;
   int32_t currentCar = 0;
@@ -245,8 +244,6 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   cSceneRuleValues& ruleValues() { return ruleValues_; }
   const cSceneRuleValues& ruleValues() const { return ruleValues_; }
   std::map<float, int32_t> markers;  // by x
-  int32_t currentPlayable = 2;
-  int32_t currentGround = 3;
 
   // Values only the front end, the renderer and the control system use.
   float rendererScalar = 10.0f;

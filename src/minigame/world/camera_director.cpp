@@ -67,7 +67,7 @@ VECTOR3 lerp(const VECTOR3& a, const VECTOR3& b, float t) {
 
 float groundLength(const Scene* scene) {
   if (scene == nullptr) return 0.0f;
-  const ecs::Entity* ground = scene->getGround(scene->currentGround).get();
+  const ecs::Entity* ground = scene->getGround(scene->groundsPart().currentGround).get();
   const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   return map != nullptr ? static_cast<float>(map->heights.size()) * map->spacing : 0.0f;
 }

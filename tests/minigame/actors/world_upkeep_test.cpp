@@ -254,7 +254,7 @@ TEST_F(WorldUpkeep, FarGunsGoAndShootingTargetsComeAtThePlayer) {
 }
 
 TEST_F(WorldUpkeep, CollectablesFloatAboveTheGroundEveryFiveSeconds) {
-  level.scene->currentGround = 0;
+  level.scene->groundsPart().currentGround = 0;
   HeightMap2d* ground = level.scene->getGround(0).get()->getComponent<HeightMap2d>();
   ground->spacing = 0.5f;
   ground->heights = {1, 1, 3};

@@ -119,8 +119,8 @@ namespace {
 // A height profile of 41 samples 0.5 apart (x from 0 to 20) as the scene's
 // main ground.
 HeightMap2d* mainGround(Track& track) {
-  track.scene->mainGround = track.world->entities->createEntity();
-  HeightMap2d* map = track.scene->mainGround.get()->addComponent<HeightMap2d>();
+  track.scene->groundsPart().mainGround = track.world->entities->createEntity();
+  HeightMap2d* map = track.scene->groundsPart().mainGround.get()->addComponent<HeightMap2d>();
   map->spacing = 0.5f;
   map->heights.assign(41, -5.0f);
   return map;

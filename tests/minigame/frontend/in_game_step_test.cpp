@@ -223,7 +223,7 @@ TEST_F(FrontEndStep, SunkWheelsGoBackOnTheGroundAndCarValuesKeepAFloor) {
   map->spacing = 1.0f;
   map->heights = {2.0f, 2.0f, 2.0f, 2.0f};
   scene.grounds = {ground, ground, ground, ground};
-  scene.currentGround = 3;
+  scene.groundsPart().currentGround = 3;
   b2World physics(b2Vec2(0, 0));
   auto wheelAt = [&physics](float y) {
     b2BodyDef def;

@@ -293,7 +293,7 @@ TEST(GameRules, OpponentOnlyWithMoreThanTwoGroundsAndThePlayerOffGround2) {
     RuleRun run;
     ruleFrontEnd(*run.scene).selectedGround = c.selected;
     ruleFrontEnd(*run.scene).opponentCarIndex = c.opponentIndex;
-    run.scene->playableGroundIndices.resize(c.grounds);
+    run.scene->groundsPart().playableGroundIndices.resize(c.grounds);
     run.scene->restartLevel();
     EXPECT_EQ(run.countNamed("aicar"), c.opponent ? 1 : 0) << c.selected << " " << c.opponentIndex << " " << c.grounds;
     if (!c.opponent) continue;

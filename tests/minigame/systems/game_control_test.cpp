@@ -233,12 +233,13 @@ TEST(GameControl, AirborneTest) {
     Track track;
     const EntityHandle car = track.car(0, 0);
     track.scene->driveValues().aircraftMode = c.fly ? 1 : 0;
-    track.scene->mainGround = track.world->entities->createEntity();
+    track.scene->groundsPart().mainGround = track.world->entities->createEntity();
     if (c.heights) {
-      auto* heights = track.scene->mainGround.get()->addComponent<HeightMap2d>();
+      auto* heights = track.scene->groundsPart().mainGround.get()->addComponent<HeightMap2d>();
       heights->heights = std::vector<float>(40, 0.0f);
     }
-    if (c.collisionState) car.get()->addComponent<CollisionState>(track.scene->mainGround)->airTime = c.airTime;
+    if (c.collisionState)
+      car.get()->addComponent<CollisionState>(track.scene->groundsPart().mainGround)->airTime = c.airTime;
     for (WheelSet& set : car.get()->getComponent<DualWheels>()->sets) {
       for (int j = 0; j < 2; ++j) set.bodies[j]->SetTransform(b2Vec2(set.bodies[j]->GetPosition().x, c.wheelY), 0);
     }
