@@ -287,11 +287,11 @@ void PlayTheRocket(TankRoad& road, Kocsi3D& game, Scene& scene) {
   const std::set<int32_t> flightsBefore = Flights(scene);
   const CabinetImage before = ReadCabinet(road.k);
   const int32_t keyFrame = road.frames;
-  g_tank.rocketReadyBefore = scene.shootReady[1] == 1;
+  g_tank.rocketReadyBefore = scene.frontEndValues().shootReady[1] == 1;
   road.keys = {kKey2};
   road.Frames(2);
   road.keys.clear();
-  g_tank.rocketFired = scene.shootReady[1] == 0 && scene.shootCooldown[1] > 0;
+  g_tank.rocketFired = scene.frontEndValues().shootReady[1] == 0 && scene.frontEndValues().shootCooldown[1] > 0;
   road.Frames(2);
   g_tank.cutAfterKey = game.frontEnd->shaderSet().alphaCuts["alphacut1"];
 
@@ -312,7 +312,8 @@ void PlayTheRocket(TankRoad& road, Kocsi3D& game, Scene& scene) {
 
   road.Frames(keyFrame + 450 - road.frames);  // 7.5 s after the key, under a third of the cooldown
   g_tank.cutLater = game.frontEnd->shaderSet().alphaCuts["alphacut1"];
-  g_tank.rocketReadyAgain = road.FramesUntil([&] { return scene.shootReady[1] == 1; }, 2400, "the rocket ready again");
+  g_tank.rocketReadyAgain =
+      road.FramesUntil([&] { return scene.frontEndValues().shootReady[1] == 1; }, 2400, "the rocket ready again");
   road.Frames(1);
   g_tank.cutWhenReady = game.frontEnd->shaderSet().alphaCuts["alphacut1"];
 }
@@ -350,7 +351,7 @@ void PlayTheGun(TankRoad& road, Kocsi3D& game, Scene& scene) {
   // The tank drives on while no zombie is near and fires whenever the gun
   // is ready and one is within reach, until one bursts or the run ends.
   for (int32_t i = 0; i < 9000 && !g_tank.zombieBurst && scene.run.running; ++i) {
-    const bool fire = scene.shootReady[3] == 1 && anyZombie(inReach);
+    const bool fire = scene.frontEndValues().shootReady[3] == 1 && anyZombie(inReach);
     road.keys = fire              ? std::vector<int32_t>{kKey3}
                 : anyZombie(near) ? std::vector<int32_t>{}
                                   : std::vector<int32_t>{kKeyRight};

@@ -98,8 +98,8 @@ void cMenuWorldUpkeep::pullNearbyBodies() {
   const int32_t k = static_cast<int32_t>(centre.x * 2.0f) / 30 - 1;
   if (modeSettings().mode == 4) centre += b2Vec2(-3.0f, 2.0f);
   for (int32_t bucket = k; bucket <= k + 2; ++bucket) {
-    if (bucket < 0 || bucket >= static_cast<int32_t>(scene->cellEntities.size()) || bucket > 999) continue;
-    for (const Scene::EntityHandle& handle : scene->cellEntities[static_cast<size_t>(bucket)]) {
+    if (bucket < 0 || bucket >= static_cast<int32_t>(scene->levelGen().cellEntities.size()) || bucket > 999) continue;
+    for (const Scene::EntityHandle& handle : scene->levelGen().cellEntities[static_cast<size_t>(bucket)]) {
       b2Body* body = actorMainBody(handle.get());
       if (body == nullptr) continue;
       b2Vec2 towards = centre - body->GetPosition();

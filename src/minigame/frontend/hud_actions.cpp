@@ -48,7 +48,7 @@ void cMenuInGameActions::useFuelCard() {
   if (scene == nullptr || menu_.cardActions().cardTimers[kCard0Timer] > 0) return;
   spendFuel(scene->player.get(), menu_.runValues().cardCost[0]);
   menu_.cardActions().cardTimers[kCard0Timer] = 2.3f;
-  scene->shootReady[1] = 0;
+  scene->frontEndValues().shootReady[1] = 0;
   menu_.refreshCardButtons();
 }
 
@@ -61,7 +61,7 @@ void cMenuInGameActions::useBoostCard() {
   scene->driveValues().controlMultipliers[1] = 2.0f;
   setFriction(scene->player.get(), 2.2f);
   menu_.cardActions().cardTimers[kBoostTimer] = 4.0f;
-  scene->shootReady[4] = 0;
+  scene->frontEndValues().shootReady[4] = 0;
   menu_.refreshCardButtons();
 }
 

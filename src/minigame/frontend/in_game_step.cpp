@@ -520,10 +520,10 @@ void cMenuFrameStep::fireActions(const ArcadeInput& input) {
   Scene* scene = currentScene();
   switch (modeSettings().mode) {
     case 1:
-      if (input.inputAction1 && scene->shootReady[4]) menu_.fireShootButton("shoot4_button");
-      if (input.inputAction2 && scene->shootReady[1]) menu_.fireShootButton("shoot1_button");
-      if (input.inputAction3 && scene->shootReady[3]) menu_.fireShootButton("shoot3_button");
-      if (input.inputAction4 && scene->shootReady[2]) menu_.fireShootButton("shoot2_button");
+      if (input.inputAction1 && scene->frontEndValues().shootReady[4]) menu_.fireShootButton("shoot4_button");
+      if (input.inputAction2 && scene->frontEndValues().shootReady[1]) menu_.fireShootButton("shoot1_button");
+      if (input.inputAction3 && scene->frontEndValues().shootReady[3]) menu_.fireShootButton("shoot3_button");
+      if (input.inputAction4 && scene->frontEndValues().shootReady[2]) menu_.fireShootButton("shoot2_button");
       break;
     case 2:
     case 3:
@@ -548,8 +548,8 @@ void cMenuFrameStep::fireActions(const ArcadeInput& input) {
     case 4:
       if (input.inputAction1 && boxCount > 0) {
         menu_.startBombRun(0);
-        scene->shootCooldown[2] = 0.2f;
-        scene->shootReady[1] = 0;
+        scene->frontEndValues().shootCooldown[2] = 0.2f;
+        scene->frontEndValues().shootReady[1] = 0;
         menu_.refreshCardButtons();
         --boxCount;
       }
@@ -558,7 +558,7 @@ void cMenuFrameStep::fireActions(const ArcadeInput& input) {
       if (input.inputAction1) menu_.fireDoubleBullet(0);
       if (input.inputAction2 && menu_.cardActions().cardTimers[1] <= 0) {
         menu_.cardActions().cardTimers[1] = 1.0f;
-        scene->shootReady[2] = 0;
+        scene->frontEndValues().shootReady[2] = 0;
         menu_.refreshCardButtons();
       }
       break;

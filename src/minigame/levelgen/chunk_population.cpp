@@ -64,8 +64,9 @@ void placeStar(Scene& scene, EntityFactory& factory, const ChunkGround& g, int64
     std::printf("ERROR fixarray[index] \n");
     bucket = 0;
   }
-  if (scene.cellEntities.size() < static_cast<size_t>(kBuckets)) scene.cellEntities.resize(kBuckets);
-  scene.cellEntities[static_cast<size_t>(bucket)].push_back(star);
+  if (scene.levelGen().cellEntities.size() < static_cast<size_t>(kBuckets))
+    scene.levelGen().cellEntities.resize(kBuckets);
+  scene.levelGen().cellEntities[static_cast<size_t>(bucket)].push_back(star);
 }
 
 // One chunk's hazards: where they go and what makes them.

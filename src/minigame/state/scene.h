@@ -261,10 +261,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   std::vector<CarDefinition> carDefinitions;
   // The run values the front end keeps on the scene.
   cSceneFrontEndValues& frontEndValues() { return frontEndValues_; }
-  // The cells' entities and the shoot slots the run reset clears.
-  std::vector<std::vector<EntityHandle>> cellEntities = std::vector<std::vector<EntityHandle>>(1000);
-  int32_t shootReady[8] = {};  // shoot slots 1 to 6 ready
-  float shootCooldown[8] = {};
+  const cSceneFrontEndValues& frontEndValues() const { return frontEndValues_; }
   // The mode resets and set-ups of the scene's later parts.
   void resetMode5() {}
   void setUpTrailer() {}

@@ -26,7 +26,7 @@ class WorldUpkeep : public ActorWorld {
  protected:
   EntityHandle inBucket(int32_t bucket, float x, float y) {
     EntityHandle entity = body(x, y);
-    level.scene->cellEntities[static_cast<size_t>(bucket)].push_back(entity);
+    level.scene->levelGen().cellEntities[static_cast<size_t>(bucket)].push_back(entity);
     return entity;
   }
 };
