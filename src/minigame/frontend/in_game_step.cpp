@@ -195,7 +195,7 @@ bool cMenuFrameStep::countDownGoFrames(Scene& scene) {
   if (run.goFrameCountdown <= 0) return false;
   --run.goFrameCountdown;
   if (run.goFrameCountdown != 0) return false;
-  scene.levelGroup = menu_.levelGroupName;
+  scene.levelFlow().levelGroup = menu_.levelGroupName;
   char group[92];
   char button[92];
   std::snprintf(group, sizeof group, "__level_select%d", menu_.tierPage);

@@ -123,7 +123,8 @@ void ruleRemoveNamed(const ecs::World* world, const std::string& name) {
 int32_t ruleStartPlayer(GameRule& rule, bool dropJump) {
   Scene& scene = *rule.scene;
   const int32_t playable = ruleFrontEnd(scene).selectedGround;
-  if (CarDefinition* row = ruleCarRow(scene, scene.currentCar); row != nullptr) row->loadSettings(scene.levelGroup);
+  if (CarDefinition* row = ruleCarRow(scene, scene.currentCar); row != nullptr)
+    row->loadSettings(scene.levelFlow().levelGroup);
   rule.spawnPlayerCar(playable);
   if (ecs::Entity* car = scene.player.get(); car != nullptr) {
     if (AnimState* animations = car->getComponent<AnimState>(); animations == nullptr) {
@@ -140,9 +141,9 @@ int32_t ruleStartPlayer(GameRule& rule, bool dropJump) {
 }
 
 LevelRecord* ruleCurrentLevel(const Scene& scene) {
-  return currentGame() != nullptr
-             ? currentGame()->getLevelRecord(scene.levelGroup, static_cast<uint32_t>(scene.levelIndex))
-             : nullptr;
+  return currentGame() != nullptr ? currentGame()->getLevelRecord(scene.levelFlow().levelGroup,
+                                                                  static_cast<uint32_t>(scene.levelFlow().levelIndex))
+                                  : nullptr;
 }
 
 // r above 0 is the reward and goes to the coin total.
@@ -279,7 +280,7 @@ void GameRuleNormal::start() {
     XLog(LOG_ERROR, "Minigame", "opponent car %d is not in the car table", ruleFrontEnd(s).opponentCarIndex);
     return;
   }
-  row->loadSettings(s.levelGroup);
+  row->loadSettings(s.levelFlow().levelGroup);
   if (const CarDefinition* played = ruleCarRow(s, s.currentCar); played != nullptr) row->cloneSettingsFrom(*played);
   const EntityHandle ground = s.playableGround(2);
   EntityFactory factory(&s, s.world);
@@ -337,7 +338,7 @@ void GameRuleNormal::finish() {
       level->recordTime = t;
       level->mark = 1;
       if (currentGame() != nullptr) {
-        std::vector<LevelRecord>& levels = currentGame()->getLevelGroup(s.levelGroup);
+        std::vector<LevelRecord>& levels = currentGame()->getLevelGroup(s.levelFlow().levelGroup);
         for (int32_t index : level->items) {
           if (index >= 0 && static_cast<size_t>(index) < levels.size()) levels[static_cast<size_t>(index)].locked = 0;
         }
@@ -435,8 +436,8 @@ void GameRuleTime24::finish() {
         if (newBest) level->recordTime = e;
         if (currentGame() != nullptr) {
           currentGame()->sumGroupTime();
-          if (currentGame()->getGroupValue(s.levelGroup)->totalTime > 0) {
-            for (LevelRecord& next : currentGame()->getLevelGroup(s.levelGroup)) {
+          if (currentGame()->getGroupValue(s.levelFlow().levelGroup)->totalTime > 0) {
+            for (LevelRecord& next : currentGame()->getLevelGroup(s.levelFlow().levelGroup)) {
               if (next.locked != 0) {
                 next.locked = 0;
                 break;

@@ -41,7 +41,7 @@ void Scene::init(ecs::World* entityWorld) {
   delete gameRule;
   gameRule = nullptr;
   gameRule = new GameRuleNormal(this);
-  levelGroup = "0";
+  flow_.levelGroup = "0";
   cars_.loadStartObject();
   cars_.loadCarDefinitions();
   soldierTimer = 0;
@@ -49,7 +49,7 @@ void Scene::init(ecs::World* entityWorld) {
   frontEndScalar = 4.5f;
   currentCar = 0;
   driveValues_.carBuilt = 0;
-  levelIndex = 0;
+  flow_.levelIndex = 0;
   points = 0;
   loadBaseTerrain();
 

@@ -103,6 +103,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // the run values; every world stands still and the scene is paused.
   void init(ecs::World* entityWorld);
   cSceneLevelFlow& levelFlow() { return flow_; }
+  const cSceneLevelFlow& levelFlow() const { return flow_; }
   void restartLevel() { flow_.restartLevel(); }
   void setLevelGroup(const std::string& name) { flow_.setLevelGroup(name); }
   std::string ruleName(const std::string& group, int32_t index) { return flow_.ruleName(group, index); }
@@ -212,8 +213,6 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   int32_t trackIndex = 0;
   int32_t coins = 0;
   int32_t stars = 0;
-  std::string levelGroup;  // key of the game object's level groups
-  int32_t levelIndex = 0;
   int32_t points = 0;
   RunRecord run;
   LauncherShared launcherShared;       // the launchers' explosions, aim and shot points

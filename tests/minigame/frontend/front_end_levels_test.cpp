@@ -220,7 +220,7 @@ TEST(FrontEndLevels, LevelStartActsOnlyOnItsText) {
   EXPECT_EQ(menu.trackStart, 0);
   EXPECT_EQ(menu.trackLength, 450);
   EXPECT_EQ(menu.levelGroupName, "lvl_1");
-  EXPECT_EQ(scene.levelGroup, "lvl_1");
+  EXPECT_EQ(scene.levelFlow().levelGroup, "lvl_1");
   EXPECT_EQ(scene.frontEndValues().levelNumber, 3);
   EXPECT_EQ(menu.environment, 1);
   EXPECT_EQ(menu.tierButtonNames[0], "startgamenew");

@@ -35,8 +35,8 @@ struct RuleRun {
     }
     scene->levelFlow().paused = false;
     game->registerLevelGroup("g", 3, RuleFactory());
-    scene->levelGroup = "g";
-    scene->levelIndex = 0;
+    scene->levelFlow().levelGroup = "g";
+    scene->levelFlow().levelIndex = 0;
     scene->ruleValues().timeLimit = 100;
   }
   ~RuleRun() {

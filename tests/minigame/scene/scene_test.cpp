@@ -90,7 +90,7 @@ TEST(SceneInit, BuildsFiveWorldsWithTheirGroundsAndStandsStill) {
   // The normal rule's start switches the played ground's world on.
   for (int w = 0; w < 5; ++w) EXPECT_EQ(s.stepping(w), w == 3) << w;
   EXPECT_TRUE(scene.isPaused());
-  EXPECT_EQ(scene.levelGroup, "0");
+  EXPECT_EQ(scene.levelFlow().levelGroup, "0");
   EXPECT_EQ(scene.ruleValues().timeLimit, 100.0);
   EXPECT_EQ(scene.ruleValues().fuelPickup, 1.5);
   EXPECT_EQ(scene.sceneCamera().pan.dragScaleX, 200.0f);
@@ -172,7 +172,7 @@ TEST(SceneRules, LevelGroupsInstallTheirRuleAndKeepItWithoutAFactory) {
   EXPECT_TRUE(scene.isWin());
   scene.setLevelGroup("empty");
   EXPECT_EQ(scene.gameRule, rule) << "the fallback has no factory";
-  EXPECT_EQ(scene.levelGroup, "empty");
+  EXPECT_EQ(scene.levelFlow().levelGroup, "empty");
 
   scene.run.exitReached = true;
   scene.run.raceTime = 12;
