@@ -669,7 +669,7 @@ void PlayTheDemoMinigame(DemoRoad& road) {
   for (const char* file : {"carmenusavenew.dat", "savegamenew.dat"}) {
     std::filesystem::remove(GetSaveFolder() + file);
   }
-  currentScene()->run.raceTime = std::max(0.0, currentScene()->timeLimit - 0.5);
+  currentScene()->run.raceTime = std::max(0.0, currentScene()->ruleValues().timeLimit - 0.5);
   g_minigamePlay.gameOverShown =
       road.FramesUntil([] { return DemoRoad::Shown("gameover_window"); }, 120, "the game-over window");
   road.Frames(2);  // the text's fade
@@ -828,7 +828,7 @@ void PlayToTheRunAndQuit(DemoRoad& road, sRunValuesAtPrompt& result, bool leaveM
   result.score = game->frontEnd->score;
   result.cardTimer0 = game->frontEnd->cardActions().cardTimers[0];
   result.raceTime = currentScene()->run.raceTime;
-  result.timeLimit = currentScene()->timeLimit;
+  result.timeLimit = currentScene()->ruleValues().timeLimit;
 
   // A key, the count, then the right arrow.
   road.Key(kKeyRight, 1);

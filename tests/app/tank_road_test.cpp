@@ -282,17 +282,17 @@ void PlayTheRocket(TankRoad& road, Kocsi3D& game, Scene& scene) {
     if (world.camera != nullptr) world.camera->GetMatrix(viewProjection, cManCamera::MATRIX_VIEWPROJECTION);
     if (drawSoldiers) drawSoldiers(pass);
   };
-  const ecs::Entity* ground = scene.getGround(scene.currentGround).get();
+  const ecs::Entity* ground = scene.getGround(scene.groundsPart().currentGround).get();
   const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   const std::vector<float> dentsBefore = map != nullptr ? map->deformation : std::vector<float>{};
   const std::set<int32_t> flightsBefore = Flights(scene);
   const CabinetImage before = ReadCabinet(road.k);
   const int32_t keyFrame = road.frames;
-  g_tank.rocketReadyBefore = scene.shootReady[1] == 1;
+  g_tank.rocketReadyBefore = scene.frontEndValues().shootReady[1] == 1;
   road.keys = {kKey2};
   road.Frames(2);
   road.keys.clear();
-  g_tank.rocketFired = scene.shootReady[1] == 0 && scene.shootCooldown[1] > 0;
+  g_tank.rocketFired = scene.frontEndValues().shootReady[1] == 0 && scene.frontEndValues().shootCooldown[1] > 0;
   road.Frames(2);
   g_tank.cutAfterKey = game.frontEnd->shaderSet().alphaCuts["alphacut1"];
 
@@ -313,7 +313,8 @@ void PlayTheRocket(TankRoad& road, Kocsi3D& game, Scene& scene) {
 
   road.Frames(keyFrame + 450 - road.frames);  // 7.5 s after the key, under a third of the cooldown
   g_tank.cutLater = game.frontEnd->shaderSet().alphaCuts["alphacut1"];
-  g_tank.rocketReadyAgain = road.FramesUntil([&] { return scene.shootReady[1] == 1; }, 2400, "the rocket ready again");
+  g_tank.rocketReadyAgain =
+      road.FramesUntil([&] { return scene.frontEndValues().shootReady[1] == 1; }, 2400, "the rocket ready again");
   road.Frames(1);
   g_tank.cutWhenReady = game.frontEnd->shaderSet().alphaCuts["alphacut1"];
 }
@@ -376,7 +377,7 @@ void PlayTheGun(TankRoad& road, Kocsi3D& game, Scene& scene) {
   int32_t standing = 0;
   int32_t rolling = 0;
   for (; frames < 9000 && !g_tank.zombieBurst && scene.run.running; ++frames) {
-    const bool fire = scene.shootReady[3] == 1 && anyZombie(inReach);
+    const bool fire = scene.frontEndValues().shootReady[3] == 1 && anyZombie(inReach);
     if (standing >= 300) rolling = 60;
     const bool wait = !fire && rolling == 0 && anyZombie(near);
     standing = wait ? standing + 1 : 0;

@@ -42,8 +42,8 @@ struct Track {
     zqv::util::bindFirst(&zqv::GameControlSystem2::afterPhysics, control.get(), post);
     control->addNamedConnection(stepper->connect<zqv::ecs::EventPostUpdate>(post), "");
     scene->run.running = true;
-    scene->controlValue = 0.02;
-    scene->driveValue = 1.0f;
+    scene->driveValues().controlValue = 0.02;
+    scene->driveValues().driveValue = 1.0f;
   }
   ~Track() {
     stepper.reset();

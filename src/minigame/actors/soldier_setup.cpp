@@ -58,7 +58,7 @@ void cMenuSoldierSetup::initSoldiers(int32_t rebuildRecords) {
   Scene* scene = currentScene();
   if (rebuildRecords != 0) {
     menu_.computeTrackLength();
-    if (scene != nullptr) scene->spawnPoints.clear();
+    if (scene != nullptr) scene->enemyUpkeep().spawnPoints.clear();
   }
   enemyTotal_ = 0;
   const bool alongTrack = modeSettings().soldiersAlongTrack != 0 && scene != nullptr;
@@ -70,7 +70,7 @@ void cMenuSoldierSetup::initSoldiers(int32_t rebuildRecords) {
 void cMenuSoldierSetup::placeSpawnPoints(Scene& scene) {
   const int32_t mode = modeSettings().mode;
   const int32_t tier = menu_.currentTier();
-  std::vector<SoldierSpawnPoint>& points = scene.spawnPoints;
+  std::vector<SoldierSpawnPoint>& points = scene.enemyUpkeep().spawnPoints;
   const bool cutCounts = mode == 4 && tier >= 6;
   placeEnemyGroups(points, cutCounts);
   if (!cutCounts) tightenSpawning(tier);
@@ -154,7 +154,7 @@ void cMenuSoldierSetup::buildSoldierRecords(const Scene* scene) {
       }
     }
   }
-  if (rider && scene != nullptr && scene->extraRider != 0) {
+  if (rider && scene != nullptr && scene->enemyUpkeep().extraRider != 0) {
     working.kind = 1;
     working.variant = 2;
     working.startOffset = 0;
@@ -175,7 +175,7 @@ void cMenuSoldierSetup::placeSpecialSpawnPoints(Scene& scene) {
   const int32_t step = length / (n + 1);
   int32_t placed = 0;
   for (int32_t p = step; p < length && placed < n; p += step, ++placed) {
-    scene.spawnPoints.push_back({menu_.soldierStep().sectionStart + static_cast<float>(p), 2.0f, 1, 1});
+    scene.enemyUpkeep().spawnPoints.push_back({menu_.soldierStep().sectionStart + static_cast<float>(p), 2.0f, 1, 1});
   }
 }
 

@@ -76,7 +76,7 @@ void cMenuSoldierStep::releaseFromSpawnPoints() {
   const b2Body* player = actorMainBody(scene->player.get());
   if (player == nullptr) return;
   const float px = player->GetPosition().x;
-  std::vector<SoldierSpawnPoint>& points = scene->spawnPoints;
+  std::vector<SoldierSpawnPoint>& points = scene->enemyUpkeep().spawnPoints;
   for (SoldierSpawnPoint& point : points) {
     if (point.count <= 0 || !(px < point.x && point.x - px < 100.0f)) continue;
     auto free = std::find_if(soldiers.begin(), soldiers.end(), [&](const SoldierRecord& record) {
@@ -112,7 +112,7 @@ void cMenuSoldierStep::releaseFromSpawnPoints() {
 
 void cMenuSoldierStep::autoGun() {
   Scene* scene = currentScene();
-  if (modeSettings().mode != 4 || scene == nullptr || scene->gunFireTimer > 0) return;
+  if (modeSettings().mode != 4 || scene == nullptr || scene->enemyUpkeep().gunFireTimer > 0) return;
   const b2Body* player = actorMainBody(scene->player.get());
   if (player == nullptr) return;
   const b2Vec2 p = player->GetPosition();
@@ -136,7 +136,7 @@ void cMenuSoldierStep::autoGun() {
     degrees = std::fmod(degrees, 360.0f);
     if (degrees < 0) degrees += 360.0f;
     if (degrees > 357.0f || degrees < 3.0f) {
-      scene->gunFireTimer = 1.0f;
+      scene->enemyUpkeep().gunFireTimer = 1.0f;
       menu_.actorSounds().play(menu_, "tank_gun", -1, 1, 0, 1.0f);
     }
   }

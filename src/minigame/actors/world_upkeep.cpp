@@ -75,7 +75,7 @@ void driveShootingTargets(Scene& scene, float px) {
 // The floating collectables bob 4 above the current ground by the pulse
 // clock.
 void bobCollectables(Scene& scene, float pulseClock) {
-  const ecs::Entity* ground = scene.getGround(scene.currentGround).get();
+  const ecs::Entity* ground = scene.getGround(scene.groundsPart().currentGround).get();
   const HeightMap2d* heights = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   if (heights == nullptr) return;
   const float bob = 4.0f * std::sin(pulseClock * 6.2831855f * 0.2f);
@@ -98,8 +98,8 @@ void cMenuWorldUpkeep::pullNearbyBodies() {
   const int32_t k = static_cast<int32_t>(centre.x * 2.0f) / 30 - 1;
   if (modeSettings().mode == 4) centre += b2Vec2(-3.0f, 2.0f);
   for (int32_t bucket = k; bucket <= k + 2; ++bucket) {
-    if (bucket < 0 || bucket >= static_cast<int32_t>(scene->cellEntities.size()) || bucket > 999) continue;
-    for (const Scene::EntityHandle& handle : scene->cellEntities[static_cast<size_t>(bucket)]) {
+    if (bucket < 0 || bucket >= static_cast<int32_t>(scene->levelGen().cellEntities.size()) || bucket > 999) continue;
+    for (const Scene::EntityHandle& handle : scene->levelGen().cellEntities[static_cast<size_t>(bucket)]) {
       b2Body* body = actorMainBody(handle.get());
       if (body == nullptr) continue;
       b2Vec2 towards = centre - body->GetPosition();
@@ -240,7 +240,8 @@ void cMenuWorldUpkeep::gunAimPoints(VECTOR3& muzzle, VECTOR3& target) const {
   muzzle = VECTOR3{0, 0, 2.0f};
   target = VECTOR3{0, 0, 0};
   if (scene == nullptr) return;
-  muzzle = VECTOR3{scene->gunPivot.x + 0.2f, scene->gunPivot.y, 2.0f};
+  const VECTOR3& pivot = scene->enemyUpkeep().gunPivot;
+  muzzle = VECTOR3{pivot.x + 0.2f, pivot.y, 2.0f};
   const jzvrender* renderer = menu_.owner != nullptr ? menu_.owner->renderer : nullptr;
   const float a = (renderer != nullptr ? renderer->gunAngle : 0.0f) * 0.017453292f;
   if (const b2Body* body = playerBody()) {

@@ -49,7 +49,7 @@ double nitroAmount(const CarHandle& car) {
   return nitro != nullptr ? nitro->amount : 0.0;
 }
 
-bool flyMode(const zqv::Scene* scene) { return scene != nullptr && scene->aircraftMode != 0; }
+bool flyMode(const zqv::Scene* scene) { return scene != nullptr && scene->driveValues().aircraftMode != 0; }
 
 // The left control in the flying mode throttles the craft back.
 void steerPlane(const machine& root) {
@@ -205,8 +205,8 @@ void keepRolling(b2Body* body, const CarHandle& car, const zqv::Scene& scene, do
     across -= across * static_cast<float>(dt) * 3;
     changed = true;
   }
-  if (along < scene.minRollSpeed) {
-    along = scene.minRollSpeed;
+  if (along < scene.driveValues().minRollSpeed) {
+    along = scene.driveValues().minRollSpeed;
     changed = true;
   }
   if (changed) body->SetLinearVelocity(along * t + across * n);
@@ -425,8 +425,8 @@ void GameCarContext::update(Nitroing& state, Event&) {
     postOn<EventNitroDone>(&state);
     return;
   }
-  if (scene != nullptr && scene->nitroCancel != 0) {
-    scene->nitroCancel = 0;
+  if (scene != nullptr && scene->driveValues().nitroCancel != 0) {
+    scene->driveValues().nitroCancel = 0;
     postOn<EventNitroDone>(&state);
   }
   burnNitro(root->car, root->dt, 1.0);

@@ -378,13 +378,13 @@ void addEngineFuelNitro(ecs::Entity& entity, const Scene& scene, const CarTuning
   EngineSound* sound = entity.addComponent<EngineSound>();
   const size_t current = static_cast<size_t>(std::max(scene.currentCar, 0));
   const std::string carName = current < scene.carDefinitions.size() ? scene.carDefinitions[current].name : "";
-  sound->names[0] = scene.aircraftMode != 0 ? "rep1_high" : (carName + "_high").substr(0, 91);
-  sound->names[1] = scene.aircraftMode != 0 ? "rep1_idle" : (carName + "_idle").substr(0, 91);
+  sound->names[0] = scene.driveValues().aircraftMode != 0 ? "rep1_high" : (carName + "_high").substr(0, 91);
+  sound->names[1] = scene.driveValues().aircraftMode != 0 ? "rep1_idle" : (carName + "_idle").substr(0, 91);
   Fuel* fuel = entity.addComponent<Fuel>();
   fuel->capacity = fuel->amount = values.fuelCapacity;
   Nitro* nitro = entity.addComponent<Nitro>();
   nitro->capacity = nitro->amount = 0;
-  reloadNitro(*nitro, values, scene.nitroCount);
+  reloadNitro(*nitro, values, scene.driveValues().nitroCount);
   std::printf("refill %d \n", nitro->charges);
 }
 
@@ -410,7 +410,7 @@ void addWheelSets(EntityHandle car, const Scene& scene, const CarTuning& values,
   wheels->wheelsPerSet = perSet;
   for (WheelSet& set : wheels->sets) {
     set.count = perSet;
-    set.drive = scene.driveValue;
+    set.drive = scene.driveValues().driveValue;
   }
   setMotors(*wheels, values, row);
 }
@@ -448,7 +448,7 @@ void EntityFactory::buildCar(EntityHandle physicalWorld, EntityHandle car, float
   entity->addComponent<DepthInfo>(row.value4, 2.0f, 0.0f);
   if (!entity->hasComponent<extraXP>()) entity->addComponent<extraXP>();
   if (!entity->hasComponent<extraCarInfo>()) entity->addComponent<extraCarInfo>();
-  scene->carBuilt = 1;
+  scene->driveValues().carBuilt = 1;
 }
 
 void EntityFactory::applyCarParameters(EntityHandle physicalWorld, EntityHandle car, const CarTuning* parameters) {
@@ -462,7 +462,7 @@ void EntityFactory::applyCarParameters(EntityHandle physicalWorld, EntityHandle 
   if (fuel == nullptr) fuel = entity->addComponent<Fuel>();
   fuel->capacity = fuel->amount = values.fuelCapacity;
   if (Nitro* nitro = entity->getComponent<Nitro>()) {
-    if (scene->nitroCount > 0) {
+    if (scene->driveValues().nitroCount > 0) {
       nitro->capacity = nitro->amount = values.nitroCapacity * 0.5;
       std::printf("Nitro::reload():%d\n", nitro->charges);
     }
@@ -473,7 +473,7 @@ void EntityFactory::applyCarParameters(EntityHandle physicalWorld, EntityHandle 
   static const CarDefinition kNoRow;
   const size_t rowIndex = static_cast<size_t>(std::max(info->carIndex, 0));
   const CarDefinition& row = rowIndex < scene->carDefinitions.size() ? scene->carDefinitions[rowIndex] : kNoRow;
-  for (WheelSet& set : wheels->sets) set.drive = scene->driveValue;
+  for (WheelSet& set : wheels->sets) set.drive = scene->driveValues().driveValue;
   setMotors(*wheels, values, row);
   for (WheelSet& set : wheels->sets) {
     for (int32_t k = 0; k < std::clamp(set.count, 0, 4); ++k) {

@@ -125,7 +125,7 @@ void EntityFactory::setGroundStrip(EntityHandle physicalWorld, EntityHandle grou
                                    int32_t knotStep, float offset, int32_t lower) {
   if (!ground.isAlive() || scene == nullptr || knotStep < 1) return;
   GroundStrip strip;
-  for (int32_t index : scene->playableGroundIndices) {
+  for (int32_t index : scene->groundsPart().playableGroundIndices) {
     if (index < 0 || static_cast<size_t>(index) >= scene->grounds.size()) continue;
     const ecs::Entity* piece = scene->grounds[static_cast<size_t>(index)].get();
     const HeightMap2d* map = piece != nullptr ? piece->getComponent<HeightMap2d>() : nullptr;

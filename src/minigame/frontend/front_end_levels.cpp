@@ -56,7 +56,7 @@ float cMenuLevels::levelTimeLimit(int32_t, int32_t) {
   if (modeSettings().mode == 5 && menu_.owner != nullptr && menu_.owner->renderer != nullptr) {
     limit += menu_.owner->renderer->segmentSpan() * 0.1f;
   }
-  if (currentScene() != nullptr) currentScene()->timeLimit = limit;
+  if (currentScene() != nullptr) currentScene()->ruleValues().timeLimit = limit;
   return limit;
 }
 
@@ -151,7 +151,7 @@ void cMenuLevels::startNewGame(int32_t, const char* text, int32_t) {
   levelStartState = 3;
   run.levelGroupName = "lvl_1";
   menu_.levelGroupName = "lvl_1";
-  if (scene != nullptr) scene->levelGroup = "lvl_1";
+  if (scene != nullptr) scene->levelFlow().levelGroup = "lvl_1";
   menu_.outGameMenu(text, "tier_select_dialog2");
   menu_.trackStart = 0;
   menu_.refreshStatusTexts();

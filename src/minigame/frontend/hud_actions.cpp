@@ -48,7 +48,7 @@ void cMenuInGameActions::useFuelCard() {
   if (scene == nullptr || menu_.cardActions().cardTimers[kCard0Timer] > 0) return;
   spendFuel(scene->player.get(), menu_.runValues().cardCost[0]);
   menu_.cardActions().cardTimers[kCard0Timer] = 2.3f;
-  scene->shootReady[1] = 0;
+  scene->frontEndValues().shootReady[1] = 0;
   menu_.refreshCardButtons();
 }
 
@@ -57,11 +57,11 @@ void cMenuInGameActions::useBoostCard() {
   if (scene == nullptr || menu_.cardActions().cardTimers[kBoostTimer] > 0) return;
   spendFuel(scene->player.get(), menu_.runValues().cardCost[3]);
   // The drive's torque and speed scales.
-  scene->controlMultipliers[0] = 5.0f;
-  scene->controlMultipliers[1] = 2.0f;
+  scene->driveValues().controlMultipliers[0] = 5.0f;
+  scene->driveValues().controlMultipliers[1] = 2.0f;
   setFriction(scene->player.get(), 2.2f);
   menu_.cardActions().cardTimers[kBoostTimer] = 4.0f;
-  scene->shootReady[4] = 0;
+  scene->frontEndValues().shootReady[4] = 0;
   menu_.refreshCardButtons();
 }
 

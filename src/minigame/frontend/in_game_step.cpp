@@ -195,7 +195,7 @@ bool cMenuFrameStep::countDownGoFrames(Scene& scene) {
   if (run.goFrameCountdown <= 0) return false;
   --run.goFrameCountdown;
   if (run.goFrameCountdown != 0) return false;
-  scene.levelGroup = menu_.levelGroupName;
+  scene.levelFlow().levelGroup = menu_.levelGroupName;
   char group[92];
   char button[92];
   std::snprintf(group, sizeof group, "__level_select%d", menu_.tierPage);
@@ -246,7 +246,7 @@ void cMenuFrameStep::stepVehiclesInGame(Scene& scene, ecs::Entity* player, float
     stepAirplane(scene, *plane, dt);
   }
   menu_.updateCardTimers();
-  const ecs::Entity* ground = scene.getGround(scene.currentGround).get();
+  const ecs::Entity* ground = scene.getGround(scene.groundsPart().currentGround).get();
   if (const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr) {
     extraSoldier* soldier = mode == 5 && player != nullptr ? player->getComponent<extraSoldier>() : nullptr;
     rescueWheels(player, *map, soldier);
@@ -312,7 +312,7 @@ void cMenuFrameStep::countDownToStart(Scene& scene) {
   scene.run.running = true;
   scene.frontEndValues().secondRunning = 1;
   // The race start gives the fuel use its factor.
-  scene.driveValue = kRaceDriveValue;
+  scene.driveValues().driveValue = kRaceDriveValue;
   menuTime = 0;
 }
 
@@ -441,7 +441,7 @@ void cMenuFrameStep::updateHudTexts(ecs::Entity* player) {
   const int32_t mode = modeSettings().mode;
   char text[92];
   if (mode != 4 && mode != 7) {
-    const double left = std::max(0.0, scene->timeLimit - scene->run.raceTime);
+    const double left = std::max(0.0, scene->ruleValues().timeLimit - scene->run.raceTime);
     if (left == 0) {
       std::snprintf(text, sizeof text, "--:--");
     } else {
@@ -520,10 +520,10 @@ void cMenuFrameStep::fireActions(const ArcadeInput& input) {
   Scene* scene = currentScene();
   switch (modeSettings().mode) {
     case 1:
-      if (input.inputAction1 && scene->shootReady[4]) menu_.fireShootButton("shoot4_button");
-      if (input.inputAction2 && scene->shootReady[1]) menu_.fireShootButton("shoot1_button");
-      if (input.inputAction3 && scene->shootReady[3]) menu_.fireShootButton("shoot3_button");
-      if (input.inputAction4 && scene->shootReady[2]) menu_.fireShootButton("shoot2_button");
+      if (input.inputAction1 && scene->frontEndValues().shootReady[4]) menu_.fireShootButton("shoot4_button");
+      if (input.inputAction2 && scene->frontEndValues().shootReady[1]) menu_.fireShootButton("shoot1_button");
+      if (input.inputAction3 && scene->frontEndValues().shootReady[3]) menu_.fireShootButton("shoot3_button");
+      if (input.inputAction4 && scene->frontEndValues().shootReady[2]) menu_.fireShootButton("shoot2_button");
       break;
     case 2:
     case 3:
@@ -548,8 +548,8 @@ void cMenuFrameStep::fireActions(const ArcadeInput& input) {
     case 4:
       if (input.inputAction1 && boxCount > 0) {
         menu_.startBombRun(0);
-        scene->shootCooldown[2] = 0.2f;
-        scene->shootReady[1] = 0;
+        scene->frontEndValues().shootCooldown[2] = 0.2f;
+        scene->frontEndValues().shootReady[1] = 0;
         menu_.refreshCardButtons();
         --boxCount;
       }
@@ -558,7 +558,7 @@ void cMenuFrameStep::fireActions(const ArcadeInput& input) {
       if (input.inputAction1) menu_.fireDoubleBullet(0);
       if (input.inputAction2 && menu_.cardActions().cardTimers[1] <= 0) {
         menu_.cardActions().cardTimers[1] = 1.0f;
-        scene->shootReady[2] = 0;
+        scene->frontEndValues().shootReady[2] = 0;
         menu_.refreshCardButtons();
       }
       break;

@@ -79,7 +79,7 @@ void cMenuResults::gameOver(int32_t result, int32_t reason) {
     SleepMs(10);
     ++menu_.runValues().n_win;
   }
-  showReward(scene != nullptr ? scene->reward : 0);
+  showReward(scene != nullptr ? scene->ruleValues().reward : 0);
   menu_.refreshStatusText();
   menu_.saveGame();
 }
@@ -95,9 +95,9 @@ void cMenuResults::onVideoReward(const char* text) {
   // Read again: the script may have changed it.
   Scene* scene = currentScene();
   if (videoAdsSetting() != 2 || scene == nullptr) return;
-  menu_.n_coin += 2 * scene->reward;
-  scene->reward *= 3;
-  showReward(scene->reward);
+  menu_.n_coin += 2 * scene->ruleValues().reward;
+  scene->ruleValues().reward *= 3;
+  showReward(scene->ruleValues().reward);
   menu_.saveGame();
   menu_.refreshStatusText();
   showDialog("levelcompleted_doublescore_button", false);

@@ -105,7 +105,7 @@ void cMenuRunReset::resetTimeLimit(Scene* scene) {
   menu_.runValues().touchStartState = 1;
   SetRandomSeed(static_cast<uint32_t>(menu_.sellevel2) * 23457u);
   if (scene != nullptr) {
-    for (std::vector<Scene::EntityHandle>& cell : scene->cellEntities) cell.clear();
+    for (std::vector<Scene::EntityHandle>& cell : scene->levelGen().cellEntities) cell.clear();
   }
 }
 
@@ -161,20 +161,21 @@ void cMenuRunReset::resetCardsAndPowerUps(Scene* scene, ecs::Entity* player) {
 void cMenuRunReset::resetShootButtons(Scene* scene) {
   const int32_t mode = modeSettings().mode;
   if (scene != nullptr) {
-    for (int32_t i = 0; i < 8; ++i) scene->shootCooldown[i] = 0;
-    for (int32_t& ready : scene->shootReady) ready = 0;
-    scene->shootCooldown[4] = 55.0f;
+    for (int32_t i = 0; i < 8; ++i) scene->frontEndValues().shootCooldown[i] = 0;
+    for (int32_t& ready : scene->frontEndValues().shootReady) ready = 0;
+    scene->frontEndValues().shootCooldown[4] = 55.0f;
   }
   if (mode == 1 || mode == 5) {
     if (scene != nullptr) {
-      scene->shootReady[1] = scene->shootReady[2] = scene->shootReady[3] = 1;
-      scene->shootReady[4] = 0;
+      scene->frontEndValues().shootReady[1] = scene->frontEndValues().shootReady[2] =
+          scene->frontEndValues().shootReady[3] = 1;
+      scene->frontEndValues().shootReady[4] = 0;
     }
     for (const char* name : {"alphacut1", "alphacut3", "alphacut2"}) menu_.setAlphaCut(name, 1.0f, true);
     menu_.setAlphaCut("alphacut4", 0.0f, true);
   } else {
     if (scene != nullptr) {
-      for (int32_t slot = 1; slot <= 6; ++slot) scene->shootReady[slot] = 1;
+      for (int32_t slot = 1; slot <= 6; ++slot) scene->frontEndValues().shootReady[slot] = 1;
     }
     for (const char* name : {"alphacut1", "alphacut3", "alphacut2", "alphacut4", "alphacut5", "alphacut6"}) {
       menu_.setAlphaCut(name, 1.0f, true);

@@ -294,7 +294,7 @@ void cMenuActionSequences::runAction(const PlayedCard& card) {
     PowerUpSlot& x2gun = menu_.powerUpSlots[12];
     const bool doubled = x2gun.duration > 0 || x2gun.doubled != 0;
     x2gun.doubled = 0;
-    if (scene != nullptr) scene->gunFireTimer = doubled ? 8.0f : 4.0f;
+    if (scene != nullptr) scene->enemyUpkeep().gunFireTimer = doubled ? 8.0f : 4.0f;
     menu_.actorSounds().play(menu_, "tank_gun", -1, 1, 0, 1.0f);
     return;
   }

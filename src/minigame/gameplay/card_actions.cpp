@@ -34,7 +34,7 @@ float& shootCooldownOf(Scene& scene, int32_t slot) {
     std::printf("ERROR fixarray[index] \n");
     slot = 1;
   }
-  return scene.shootCooldown[slot];
+  return scene.frontEndValues().shootCooldown[slot];
 }
 
 ecs::Entity* cardPlayerCar() { return currentScene() != nullptr ? currentScene()->player.get() : nullptr; }
@@ -87,28 +87,28 @@ void cMenuCardActions::fireShootButton(const char* name) {
   Scene* scene = currentScene();
   if (scene == nullptr || !scene->run.running || modeSettings().mode != 1) return;
   const std::string button = name != nullptr ? name : "";
-  if (scene->shootReady[1] != 0 && button == "shoot1_button") {
+  if (scene->frontEndValues().shootReady[1] != 0 && button == "shoot1_button") {
     PowerUpSlot& doubleRocket = menu_.powerUpSlots[6];
     const bool twice = doubleRocket.duration > 0 || doubleRocket.doubled != 0;
     doubleRocket.doubled = 0;
     menu_.runAction(PlayedCard{twice ? "simpleRocket2x" : "simpleRocket", 0, 100});
     shootCooldownOf(*scene, 1) = menu_.weaponValue(3);
-    scene->shootReady[1] = 0;
+    scene->frontEndValues().shootReady[1] = 0;
   }
-  if (scene->shootReady[2] != 0 && button == "shoot2_button") {
+  if (scene->frontEndValues().shootReady[2] != 0 && button == "shoot2_button") {
     menu_.runAction(PlayedCard{"simpleBullet", 0, 100});
     shootCooldownOf(*scene, 2) = menu_.weaponValue(2);
-    scene->shootReady[2] = 0;
+    scene->frontEndValues().shootReady[2] = 0;
   }
-  if (scene->shootReady[3] != 0 && button == "shoot3_button") {
+  if (scene->frontEndValues().shootReady[3] != 0 && button == "shoot3_button") {
     menu_.runAction(PlayedCard{"simpleGun", 0, 100});
     shootCooldownOf(*scene, 3) = menu_.weaponValue(4);
-    scene->shootReady[3] = 0;
+    scene->frontEndValues().shootReady[3] = 0;
   }
-  if (scene->shootReady[4] != 0 && button == "shoot4_button") {
+  if (scene->frontEndValues().shootReady[4] != 0 && button == "shoot4_button") {
     menu_.runAction(PlayedCard{"repcsi_bomb", 0, 100});
     shootCooldownOf(*scene, 4) = 55.0f;
-    scene->shootReady[4] = 0;
+    scene->frontEndValues().shootReady[4] = 0;
   }
 }
 
@@ -119,7 +119,7 @@ void cMenuCardActions::fireDoubleBullet(int32_t which) {
   menu_.runAction(PlayedCard{"doubleBullet2", 0, 100});
   menu_.delayedCalls.arm(3, 0.5f, [this] { fireSecondDoubleBullet(); });
   shootCooldownOf(*scene, 2) = 0.2f;
-  scene->shootReady[1] = 0;
+  scene->frontEndValues().shootReady[1] = 0;
   refreshCardButtons();
 }
 
@@ -127,7 +127,7 @@ void cMenuCardActions::fireSecondDoubleBullet() { menu_.runAction(PlayedCard{"do
 
 void cMenuCardActions::onCardReady(int32_t slot) {
   Scene* scene = currentScene();
-  if (scene != nullptr && slot >= 1 && slot <= 6) scene->shootReady[slot] = 1;
+  if (scene != nullptr && slot >= 1 && slot <= 6) scene->frontEndValues().shootReady[slot] = 1;
   const int32_t mode = modeSettings().mode;
   if (mode == 4 || mode == 5) refreshCardButtons();
   playCardSound(menu_, "card_up");
@@ -135,7 +135,7 @@ void cMenuCardActions::onCardReady(int32_t slot) {
 }
 
 void cMenuCardActions::clearShootReady(int32_t slot) {
-  if (currentScene() != nullptr && slot >= 1 && slot <= 6) currentScene()->shootReady[slot] = 0;
+  if (currentScene() != nullptr && slot >= 1 && slot <= 6) currentScene()->frontEndValues().shootReady[slot] = 0;
 }
 
 void cMenuCardActions::useCard(int32_t slot) {
@@ -277,7 +277,7 @@ void cMenuCardActions::refreshCardButtons() {
   const float shrunk = 1.0f + 0.76f * d;
   Scene* scene = currentScene();
   const float card0Timer =
-      (mode == 4 || mode == 5) ? (scene != nullptr ? scene->shootCooldown[2] : 0.0f) : cardTimers[0];
+      (mode == 4 || mode == 5) ? (scene != nullptr ? scene->frontEndValues().shootCooldown[2] : 0.0f) : cardTimers[0];
   const struct {
     const char* name;
     float timer;

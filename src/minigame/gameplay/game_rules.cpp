@@ -59,7 +59,7 @@ double rulePlayerFuel(const Scene& scene) {
 bool ruleAtExit(const RunRecord& run) { return run.exitReached && !run.hitFinish; }
 
 bool ruleTimeLimitPassed(const Scene& scene) {
-  return modeSettings().timeLimitRule == 1 && scene.run.raceTime > scene.timeLimit;
+  return modeSettings().timeLimitRule == 1 && scene.run.raceTime > scene.ruleValues().timeLimit;
 }
 
 void ruleFollowBestX(Scene& scene) {
@@ -123,7 +123,8 @@ void ruleRemoveNamed(const ecs::World* world, const std::string& name) {
 int32_t ruleStartPlayer(GameRule& rule, bool dropJump) {
   Scene& scene = *rule.scene;
   const int32_t playable = ruleFrontEnd(scene).selectedGround;
-  if (CarDefinition* row = ruleCarRow(scene, scene.currentCar); row != nullptr) row->loadSettings(scene.levelGroup);
+  if (CarDefinition* row = ruleCarRow(scene, scene.currentCar); row != nullptr)
+    row->loadSettings(scene.levelFlow().levelGroup);
   rule.spawnPlayerCar(playable);
   if (ecs::Entity* car = scene.player.get(); car != nullptr) {
     if (AnimState* animations = car->getComponent<AnimState>(); animations == nullptr) {
@@ -140,14 +141,14 @@ int32_t ruleStartPlayer(GameRule& rule, bool dropJump) {
 }
 
 LevelRecord* ruleCurrentLevel(const Scene& scene) {
-  return currentGame() != nullptr
-             ? currentGame()->getLevelRecord(scene.levelGroup, static_cast<uint32_t>(scene.levelIndex))
-             : nullptr;
+  return currentGame() != nullptr ? currentGame()->getLevelRecord(scene.levelFlow().levelGroup,
+                                                                  static_cast<uint32_t>(scene.levelFlow().levelIndex))
+                                  : nullptr;
 }
 
 // r above 0 is the reward and goes to the coin total.
 void rulePayReward(Scene& scene, int32_t r) {
-  scene.reward = r > 0 ? r : 0;
+  scene.ruleValues().reward = r > 0 ? r : 0;
   if (r > 0) frontEndCoins(scene) += r;
 }
 
@@ -189,14 +190,14 @@ void GameRule::start() {
     body->SetAngularDamping(0.001f);
   }
   for (int32_t i = 0; i < scene->playableGroundCount(); ++i) {
-    if (i != scene->currentPlayable) continue;
+    if (i != scene->groundsPart().currentPlayable) continue;
     const EntityHandle dynamics = ruleWorldOfGround(*scene, scene->playableGround(i));
     PhysicalWorld* physical = dynamics.get() != nullptr ? dynamics.get()->getComponent<PhysicalWorld>() : nullptr;
     if (physical != nullptr) physical->stepping = 1;
   }
 }
 
-void GameRule::finish() { scene->reward = 0; }
+void GameRule::finish() { scene->ruleValues().reward = 0; }
 
 void GameRule::bonusCheck(double a, double b) {
   if (a > 1.0 && b < 0.1) scene->points += 150;
@@ -209,7 +210,7 @@ void GameRule::bonusFixed() {
 
 int32_t GameRule::rateScore(float a, float b) {
   if (b <= 0) b = 0.01f;
-  const float score = a / b * scene->scoreScale;
+  const float score = a / b * scene->ruleValues().scoreScale;
   // Negative or not a number: no score.
   if (!(score > 0)) return 0;
   return score >= 2147483647.0f ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(score);
@@ -279,7 +280,7 @@ void GameRuleNormal::start() {
     XLog(LOG_ERROR, "Minigame", "opponent car %d is not in the car table", ruleFrontEnd(s).opponentCarIndex);
     return;
   }
-  row->loadSettings(s.levelGroup);
+  row->loadSettings(s.levelFlow().levelGroup);
   if (const CarDefinition* played = ruleCarRow(s, s.currentCar); played != nullptr) row->cloneSettingsFrom(*played);
   const EntityHandle ground = s.playableGround(2);
   EntityFactory factory(&s, s.world);
@@ -311,12 +312,13 @@ void GameRuleNormal::update() {
 
 bool GameRuleNormal::isWon() const {
   const RunRecord& run = scene->run;
-  return run.exitReached && scene->timeLimit >= run.raceTime && !run.hitFinish && rulePlayerFuel(*scene) > 0;
+  return run.exitReached && scene->ruleValues().timeLimit >= run.raceTime && !run.hitFinish &&
+         rulePlayerFuel(*scene) > 0;
 }
 
 void GameRuleNormal::finish() {
   Scene& s = *scene;
-  s.reward = 0;
+  s.ruleValues().reward = 0;
   const float t = static_cast<float>(s.run.raceTime);
   LevelRecord fallback;
   LevelRecord* level = ruleCurrentLevel(s);
@@ -336,7 +338,7 @@ void GameRuleNormal::finish() {
       level->recordTime = t;
       level->mark = 1;
       if (currentGame() != nullptr) {
-        std::vector<LevelRecord>& levels = currentGame()->getLevelGroup(s.levelGroup);
+        std::vector<LevelRecord>& levels = currentGame()->getLevelGroup(s.levelFlow().levelGroup);
         for (int32_t index : level->items) {
           if (index >= 0 && static_cast<size_t>(index) < levels.size()) levels[static_cast<size_t>(index)].locked = 0;
         }
@@ -368,7 +370,7 @@ void GameRuleTime24::start() {
   ruleStartPlayer(*this, true);
   removeEntitiesNamed("butterfly");
   for (int32_t i = 0; i < scene->playableGroundCount(); ++i) {
-    if (i != scene->currentPlayable) groundHook(scene->playableGround(i));
+    if (i != scene->groundsPart().currentPlayable) groundHook(scene->playableGround(i));
   }
 }
 
@@ -387,7 +389,7 @@ void GameRuleTime24::update() {
         if (collision != nullptr && collision->touching != 0) ++fallen;
       }
     }
-    s.cargoLeft = count - fallen;
+    s.ruleValues().cargoLeft = count - fallen;
     if (fallen == count) s.finishGame();
   }
   if (s.run.exitReached) {
@@ -411,12 +413,12 @@ bool GameRuleTime24::isWon() const {
   if (modeSettings().trailerCargo == 0) return ruleAtExit(run);
   const ecs::Entity* trailer = scene->trailer.get();
   const Cargo* cargo = trailer != nullptr ? trailer->getComponent<Cargo>() : nullptr;
-  return ruleAtExit(run) && scene->timeLimit >= run.raceTime && cargo != nullptr && !cargo->items.empty();
+  return ruleAtExit(run) && scene->ruleValues().timeLimit >= run.raceTime && cargo != nullptr && !cargo->items.empty();
 }
 
 void GameRuleTime24::finish() {
   Scene& s = *scene;
-  s.reward = 0;
+  s.ruleValues().reward = 0;
   if (soldiersLost()) return;
   int32_t outcome = 1;
   if (!ruleTimeLimitPassed(s)) {
@@ -434,8 +436,8 @@ void GameRuleTime24::finish() {
         if (newBest) level->recordTime = e;
         if (currentGame() != nullptr) {
           currentGame()->sumGroupTime();
-          if (currentGame()->getGroupValue(s.levelGroup)->totalTime > 0) {
-            for (LevelRecord& next : currentGame()->getLevelGroup(s.levelGroup)) {
+          if (currentGame()->getGroupValue(s.levelFlow().levelGroup)->totalTime > 0) {
+            for (LevelRecord& next : currentGame()->getLevelGroup(s.levelFlow().levelGroup)) {
               if (next.locked != 0) {
                 next.locked = 0;
                 break;

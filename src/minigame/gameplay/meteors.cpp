@@ -90,8 +90,8 @@ void cSceneMeteors::updateMeteors(float dt) {
   const float x = 30.0f * o + px + 10.0f - d;
   const int32_t selected = ruleFrontEnd(scene_).selectedGround;
   // A selection outside the playable grounds spawns nothing.
-  if (selected < 0 || static_cast<size_t>(selected) >= scene_.playableGroundIndices.size()) return;
-  const int32_t groundIndex = scene_.playableGroundIndices[static_cast<size_t>(selected)];
+  if (selected < 0 || static_cast<size_t>(selected) >= scene_.groundsPart().playableGroundIndices.size()) return;
+  const int32_t groundIndex = scene_.groundsPart().playableGroundIndices[static_cast<size_t>(selected)];
   if (groundIndex < 0 || static_cast<size_t>(groundIndex) >= scene_.grounds.size()) return;
   const EntityHandle ground = scene_.grounds[static_cast<size_t>(groundIndex)];
   if ((scene_.trackFlagsAt(x) & 32) == 0) return;

@@ -88,8 +88,8 @@ void PowerUpSlot::finish() {
     if (ecs::Entity* player = scene->player.get()) {
       if (CarInfo* info = player->getComponent<CarInfo>()) info->finished = 1;
     }
-    scene->levelOver = 1;
-    scene->levelWon = 0;
+    scene->enemyUpkeep().levelOver = 1;
+    scene->enemyUpkeep().levelWon = 0;
   }
 }
 

@@ -473,7 +473,7 @@ void Kocsi3D::stepLogic(double dt) {
 
 void Kocsi3D::submitTimeTrial(const Scene& scene) {
   cxScoreBoard* board = GetKernel()->m_scoreBoard;
-  const int32_t index = scene.levelIndex + 8;
+  const int32_t index = scene.levelFlow().levelIndex + 8;
   // A level without a board of its own submits nowhere.
   if (board == nullptr || index < 0 || index >= board->GetBoardCount()) return;
   board->SetCurrentBoard(index);
@@ -501,7 +501,7 @@ void Kocsi3D::gameOver(int32_t type) {
   if (type == 3) {
     playSound("won", -1, 0, 0, 1.0f);
     frontEnd->gameOverReport(1, 3);
-    if (scene != nullptr && scene->levelGroup == "time_trial") submitTimeTrial(*scene);
+    if (scene != nullptr && scene->levelFlow().levelGroup == "time_trial") submitTimeTrial(*scene);
   } else {
     frontEnd->gameOverReport(0, type);
     playSound("lost", -1, 0, 0, 1.0f);

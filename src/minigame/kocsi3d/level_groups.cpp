@@ -64,15 +64,15 @@ LevelGroupRecord* Kocsi3D::getGroupValue(const std::string& name) {
 
 void Kocsi3D::sumGroupTime() {
   if (currentScene() == nullptr) return;
-  LevelGroupRecord* group = getGroupValue(currentScene()->levelGroup);
+  LevelGroupRecord* group = getGroupValue(currentScene()->levelFlow().levelGroup);
   group->totalTime = group->baseTime;
-  for (const LevelRecord& level : getLevelGroup(currentScene()->levelGroup)) {
+  for (const LevelRecord& level : getLevelGroup(currentScene()->levelFlow().levelGroup)) {
     if (level.recordTime > 0.0f) group->totalTime += level.timeLimit - level.recordTime;
   }
 }
 
 void Kocsi3D::getLevelTimes(const std::string& name, uint32_t index, float out[2]) {
-  if (currentScene() == nullptr || currentScene()->levelGroup.empty()) return;
+  if (currentScene() == nullptr || currentScene()->levelFlow().levelGroup.empty()) return;
   const LevelRecord* level = getLevelRecord(name, index);
   out[0] = std::max(level->recordTime, 0.0f);
   out[1] = std::max(level->timeLimit, 0.0f);

@@ -65,7 +65,7 @@ void reseedLevel(Scene& scene, antMenu& frontEnd) {
     scene.regenerateLevel(static_cast<uint32_t>(frontEnd.levelSeed), (frontEnd.trackLength + 50) / 100,
                           frontEnd.difficultyFactor());
   }
-  scene.timeLimit = frontEnd.levelTimeLimit(frontEnd.currentTier(), frontEnd.sellevel2);
+  scene.ruleValues().timeLimit = frontEnd.levelTimeLimit(frontEnd.currentTier(), frontEnd.sellevel2);
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ bool Kocsi3D::onLevelButton(const std::string& control) {
   if (control.size() <= 6 || control.compare(0, 6, "button") != 0) return false;
   Scene* scene = currentScene();
   if (scene == nullptr) return false;
-  const std::string group = scene->levelGroup;
+  const std::string group = scene->levelFlow().levelGroup;
   std::printf("%s %d %d  %s\n", control.c_str(), 0, 0, group.c_str());
   std::vector<LevelRecord>& levels = getLevelGroup(group);
   std::printf("lock: %s %d  level:%d\n", group.c_str(), levels.empty() ? 0 : levels[0].locked, 0);
@@ -184,7 +184,7 @@ bool Kocsi3D::onLevelButton(const std::string& control) {
   scene->setLevelGroup(group);
   scene->removeRockets();
   scene->removeLevelEntities();
-  scene->levelIndex = 0;
+  scene->levelFlow().levelIndex = 0;
   const uint32_t seed = group.compare(0, 6, "quick_") == 0 ? static_cast<uint32_t>(NextRandom()) : levelSeedOf(group);
   std::vector<LevelRecord>& records = getLevelGroup(group);
   if (!records.empty()) records[0].seed = static_cast<int32_t>(seed);
@@ -222,8 +222,10 @@ void Kocsi3D::setScoreID() {
 
 LevelRecord* Kocsi3D::ensureLevelTime() {
   if (currentScene() == nullptr) return nullptr;
-  LevelRecord* record = getLevelRecord(currentScene()->levelGroup, static_cast<uint32_t>(currentScene()->levelIndex));
-  if (record != nullptr && record->timeLimit <= 0) record->timeLimit = static_cast<float>(currentScene()->timeLimit);
+  LevelRecord* record = getLevelRecord(currentScene()->levelFlow().levelGroup,
+                                       static_cast<uint32_t>(currentScene()->levelFlow().levelIndex));
+  if (record != nullptr && record->timeLimit <= 0)
+    record->timeLimit = static_cast<float>(currentScene()->ruleValues().timeLimit);
   return record;
 }
 

@@ -42,7 +42,7 @@ struct ChunkGround {
 };
 
 bool currentChunkGround(const Scene& scene, ChunkGround& out) {
-  out.ground = scene.playableGround(scene.currentPlayable);
+  out.ground = scene.playableGround(scene.groundsPart().currentPlayable);
   const ecs::Entity* entity = out.ground.get();
   out.map = entity != nullptr ? entity->getComponent<HeightMap2d>() : nullptr;
   if (out.map == nullptr) return false;
@@ -64,8 +64,9 @@ void placeStar(Scene& scene, EntityFactory& factory, const ChunkGround& g, int64
     std::printf("ERROR fixarray[index] \n");
     bucket = 0;
   }
-  if (scene.cellEntities.size() < static_cast<size_t>(kBuckets)) scene.cellEntities.resize(kBuckets);
-  scene.cellEntities[static_cast<size_t>(bucket)].push_back(star);
+  if (scene.levelGen().cellEntities.size() < static_cast<size_t>(kBuckets))
+    scene.levelGen().cellEntities.resize(kBuckets);
+  scene.levelGen().cellEntities[static_cast<size_t>(bucket)].push_back(star);
 }
 
 // One chunk's hazards: where they go and what makes them.

@@ -24,7 +24,7 @@ inline float heightAt(const HeightMap2d& map, float x) {
 }
 
 inline bool isCurrentPlayable(const Scene& scene, const util::Handle<ecs::Entity>& ground) {
-  return ground.isAlive() && ground.get() == scene.playableGround(scene.currentPlayable).get();
+  return ground.isAlive() && ground.get() == scene.playableGround(scene.groundsPart().currentPlayable).get();
 }
 
 }  // namespace zqv::levelgen

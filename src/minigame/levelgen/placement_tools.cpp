@@ -81,7 +81,7 @@ void EditorControlSystem::flattenAllGrounds(ecs::World* entityWorld, float x) {
 
 void EditorControlSystem::roughenCurrentGround(ecs::World* entityWorld) {
   if (!scene) return;
-  const EntityHandle ground = scene->playableGround(scene->currentPlayable);
+  const EntityHandle ground = scene->playableGround(scene->groundsPart().currentPlayable);
   HeightMap2d* map = toolHeightMap(ground);
   if (map == nullptr) return;
   addRandomBumps(*map);

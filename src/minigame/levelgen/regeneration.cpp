@@ -68,7 +68,7 @@ void EditorControlSystem::generateObjects(ecs::World* entityWorld, int32_t rough
   for (int32_t i = 0; i < sc.playableGroundCount(); ++i) {
     std::printf("EXITPOS %e  \n", static_cast<double>(exitX));
     sc.levelGen().exitPosition[0] = sc.levelGen().exitPosition[1] = exitX;
-    if (i == sc.currentPlayable) sc.startGeneratedLevel();
+    if (i == sc.groundsPart().currentPlayable) sc.startGeneratedLevel();
   }
 }
 

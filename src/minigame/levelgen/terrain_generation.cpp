@@ -162,7 +162,7 @@ void EditorControlSystem::generateTerrain(ecs::World* entityWorld, int32_t rough
   for (int32_t i = 0; i < sc.playableGroundCount(); ++i) {
     const EntityHandle ground = sc.playableGround(i);
     if (!ground.isAlive()) continue;
-    const bool current = i == sc.currentPlayable;
+    const bool current = i == sc.groundsPart().currentPlayable;
     const EntityHandle physicalWorld = levelgen::physicalWorldOf(sc, ground);
     const b2Filter filter = sc.groundFilter(ground);
     const TerrainShaper shaper = makeShaper();
@@ -204,7 +204,7 @@ void EditorControlSystem::generateTerrainChunk(ecs::World* entityWorld, int32_t 
     const EntityHandle ground = sc.playableGround(i);
     HeightMap2d* map = groundHeightMap(ground);
     if (map == nullptr) continue;
-    const bool current = i == sc.currentPlayable;
+    const bool current = i == sc.groundsPart().currentPlayable;
     const EntityHandle physicalWorld = levelgen::physicalWorldOf(sc, ground);
 
     // The scene keeps one chunk ground per playable ground: a bare entity
@@ -270,7 +270,8 @@ void EditorControlSystem::generateTerrainFromTables(ecs::World* entityWorld, int
     const EntityHandle physicalWorld = levelgen::physicalWorldOf(sc, ground);
     levelgen::prepareGroundFromTables(factory, physicalWorld, ground, sc.groundFilter(ground), values.startValue,
                                       values.trackLength);
-    if (i == sc.currentPlayable) factory.rebuildGroundChain(physicalWorld, ground, sc.groundFilter(ground));
+    if (i == sc.groundsPart().currentPlayable)
+      factory.rebuildGroundChain(physicalWorld, ground, sc.groundFilter(ground));
   }
   finishOuterGrounds(factory, sc, a);
 }
@@ -287,7 +288,7 @@ void EditorControlSystem::generateTerrainFromTrack(ecs::World* entityWorld, int3
     map->heights.resize(points);
     for (size_t k = 0; k < points; ++k) map->heights[k] = 0.01f * sc.levelGen().trackPoints[k].y;
     map->deformation.resize(points, 0.0f);
-    if (i == sc.currentPlayable) {
+    if (i == sc.groundsPart().currentPlayable) {
       factory.rebuildGroundChain(levelgen::physicalWorldOf(sc, ground), ground, sc.groundFilter(ground));
     }
   }
@@ -311,13 +312,13 @@ void EditorControlSystem::generateTerrainFromExit(ecs::World* entityWorld, int32
   for (int32_t i = 0; i < sc.playableGroundCount(); ++i) {
     const EntityHandle ground = sc.playableGround(i);
     levelgen::prepareGround(factory, shaper, levelgen::physicalWorldOf(sc, ground), ground, sc.groundFilter(ground), a,
-                            roughness, i == sc.currentPlayable);
+                            roughness, i == sc.groundsPart().currentPlayable);
   }
-  const EntityHandle current = sc.playableGround(sc.currentPlayable);
+  const EntityHandle current = sc.playableGround(sc.groundsPart().currentPlayable);
   const HeightMap2d* currentMap = groundHeightMap(current);
   if (currentMap != nullptr) {
     for (int32_t i = 0; i < sc.playableGroundCount(); ++i) {
-      if (i == sc.currentPlayable) continue;
+      if (i == sc.groundsPart().currentPlayable) continue;
       HeightMap2d* map = groundHeightMap(sc.playableGround(i));
       if (map == nullptr) continue;
       map->heights = currentMap->heights;

@@ -31,25 +31,25 @@ void Scene::init(ecs::World* entityWorld) {
   playerStartX = 15.0f;
   rendererScalar = 10.0f;
   flow_.pauseCountdown = 0;
-  controlMultipliers[0] = controlMultipliers[1] = 1.0f;
+  driveValues_.controlMultipliers[0] = driveValues_.controlMultipliers[1] = 1.0f;
   flow_.paused = true;
-  nitroCancel = 0;
+  driveValues_.nitroCancel = 0;
   startRequest = 0;
-  aircraftMode = mode.sceneOptionFly;
+  driveValues_.aircraftMode = mode.sceneOptionFly;
   autoOrientation = mode.autoOrientation != 0;
   run.owner = this;
   delete gameRule;
   gameRule = nullptr;
   gameRule = new GameRuleNormal(this);
-  levelGroup = "0";
+  flow_.levelGroup = "0";
   cars_.loadStartObject();
   cars_.loadCarDefinitions();
   soldierTimer = 0;
-  minRollSpeed = 3.5f;
+  driveValues_.minRollSpeed = 3.5f;
   frontEndScalar = 4.5f;
   currentCar = 0;
-  carBuilt = 0;
-  levelIndex = 0;
+  driveValues_.carBuilt = 0;
+  flow_.levelIndex = 0;
   points = 0;
   loadBaseTerrain();
 
@@ -65,19 +65,19 @@ void Scene::init(ecs::World* entityWorld) {
     EntityHandle ground;
     factory.createGround(ground, worlds.back(), solid, 0.0f, 2.0f, 0.0f, true);
     grounds.push_back(ground);
-    if (w >= 1 && w <= 3) playableGroundIndices.push_back(w);
+    if (w >= 1 && w <= 3) grounds_.playableGroundIndices.push_back(w);
     EntityHandle decor;
     factory.createGround(decor, worlds.back(), filters().noCollisionFilter(), 0.0f, 2.0f, 0.0f, true);
-    decorGrounds.push_back(decor);
+    grounds_.decorGrounds.push_back(decor);
   }
   for (const EntityHandle& dynamics : worlds) cSceneLevelFlow::setStepping(dynamics, false);
-  mainGround = playableGround(0);
+  grounds_.mainGround = playableGround(0);
   const HeightMap2d* mainHeights =
-      mainGround.get() != nullptr ? mainGround.get()->getComponent<HeightMap2d>() : nullptr;
+      grounds_.mainGround.get() != nullptr ? grounds_.mainGround.get()->getComponent<HeightMap2d>() : nullptr;
   const float startHeight = mainHeights != nullptr ? mainHeights->getHeight(10.0f) : 0.0f;
   levelGen_.generateObjects(9, 0.3f, 0);
   // The player's car on the played ground, in that ground's world.
-  const EntityHandle playedGround = playableGround(currentPlayable);
+  const EntityHandle playedGround = playableGround(grounds_.currentPlayable);
   const HeightMap2d* playedHeights =
       playedGround.get() != nullptr ? playedGround.get()->getComponent<HeightMap2d>() : nullptr;
   const size_t row = static_cast<size_t>(std::max(currentCar, 0));
@@ -88,11 +88,11 @@ void Scene::init(ecs::World* entityWorld) {
   camera = cameraEntity;
   restartLevel();
 
-  timeLimit = 100.0;
-  scoreScale = 1000.0f;
+  ruleValues_.timeLimit = 100.0;
+  ruleValues_.scoreScale = 1000.0f;
   soldierTimer = 0;
-  fuelPickup = mode.mode == 7 ? 4.5 : 1.5;
-  controlValue = mode.fuelConsumption != 0 ? 0.02 : 0.0;
+  ruleValues_.fuelPickup = mode.mode == 7 ? 4.5 : 1.5;
+  driveValues_.controlValue = mode.fuelConsumption != 0 ? 0.02 : 0.0;
   camera_.resetPan();
   decks_.cardDefinitions = buildCardCatalogue();
   decks_.initDeck();

@@ -162,7 +162,7 @@ void cSceneCars::attachCargoTrailer() {
   const DualWheels* wheels = car != nullptr ? car->getComponent<DualWheels>() : nullptr;
   b2Body* carBody = carBodyOf(car);
   if (at == nullptr || wheels == nullptr || carBody == nullptr) return;
-  const EntityHandle ground = scene_.playableGround(scene_.currentPlayable);
+  const EntityHandle ground = scene_.playableGround(scene_.groundsPart().currentPlayable);
   const HeightMap2d* heights = heightsOf(ground);
   if (heights == nullptr) return;
   const float top = highestAround(ground, at->x, 0.2f) + 1.0f;
@@ -173,7 +173,7 @@ void cSceneCars::attachCargoTrailer() {
   EntityFactory factory(&scene_, scene_.world);
   EntityHandle made;
   VECTOR2 hitch{0, 0};
-  factory.createTrailer(made, heights->world, ground, rearX - 3.5f, top - 0.3f, hitch, scene_.trailerScale);
+  factory.createTrailer(made, heights->world, ground, rearX - 3.5f, top - 0.3f, hitch, trailerScale);
   scene_.trailer = made;
   b2Body* trailerBody = carBodyOf(made.get());
   if (trailerBody == nullptr) return;
@@ -183,7 +183,7 @@ void cSceneCars::attachCargoTrailer() {
   hitchJoint.collideConnected = true;
   trailerBody->GetWorld()->CreateJoint(&hitchJoint);
 
-  const float edge = scene_.trailerScale * 0.5f;
+  const float edge = trailerScale * 0.5f;
   const float gap = edge * 0.5f + 0.02f;
   const b2Vec2 t = trailerBody->GetPosition();
   Cargo* cargo = made.get()->getComponent<Cargo>();

@@ -28,11 +28,11 @@ cSceneGrounds::EntityHandle cSceneGrounds::getGround(int32_t index) const {
 
 int32_t cSceneGrounds::groundCount() const { return static_cast<int32_t>(scene_.grounds.size()); }
 
-int32_t cSceneGrounds::playableGroundCount() const { return static_cast<int32_t>(scene_.playableGroundIndices.size()); }
+int32_t cSceneGrounds::playableGroundCount() const { return static_cast<int32_t>(playableGroundIndices.size()); }
 
 int32_t cSceneGrounds::playableGroundIndex(int32_t index) const {
-  if (index < 0 || static_cast<size_t>(index) >= scene_.playableGroundIndices.size()) return -1;
-  return scene_.playableGroundIndices[static_cast<size_t>(index)];
+  if (index < 0 || static_cast<size_t>(index) >= playableGroundIndices.size()) return -1;
+  return playableGroundIndices[static_cast<size_t>(index)];
 }
 
 cSceneGrounds::EntityHandle cSceneGrounds::playableGround(int32_t index) const {
@@ -51,7 +51,7 @@ int32_t cSceneGrounds::groundIndexOf(const EntityHandle& entity) const {
 cSceneGrounds::EntityHandle cSceneGrounds::getGroundOf(const EntityHandle& entity) const {
   const ecs::Entity* alive = entity.get();
   const GroundInfo* info = alive != nullptr ? alive->getComponent<GroundInfo>() : nullptr;
-  return info != nullptr ? info->ground : scene_.mainGround;
+  return info != nullptr ? info->ground : mainGround;
 }
 
 float cSceneGrounds::groundHeightAt(const EntityHandle& entity, float x) const {
@@ -73,14 +73,14 @@ float cSceneGrounds::groundDepthAt(const EntityHandle& entity, float x) const {
 }
 
 float cSceneGrounds::groundHeightOfCurrent(float x) const {
-  const HeightMap2d* map = heightMapOf(getGround(scene_.currentGround));
+  const HeightMap2d* map = heightMapOf(getGround(currentGround));
   return map != nullptr ? map->getHeight(x) : 0.0f;
 }
 
 float cSceneGrounds::heightAboveGround() const {
   const ecs::Entity* car = scene_.player.get();
   const Position* at = car != nullptr ? car->getComponent<Position>() : nullptr;
-  const HeightMap2d* map = heightMapOf(playableGround(scene_.currentPlayable));
+  const HeightMap2d* map = heightMapOf(playableGround(currentPlayable));
   if (at == nullptr || map == nullptr) return 0.0f;
   return at->y - map->getHeight(at->x);
 }

@@ -23,7 +23,7 @@ void cSceneLevelFlow::setStepping(const EntityHandle& dynamics, bool stepping) {
 void cSceneLevelFlow::restartLevel() {
   scene_.run.list.clear();
   pauseCountdown = 0;
-  scene_.controlMultipliers[0] = 1.0f;
+  scene_.driveValues().controlMultipliers[0] = 1.0f;
   scene_.run.finished = false;
   scene_.run.exitReached = false;
   scene_.run.hitFinish = false;
@@ -38,10 +38,9 @@ void cSceneLevelFlow::restartLevel() {
 }
 
 void cSceneLevelFlow::setLevelGroup(const std::string& name) {
-  scene_.levelGroup = name;
+  levelGroup = name;
   if (currentGame() == nullptr) return;
-  const LevelRecord* record =
-      currentGame()->getLevelRecord(scene_.levelGroup, static_cast<uint32_t>(scene_.levelIndex));
+  const LevelRecord* record = currentGame()->getLevelRecord(levelGroup, static_cast<uint32_t>(levelIndex));
   // The fallback groups have no factory: the scene keeps its rule then, so
   // it never runs without one once the rules are installed.
   if (record->ruleFactory.empty()) return;

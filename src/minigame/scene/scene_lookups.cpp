@@ -101,9 +101,9 @@ void cSceneLookups::clearTransientEntities() {
 }
 
 double cSceneLookups::fuelPickupAmount(const ecs::Entity* entity) const {
-  if (entity == nullptr) return scene_.fuelPickup;
+  if (entity == nullptr) return scene_.ruleValues().fuelPickup;
   const CarInfo* info = entity->getComponent<CarInfo>();
-  return info != nullptr ? scene_.fuelPickup * info->tuning.tank : scene_.fuelPickup;
+  return info != nullptr ? scene_.ruleValues().fuelPickup * info->tuning.tank : scene_.ruleValues().fuelPickup;
 }
 
 VECTOR2 cSceneLookups::playerDirection() const {

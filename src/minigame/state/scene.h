@@ -4,8 +4,9 @@
 // share. Its parts (state/internal/scene_*.h) keep the pause and the level
 // flow, the camera's pan, the track tables, the level generation's values,
 // the collision outlines, the card decks, the meteors, the terrain profiles,
-// what the renderer and the front end keep on the scene, and the lookups and
-// filters over it.
+// what the renderer, the front end, the enemies, the world upkeep, the cars'
+// driving and the rules keep on the scene, and the lookups and filters over
+// it.
 // Held by counted pointers; the game object publishes the current one in
 // currentScene().
 #pragma once
@@ -27,6 +28,8 @@
 #include "minigame/state/internal/scene_camera.h"
 #include "minigame/state/internal/scene_cars.h"
 #include "minigame/state/internal/scene_decks.h"
+#include "minigame/state/internal/scene_drive_values.h"
+#include "minigame/state/internal/scene_enemy_upkeep.h"
 #include "minigame/state/internal/scene_filters.h"
 #include "minigame/state/internal/scene_front_end_values.h"
 #include "minigame/state/internal/scene_grounds.h"
@@ -34,6 +37,7 @@
 #include "minigame/state/internal/scene_level_gen.h"
 #include "minigame/state/internal/scene_lookups.h"
 #include "minigame/state/internal/scene_meteors.h"
+#include "minigame/state/internal/scene_rule_values.h"
 #include "minigame/state/internal/scene_terrain.h"
 #include "minigame/state/internal/scene_track.h"
 #include "minigame/state/internal/scene_world_values.h"
@@ -74,14 +78,6 @@ struct RunRecord {
   double bonusTime = 0;
 };
 
-// Where enemies of one group wait to be released along the track.
-struct SoldierSpawnPoint {
-  float x = 0;        // along the track
-  float spread = 0;   // half width of the range an enemy is placed in
-  int32_t count = 0;  // enemies still to release here
-  int32_t group = 0;  // the spawnGroup of the records it releases
-};
-
 struct SoldierSlot {
   int32_t values[3] = {0, 0, 0};
 };
@@ -107,6 +103,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // the run values; every world stands still and the scene is paused.
   void init(ecs::World* entityWorld);
   cSceneLevelFlow& levelFlow() { return flow_; }
+  const cSceneLevelFlow& levelFlow() const { return flow_; }
   void restartLevel() { flow_.restartLevel(); }
   void setLevelGroup(const std::string& name) { flow_.setLevelGroup(name); }
   std::string ruleName(const std::string& group, int32_t index) { return flow_.ruleName(group, index); }
@@ -160,6 +157,8 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   float cameraZoom() const { return camera_.pan.zoom; }
 
   // --- grounds and heights (scene/scene_grounds.cpp) ---
+  cSceneGrounds& groundsPart() { return grounds_; }
+  const cSceneGrounds& groundsPart() const { return grounds_; }
   int32_t groundCount() const { return grounds_.groundCount(); }
   EntityHandle getGround(int32_t index) const { return grounds_.getGround(index); }
   int32_t playableGroundCount() const { return grounds_.playableGroundCount(); }
@@ -204,13 +203,9 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   std::vector<EntityHandle> worlds;  // the "dynamics" entities
   EntityHandle player;
   EntityHandle trailer;
-  EntityHandle mainGround;
   std::vector<EntityHandle> grounds;  // one per physical world
-  std::vector<int32_t> playableGroundIndices;
-  std::vector<EntityHandle> decorGrounds;
   EntityHandle camera;
   float playerStartX = 0;
-  float startLineX = 0;
   int32_t currentCar = 0;
   // The progress file's: the stage folder and its track being raced, and
   // the coin and star counters its load adds to.
@@ -218,8 +213,6 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   int32_t trackIndex = 0;
   int32_t coins = 0;
   int32_t stars = 0;
-  std::string levelGroup;  // key of the game object's level groups
-  int32_t levelIndex = 0;
   int32_t points = 0;
   RunRecord run;
   LauncherShared launcherShared;       // the launchers' explosions, aim and shot points
@@ -242,30 +235,16 @@ class Scene : public util::EventSet, public util::refCounted<1> {
     void operator()(ai3::GameCarContext* context) const;
   };
   std::unique_ptr<ai3::GameCarContext, CarContextDeleter> carContext;
-  double timeLimit = 0;
-  float scoreScale = 0;
-  double fuelPickup = 0;
-  double controlValue = 0;
-  int32_t reward = 0;
-  int32_t nitroCount = 0;
-  float minRollSpeed = 0;
-  float driveValue = 0;
-  int32_t aircraftMode = 0;
-  float trailerScale = 1.2f;
-  int32_t cargoLeft = 3;
-  int32_t carBuilt = 0;
-  float distanceCount = 0;
-  int32_t nitroCancel = 0;
-  int32_t startRequest = 0;
-  SoldierSlot soldierSlots[32];
+  // What the cars' driving reads: the control system, the car factory and
+  // the car AI.
+  cSceneDriveValues& driveValues() { return driveValues_; }
+  const cSceneDriveValues& driveValues() const { return driveValues_; }
+  // What the rules keep: time limit, score scale, reward, cargo, refill rate.
+  cSceneRuleValues& ruleValues() { return ruleValues_; }
+  const cSceneRuleValues& ruleValues() const { return ruleValues_; }
   std::map<float, int32_t> markers;  // by x
-  int32_t currentPlayable = 2;
-  int32_t currentGround = 3;
 
   // Values only the front end, the renderer and the control system use.
-  float controlMultipliers[2] = {1.0f, 1.0f};
-  double soldierTimer = 0;
-  float frontEndScalar = 4.5f;
   float rendererScalar = 10.0f;
   EntityHandle secondActor;  // empty: the actors pass it with the player
 
@@ -281,10 +260,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   std::vector<CarDefinition> carDefinitions;
   // The run values the front end keeps on the scene.
   cSceneFrontEndValues& frontEndValues() { return frontEndValues_; }
-  // The cells' entities and the shoot slots the run reset clears.
-  std::vector<std::vector<EntityHandle>> cellEntities = std::vector<std::vector<EntityHandle>>(1000);
-  int32_t shootReady[8] = {};  // shoot slots 1 to 6 ready
-  float shootCooldown[8] = {};
+  const cSceneFrontEndValues& frontEndValues() const { return frontEndValues_; }
   // The mode resets and set-ups of the scene's later parts.
   void resetMode5() {}
   void setUpTrailer() {}
@@ -314,12 +290,8 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void loadLevel(int32_t level, int32_t flag) { levelGen_.loadLevel(level, flag); }
   void saveLevel() { levelGen_.saveLevel(); }
   // The enemies' and the world upkeep's values.
-  std::vector<SoldierSpawnPoint> spawnPoints;
-  float gunFireTimer = 0;  // the flying game's gun cooldown
-  VECTOR3 gunPivot{0, 0, 0};
-  uint8_t extraRider = 0;  // asks for the extra rider record
-  uint8_t levelOver = 0;
-  uint8_t levelWon = 0;
+  cSceneEnemyUpkeep& enemyUpkeep() { return enemyUpkeep_; }
+  const cSceneEnemyUpkeep& enemyUpkeep() const { return enemyUpkeep_; }
   // What the world renderer keeps on the scene.
   cSceneWorldValues& worldValues() { return worldValues_; }
   const cSceneWorldValues& worldValues() const { return worldValues_; }
@@ -327,6 +299,14 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   void stepMode6(float) {}
 
  private:
+  // Values nothing outside the scene reads; init writes the first four.
+  float startLineX = 0;
+  double soldierTimer = 0;
+  float frontEndScalar = 4.5f;
+  int32_t startRequest = 0;
+  float distanceCount = 0;
+  SoldierSlot soldierSlots[32];
+
   cSceneLevelFlow flow_{*this};
   cSceneCamera camera_{*this};
   cSceneGrounds grounds_{*this};
@@ -339,6 +319,9 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   cSceneWorldValues worldValues_;
   cSceneTerrain terrain_;
   cSceneFrontEndValues frontEndValues_;
+  cSceneEnemyUpkeep enemyUpkeep_;
+  cSceneDriveValues driveValues_;
+  cSceneRuleValues ruleValues_;
 };
 
 }  // namespace zqv

@@ -30,7 +30,7 @@ void EditorControlSystem::setScene(ecs::World* entityWorld, const util::smartPtr
   mouseHeld[0] = mouseHeld[1] = 0;
   mousePressed[0] = mousePressed[1] = 0;
   allGrounds = false;
-  selectedGround = scene ? scene->currentGround : 0;
+  selectedGround = scene ? scene->groundsPart().currentGround : 0;
 }
 
 antMenu* EditorControlSystem::frontEndOf() const { return frontEnd != nullptr ? frontEnd : currentFrontEnd(); }

@@ -81,7 +81,7 @@ float engineTorque(const CarInfo& info) { return (info.tuning.chip + 1.0f) * inf
 
 // Each wheel's share of the drive torque, the scene's torque scale applied.
 void torqueShares(const Scene* scene, const CarInfo& info, int32_t wheelCount, float shares[4]) {
-  const float k = scene != nullptr ? scene->controlMultipliers[0] : 1.0f;
+  const float k = scene != nullptr ? scene->driveValues().controlMultipliers[0] : 1.0f;
   const float f = info.tuning.torqueRatio;
   const float t = engineTorque(info);
   std::fill(shares, shares + 4, 0.0f);
@@ -224,7 +224,7 @@ GameControlSystem2::WheelCommands GameControlSystem2::computeWheelCommands(ecs::
     }
     out.torque[1] = 2.5f * t;
   } else if (throttle) {
-    const float speedScale = scene ? scene->controlMultipliers[1] : 1.0f;
+    const float speedScale = scene ? scene->driveValues().controlMultipliers[1] : 1.0f;
     for (int32_t j = 0; j < 4; ++j) {
       out.speed[j] = speedScale * set.motorSpeed[j];
       out.torque[j] = shares[j];
@@ -349,7 +349,8 @@ void GameControlSystem2::consumeFuel(double dt, ecs::Entity* car, bool throttle,
   Fuel* fuel = car->getComponent<Fuel>();
   if (fuel == nullptr) return;
   info->load = static_cast<float>(power);
-  const double idleDrain = scene->controlValue;
+  const cSceneDriveValues& drive = scene->driveValues();
+  const double idleDrain = drive.controlValue;
   double use = idleDrain == 0 ? 0.0 : -power * dt / 60000.0;
   if (!braking) {
     if (fuel->amount <= 0) {
@@ -360,12 +361,12 @@ void GameControlSystem2::consumeFuel(double dt, ecs::Entity* car, bool throttle,
     use -= drain * dt;
     info->load += static_cast<float>(drain * 60000.0);
   }
-  const double flyFactor = scene->aircraftMode != 0 ? 0.0 : use * 0.5;
-  fuel->amount = std::clamp(fuel->amount + scene->driveValue * flyFactor, 0.0, std::max(fuel->capacity, 0.0));
+  const double flyFactor = drive.aircraftMode != 0 ? 0.0 : use * 0.5;
+  fuel->amount = std::clamp(fuel->amount + drive.driveValue * flyFactor, 0.0, std::max(fuel->capacity, 0.0));
 }
 
 void GameControlSystem2::burnFlightFuel(double dt, ecs::Entity* car) {
-  if (!scene || scene->aircraftMode == 0 || car == nullptr) return;
+  if (!scene || scene->driveValues().aircraftMode == 0 || car == nullptr) return;
   Fuel* fuel = car->getComponent<Fuel>();
   if (fuel == nullptr || fuel->amount <= 0) return;
   const double height = scene->heightAboveGround() > 1.5f ? 1.0 : 1.5;
@@ -378,7 +379,7 @@ bool GameControlSystem2::isAirborne(ecs::Entity* car) const {
   const ecs::Entity* ground = scene->getGroundOf(handleOf(car)).get();
   const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   if (map == nullptr) return true;
-  if (!(collision->airTime > 0.05 || scene->aircraftMode != 0)) return false;
+  if (!(collision->airTime > 0.05 || scene->driveValues().aircraftMode != 0)) return false;
   const DualWheels* wheels = car->getComponent<DualWheels>();
   if (wheels == nullptr) return false;
   float clearance = 1e30f;

@@ -125,7 +125,7 @@ void HUDSystem::drawColumn(OverlayText& out) {
   if (!scene) return;
   const VECTOR2 focus = scene->getCameraFocusPosition();
   drawHudGreen(out, 0.5f, 0.0f, hudLine("position(m) : %.2f", focus.x));
-  if (const ecs::Entity* ground = scene->getGround(scene->currentGround).get()) {
+  if (const ecs::Entity* ground = scene->getGround(scene->groundsPart().currentGround).get()) {
     if (const HeightMap2d* map = ground->getComponent<HeightMap2d>()) {
       drawHudGreen(out, 0.5f, 0.05f, hudLine("height(m) : %.2f", map->getHeight(focus.x)));
     }
@@ -142,7 +142,7 @@ void HUDSystem::drawColumn(OverlayText& out) {
       drawHudGreen(out, 0.75f, 0.0f, hudLine("speed(km/h) : %.2f", speed));
     }
   }
-  drawHudGreen(out, 0.75f, 0.1f, hudLine("time(s): %.2f/%.2f", scene->timeLimit, scene->run.raceTime));
+  drawHudGreen(out, 0.75f, 0.1f, hudLine("time(s): %.2f/%.2f", scene->ruleValues().timeLimit, scene->run.raceTime));
   if (player == nullptr) return;
   float y = 0.25f;
   if (const Fuel* fuel = player->getComponent<Fuel>())

@@ -61,7 +61,7 @@ void SoundSystem::update(ecs::World* world, double) {
     const float high = std::min(1.0f, 3.0f * ratio);
     const float own = entity == player ? 1.0f : 0.4f;
 
-    if (scene->aircraftMode != 0) {
+    if (scene->driveValues().aircraftMode != 0) {
       // The plane: its speed along x, not its engine; heard everywhere.
       const RigidBody* body = entity->getComponent<RigidBody>();
       const b2Body* main = body != nullptr && !body->bodies.empty() ? body->bodies.front() : nullptr;

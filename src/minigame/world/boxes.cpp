@@ -19,7 +19,7 @@ void drawBox(ObjectPass& pass, const PassEntity& item) {
   if (body == nullptr) return;
   const b2Vec2 p = body->GetPosition();
   const float z = bodyLayerDepth(pass, body);
-  const auto s = static_cast<float>(static_cast<double>(pass.scene.trailerScale) * 0.7 / 100.0);
+  const auto s = static_cast<float>(static_cast<double>(pass.scene.cars().trailerScale) * 0.7 / 100.0);
   const MATRIX4 m = scaleMatrix(s) * rotateZ(body->GetAngle()) * translateMatrix(p.x, p.y, z);
   static constexpr const char* kMeshes[3] = {"Box002", "Box004", "Box005"};
   const int32_t c = pass.boxCounter;
@@ -43,7 +43,7 @@ void drawTrailer(ObjectPass& pass, const PassEntity& item) {
   const b2Vec2 p = body->GetPosition();
   const b2Vec2 w = wheel->GetPosition();
   const float z = bodyLayerDepth(pass, body);
-  const auto scale = static_cast<float>(static_cast<double>(pass.scene.trailerScale) / 100.0);
+  const auto scale = static_cast<float>(static_cast<double>(pass.scene.cars().trailerScale) / 100.0);
   // Scaled, then moved 0.6 down before the trailer's own turn.
   MATRIX4 base = scaleMatrix(scale);
   base.m[13] = -0.6f;

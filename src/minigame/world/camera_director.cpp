@@ -68,7 +68,7 @@ VECTOR3 lerp(const VECTOR3& a, const VECTOR3& b, float t) {
 
 float groundLength(const Scene* scene) {
   if (scene == nullptr) return 0.0f;
-  const ecs::Entity* ground = scene->getGround(scene->currentGround).get();
+  const ecs::Entity* ground = scene->getGround(scene->groundsPart().currentGround).get();
   const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   return map != nullptr ? static_cast<float>(map->heights.size()) * map->spacing : 0.0f;
 }
@@ -201,7 +201,7 @@ void leadRoll(jzvrender& r, VECTOR3& eye, VECTOR3& target) {
   float speed = 0;
   if (r.scene() != nullptr) {
     if (b2Body* body = pose::mainBody(r.scene()->player.get())) speed = body->GetLinearVelocity().x;
-    speed = std::max(r.scene()->minRollSpeed, speed);
+    speed = std::max(r.scene()->driveValues().minRollSpeed, speed);
   }
   const float goal = (5.0f - speed) * 0.8f + 0.2f;
   v.sideOffset += (goal - v.sideOffset) * r.frameTime * 2.0f;

@@ -36,7 +36,7 @@ b2Body* bodyOf(const ecs::Entity* entity) {
 // The depth of the ground layer whose world holds the body.
 float layerDepthOf(jzvrender& r, const b2Body* body, int32_t& layer) {
   const Scene* scene = r.scene();
-  layer = scene != nullptr ? scene->currentGround : 0;
+  layer = scene != nullptr ? scene->groundsPart().currentGround : 0;
   if (body == nullptr || !r.frameSteps.worldLayerDepth) return 0;
   return r.frameSteps.worldLayerDepth(body->GetWorld(), layer);
 }

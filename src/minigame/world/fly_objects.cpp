@@ -59,7 +59,7 @@ bool slotTaken(const std::vector<FlyObject>& objects, int32_t slot) {
 
 float highestCurrentGround(const WorldFlyObjects& sky, const jzvrender& r) {
   const Scene* scene = r.scene();
-  return sky.measureGroundProfile(scene != nullptr ? scene->currentGround : 0).y;
+  return sky.measureGroundProfile(scene != nullptr ? scene->groundsPart().currentGround : 0).y;
 }
 
 // One spawn channel's frame: counts its timer down while it is 0 or more,

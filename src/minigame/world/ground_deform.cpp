@@ -21,7 +21,7 @@ namespace {
 // heights; null when the scene or the ground is gone.
 HeightMap2d* shownHeightMap(Scene* scene) {
   if (scene == nullptr) return nullptr;
-  ecs::Entity* ground = scene->getGround(scene->currentGround).get();
+  ecs::Entity* ground = scene->getGround(scene->groundsPart().currentGround).get();
   HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   if (map != nullptr && map->deformation.size() < map->heights.size()) map->deformation.resize(map->heights.size(), 0);
   return map;
@@ -48,7 +48,7 @@ void rebuild(Scene* scene, int64_t first, int64_t count) {
   }
   if (count <= 0 || first > INT32_MAX) return;
   scene->rebuildGroundStrips(static_cast<int32_t>(first), static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)),
-                             scene->currentGround);
+                             scene->groundsPart().currentGround);
 }
 
 }  // namespace

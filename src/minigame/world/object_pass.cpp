@@ -122,7 +122,7 @@ void drawWholeModel(cObjectEntry* model, const MATRIX4& matrix) {
 }
 
 float currentGroundHeight(const Scene& scene, float x) {
-  ecs::Entity* ground = scene.getGround(scene.currentGround).get();
+  ecs::Entity* ground = scene.getGround(scene.groundsPart().currentGround).get();
   const HeightMap2d* heights = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   return heights != nullptr ? heights->getHeight(x) : 0.0f;
 }

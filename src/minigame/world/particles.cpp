@@ -213,7 +213,7 @@ void WorldParticles::emitParticles() {
       r.eventsPart->smokingEntity != nullptr ? r.eventsPart->smokingEntity->getComponent<RigidBody>() : nullptr;
   if (burning != nullptr && !burning->bodies.empty() && burning->bodies.front() != nullptr) {
     const b2Body* body = burning->bodies.front();
-    int32_t layer = r.scene() != nullptr ? r.scene()->currentGround : 0;
+    int32_t layer = r.scene() != nullptr ? r.scene()->groundsPart().currentGround : 0;
     const float bz = r.frameSteps.worldLayerDepth ? r.frameSteps.worldLayerDepth(body->GetWorld(), layer) : 0.0f;
     for (int32_t i = 0; i < 3; ++i) {
       const VECTOR3 at{body->GetPosition().x + spread(200, 100, 0.02f), body->GetPosition().y + spread(100, 0, 0.02f),
@@ -237,7 +237,8 @@ void WorldParticles::emitParticles() {
 }
 
 void WorldParticles::spawnGroundDust(float x, float, float y, float width) {
-  const ecs::Entity* ground = r.scene() != nullptr ? r.scene()->getGround(r.scene()->currentGround).get() : nullptr;
+  const ecs::Entity* ground =
+      r.scene() != nullptr ? r.scene()->getGround(r.scene()->groundsPart().currentGround).get() : nullptr;
   const HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   if (map == nullptr || map->heights.size() < 2 || map->spacing <= 0) return;
   const auto heightAt = [map](float p) { return clampedHeightAt(*map, p); };

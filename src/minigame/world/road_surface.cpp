@@ -62,7 +62,7 @@ namespace {
 // piece is gone.
 const HeightMap2d* shownGroundMap(const Scene* scene) {
   if (scene == nullptr) return nullptr;
-  ecs::Entity* ground = scene->playableGround(scene->currentPlayable).get();
+  ecs::Entity* ground = scene->playableGround(scene->groundsPart().currentPlayable).get();
   return ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
 }
 

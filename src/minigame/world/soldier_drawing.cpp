@@ -170,15 +170,15 @@ void writeGunBullet(const GunBullet& bullet, SoldierEntry& entry) {
 void updateTankGun(Scene& scene, antMenu& menu, TankGunState& gun, const TankGunFrame& frame,
                    const std::function<void()>& stopGunSound) {
   const float dt = frame.dt;
-  if (scene.gunFireTimer < 0) {
-    scene.gunFireTimer = 0;
+  if (scene.enemyUpkeep().gunFireTimer < 0) {
+    scene.enemyUpkeep().gunFireTimer = 0;
     if (stopGunSound) stopGunSound();
   }
   // The weapon buttons darken while their slot reloads.
   const float cooldownOf[4] = {menu.weaponValue(3), menu.weaponValue(2), menu.weaponValue(4), 55.0f};
   static constexpr const char* kAlphaCuts[4] = {"alphacut1", "alphacut3", "alphacut2", "alphacut4"};
   for (int32_t k = 0; k < 4; ++k) {
-    const float cooldown = scene.shootCooldown[k + 1];
+    const float cooldown = scene.frontEndValues().shootCooldown[k + 1];
     const float f = cooldown == 0 ? 1.0f : cooldown / cooldownOf[k];
     const int32_t shown = static_cast<int32_t>(f * 1000.0f);
     if (shown == gun.shownAlphaCut[k]) continue;
@@ -186,14 +186,14 @@ void updateTankGun(Scene& scene, antMenu& menu, TankGunState& gun, const TankGun
     menu.setAlphaCut(kAlphaCuts[k], f, true);
   }
   for (int32_t k = 1; k <= 4; ++k) {
-    if (!(scene.shootCooldown[k] > 0)) continue;
-    scene.shootCooldown[k] -= dt;
-    if (scene.shootCooldown[k] <= 0) menu.onCardReady(k);
+    if (!(scene.frontEndValues().shootCooldown[k] > 0)) continue;
+    scene.frontEndValues().shootCooldown[k] -= dt;
+    if (scene.frontEndValues().shootCooldown[k] <= 0) menu.onCardReady(k);
   }
 
-  if (scene.gunFireTimer > 0) {
-    scene.gunFireTimer -= dt;
-    if (scene.gunFireTimer < 0) {
+  if (scene.enemyUpkeep().gunFireTimer > 0) {
+    scene.enemyUpkeep().gunFireTimer -= dt;
+    if (scene.enemyUpkeep().gunFireTimer < 0) {
       // The enemies' bullets go too: their bodies would fly on unwatched.
       for (SoldierEntry& shot : scene.soldierShots) {
         if (ecs::Entity* projectile = shot.soldier.get()) projectile->destroy();
@@ -206,7 +206,7 @@ void updateTankGun(Scene& scene, antMenu& menu, TankGunState& gun, const TankGun
     }
   }
   gun.fireClock += dt;
-  if (!(scene.gunFireTimer > 0)) gun.impacts.clear();
+  if (!(scene.enemyUpkeep().gunFireTimer > 0)) gun.impacts.clear();
 
   for (SoldierEntry& entry : scene.soldierShots) {
     GunBullet bullet = readGunBullet(entry);
@@ -245,7 +245,7 @@ void drawAimingArc(antMenu& menu, const Scene& scene, TankGunState& gun, float t
   const float phase = std::fmod(t * 0.05f, 0.05f);
   p = VECTOR3{p.x + v.x * phase, p.y + v.y * phase, p.z + v.z * phase};
   v.y -= phase * 18.75f;
-  const bool ready = scene.shootReady[2] == 1;
+  const bool ready = scene.frontEndValues().shootReady[2] == 1;
   const float floor = ready ? 50.0f : 0.0f;
   const float rate = ready ? 410.0f : 500.0f;
   const bool hit = ready && gun.previewHit != 0;

@@ -24,7 +24,7 @@ TankPoints tankPoints(const Scene& scene) {
 
 SoldierFrame soldierFrameOf(jzvrender& renderer, Scene& scene, int32_t inGameLastFrame) {
   const TankPoints points = tankPoints(scene);
-  scene.gunPivot = points.cannonPivot;
+  scene.enemyUpkeep().gunPivot = points.cannonPivot;
   scene.worldValues().gunMuzzle = points.muzzle;
   SoldierFrame frame;
   frame.inGameLastFrame = inGameLastFrame;
@@ -44,7 +44,7 @@ void publishTankAngles(jzvrender& renderer, Scene& scene, const TankAngles& angl
   renderer.gunAngle = angles.gunElevation;
   ShotPoints& shots = scene.launcherShared.shotPoints;
   shots.gunAngle = angles.gunElevation;
-  shots.launch = VECTOR2{scene.gunPivot.x, scene.gunPivot.y};
+  shots.launch = VECTOR2{scene.enemyUpkeep().gunPivot.x, scene.enemyUpkeep().gunPivot.y};
 }
 
 std::function<void(int32_t)> soldierFrameStep(jzvrender& renderer, SoldierStepSources sources) {

@@ -62,7 +62,7 @@ void growSoldier(const jzvrender& r, float amount) {
 void carryDeformation(const jzvrender& r, const TrackSegment& previous, const TrackSegment& current) {
   const Scene* scene = r.scene();
   if (scene == nullptr) return;
-  ecs::Entity* ground = scene->playableGround(scene->currentPlayable).get();
+  ecs::Entity* ground = scene->playableGround(scene->groundsPart().currentPlayable).get();
   HeightMap2d* map = ground != nullptr ? ground->getComponent<HeightMap2d>() : nullptr;
   if (map == nullptr) return;
   const int64_t target = int64_t{current.groundPosition} + (int64_t{previous.trackValue} - current.trackValue) * 2;
@@ -80,7 +80,8 @@ void carryDeformation(const jzvrender& r, const TrackSegment& previous, const Tr
   }
   if (count > 0) {
     r.scene()->rebuildGroundStrips(static_cast<int32_t>(std::clamp<int64_t>(target, 0, size)),
-                                   static_cast<int32_t>(std::min<int64_t>(count, size)), scene->currentPlayable);
+                                   static_cast<int32_t>(std::min<int64_t>(count, size)),
+                                   scene->groundsPart().currentPlayable);
   }
 }
 
@@ -107,7 +108,7 @@ void WorldSegments::resetSegments() {
   r.currentSlot = 0;
   r.values.lastProcessedSegment = -1;
   r.values.currentSegment = -1;
-  const int32_t samples = playableSamples(r, r.scene() != nullptr ? r.scene()->currentPlayable : 0);
+  const int32_t samples = playableSamples(r, r.scene() != nullptr ? r.scene()->groundsPart().currentPlayable : 0);
   r.values.buildRangeStart = 0;
   r.values.buildRangeEnd = static_cast<float>(samples - 1) * 0.5f;
   for (int32_t& held : r.values.slotSegments) held = -111;
@@ -255,7 +256,7 @@ void grantEntryBonus(jzvrender& r, antMenu* front, int32_t mode, double timeLeft
       break;
     case 4:
       front->extratime = 10;
-      r.scene()->timeLimit = 10;
+      r.scene()->ruleValues().timeLimit = 10;
       break;
     case 5: {
       const int32_t factor = std::min(number, 10);
@@ -280,7 +281,7 @@ void grantEntryBonus(jzvrender& r, antMenu* front, int32_t mode, double timeLeft
 void enterSegmentInRun(jzvrender& r, const SegmentFrame& f, int32_t k) {
   r.segments[k].entered = 1;
   // The time left of the level: its limit less the run's race clock.
-  const double timeLeft = r.scene()->timeLimit - r.scene()->run.raceTime;
+  const double timeLeft = r.scene()->ruleValues().timeLimit - r.scene()->run.raceTime;
   if (f.front != nullptr && f.front->worldValues().perSegmentClock != 0) {
     r.scene()->run.raceTime = 0;
     r.scene()->run.bonusTime = 0;

@@ -27,7 +27,7 @@ class EnemySetUp : public ActorWorld {
   void resetParameters() { menu.soldierSetup().resetSpawning(modeSettings().mode == 4); }
   std::vector<SoldierSpawnPoint> pointsOfGroup(int32_t group) const {
     std::vector<SoldierSpawnPoint> found;
-    for (const SoldierSpawnPoint& p : level.scene->spawnPoints) {
+    for (const SoldierSpawnPoint& p : level.scene->enemyUpkeep().spawnPoints) {
       if (p.group == group) found.push_back(p);
     }
     return found;
@@ -51,7 +51,7 @@ TEST_F(EnemySetUp, RecordsByMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode * 10 + c.extraRider);
     selectMode(c.mode);
-    level.scene->extraRider = c.extraRider;
+    level.scene->enemyUpkeep().extraRider = c.extraRider;
     menu.initSoldiers(1);
     std::vector<int32_t> expectedKinds = c.leadingKinds;
     std::vector<int32_t> expectedVariants(c.leadingKinds.size(), 2);
@@ -91,7 +91,7 @@ TEST_F(EnemySetUp, RecordsByMode) {
       EXPECT_EQ(menu.soldierStep().soldiers[menu.soldierStep().soldiers.size() - 4].startOffset, 0.0f);
     }
     if (c.mode == 5) {
-      EXPECT_TRUE(level.scene->spawnPoints.empty()) << "no spawn points, so no release";
+      EXPECT_TRUE(level.scene->enemyUpkeep().spawnPoints.empty()) << "no spawn points, so no release";
     }
   }
 }
@@ -101,7 +101,7 @@ TEST_F(EnemySetUp, AShortTrackGetsOnlyTheFinalAndTheSpecialPoints) {
     SCOPED_TRACE(mode);
     selectMode(mode);
     resetParameters();
-    level.scene->spawnPoints.clear();
+    level.scene->enemyUpkeep().spawnPoints.clear();
     menu.sellevel2 = 10;  // tier 1
     menu.trackLength = 100;
     menu.soldierStep().sectionStart = 20;

@@ -19,7 +19,7 @@ class EnemyStep : public ActorWorld {
   }
   std::vector<int32_t> counts() const {
     std::vector<int32_t> found;
-    for (const SoldierSpawnPoint& p : level.scene->spawnPoints) found.push_back(p.count);
+    for (const SoldierSpawnPoint& p : level.scene->enemyUpkeep().spawnPoints) found.push_back(p.count);
     return found;
   }
   int32_t activeCount() const {
@@ -31,12 +31,12 @@ class EnemyStep : public ActorWorld {
 
 TEST_F(EnemyStep, PointsInRangeReleaseOneEnemyEachPerFrame) {
   for (int i = 0; i < 4; ++i) addEnemy(0);
-  level.scene->spawnPoints = {{50, 3.7f, 2, 0}, {80, 0.5f, 1, 0}, {100, 1, 1, 0}, {-5, 1, 1, 0}};
+  level.scene->enemyUpkeep().spawnPoints = {{50, 3.7f, 2, 0}, {80, 0.5f, 1, 0}, {100, 1, 1, 0}, {-5, 1, 1, 0}};
   menu.releaseFromSpawnPoints();
   EXPECT_EQ(activeCount(), 2) << "the point at 100 and the one behind are out of range";
   // The spent point at 80 made way for the last one.
   EXPECT_EQ(counts(), (std::vector<int32_t>{1, 1, 1}));
-  EXPECT_EQ(level.scene->spawnPoints[1].x, -5.0f);
+  EXPECT_EQ(level.scene->enemyUpkeep().spawnPoints[1].x, -5.0f);
 
   const SoldierRecord& first = menu.soldierStep().soldiers[0];
   EXPECT_GE(first.x, 47.0f);
@@ -56,7 +56,7 @@ TEST_F(EnemyStep, PointsInRangeReleaseOneEnemyEachPerFrame) {
   menu.releaseFromSpawnPoints();
   EXPECT_EQ(activeCount(), 3) << "the point's second enemy a frame later";
   EXPECT_EQ(counts(), (std::vector<int32_t>{1, 1}));
-  EXPECT_EQ(level.scene->spawnPoints[0].x, 100.0f);
+  EXPECT_EQ(level.scene->enemyUpkeep().spawnPoints[0].x, 100.0f);
 
   level.scene->run.running = false;
   playerBody()->SetTransform(b2Vec2(60, 0), 0);
@@ -69,7 +69,7 @@ TEST_F(EnemyStep, APointWithoutAFreeGroundEnemyOfItsGroupKeepsItsCount) {
   addEnemy(1, 2);  // a plane of the special group
   const size_t dead = addEnemy(1);
   menu.soldierStep().soldiers[dead].actors.first.get()->destroy();
-  level.scene->spawnPoints = {{30, 2, 1, 1}};
+  level.scene->enemyUpkeep().spawnPoints = {{30, 2, 1, 1}};
   menu.releaseFromSpawnPoints();
   menu.releaseFromSpawnPoints();
   EXPECT_EQ(counts(), std::vector<int32_t>{1});
@@ -134,10 +134,10 @@ TEST_F(EnemyStep, TheFlyingGunFiresAtAnEnemyStraightAhead) {
     menu.soldierStep().soldiers[i].active = 1;
     menu.soldierStep().soldiers[i].x = c.x;
     menu.soldierStep().soldiers[i].y = c.y;
-    level.scene->gunFireTimer = c.cooldown;
+    level.scene->enemyUpkeep().gunFireTimer = c.cooldown;
     menu.autoGun();
     EXPECT_EQ(sounds.played, c.fires ? std::vector<std::string>{"tank_gun@-1"} : std::vector<std::string>{});
-    EXPECT_EQ(level.scene->gunFireTimer, c.fires ? 1.0f : c.cooldown);
+    EXPECT_EQ(level.scene->enemyUpkeep().gunFireTimer, c.fires ? 1.0f : c.cooldown);
   }
 }
 

@@ -220,7 +220,7 @@ TEST_F(TankGunRun, FireTimerRunningOutTakesTheEnemyBulletBodiesWithTheList) {
   SoldierEntry entry;
   writeGunBullet(enemyShot, entry);
   scene.soldierShots.push_back(entry);
-  scene.gunFireTimer = 0.01f;
+  scene.enemyUpkeep().gunFireTimer = 0.01f;
   TankGunState gun;
   TankGunFrame frame;
   frame.dt = 0.02f;

@@ -26,7 +26,7 @@ class WorldUpkeep : public ActorWorld {
  protected:
   EntityHandle inBucket(int32_t bucket, float x, float y) {
     EntityHandle entity = body(x, y);
-    level.scene->cellEntities[static_cast<size_t>(bucket)].push_back(entity);
+    level.scene->levelGen().cellEntities[static_cast<size_t>(bucket)].push_back(entity);
     return entity;
   }
 };
@@ -168,15 +168,15 @@ TEST_F(WorldUpkeep, RunningOutPowerUpsTakeTheirEffectsBack) {
   level.scene->run.running = true;
   CarInfo* info = level.scene->player.get()->addComponent<CarInfo>();
   level.scene->frontEndValues().speedFactor = 3;
-  level.scene->levelWon = 1;
+  level.scene->enemyUpkeep().levelWon = 1;
   menu.powerUpSlots[13].duration = 0.01f;
   menu.powerUpSlots[14].duration = 0.01f;
   menu.powerUpSlots[14].barTime = 0.5f;
   menu.updateWorld(0.02f);
   EXPECT_EQ(level.scene->frontEndValues().speedFactor, 1.0f);
   EXPECT_EQ(info->finished, 1);
-  EXPECT_EQ(level.scene->levelOver, 1);
-  EXPECT_EQ(level.scene->levelWon, 0);
+  EXPECT_EQ(level.scene->enemyUpkeep().levelOver, 1);
+  EXPECT_EQ(level.scene->enemyUpkeep().levelWon, 0);
   EXPECT_EQ(menu.powerUpSlots[14].duration, 0.0f);
   EXPECT_FLOAT_EQ(menu.powerUpSlots[14].barTime, 0.48f);
 
@@ -254,7 +254,7 @@ TEST_F(WorldUpkeep, FarGunsGoAndShootingTargetsComeAtThePlayer) {
 }
 
 TEST_F(WorldUpkeep, CollectablesFloatAboveTheGroundEveryFiveSeconds) {
-  level.scene->currentGround = 0;
+  level.scene->groundsPart().currentGround = 0;
   HeightMap2d* ground = level.scene->getGround(0).get()->getComponent<HeightMap2d>();
   ground->spacing = 0.5f;
   ground->heights = {1, 1, 3};
@@ -282,7 +282,7 @@ TEST_F(WorldUpkeep, HelpersTheActorsAndTheRendererAsk) {
   menu.onBoxPickup(nullptr);
   EXPECT_EQ(sounds.played, (std::vector<std::string>{"box_pickup@-1", "box_pickup@-1"}));
 
-  level.scene->gunPivot = VECTOR3{1, 2, 0};
+  level.scene->enemyUpkeep().gunPivot = VECTOR3{1, 2, 0};
   playerBody()->SetTransform(b2Vec2(4, 5), 0.3f);
   VECTOR3 muzzle{};
   VECTOR3 target{};

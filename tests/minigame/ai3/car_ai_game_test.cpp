@@ -119,8 +119,8 @@ namespace {
 // A height profile of 41 samples 0.5 apart (x from 0 to 20) as the scene's
 // main ground.
 HeightMap2d* mainGround(Track& track) {
-  track.scene->mainGround = track.world->entities->createEntity();
-  HeightMap2d* map = track.scene->mainGround.get()->addComponent<HeightMap2d>();
+  track.scene->groundsPart().mainGround = track.world->entities->createEntity();
+  HeightMap2d* map = track.scene->groundsPart().mainGround.get()->addComponent<HeightMap2d>();
   map->spacing = 0.5f;
   map->heights.assign(41, -5.0f);
   return map;
@@ -166,7 +166,7 @@ TEST(CarAIDriving, TheLeftControlThrottlesAFlyingCraftBackInEveryFlightState) {
   HeightMap2d* ground = mainGround(race.track);
   ground->heights.assign(41, 50.0f);  // over the wheels: on the ground
   race.track.scene->run.running = true;
-  race.track.scene->aircraftMode = 1;
+  race.track.scene->driveValues().aircraftMode = 1;
   race.car.get()->addComponent<CollisionState>(EntityHandle());
   airplane1* plane = race.car.get()->addComponent<airplane1>();
   const float& throttle = plane->values[4];
@@ -387,7 +387,7 @@ TEST(CarAIDriving, OnlyThePlayersMachineResetsTheSharedContactDebounce) {
 TEST(CarAIDriving, KeepRollingHoldsTheMinimumSpeed) {
   factory_support::ModeScope mode("minigame_MoonPatrol");
   Race race;
-  race.track.scene->minRollSpeed = 3.5f;
+  race.track.scene->driveValues().minRollSpeed = 3.5f;
   b2Body* body = Track::chassis(race.car);
   body->SetLinearVelocity(b2Vec2(1, 0));
   ai3::keepRolling(body, race.car, *race.track.scene, 1.0 / 60.0);

@@ -226,7 +226,7 @@ TEST(Grounds, ChunksOfTwentySamplesAndTheWall) {
 // step, offset and envelope, and the ground gets its chain body.
 TEST(Grounds, AStripGroundFollowsTheEnvelopeItIsGiven) {
   Level level;
-  level.scene->playableGroundIndices = {1, 2};
+  level.scene->groundsPart().playableGroundIndices = {1, 2};
   level.scene->grounds[1].get()->getComponent<HeightMap2d>()->heights.assign(41, 1.0f);
   level.scene->grounds[2].get()->getComponent<HeightMap2d>()->heights.assign(41, 3.0f);
   const struct {

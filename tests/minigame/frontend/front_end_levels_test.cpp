@@ -138,7 +138,7 @@ TEST(FrontEndLevels, ModeFiveTimeLimitAddsATenthOfTheSegment) {
   Scene scene;
   game.state.scene = &scene;
   EXPECT_FLOAT_EQ(menu.levelTimeLimit(0, 0), 85.0f);
-  EXPECT_DOUBLE_EQ(scene.timeLimit, 85.0);
+  EXPECT_DOUBLE_EQ(scene.ruleValues().timeLimit, 85.0);
   menu.selectMinigame("minigame_HillClimb6");
   EXPECT_FLOAT_EQ(menu.levelTimeLimit(0, 0), 60.0f);
   game.state.scene = nullptr;
@@ -220,7 +220,7 @@ TEST(FrontEndLevels, LevelStartActsOnlyOnItsText) {
   EXPECT_EQ(menu.trackStart, 0);
   EXPECT_EQ(menu.trackLength, 450);
   EXPECT_EQ(menu.levelGroupName, "lvl_1");
-  EXPECT_EQ(scene.levelGroup, "lvl_1");
+  EXPECT_EQ(scene.levelFlow().levelGroup, "lvl_1");
   EXPECT_EQ(scene.frontEndValues().levelNumber, 3);
   EXPECT_EQ(menu.environment, 1);
   EXPECT_EQ(menu.tierButtonNames[0], "startgamenew");
@@ -247,9 +247,11 @@ TEST(FrontEndRunReset, TimeLimitsShootSlotsAndCounters) {
     mode.menu.n_giftbox = 8;
     mode.menu.giftbox_reached = 2;
     mode.menu.resetgame(1);
-    EXPECT_EQ(scene.shootReady[4], 0);
-    EXPECT_EQ(scene.shootCooldown[4], 55.0f);
-    EXPECT_EQ(scene.shootReady[1] + scene.shootReady[2] + scene.shootReady[3], 3);
+    EXPECT_EQ(scene.frontEndValues().shootReady[4], 0);
+    EXPECT_EQ(scene.frontEndValues().shootCooldown[4], 55.0f);
+    EXPECT_EQ(scene.frontEndValues().shootReady[1] + scene.frontEndValues().shootReady[2] +
+                  scene.frontEndValues().shootReady[3],
+              3);
     EXPECT_EQ(mode.menu.shaderSet().alphaCuts.at("alphacut4"), 0.0f);
     EXPECT_EQ(mode.menu.shaderSet().alphaCuts.at("alphacut1"), 1.0f);
     EXPECT_EQ(mode.menu.n_coin, 0);
@@ -263,7 +265,7 @@ TEST(FrontEndRunReset, TimeLimitsShootSlotsAndCounters) {
   {
     ModeMenu mode("minigame_HillClimb6");
     mode.menu.resetgame(0);
-    for (int32_t slot = 1; slot <= 6; ++slot) EXPECT_EQ(scene.shootReady[slot], 1) << slot;
+    for (int32_t slot = 1; slot <= 6; ++slot) EXPECT_EQ(scene.frontEndValues().shootReady[slot], 1) << slot;
     EXPECT_EQ(mode.menu.shaderSet().alphaCuts.size(), 6u);
   }
   scope.reset();

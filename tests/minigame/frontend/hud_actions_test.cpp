@@ -51,21 +51,21 @@ TEST_F(StepActions, TractorCardsSpendAShareOfTheFuelMaximum) {
   fuel->amount = 10.0;
   menu->runValues().cardCost[0] = 2;
   menu->runValues().cardCost[3] = 3;
-  scene.shootReady[1] = scene.shootReady[4] = 1;
+  scene.frontEndValues().shootReady[1] = scene.frontEndValues().shootReady[4] = 1;
   press(1);
   EXPECT_DOUBLE_EQ(fuel->amount, 9.8);
   EXPECT_FLOAT_EQ(menu->cardActions().cardTimers[kCard0Timer], 2.3f);
-  EXPECT_EQ(scene.shootReady[1], 0);
+  EXPECT_EQ(scene.frontEndValues().shootReady[1], 0);
   press(1);
   EXPECT_DOUBLE_EQ(fuel->amount, 9.8) << "the fuel card's timer still runs";
 
   press(2);
   EXPECT_DOUBLE_EQ(fuel->amount, 9.5);
-  EXPECT_FLOAT_EQ(scene.controlMultipliers[0], 5.0f);
-  EXPECT_FLOAT_EQ(scene.controlMultipliers[1], 2.0f);
+  EXPECT_FLOAT_EQ(scene.driveValues().controlMultipliers[0], 5.0f);
+  EXPECT_FLOAT_EQ(scene.driveValues().controlMultipliers[1], 2.0f);
   EXPECT_FLOAT_EQ(friction->current, 2.2f);
   EXPECT_FLOAT_EQ(menu->cardActions().cardTimers[kBoostTimer], 4.0f);
-  EXPECT_EQ(scene.shootReady[4], 0);
+  EXPECT_EQ(scene.frontEndValues().shootReady[4], 0);
   press(2);
   EXPECT_DOUBLE_EQ(fuel->amount, 9.5) << "the boost timer still runs";
 }

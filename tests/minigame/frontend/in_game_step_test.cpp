@@ -163,7 +163,7 @@ TEST_F(FrontEndStep, GoIsHiddenByTheCountsNextStepWhileRunningAndAtGameOver) {
 TEST_F(FrontEndStep, TheRaceStartMakesTheTractorBurnFuel) {
   select("minigame_uphillTractor");
   drive_support::Track track;
-  track.scene->driveValue = 0;  // as the scene starts
+  track.scene->driveValues().driveValue = 0;  // as the scene starts
   track.scene->run.running = false;
   const testsupport::MinigameScope current(track.scene.get(), menu.get());
   const EntityHandle car = track.car(0, 0);
@@ -174,7 +174,7 @@ TEST_F(FrontEndStep, TheRaceStartMakesTheTractorBurnFuel) {
   menu->runValues().runClock = 3.34f;
   menu->updateInGame(1, 0.0f);
   ASSERT_TRUE(track.scene->run.running);
-  EXPECT_FLOAT_EQ(track.scene->driveValue, 0.1f);
+  EXPECT_FLOAT_EQ(track.scene->driveValues().driveValue, 0.1f);
   for (int32_t frame = 0; frame < 60; ++frame) track.control->consumeFuel(1.0 / 60, car.get(), true, false);
   // A second of throttle burns at least the doubled idle drain, halved and
   // scaled by the drive value.
@@ -198,7 +198,7 @@ TEST_F(FrontEndStep, PromptWaitsForAnyControl) {
 TEST_F(FrontEndStep, TimeTextAndCardCounts) {
   select("minigame_HillClimb6");
   levelStarted() = 1;
-  scene.timeLimit = 60.0;
+  scene.ruleValues().timeLimit = 60.0;
   scene.run.raceTime = 70.0;
   menu->updateInGame(1, 0.0f);
   EXPECT_EQ(text("ingame_time_level_text"), "--:--");
@@ -223,7 +223,7 @@ TEST_F(FrontEndStep, SunkWheelsGoBackOnTheGroundAndCarValuesKeepAFloor) {
   map->spacing = 1.0f;
   map->heights = {2.0f, 2.0f, 2.0f, 2.0f};
   scene.grounds = {ground, ground, ground, ground};
-  scene.currentGround = 3;
+  scene.groundsPart().currentGround = 3;
   b2World physics(b2Vec2(0, 0));
   auto wheelAt = [&physics](float y) {
     b2BodyDef def;

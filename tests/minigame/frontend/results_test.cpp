@@ -83,7 +83,7 @@ TEST_F(RunResults, EveryEndedRunSendsItsWholeScoreToTheTable) {
   ecs::Entity* car = makePlayer();
   car->getComponent<CarInfo>()->condition = 0.4f;
   car->getComponent<DualWheels>()->sets[1].wheelState[1] = 0.7f;
-  scene.reward = 250;
+  scene.ruleValues().reward = 250;
   menu->score = 12345.9f;
   const int32_t wins = menu->runValues().n_win;
   menu->gameOver(1, 3);
@@ -124,12 +124,12 @@ TEST_F(RunResults, AGameOverClearsTheGiftBoxValuesAndTheRunValue) {
 
 TEST_F(RunResults, RewardedVideoPaysTwiceTheRewardAndTriplesItEachTime) {
   select("minigame_HillClimb6");
-  scene.reward = 250;
+  scene.ruleValues().reward = 250;
   menu->n_coin = 100;
   setVideoAds(2);
   menu->onVideoReward("VIDEO REWARD");
   EXPECT_EQ(menu->n_coin, 600);
-  EXPECT_EQ(scene.reward, 750);
+  EXPECT_EQ(scene.ruleValues().reward, 750);
   EXPECT_EQ(text("levelcompleted_time_text"), "750");
   EXPECT_FALSE(shown("levelcompleted_doublescore_button"));
   EXPECT_FALSE(shown("levelcompleted_doublescore_box"));
@@ -143,14 +143,14 @@ TEST_F(RunResults, RewardedVideoPaysTwiceTheRewardAndTriplesItEachTime) {
 
 TEST_F(RunResults, VideoSettingOneRunsTheScriptThatMayTurnItToTwo) {
   select("minigame_HillClimb6");
-  scene.reward = 100;
+  scene.ruleValues().reward = 100;
   setVideoAds(1);
   SetVideoAds keepOne(1);
   GlobalDialogScripts()["goto3"] = &keepOne;
   menu->onVideoReward("VIDEO REWARD");
   EXPECT_EQ(keepOne.runs, 1);
   EXPECT_EQ(menu->n_coin, 0);
-  EXPECT_EQ(scene.reward, 100);
+  EXPECT_EQ(scene.ruleValues().reward, 100);
 
   SetVideoAds makeTwo(2);
   GlobalDialogScripts()["goto3"] = &makeTwo;
@@ -158,5 +158,5 @@ TEST_F(RunResults, VideoSettingOneRunsTheScriptThatMayTurnItToTwo) {
   menu->onVideoReward("VIDEO REWARD");
   EXPECT_EQ(makeTwo.runs, 1);
   EXPECT_EQ(menu->n_coin, 200);
-  EXPECT_EQ(scene.reward, 300);
+  EXPECT_EQ(scene.ruleValues().reward, 300);
 }

@@ -30,7 +30,7 @@ class WheelDamage : public FrontEndHelpers {
     map->spacing = 1.0f;
     map->heights = {2.0f, 2.0f, 2.0f, 2.0f};
     scene.grounds = {ground, ground, ground, ground};
-    scene.currentGround = 3;
+    scene.groundsPart().currentGround = 3;
   }
   void TearDown() override {
     scene.player = Scene::EntityHandle();

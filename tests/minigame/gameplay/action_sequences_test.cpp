@@ -131,15 +131,15 @@ TEST(ActionSequences, SimpleGunFiresFourSecondsEightWithTheDoubleGun) {
   Scene& scene = *battle.level.scene;
   battle.menu.powerUpSlots[12].duration = 3.0f;
   battle.menu.runAction(PlayedCard{"simpleGun", 0, 100});
-  EXPECT_EQ(scene.gunFireTimer, 8.0f);
+  EXPECT_EQ(scene.enemyUpkeep().gunFireTimer, 8.0f);
   EXPECT_TRUE(battle.menu.actionSequences().scriptActors.empty());
   battle.menu.powerUpSlots[12].duration = 0;
   battle.menu.powerUpSlots[12].doubled = 1;
   battle.menu.runAction(PlayedCard{"simpleGun", 0, 100});
-  EXPECT_EQ(scene.gunFireTimer, 8.0f);
+  EXPECT_EQ(scene.enemyUpkeep().gunFireTimer, 8.0f);
   EXPECT_EQ(battle.menu.powerUpSlots[12].doubled, 0);
   battle.menu.runAction(PlayedCard{"simpleGun", 0, 100});
-  EXPECT_EQ(scene.gunFireTimer, 4.0f) << "the flag was used";
+  EXPECT_EQ(scene.enemyUpkeep().gunFireTimer, 4.0f) << "the flag was used";
 }
 
 TEST(ActionSequences, AnUnknownActionPrintsItsLineAndBuildsNothing) {

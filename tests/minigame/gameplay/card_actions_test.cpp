@@ -58,41 +58,42 @@ struct CardRun {
 TEST(ShootButtons, ANotReadySlotFiresNothingAndAShotClearsItsFlag) {
   CardRun run("minigame_TankvsZombie");
   Scene& scene = *run.level.scene;
-  scene.shootReady[2] = scene.shootReady[3] = scene.shootReady[4] = 1;
+  scene.frontEndValues().shootReady[2] = scene.frontEndValues().shootReady[3] = scene.frontEndValues().shootReady[4] =
+      1;
   run.menu.fireShootButton("shoot1_button");
   EXPECT_TRUE(run.menu.actionSequences().scriptActors.empty());
-  scene.shootReady[1] = 1;
+  scene.frontEndValues().shootReady[1] = 1;
   run.menu.powerUpSlots[6].doubled = 1;
   run.menu.fireShootButton("shoot1_button");
   ASSERT_EQ(run.menu.actionSequences().scriptActors.size(), 1u);
   EXPECT_EQ(run.menu.actionSequences().scriptActors[0].name, "simpleRocket2x") << "the one-shot double rocket";
   EXPECT_EQ(run.menu.powerUpSlots[6].doubled, 0);
-  EXPECT_EQ(scene.shootReady[1], 0);
-  scene.shootReady[1] = 1;
+  EXPECT_EQ(scene.frontEndValues().shootReady[1], 0);
+  scene.frontEndValues().shootReady[1] = 1;
   run.menu.fireShootButton("shoot1_button");
   EXPECT_EQ(run.menu.actionSequences().scriptActors[1].name, "simpleRocket");
   run.menu.fireShootButton("shoot4_button");
-  EXPECT_EQ(scene.shootCooldown[4], 55.0f);
-  EXPECT_EQ(scene.shootReady[4], 0);
+  EXPECT_EQ(scene.frontEndValues().shootCooldown[4], 55.0f);
+  EXPECT_EQ(scene.frontEndValues().shootReady[4], 0);
   scene.run.running = false;
-  scene.shootReady[2] = 1;
+  scene.frontEndValues().shootReady[2] = 1;
   run.menu.fireShootButton("shoot2_button");
-  EXPECT_EQ(scene.shootReady[2], 1) << "nothing while the scene stands";
+  EXPECT_EQ(scene.frontEndValues().shootReady[2], 1) << "nothing while the scene stands";
 }
 
 TEST(ShootButtons, OnCardReadyPlaysCardUpAndClearsItsCooldownOnly) {
   CardRun run("minigame_TankvsZombie");
   Scene& scene = *run.level.scene;
-  for (float& cooldown : scene.shootCooldown) cooldown = 3.0f;
+  for (float& cooldown : scene.frontEndValues().shootCooldown) cooldown = 3.0f;
   run.menu.onCardReady(7);
   EXPECT_EQ(run.sounds.played, std::vector<std::string>{"card_up"});
-  EXPECT_EQ(scene.shootCooldown[7], 0.0f);
-  EXPECT_EQ(scene.shootCooldown[6], 3.0f);
-  for (int slot = 1; slot <= 6; ++slot) EXPECT_EQ(scene.shootReady[slot], 0) << slot;
+  EXPECT_EQ(scene.frontEndValues().shootCooldown[7], 0.0f);
+  EXPECT_EQ(scene.frontEndValues().shootCooldown[6], 3.0f);
+  for (int slot = 1; slot <= 6; ++slot) EXPECT_EQ(scene.frontEndValues().shootReady[slot], 0) << slot;
   run.menu.onCardReady(2);
-  EXPECT_EQ(scene.shootReady[2], 1);
+  EXPECT_EQ(scene.frontEndValues().shootReady[2], 1);
   run.menu.clearShootReady(2);
-  EXPECT_EQ(scene.shootReady[2], 0);
+  EXPECT_EQ(scene.frontEndValues().shootReady[2], 0);
 }
 
 TEST(ShootButtons, TheDoubleGunFiresTwiceHalfASecondApart) {
@@ -101,7 +102,7 @@ TEST(ShootButtons, TheDoubleGunFiresTwiceHalfASecondApart) {
   run.menu.fireDoubleBullet(0);
   ASSERT_EQ(run.menu.actionSequences().scriptActors.size(), 1u);
   EXPECT_EQ(run.menu.actionSequences().scriptActors[0].name, "doubleBullet2");
-  EXPECT_EQ(scene.shootCooldown[2], 0.2f);
+  EXPECT_EQ(scene.frontEndValues().shootCooldown[2], 0.2f);
   run.menu.fireDoubleBullet(0);
   EXPECT_EQ(run.menu.actionSequences().scriptActors.size(), 1u) << "the cooldown runs";
   run.menu.delayedCalls.tick(0.6f);

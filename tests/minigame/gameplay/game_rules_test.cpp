@@ -35,9 +35,9 @@ struct RuleRun {
     }
     scene->levelFlow().paused = false;
     game->registerLevelGroup("g", 3, RuleFactory());
-    scene->levelGroup = "g";
-    scene->levelIndex = 0;
-    scene->timeLimit = 100;
+    scene->levelFlow().levelGroup = "g";
+    scene->levelFlow().levelIndex = 0;
+    scene->ruleValues().timeLimit = 100;
   }
   ~RuleRun() {
     world->releaseManagers();
@@ -125,7 +125,7 @@ TEST(GameRules, Time24ExitJustUnderTheTargetCompletesRecordsAndUnlocksTheNextLev
   run.exitAt(59.996);
   run.scene->finishGame();
   EXPECT_EQ(run.outcome(), 3);
-  EXPECT_EQ(run.scene->reward, 3) << "truncate(0.004 x 280) = 1, times the multiplier";
+  EXPECT_EQ(run.scene->ruleValues().reward, 3) << "truncate(0.004 x 280) = 1, times the multiplier";
   EXPECT_EQ(frontEndCoins(*run.scene), coins + 3);
   EXPECT_FLOAT_EQ(run.level(0).recordTime, 60.0f);
   EXPECT_EQ(run.level(1).locked, 0);
@@ -141,14 +141,14 @@ TEST(GameRules, NormalRecordRunThenASlowerOne) {
   run.exitAt(40);
   rule->finish();
   EXPECT_EQ(run.outcome(), 3);
-  EXPECT_EQ(run.scene->reward, 8500 * 2);
+  EXPECT_EQ(run.scene->ruleValues().reward, 8500 * 2);
   EXPECT_FLOAT_EQ(run.level(0).recordTime, 40.0f);
   EXPECT_EQ(run.level(0).mark, 1);
   EXPECT_EQ(run.level(1).locked, 0);
   EXPECT_EQ(run.level(2).locked, 0);
   run.exitAt(45);
   rule->finish();
-  EXPECT_EQ(run.scene->reward, 2100 * 2);
+  EXPECT_EQ(run.scene->ruleValues().reward, 2100 * 2);
   EXPECT_FLOAT_EQ(run.level(0).recordTime, 40.0f);
 }
 
@@ -160,7 +160,7 @@ TEST(GameRules, TargetBelowZeroIsNeverCompleted) {
     run.exitAt(10);
     rule->finish();
     EXPECT_EQ(run.outcome(), 1) << rule->name();
-    EXPECT_EQ(run.scene->reward, 0) << rule->name();
+    EXPECT_EQ(run.scene->ruleValues().reward, 0) << rule->name();
     EXPECT_LT(run.level(0).recordTime, 0.0f) << rule->name();
   }
 }
@@ -196,11 +196,11 @@ TEST(GameRules, CargoModeWithoutCargoEndsAtTheFirstUpdate) {
   run.scene->run.running = true;
   rule->update();
   EXPECT_FALSE(run.scene->run.finished) << "the boxes are on the trailer";
-  EXPECT_EQ(run.scene->cargoLeft, 3);
+  EXPECT_EQ(run.scene->ruleValues().cargoLeft, 3);
   run.scene->removeTrailerAndBoxes();
   rule->update();
   EXPECT_TRUE(run.scene->run.finished);
-  EXPECT_EQ(run.scene->cargoLeft, 0);
+  EXPECT_EQ(run.scene->ruleValues().cargoLeft, 0);
 }
 
 // A car lying still with every wheel in the air for `air` seconds and its
@@ -253,7 +253,7 @@ TEST(GameRules, AHitFinishEndsTheRunAsBroken) {
       run.scene->advanceLevelTimer(0.01);
       EXPECT_TRUE(run.scene->run.finished);
       EXPECT_EQ(run.outcome(), 2);
-      EXPECT_EQ(run.scene->reward, 0);
+      EXPECT_EQ(run.scene->ruleValues().reward, 0);
       EXPECT_LT(run.level(0).recordTime, 0.0f) << "no record from a broken car";
     }
   }
@@ -293,7 +293,7 @@ TEST(GameRules, OpponentOnlyWithMoreThanTwoGroundsAndThePlayerOffGround2) {
     RuleRun run;
     ruleFrontEnd(*run.scene).selectedGround = c.selected;
     ruleFrontEnd(*run.scene).opponentCarIndex = c.opponentIndex;
-    run.scene->playableGroundIndices.resize(c.grounds);
+    run.scene->groundsPart().playableGroundIndices.resize(c.grounds);
     run.scene->restartLevel();
     EXPECT_EQ(run.countNamed("aicar"), c.opponent ? 1 : 0) << c.selected << " " << c.opponentIndex << " " << c.grounds;
     if (!c.opponent) continue;

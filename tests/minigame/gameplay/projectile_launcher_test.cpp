@@ -66,7 +66,7 @@ struct Range {
 struct WatchedRange {
   WatchedRange() {
     game.renderer = new jzvrender();
-    range.level.scene->currentGround = 0;
+    range.level.scene->groundsPart().currentGround = 0;
     ecs::Entity* ground = range.level.scene->grounds[0].get();
     HeightMap2d* map = ground->getComponent<HeightMap2d>();
     if (map == nullptr) map = ground->addComponent<HeightMap2d>();

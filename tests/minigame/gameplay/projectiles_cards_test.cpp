@@ -133,7 +133,7 @@ TEST(Cards, DecksOnlyInCardModesAndTheOpponentsIsShuffledButNotArmed) {
 struct MeteorTrack {
   explicit MeteorTrack(bool flagged = true) {
     Scene& scene = *level.scene;
-    scene.playableGroundIndices = {1, 2, 3};
+    scene.groundsPart().playableGroundIndices = {1, 2, 3};
     for (const EntityHandle& ground : scene.grounds) {
       ground.get()->getComponent<HeightMap2d>()->heights.assign(2000, 0.0f);
     }

@@ -156,7 +156,7 @@ TEST(LevelGroups, GroupTimeAddsTheTimeLeftOnRecordedLevels) {
   Kocsi3D game("minigame");
   Scene scene;
   game.state.scene = &scene;
-  scene.levelGroup = "timed";
+  scene.levelFlow().levelGroup = "timed";
   game.registerLevelGroup("timed", 2, RuleFactory());
   std::vector<LevelRecord>& levels = game.getLevelGroup("timed");
   levels[0].recordTime = 40.0f;
@@ -173,7 +173,7 @@ TEST(LevelGroups, GroupTimeAddsTheTimeLeftOnRecordedLevels) {
   EXPECT_EQ(out[1], 60.0f);
   game.getLevelTimes("timed", 9, out);
   EXPECT_EQ(out[0], 0.0f);
-  scene.levelGroup.clear();
+  scene.levelFlow().levelGroup.clear();
   out[0] = 5.0f;
   game.getLevelTimes("timed", 0, out);
   EXPECT_EQ(out[0], 5.0f);

@@ -45,7 +45,7 @@ struct StartedGame {
 TEST(LevelStart, ALevelButtonAndARestartDestroyTheRocketsAndReadTheGhost) {
   StartedGame set;
   Kocsi3D& game = *set.game;
-  currentScene()->levelGroup = "lvl_1";
+  currentScene()->levelFlow().levelGroup = "lvl_1";
   game.trackTable["hill300"].resize(1);
   std::ofstream(set.home.Save("hill300_track_1.dat")) << "7 1 2 3 4 5 6 7 8 9 10 11 12";
   Scene::EntityHandle rocket(set.named("rocket", true));

@@ -39,7 +39,7 @@ TEST(MenuButtons, LevelButtonsStartTheirLevelWithTheGroupsSeed) {
   SetUpMenuGame set;
   Kocsi3D& game = *set.game;
   EXPECT_FALSE(game.onLevelButton("button")) << "six characters are no level button";
-  currentScene()->levelGroup = "lvl_3";
+  currentScene()->levelFlow().levelGroup = "lvl_3";
   game.getLevelGroup("lvl_3")[0].locked = 1;
   EXPECT_TRUE(game.onLevelButton("button1")) << "a locked level starts all the same";
   uint32_t expected = 4181;
@@ -52,7 +52,7 @@ TEST(MenuButtons, LevelButtonsStartTheirLevelWithTheGroupsSeed) {
   EXPECT_EQ(static_cast<uint32_t>(game.getLevelGroup("lvl_3")[0].seed), expected) << "the same at every start";
 
   game.registerLevelGroup("quick_1", 1, RuleFactory());
-  currentScene()->levelGroup = "quick_1";
+  currentScene()->levelFlow().levelGroup = "quick_1";
   SetRandomSeed(1);
   game.onLevelButton("button1");
   const int32_t first = game.getLevelGroup("quick_1")[0].seed;
@@ -74,7 +74,7 @@ TEST(MenuButtons, RestartSwallowsTheEndingRunsGameOver) {
   game.frontEnd->extratime = 150;
   MenuState::ingameMenu("ingame_pause_dialog", "restart_button");
   EXPECT_FALSE(currentScene()->run.bonusActive);
-  EXPECT_DOUBLE_EQ(currentScene()->timeLimit, 45.0) << "the front end's limit of a mode-2 run";
+  EXPECT_DOUBLE_EQ(currentScene()->ruleValues().timeLimit, 45.0) << "the front end's limit of a mode-2 run";
 }
 
 TEST(MenuButtons, PauseResumeQuitAndDriving) {

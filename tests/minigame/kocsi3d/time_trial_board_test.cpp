@@ -38,14 +38,14 @@ TEST(TimeTrialBoard, ACompletedTimeTrialLevelSelectsBoardLevelPlusEight) {
   } cases[] = {{"lvl_1", 2, 0}, {"time_trial", 2, 10}, {"time_trial", 4, 0}, {"time_trial", -9, 0}};
   for (const auto& c : cases) {
     set.board.SetCurrentBoard(0);
-    set.scene.levelGroup = c.group;
-    set.scene.levelIndex = c.level;
+    set.scene.levelFlow().levelGroup = c.group;
+    set.scene.levelFlow().levelIndex = c.level;
     set.scene.run.raceTime = 61.25;
     game.gameOver(3);
     EXPECT_EQ(set.board.GetCurrentBoard(), c.board) << c.group << " " << c.level;
   }
   set.board.SetCurrentBoard(0);
-  set.scene.levelIndex = 1;
+  set.scene.levelFlow().levelIndex = 1;
   game.gameOver(2);
   EXPECT_EQ(set.board.GetCurrentBoard(), 0) << "a lost run submits nothing";
 }

@@ -237,7 +237,7 @@ TEST(ChunkPopulation, StarPatternsAndTheStarLine) {
   EXPECT_GE(stars, 87u);
   EXPECT_LE(stars, 92u + 15u);
   size_t bucketed = 0;
-  for (const auto& bucket : e.scene->cellEntities) bucketed += bucket.size();
+  for (const auto& bucket : e.scene->levelGen().cellEntities) bucketed += bucket.size();
   EXPECT_EQ(bucketed, stars);
 
   // Tier 25: no budget, no stars.
@@ -266,11 +266,11 @@ TEST(ChunkPopulation, StarPatternsAndTheStarLine) {
   // A star past the last bucket goes to bucket 0 with the guard's line.
   Editor far("minigame_FlyRacer");
   far.map(far.current()).heights.assign(70000, 0.0f);
-  for (auto& bucket : far.scene->cellEntities) bucket.clear();
+  for (auto& bucket : far.scene->levelGen().cellEntities) bucket.clear();
   testing::internal::CaptureStdout();
   far.editor->placeStars(far.world.get(), 1, 15000, 15040);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR fixarray[index] \n"), std::string::npos);
-  EXPECT_EQ(far.scene->cellEntities[0].size(), countWith(far, "bonus"));
+  EXPECT_EQ(far.scene->levelGen().cellEntities[0].size(), countWith(far, "bonus"));
 }
 
 TEST(PlacementTools, RandomBumpsFillTheExtraSamples) {

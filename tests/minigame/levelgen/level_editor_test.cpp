@@ -103,7 +103,7 @@ TEST(LevelEditorKeys, SelectionWrapsAndTabTogglesBack) {
   e.editor->setScene(e.world.get(), e.scene);
   EXPECT_FALSE(e.editor->allGrounds);
   EXPECT_EQ(e.editor->mouseHeld[1], 0);
-  EXPECT_EQ(e.editor->selectedGround, e.scene->currentGround);
+  EXPECT_EQ(e.editor->selectedGround, e.scene->groundsPart().currentGround);
 }
 
 TEST(LevelEditorKeys, SelectionKeysWithoutGroundsDoNothing) {
@@ -127,7 +127,7 @@ TEST(LevelEditorKeys, MouseButtonFiresOncePerPress) {
 
 TEST(LevelEditorKeys, OppositeBumpsKeepTheSamplesAndRebuildTwice) {
   Editor e;
-  e.editor->selectedGround = e.scene->currentGround;
+  e.editor->selectedGround = e.scene->groundsPart().currentGround;
   const EntityHandle ground = e.scene->getGround(e.editor->selectedGround);
   const std::vector<float> before = e.map(ground).heights;
   const size_t fixtures = fixtureCount(ground);

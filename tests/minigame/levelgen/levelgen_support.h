@@ -73,7 +73,7 @@ struct Editor {
   }
   zqv::HeightMap2d& map(const zqv::EntityHandle& ground) { return *ground.get()->getComponent<zqv::HeightMap2d>(); }
   zqv::HeightMap2d& playable(int32_t i) { return map(scene->playableGround(i)); }
-  zqv::EntityHandle current() const { return scene->playableGround(scene->currentPlayable); }
+  zqv::EntityHandle current() const { return scene->playableGround(scene->groundsPart().currentPlayable); }
 
   factory_support::ModeScope mode;
   zqv::util::smartPtr<zqv::ecs::World> world;

@@ -200,7 +200,7 @@ TEST(CarTuning, UpgradesMoveTheirFieldsBetweenMinAndMax) {
 TEST(CarBuilder, TanksGetEightWheelsAndTheirTurret) {
   Garage garage;
   ModeScope mode("minigame_TankvsZombie");
-  garage.level.scene->nitroCount = 0;
+  garage.level.scene->driveValues().nitroCount = 0;
   const EntityHandle car = garage.playerCar(10, 5);
   ASSERT_NE(car.get(), nullptr);
   const DualWheels* wheels = car.get()->getComponent<DualWheels>();
@@ -244,7 +244,7 @@ TEST(CarBuilder, ChassisMassMirrorAndWheels) {
   row.extraMass = 25;
   row.minParameters.fat = 5;
   row.minParameters.wheelMass = 12;
-  garage.level.scene->nitroCount = 3;
+  garage.level.scene->driveValues().nitroCount = 3;
   const EntityHandle car = garage.playerCar(10, 5);
   EXPECT_EQ(Garage::wheelBodies(car), 4);
   EXPECT_EQ(garage.physics()->GetJointCount(), 4);

@@ -176,8 +176,8 @@ TEST(SceneCars, DroppingAndTheSetUpsPlayerCar) {
 TEST(SceneCars, TheTrailerCarriesThreeBoxes) {
   CarLot track;
   Scene& scene = *track.level.scene;
-  scene.playableGroundIndices = {0};
-  scene.currentPlayable = 0;
+  scene.groundsPart().playableGroundIndices = {0};
+  scene.groundsPart().currentPlayable = 0;
   track.level.factory.createPlayerCar(scene.player, scene.worlds[0], scene.grounds[0], 20, 5, nullptr);
   scene.attachCargoTrailer();
   scene.attachCargoTrailer();
@@ -283,8 +283,8 @@ TEST(SceneCars, CollisionOutlines) {
 TEST(PlaneEngine, LiftThrustAndTheThrottle) {
   CarLot track;
   Scene& scene = *track.level.scene;
-  scene.playableGroundIndices = {0};
-  scene.currentPlayable = 0;
+  scene.groundsPart().playableGroundIndices = {0};
+  scene.groundsPart().currentPlayable = 0;
   scene.run.running = true;
   b2World* physics = track.level.physics(0);
   physics->SetGravity(b2Vec2(0, 0));

@@ -81,17 +81,18 @@ TEST(SceneInit, BuildsFiveWorldsWithTheirGroundsAndStandsStill) {
   const Scene& scene = *s.scene;
   EXPECT_EQ(scene.worlds.size(), 5u);
   EXPECT_EQ(scene.grounds.size(), 5u);
-  EXPECT_EQ(scene.decorGrounds.size(), 5u);
-  EXPECT_EQ(scene.playableGroundIndices, (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(scene.playableGround(scene.currentPlayable).get(), scene.getGround(scene.currentGround).get());
+  EXPECT_EQ(scene.groundsPart().decorGrounds.size(), 5u);
+  EXPECT_EQ(scene.groundsPart().playableGroundIndices, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(scene.playableGround(scene.groundsPart().currentPlayable).get(),
+            scene.getGround(scene.groundsPart().currentGround).get());
   EXPECT_NE(scene.getGround(3).get(), nullptr);
-  EXPECT_EQ(scene.mainGround.get(), scene.grounds[1].get());
+  EXPECT_EQ(scene.groundsPart().mainGround.get(), scene.grounds[1].get());
   // The normal rule's start switches the played ground's world on.
   for (int w = 0; w < 5; ++w) EXPECT_EQ(s.stepping(w), w == 3) << w;
   EXPECT_TRUE(scene.isPaused());
-  EXPECT_EQ(scene.levelGroup, "0");
-  EXPECT_EQ(scene.timeLimit, 100.0);
-  EXPECT_EQ(scene.fuelPickup, 1.5);
+  EXPECT_EQ(scene.levelFlow().levelGroup, "0");
+  EXPECT_EQ(scene.ruleValues().timeLimit, 100.0);
+  EXPECT_EQ(scene.ruleValues().fuelPickup, 1.5);
   EXPECT_EQ(scene.sceneCamera().pan.dragScaleX, 200.0f);
   EXPECT_EQ(scene.sceneCamera().pan.dragScaleY, 100.0f);
   EXPECT_EQ(scene.run.owner, &scene);
@@ -102,7 +103,7 @@ TEST(SceneInit, BuildsFiveWorldsWithTheirGroundsAndStandsStill) {
     EXPECT_EQ(filter.categoryBits, end ? 0 : 1) << i;
     EXPECT_EQ(filter.maskBits, end ? 0 : 0x1F) << i;
     EXPECT_EQ(scene.groundFilter(scene.grounds[static_cast<size_t>(i)]).maskBits, filter.maskBits) << i;
-    const auto* decor = scene.decorGrounds[static_cast<size_t>(i)].get()->getComponent<FixtureList>();
+    const auto* decor = scene.groundsPart().decorGrounds[static_cast<size_t>(i)].get()->getComponent<FixtureList>();
     EXPECT_EQ(decor->segments[0]->GetFilterData().maskBits, 0) << "decor grounds collide with nothing";
   }
 }
@@ -171,7 +172,7 @@ TEST(SceneRules, LevelGroupsInstallTheirRuleAndKeepItWithoutAFactory) {
   EXPECT_TRUE(scene.isWin());
   scene.setLevelGroup("empty");
   EXPECT_EQ(scene.gameRule, rule) << "the fallback has no factory";
-  EXPECT_EQ(scene.levelGroup, "empty");
+  EXPECT_EQ(scene.levelFlow().levelGroup, "empty");
 
   scene.run.exitReached = true;
   scene.run.raceTime = 12;
@@ -255,7 +256,7 @@ TEST(SceneLookups, WorldsGroundsAndMarkers) {
   EXPECT_EQ(scene.worldOf(fuel).get(), scene.worlds[3].get());
   EXPECT_EQ(scene.worldOf(scene.camera).get(), nullptr) << "no body";
   EXPECT_EQ(scene.getGroundOf(fuel).get(), scene.grounds[3].get());
-  EXPECT_EQ(scene.getGroundOf(scene.camera).get(), scene.mainGround.get());
+  EXPECT_EQ(scene.getGroundOf(scene.camera).get(), scene.groundsPart().mainGround.get());
   EXPECT_EQ(scene.groundIndexOf(scene.grounds[3]), 3);
   EXPECT_EQ(scene.groundIndexOf(fuel), -1);
   std::vector<EntityHandle> picked;
@@ -269,7 +270,7 @@ TEST(SceneLookups, WorldsGroundsAndMarkers) {
 
   scene.clearTransientEntities();
   EXPECT_FALSE(fuel.isAlive());
-  EXPECT_EQ(scene.getGroundOf(fuel).get(), scene.mainGround.get()) << "destroyed";
+  EXPECT_EQ(scene.getGroundOf(fuel).get(), scene.groundsPart().mainGround.get()) << "destroyed";
   EXPECT_EQ(scene.worldOf(fuel).get(), nullptr);
 
   scene.markers = {{10.0f, 1}, {20.0f, 1}, {30.0f, 1}};
@@ -290,8 +291,8 @@ TEST(SceneGrounds, HeightsFollowAndExtendTheSamples) {
   map->spacing = 5;
   map->heights = {0, 10, 20};
   map->deformation = {0, 4, 4};
-  scene.mainGround = scene.grounds[2];
-  scene.currentGround = 2;
+  scene.groundsPart().mainGround = scene.grounds[2];
+  scene.groundsPart().currentGround = 2;
   const EntityHandle none;
   for (const auto& [x, height] : std::vector<std::pair<float, float>>{{2.5f, 5}, {10, 20}, {12.5f, 25}, {-5, -10}}) {
     EXPECT_FLOAT_EQ(scene.groundHeightAt(none, x), height) << x;

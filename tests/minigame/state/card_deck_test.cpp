@@ -255,8 +255,8 @@ TEST(PowerUps, TheirEffectsAtStartAndFinish) {
   end.start(14);
   end.finish();
   EXPECT_EQ(scene.player.get()->getComponent<CarInfo>()->finished, 1);
-  EXPECT_EQ(scene.levelOver, 1);
-  EXPECT_EQ(scene.levelWon, 0);
+  EXPECT_EQ(scene.enemyUpkeep().levelOver, 1);
+  EXPECT_EQ(scene.enemyUpkeep().levelWon, 0);
 
   run.menu.powerUpSlots[15].start(15);
   ASSERT_EQ(run.menu.actionSequences().scriptActors.size(), 1u);

@@ -52,7 +52,7 @@ struct CollisionPasses : testing::Test {
     }
     system->setScene(world.get(), scene);
     scene->run.running = true;
-    scene->fuelPickup = 1.5;
+    scene->ruleValues().fuelPickup = 1.5;
   }
   ~CollisionPasses() override {
     system.reset();

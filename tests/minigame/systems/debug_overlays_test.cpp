@@ -246,8 +246,8 @@ TEST(HudColumn, ReadsTheSceneAndThePlayerInGreen) {
   scene.camera.get()->addComponent<Position>(4.0f, 0.0f);
   auto& map = *scene.grounds[0].get()->getComponent<HeightMap2d>();
   map.heights = {0, 1, 3};
-  scene.currentGround = 0;
-  scene.timeLimit = 60;
+  scene.groundsPart().currentGround = 0;
+  scene.ruleValues().timeLimit = 60;
   scene.run.raceTime = 12.5;
   scene.cardDecks().hasAiDeck = true;
   scene.player = level.boxEntity(1, 0, 0);
@@ -284,7 +284,7 @@ TEST(HudColumn, ReadsTheSceneAndThePlayerInGreen) {
 
 TEST(HudColumn, ADeadPlayerKeepsTheTimeAndGameOverShowsTheResult) {
   OverlayLevel level;
-  level.scene->currentGround = 99;  // no current ground: no height line
+  level.scene->groundsPart().currentGround = 99;  // no current ground: no height line
   level.scene->run.finished = true;
   HUDSystem hud;
   hud.setScene(level.world.get(), level.scene);

@@ -185,7 +185,7 @@ TEST_F(EngineSoundTest, APlaneFlyingBackwardsIsClampedBySources) {
   body->SetLinearVelocity(b2Vec2(-5, 0));
   const EntityHandle plane = vehicle(100, 0.0f);  // distance does not count
   plane.get()->addComponent<RigidBody>(body);
-  scene->aircraftMode = 1;
+  scene->driveValues().aircraftMode = 1;
   frame();
   EXPECT_NEAR(source(0)->GetPitch(), 0.01f, 1e-6);
   EXPECT_NEAR(source(0)->GetVolume(), 0.0f, 1e-6);

@@ -84,8 +84,8 @@ TEST(GameControl, CommandsForReverseBrakeAndScales) {
   const EntityHandle car = track.car(0, 0);
   ecs::Entity* e = car.get();
   e->getComponent<CarInfo>()->tuning.chip = 1;  // engine torque 200
-  track.scene->controlMultipliers[0] = 0.5f;
-  track.scene->controlMultipliers[1] = 2.0f;
+  track.scene->driveValues().controlMultipliers[0] = 0.5f;
+  track.scene->driveValues().controlMultipliers[1] = 2.0f;
   e->getComponent<DualWheels>()->sets[1].wheelState[0] = 0.5f;
 
   GameControlSystem2::WheelCommands drive = track.control->computeWheelCommands(e, 0, true, true, false);
@@ -197,8 +197,8 @@ TEST(GameControl, FuelUse) {
     Track track;
     const EntityHandle car = track.car(0, 0);
     track.scene->run.running = c.running;
-    track.scene->aircraftMode = c.fly ? 1 : 0;
-    track.scene->controlValue = c.drain;
+    track.scene->driveValues().aircraftMode = c.fly ? 1 : 0;
+    track.scene->driveValues().controlValue = c.drain;
     car.get()->getComponent<Fuel>()->amount = c.amount;
     car.get()->getComponent<CarInfo>()->load = -1;
     track.control->consumeFuel(dt, car.get(), c.throttle, c.braking);
@@ -207,7 +207,7 @@ TEST(GameControl, FuelUse) {
   }
   Track track;
   const EntityHandle car = track.car(0, 0);
-  track.scene->aircraftMode = 1;
+  track.scene->driveValues().aircraftMode = 1;
   car.get()->getComponent<Fuel>()->amount = 5;
   track.control->burnFlightFuel(1.0, car.get());
   EXPECT_NEAR(car.get()->getComponent<Fuel>()->amount, 5 - 0.3 * 1.5, 1e-9) << "low flight burns more";
@@ -232,13 +232,14 @@ TEST(GameControl, AirborneTest) {
   for (const Case& c : cases) {
     Track track;
     const EntityHandle car = track.car(0, 0);
-    track.scene->aircraftMode = c.fly ? 1 : 0;
-    track.scene->mainGround = track.world->entities->createEntity();
+    track.scene->driveValues().aircraftMode = c.fly ? 1 : 0;
+    track.scene->groundsPart().mainGround = track.world->entities->createEntity();
     if (c.heights) {
-      auto* heights = track.scene->mainGround.get()->addComponent<HeightMap2d>();
+      auto* heights = track.scene->groundsPart().mainGround.get()->addComponent<HeightMap2d>();
       heights->heights = std::vector<float>(40, 0.0f);
     }
-    if (c.collisionState) car.get()->addComponent<CollisionState>(track.scene->mainGround)->airTime = c.airTime;
+    if (c.collisionState)
+      car.get()->addComponent<CollisionState>(track.scene->groundsPart().mainGround)->airTime = c.airTime;
     for (WheelSet& set : car.get()->getComponent<DualWheels>()->sets) {
       for (int j = 0; j < 2; ++j) set.bodies[j]->SetTransform(b2Vec2(set.bodies[j]->GetPosition().x, c.wheelY), 0);
     }

@@ -384,8 +384,8 @@ TEST_F(ShaderSet, AlphaCutSetsItsClipAndSwitchAndExplosionsTakeTheMeshOpacity) {
 // before it.
 TEST_F(ShaderSet, RoadMeshesHandTheirStartToTheRenderersRoadTables) {
   factory_support::Level level;
-  level.scene->playableGroundIndices = {0};
-  level.scene->currentPlayable = 0;
+  level.scene->groundsPart().playableGroundIndices = {0};
+  level.scene->groundsPart().currentPlayable = 0;
   HeightMap2d* map = level.scene->grounds[0].get()->getComponent<HeightMap2d>();
   map->deformation.assign(map->heights.size(), 0.0f);
   map->deformation[18] = -0.125f;

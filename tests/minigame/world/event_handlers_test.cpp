@@ -25,7 +25,7 @@ struct EventHandlers : WorldFixture {
     WorldFixture::SetUp();
     scope.state->scene = level.scene.get();
     modeSettings().mode = 2;
-    map = level.scene->getGround(level.scene->currentGround).get()->getComponent<HeightMap2d>();
+    map = level.scene->getGround(level.scene->groundsPart().currentGround).get()->getComponent<HeightMap2d>();
     map->heights.assign(400, 0.0f);
     map->deformation.assign(400, 0.0f);
     level.scene->player = body(0, 0);
@@ -145,7 +145,7 @@ TEST_F(EventHandlers, MinesBlowUpInModeFiveAndDigElsewhere) {
 }
 
 TEST_F(EventHandlers, AGroundChangeBeforeTheFirstSampleOnlyPlaysMagic) {
-  ecs::Entity* ground = level.scene->getGround(level.scene->currentGround).get();
+  ecs::Entity* ground = level.scene->getGround(level.scene->groundsPart().currentGround).get();
   level.scene->emit<EventGroundChanged>(ground, 0.2f, 0.1f);
   EXPECT_EQ(sounds, std::vector<std::string>{"magic"});
   EXPECT_TRUE(renderer->events().groundChanges.empty());

@@ -275,10 +275,11 @@ TEST_F(FlyObjects, RunResetEmptiesTheListAndTimersKeepsTheClocks) {
 }
 
 TEST_F(FlyObjects, GroundProfileMeasuresWholeStepsAndTheHighestHeight) {
-  HeightMap2d* map = level.scene->getGround(level.scene->currentGround).get()->getComponent<HeightMap2d>();
+  HeightMap2d* map =
+      level.scene->getGround(level.scene->groundsPart().currentGround).get()->getComponent<HeightMap2d>();
   map->spacing = 0.5f;
   map->heights = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-  const VECTOR3 measured = renderer->flyObjectPart().measureGroundProfile(level.scene->currentGround);
+  const VECTOR3 measured = renderer->flyObjectPart().measureGroundProfile(level.scene->groundsPart().currentGround);
   EXPECT_EQ(measured.x, 5.0f);
   EXPECT_EQ(measured.y, 8.0f) << "x 0 to 4 read the even samples";
   EXPECT_EQ(measured.z, 0.0f);

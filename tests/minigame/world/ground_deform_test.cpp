@@ -22,7 +22,7 @@ class GroundDeform : public ::testing::Test {
   void SetUp() override {
     savedMode = zqv::modeSettings();
     scope.state->scene = level.scene.get();
-    map = level.scene->getGround(level.scene->currentGround).get()->getComponent<HeightMap2d>();
+    map = level.scene->getGround(level.scene->groundsPart().currentGround).get()->getComponent<HeightMap2d>();
     // A gentle wave of 400 samples, undeformed.
     map->heights.resize(400);
     for (size_t i = 0; i < map->heights.size(); ++i) map->heights[i] = 3.0f + std::sin(static_cast<float>(i) * 0.1f);
@@ -125,11 +125,11 @@ TEST_F(GroundDeform, AGoneGroundMakesEveryToolANoOp) {
   renderer.digCrater(50, 5, 1.0f);
   renderer.resetGroundDeformation();
   scope.state->scene = level.scene.get();
-  level.scene->currentGround = 40;
+  level.scene->groundsPart().currentGround = 40;
   renderer.digCrater(50, 5, 1.0f);
   renderer.flattenGround(50, 20, 1.0f);
   renderer.smoothGround(50, 20, 1.0f);
-  level.scene->currentGround = 3;
+  level.scene->groundsPart().currentGround = 3;
   EXPECT_EQ(map->heights, start);
 }
 

@@ -77,7 +77,7 @@ struct ObjectPassFixture : WorldFixture {
       scene->grounds.push_back(ground);
     }
     SetGrounds(3);
-    scene->currentGround = 0;
+    scene->groundsPart().currentGround = 0;
     scope.state->scene = scene.get();
     SetCamera(0.0f);
     Objects()->SetDrawQueryList(&drawn);
@@ -95,8 +95,8 @@ struct ObjectPassFixture : WorldFixture {
   using EntityHandle = util::Handle<ecs::Entity>;
 
   void SetGrounds(int count) {
-    scene->playableGroundIndices.clear();
-    for (int i = 0; i < count; ++i) scene->playableGroundIndices.push_back(i);
+    scene->groundsPart().playableGroundIndices.clear();
+    for (int i = 0; i < count; ++i) scene->groundsPart().playableGroundIndices.push_back(i);
   }
   void SetCamera(float x) {
     kernel->m_manCamera->SetTarget(VECTOR3{x, 0, 0});

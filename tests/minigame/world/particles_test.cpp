@@ -242,7 +242,8 @@ TEST(WheelDust, SkidCapsTheForwardPart) {
 }
 
 TEST_F(Particles, GroundDustRisesFromTheShownGround) {
-  HeightMap2d* map = level.scene->getGround(level.scene->currentGround).get()->getComponent<HeightMap2d>();
+  HeightMap2d* map =
+      level.scene->getGround(level.scene->groundsPart().currentGround).get()->getComponent<HeightMap2d>();
   map->heights.assign(400, 3.0f);
   renderer->spawnGroundDust(20, 0, 1, 10);
   const std::vector<sParticleDesc> clouds[2] = {Live(shared), Live(dust)};

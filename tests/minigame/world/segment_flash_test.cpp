@@ -54,7 +54,7 @@ class SegmentFlash : public FrontEndHelpers, public SegmentTrack {
 
 TEST_F(SegmentFlash, ANewSegmentFlashesForThreeTenthsAndRenewsTheTimeFromItsEntry) {
   ASSERT_EQ(modeSettings().mode, 2);
-  scene.timeLimit = 60;
+  scene.ruleValues().timeLimit = 60;
   Frame(-47.0f, 0);  // the next segment is added
   for (float x = 0; x < 460.0f; x += 20.0f) Frame(x, 10);
   EXPECT_FALSE(flashing()) << "the first segment never flashes";
@@ -66,7 +66,7 @@ TEST_F(SegmentFlash, ANewSegmentFlashesForThreeTenthsAndRenewsTheTimeFromItsEntr
   Frame(463.0f, 45);
   EXPECT_TRUE(flashing());
   EXPECT_FLOAT_EQ(game->frontEnd->extratime, 35.0f);
-  EXPECT_DOUBLE_EQ(scene.timeLimit, 35.0);
+  EXPECT_DOUBLE_EQ(scene.ruleValues().timeLimit, 35.0);
   EXPECT_DOUBLE_EQ(scene.run.raceTime, 0.0);
   EXPECT_DOUBLE_EQ(scene.run.bonusTime, 0.0);
   Frame(464.0f, 1);
@@ -85,13 +85,13 @@ TEST_F(SegmentFlash, ANewSegmentFlashesForThreeTenthsAndRenewsTheTimeFromItsEntr
 
 TEST_F(SegmentFlash, WithARunLongClockTheRemainingTimeStillCounts) {
   game->frontEnd->worldValues().perSegmentClock = 0;
-  scene.timeLimit = 60;
+  scene.ruleValues().timeLimit = 60;
   Frame(-47.0f, 0);
   Frame(0.0f, 10);
   Frame(463.0f, 20);
   EXPECT_TRUE(flashing());
   EXPECT_DOUBLE_EQ(scene.run.raceTime, 20.0) << "not restarted";
-  EXPECT_DOUBLE_EQ(scene.timeLimit, 1 * 10 + 40 + 15 - 5.0);
+  EXPECT_DOUBLE_EQ(scene.ruleValues().timeLimit, 1 * 10 + 40 + 15 - 5.0);
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ TEST_F(SoldierDrawing, FrameEntryDrawsNothingOutOfGameAndStepsTheGunOnlyWhileRun
   frame.dt = 0.1f;
   frame.t = 1.0f;
   frame.muzzle = VECTOR3(1, 1, 0);
-  scene.gunFireTimer = 1.0f;
+  scene.enemyUpkeep().gunFireTimer = 1.0f;
   drawSoldiers(scene, *menu, canvas, frame, gun, angles);
   EXPECT_EQ(canvas.identities, 0);
   EXPECT_TRUE(canvas.draws.empty());
@@ -246,10 +246,10 @@ TEST_F(SoldierDrawing, PosedTankPointsAimTheGunAndTheAnglesGoBackToTheTurret) {
   EXPECT_EQ(f.dt, 0.1f);
   EXPECT_EQ(f.t, 1.0f);
   EXPECT_EQ(f.markers, &scene.launcherShared.aimPoints);
-  EXPECT_EQ(scene.gunPivot.y, 6.0f) << "the front end's aim starts at the cannon";
+  EXPECT_EQ(scene.enemyUpkeep().gunPivot.y, 6.0f) << "the front end's aim starts at the cannon";
   EXPECT_EQ(scene.worldValues().gunMuzzle.x, 12.0f) << "the gun smoke comes out of the muzzle";
 
-  scene.gunFireTimer = 1.0f;
+  scene.enemyUpkeep().gunFireTimer = 1.0f;
   scene.run.running = true;
   TankGunState gun;
   TankAngles angles;
@@ -285,10 +285,10 @@ TEST_F(SoldierDrawing, FrameStepMovesTheTurretOnlyWhileTheFrontEndWasInGame) {
   EXPECT_GT(renderer.soldierState[2], expected);
 
   scene.run.running = true;
-  scene.gunFireTimer = -0.5f;
+  scene.enemyUpkeep().gunFireTimer = -0.5f;
   step(0);
   EXPECT_EQ(gunStops, 1) << "a spent fire timer stops the gun's loop";
-  EXPECT_EQ(scene.gunFireTimer, 0.0f);
+  EXPECT_EQ(scene.enemyUpkeep().gunFireTimer, 0.0f);
 }
 
 }  // namespace soldier_drawing_cases

@@ -85,19 +85,19 @@ TEST_F(TankGun, DeadEnemiesLetTheBulletPassAndGuardedOnesStopItUnharmed) {
 
 TEST_F(TankGun, FireTimerOfZeroFiresNothingAndEmptiesTheImpacts) {
   gun.impacts.push_back(VECTOR3(1, 2, 3));
-  scene.gunFireTimer = 0;
+  scene.enemyUpkeep().gunFireTimer = 0;
   step(0.016f);
   EXPECT_TRUE(scene.soldierShots.empty());
   EXPECT_TRUE(gun.impacts.empty());
 
-  scene.gunFireTimer = 1.0f;
+  scene.enemyUpkeep().gunFireTimer = 1.0f;
   frame.muzzle = VECTOR3(3, 1, 0);
   frame.barrelRear = VECTOR3(1, 1, 0);
   step(0.016f);
   ASSERT_EQ(scene.soldierShots.size(), 1u);
   EXPECT_FLOAT_EQ(shot(0).direction.x, 1.0f);
   EXPECT_FLOAT_EQ(shot(0).damage, 200.0f);
-  scene.gunFireTimer = 0.01f;
+  scene.enemyUpkeep().gunFireTimer = 0.01f;
   step(0.016f);
   EXPECT_TRUE(scene.soldierShots.empty()) << "the timer ran out";
 }
@@ -132,13 +132,13 @@ TEST_F(TankGun, TracersTurnFromRedToYellowAndButtonsShowTheirReload) {
   step(0.001f);
   EXPECT_EQ(colours, (std::vector<uint32_t>{0xAAFF5000u, 0xAAFFA000u, 0xAAFFF000u, 0xAAFFFF00u}));
 
-  scene.shootCooldown[4] = 27.5f;
+  scene.frontEndValues().shootCooldown[4] = 27.5f;
   step(0.0f);
   EXPECT_FLOAT_EQ(menu->shaderSet().alphaCuts["alphacut4"], 0.5f);
-  scene.shootCooldown[4] = 0.01f;
+  scene.frontEndValues().shootCooldown[4] = 0.01f;
   step(0.02f);
-  EXPECT_EQ(scene.shootReady[4], 1);
-  EXPECT_EQ(scene.shootCooldown[4], 0.0f);
+  EXPECT_EQ(scene.frontEndValues().shootReady[4], 1);
+  EXPECT_EQ(scene.frontEndValues().shootCooldown[4], 0.0f);
 }
 
 TEST(TankAngles, CabinTargetStaysInItsRangeAndMode5AimsAgainstTheBody) {
@@ -161,7 +161,7 @@ TEST_F(TankGun, AimingArcBrightensWhileAnEnemyLiesOnItAndTheCannonIsReady) {
   };
   enemy(0.2f, 500.0f)->flagC = 1;
   menu->soldierStep().soldiers.back().y = -1.0f;
-  scene.shootReady[2] = 1;
+  scene.frontEndValues().shootReady[2] = 1;
   drawAimingArc(*menu, scene, gun, 0.0f, 0.1f, sink);
   EXPECT_EQ(colours.size(), 40u);
   EXPECT_FLOAT_EQ(gun.previewBrightness, 50.0f) << "the floor of a ready cannon";
@@ -170,7 +170,7 @@ TEST_F(TankGun, AimingArcBrightensWhileAnEnemyLiesOnItAndTheCannonIsReady) {
   EXPECT_FLOAT_EQ(gun.previewBrightness, 91.0f);
   EXPECT_EQ(colours.back(), (91u << 24) + 0xff0000u);
 
-  scene.shootReady[2] = 0;
+  scene.frontEndValues().shootReady[2] = 0;
   drawAimingArc(*menu, scene, gun, 0.0f, 0.1f, sink);
   EXPECT_FLOAT_EQ(gun.previewBrightness, 41.0f) << "a cannon reloading fades to 0 whatever lies on the arc";
 }

@@ -48,7 +48,7 @@ TEST_F(Segments, GrowDetectFlashAndGiveTheEntryBonusOnce) {
   EXPECT_EQ(Front().delayedCalls.record(0).countdown, 0.0f) << "segment 0 never flashes";
   EXPECT_EQ(renderer->segments[1].hasWorld, 1) << "the next segment's world is built";
 
-  scene.timeLimit = 50;
+  scene.ruleValues().timeLimit = 50;
   scene.run.raceTime = 20;
   At(463.0f);
   EXPECT_EQ(renderer->values.lastProcessedSegment, 1);
@@ -86,7 +86,7 @@ TEST_F(Segments, ModeFiveCapsTheBonusFactorAtTen) {
     At(Trigger(renderer->trackSegments().newestSegment) - 36.0f);
   ASSERT_EQ(renderer->trackSegments().newestSegment, 12);
   const float x = Trigger(12) - 36.0f;
-  scene.timeLimit = 50;
+  scene.ruleValues().timeLimit = 50;
   scene.run.raceTime = 20;
   renderer->values.lastProgressX = x;  // no distance this frame
   Front().score = 0;
@@ -104,7 +104,7 @@ TEST_F(Segments, ScoreBonusesOfModesFiveAndSixAreShown) {
   At(0.0f);
   for (const auto& c : cases) {
     modeSettings().mode = c.mode;
-    scene.timeLimit = 50;
+    scene.ruleValues().timeLimit = 50;
     scene.run.raceTime = 20;
     const int32_t entered = renderer->trackSegments().lastEnteredSegment;
     At(Trigger(renderer->trackSegments().newestSegment) - 36.0f);

@@ -58,9 +58,9 @@ struct Vehicles : WorldFixture {
     map->spacing = 1.0f;
     map->heights.assign(200, 0.0f);
     scene.grounds = {ground, ground, ground, ground};
-    scene.currentGround = 3;
-    scene.playableGroundIndices = {3};
-    scene.currentPlayable = 0;
+    scene.groundsPart().currentGround = 3;
+    scene.groundsPart().playableGroundIndices = {3};
+    scene.groundsPart().currentPlayable = 0;
     renderer->values = WorldValues{};
     renderer->frameTime = 0.1f;
   }

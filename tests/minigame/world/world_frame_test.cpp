@@ -73,7 +73,7 @@ struct WheelDigging : WorldFixture {
     scope.state->scene = level.scene.get();
     modeSettings().mode = 2;
     modeSettings().tankVehicle = 0;
-    map = level.scene->getGround(level.scene->currentGround).get()->getComponent<HeightMap2d>();
+    map = level.scene->getGround(level.scene->groundsPart().currentGround).get()->getComponent<HeightMap2d>();
     map->heights.assign(400, 0.0f);
     map->deformation.assign(400, 0.0f);
     car = level.world->entities->createEntity();

@@ -192,7 +192,7 @@ TEST_F(WorldPipeline, TheHeightFieldRaisesTheNearRowsAndStartsAtTheTruncatedSamp
 // one that read the renderer's track value would race the segment step.
 TEST_F(WorldPipeline, TheTerrainJobBuildsTheGroundAsItWasWhenTheBuildStarted) {
   factory_support::Level level;
-  level.scene->playableGroundIndices = {0, 1, 2};
+  level.scene->groundsPart().playableGroundIndices = {0, 1, 2};
   testsupport::MinigameScope scope(level.scene.get());
   jzvrender& r = *renderer;
   r.minigame = scope.state;

@@ -1,6 +1,7 @@
 // The scene's cars (scene/scene_cars.cpp): the car table from the body
 // files, the player's part levels, placing and dropping a car, the cargo
-// trailer with its boxes and the named collision outlines it keeps.
+// trailer with its boxes and its scale, and the named collision outlines it
+// keeps.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,7 @@ class cSceneCars {
   bool loadCollisionShape(const std::string& folder, const std::string& name, CollisionShape& out);
 
   std::map<std::string, CollisionShape> collisionShapes;
+  float trailerScale = 1.2f;  // the trailer's size; its boxes are half of it
 
  private:
   Scene& scene_;

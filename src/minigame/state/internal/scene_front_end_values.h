@@ -1,6 +1,6 @@
 // The run values the front end keeps on the scene: what its level start
-// and run reset write, what its frame step writes, the zombie alarm and
-// the terrain extension's fuel zones. The world renderer, the card and
+// and run reset write, what its frame step writes, the shoot slots, the
+// zombie alarm and the terrain extension's fuel zones. The world renderer, the card and
 // power-up actions and the editor read some of them.
 #pragma once
 
@@ -44,6 +44,9 @@ class cSceneFrontEndValues {
   float garageView[4] = {0, 0, 0, 0};
   int32_t startFlag = 0;
   int32_t secondRunning = 0;
+  // The shoot slots the run reset clears.
+  int32_t shootReady[8] = {};  // shoot slots 1 to 6 ready
+  float shootCooldown[8] = {};
   // The zombie alarm: armed by the level, fired once the player is within
   // 100 of its trigger x.
   int32_t zombieAlarmArmed = 0;

@@ -1,9 +1,12 @@
 // The scene's grounds (scene/scene_grounds.cpp): the ground lists by
 // index, the ground of an entity, heights and depths on them and the
-// chunks of a ground built again. The lists are the scene's.
+// chunks of a ground built again. The part keeps the main ground, the
+// playable and decor grounds and the current ones; the ground and world
+// lists are the scene's.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "util/handle.h"
 
@@ -37,6 +40,12 @@ class cSceneGrounds {
   float heightAboveGround() const;
   // The chunks of ground `index` over x from `from` to from + length.
   void rebuildGroundStrips(int32_t from, int32_t length, int32_t index);
+
+  EntityHandle mainGround;                     // the first playable ground
+  std::vector<int32_t> playableGroundIndices;  // into the scene's grounds
+  std::vector<EntityHandle> decorGrounds;      // one per physical world
+  int32_t currentPlayable = 2;                 // the played ground's playable index
+  int32_t currentGround = 3;                   // a ground index
 
  private:
   Scene& scene_;

@@ -1,7 +1,8 @@
 // The run's flow (scene/scene_level_flow.cpp): the restart, the level group
 // and its rule, the start mark, the finish once, and the pause with the
-// countdown to it after a finish. It keeps the pause; the run record, the
-// rule and the entities are the scene's.
+// countdown to it after a finish. It keeps the pause and the level group
+// and index being played; the run record, the rule and the entities are the
+// scene's.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,8 @@ class cSceneLevelFlow {
 
   bool paused = false;
   float pauseCountdown = 0;
+  std::string levelGroup;  // key of the game object's level groups
+  int32_t levelIndex = 0;
 
  private:
   Scene& scene_;

@@ -49,6 +49,9 @@ class cSceneLevelGen {
   std::vector<util::Handle<ecs::Entity>> chunkGrounds;  // per playable ground: the next chunk's profile
   std::vector<std::pair<float, int32_t>> rockList;      // x and number of each placed rock
   std::vector<VECTOR3> trackPoints;                     // the recorded track, for the terrain from the track
+  // The entities placed in each of the 1000 cells; the run reset clears them.
+  std::vector<std::vector<util::Handle<ecs::Entity>>> cellEntities =
+      std::vector<std::vector<util::Handle<ecs::Entity>>>(1000);
 
  private:
   Scene& scene_;
