@@ -18,6 +18,7 @@
 #include "play/internal/control_messages.h"
 #include "play/internal/game_modes.h"
 #include "play/internal/room_camera.h"
+#include "play/internal/store_leaderboards.h"
 #include "play/internal/vr_menu_panel.h"
 #include "play/pinball_table.h"
 #include "play/play_controls.h"

@@ -29,6 +29,7 @@
 #include "model/object_optimization.h"
 #include "play/internal/composition.h"
 #include "play/internal/game_modes.h"
+#include "play/internal/room_particles.h"
 #include "play/internal/vr_menu_panel.h"
 #include "play/phase_timer.h"
 #include "play/pinball_table.h"

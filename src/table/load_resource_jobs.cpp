@@ -22,6 +22,7 @@
 #include "table/table_camera.h"
 #include "table/table_display.h"
 #include "table/table_load.h"
+#include "tablephy/xphysics_world.h"
 
 namespace zqv {
 
