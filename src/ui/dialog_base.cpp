@@ -72,8 +72,7 @@ void cDialogBase::Reset() {
   messageHook = &QueueControlMessage;
   flushHook = &FlushControlMessages;
 
-  SetScale(1.0f);
-  scaleFactor = 1.0f;
+  cDialogScale::Reset(*this);
   if (settings.newStyle) {
     SetDimension(0.5f, 0.5f, 1.0f, 1.0f);
   } else {
@@ -235,24 +234,6 @@ void cDialogBase::ReloadResources() {
 }
 
 // --- properties ------------------------------------------------------------
-
-void cDialogBase::SetScale(float value) {
-  if (value == scale) return;
-  scale = value;
-  MarkDirty();
-}
-
-float cDialogBase::GetWorldScale() const { return parent != nullptr ? scale * parent->GetWorldScale() : scale; }
-
-void cDialogBase::SetScaleFactor(float value) {
-  if (value == scaleFactor) return;
-  scaleFactor = value;
-  MarkDirty();
-}
-
-float cDialogBase::GetWorldScaleFactor() const {
-  return parent != nullptr ? scaleFactor * parent->GetWorldScaleFactor() : scaleFactor;
-}
 
 void cDialogBase::SetColorText(const std::string& text) {
   if (text.empty()) return;

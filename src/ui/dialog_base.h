@@ -27,6 +27,7 @@
 #include "ui/internal/event_scripts.h"
 #include "ui/internal/pixel_size.h"
 #include "ui/internal/pointer_press.h"
+#include "ui/internal/scale.h"
 #include "ui/internal/select_key.h"
 #include "ui/internal/visibility.h"
 
@@ -155,11 +156,11 @@ class cDialogBase {
   // --- properties ---
   void SetType(int32_t value) { type = value; }
   int32_t GetType() const { return type; }
-  void SetScale(float value);
-  float GetScale() const { return scale; }
-  float GetWorldScale() const;
-  void SetScaleFactor(float value);
-  float GetWorldScaleFactor() const;
+  void SetScale(float value) { cDialogScale::SetScale(*this, value); }
+  float GetScale() const { return scaling.GetScale(); }
+  float GetWorldScale() const { return cDialogScale::GetWorldScale(*this); }
+  void SetScaleFactor(float value) { cDialogScale::SetScaleFactor(*this, value); }
+  float GetWorldScaleFactor() const { return cDialogScale::GetWorldScaleFactor(*this); }
   void SetColor(const sDialogColor& value) { color = value; }
   void SetColorText(const std::string& text);
   // The colour multiplied down the tree, still on the 0..255 scale.
@@ -309,8 +310,7 @@ class cDialogBase {
   uint32_t align = 0;
   bool attributesRead = false;
   std::vector<cDialogBase*> children;  // owned, sorted by layer
-  float scale = 1.0f;
-  float scaleFactor = 1.0f;
+  cDialogScale scaling;                // own scale and font scale factor
   bool searchable = true;
   bool separated = false;
   sDialogColor color;

@@ -245,7 +245,7 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
          auto* b = As<cDialogProgressBar>(c);
          return Num(b->maxValue) + " " + Num(b->value) + " " + b->GetBackground()->GetTexture() +
                 b->GetForeground()->GetTexture() + " " + Num(b->percentVisible) + " " + Num(b->fillType) + " " +
-                Num(b->GetLabel()->scaleFactor) + Num(b->GetLabel2()->scaleFactor);
+                Num(b->GetLabel()->scaling.GetScaleFactor()) + Num(b->GetLabel2()->scaling.GetScaleFactor());
        },
        "4 2 bgfg 0 3 1.51.5"},
       {"progressbar", "fillType=\"UP\"", [](cDialogBase* c) { return Num(As<cDialogProgressBar>(c)->fillType); }, "0"},
@@ -315,10 +315,10 @@ TEST_F(DialogReaderTest, PlainLayoutAndContainerReadersSetTheirFields) {
        "background=\"wheel\"",
        [](cDialogBase* c) {
          auto* r = As<cDialogRollingScrollPanel>(c);
-         return Num(r->enablePlus) + " " + Num(r->rollerScale) + Num(c->GetScale()) + " " + Num(c->scaleFactor) + " " +
-                Num(c->GetAlpha()) + " " + Num(r->leftFix) + " " + Num(r->verticalCorrection) + " " +
-                Num(r->maxLength) + " " + Num(r->padding) + " " + Num(r->plusY) + " " + Rgba(r->selectedColor) + " " +
-                Num(r->minusY) + " " + r->GetBackground()->GetTexture();
+         return Num(r->enablePlus) + " " + Num(r->rollerScale) + Num(c->GetScale()) + " " +
+                Num(c->scaling.GetScaleFactor()) + " " + Num(c->GetAlpha()) + " " + Num(r->leftFix) + " " +
+                Num(r->verticalCorrection) + " " + Num(r->maxLength) + " " + Num(r->padding) + " " + Num(r->plusY) +
+                " " + Rgba(r->selectedColor) + " " + Num(r->minusY) + " " + r->GetBackground()->GetTexture();
        },
        "1 22 1.5 128 0.1 0.2 44 0.3 0.25 255,0,0,255 0.75 wheel"},
       {"scroller", "snapToGrid=\"0\"", [](cDialogBase* c) { return Num(As<cDialogScroller>(c)->snapToGrid); }, "0"},
