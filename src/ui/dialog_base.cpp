@@ -66,9 +66,8 @@ void cDialogBase::Reset() {
   color = sDialogColor{};
   drawSettings = cDialogDrawSettings{};
   layer = 0;
-  target.Set(nullptr);
+  targetTag = cDialogTargetTag{};
   clickSound = cDialogClickSound{};
-  tag.Set(nullptr);
   messageHook = &QueueControlMessage;
   flushHook = &FlushControlMessages;
 
@@ -255,14 +254,6 @@ void cDialogBase::SetAlign(uint32_t value) {
   if (value == align) return;
   align = value;
   MarkDirty();
-}
-
-void cDialogBase::SetTarget(const char* text) {
-  if (text != nullptr) target.Set(text);
-}
-
-void cDialogBase::SetTag(const char* text) {
-  if (text != nullptr) tag.Set(text);
 }
 
 float cDialogBase::GetValue() {

@@ -29,6 +29,7 @@
 #include "ui/internal/pointer_press.h"
 #include "ui/internal/scale.h"
 #include "ui/internal/select_key.h"
+#include "ui/internal/target_tag.h"
 #include "ui/internal/visibility.h"
 
 namespace zqv {
@@ -193,10 +194,11 @@ class cDialogBase {
   const std::string& GetDefaultFontName() const { return cDialogDrawSettings::GetDefaultFontName(*this); }
   void SetMargin(const sDialogRect& value) { clipArea.SetMargin(value); }
   const sDialogRect& GetMargin() const { return clipArea.GetMargin(); }
-  void SetTarget(const char* text);
-  const char* GetTarget() const { return target.Get(); }
-  void SetTag(const char* text);
-  const char* GetTag() const { return tag.Get(); }
+  // A null text leaves the target or tag as it was.
+  void SetTarget(const char* text) { targetTag.SetTarget(text); }
+  const char* GetTarget() const { return targetTag.GetTarget(); }
+  void SetTag(const char* text) { targetTag.SetTag(text); }
+  const char* GetTag() const { return targetTag.GetTag(); }
   void SetSeparated(bool value) { separated = value; }
   bool IsSeparated() const { return separated; }
   void SetStretch(bool value) { drawSettings.SetStretch(value); }
@@ -318,12 +320,10 @@ class cDialogBase {
   sDialogRect baseRect;   // computed, screen units
   sDialogRect dimension;  // as given
   int32_t layer = 0;
-  cOwnedText target;
   int32_t type = 0;
   cOwnedText name;
   cDialogClickSound clickSound;
   cDialogPointerPress pointerPress;
-  cOwnedText tag;
   cDialogEventScripts eventScripts;
   cDialogVisibility visibility;                         // shown, enabled, disabled, multi-touch
   std::vector<std::unique_ptr<cDialogBase>> templates;  // on a root: its set's templates
@@ -345,6 +345,7 @@ class cDialogBase {
   cDialogPixelSize pixels;
   cDialogClipArea clipArea;
   cDialogDrawSettings drawSettings;
+  cDialogTargetTag targetTag;
 };
 
 }  // namespace zqv
