@@ -63,7 +63,7 @@ void cDialogBase::Reset() {
   visibility = cDialogVisibility{};
   searchable = true;
   separated = false;
-  color = sDialogColor{};
+  ownColor = cDialogColor{};
   drawSettings = cDialogDrawSettings{};
   layer = 0;
   targetTag = cDialogTargetTag{};
@@ -108,7 +108,7 @@ sDialogRect cDialogBase::GetBaseDimension() { return baseRect; }
 
 void cDialogBase::UpdateLayout() {}
 
-sDialogColor cDialogBase::GetColor() { return color; }
+sDialogColor cDialogBase::GetColor() { return ownColor.GetColor(); }
 
 bool cDialogBase::IsDisabled() { return visibility.IsDisabled(); }
 
@@ -233,19 +233,6 @@ void cDialogBase::ReloadResources() {
 }
 
 // --- properties ------------------------------------------------------------
-
-void cDialogBase::SetColorText(const std::string& text) {
-  if (text.empty()) return;
-  ParseColor(color, text.c_str());
-}
-
-sDialogColor cDialogBase::GetWorldColor() {
-  sDialogColor own = GetColor();
-  if (parent == nullptr) return own;
-  sDialogColor above = parent->GetWorldColor();
-  return sDialogColor{above.r * own.r / 255.0f, above.g * own.g / 255.0f, above.b * own.b / 255.0f,
-                      above.a * own.a / 255.0f};
-}
 
 void cDialogBase::SetAlign(uint32_t value) {
   if (!GetDialogFrameworkSettings().newStyle) {

@@ -22,6 +22,7 @@
 #include "ui/internal/anchors.h"
 #include "ui/internal/click_sound.h"
 #include "ui/internal/clip_area.h"
+#include "ui/internal/color.h"
 #include "ui/internal/draw_settings.h"
 #include "ui/internal/effect_counts.h"
 #include "ui/internal/event_scripts.h"
@@ -162,13 +163,13 @@ class cDialogBase {
   float GetWorldScale() const { return cDialogScale::GetWorldScale(*this); }
   void SetScaleFactor(float value) { cDialogScale::SetScaleFactor(*this, value); }
   float GetWorldScaleFactor() const { return cDialogScale::GetWorldScaleFactor(*this); }
-  void SetColor(const sDialogColor& value) { color = value; }
-  void SetColorText(const std::string& text);
+  void SetColor(const sDialogColor& value) { ownColor.SetColor(value); }
+  void SetColorText(const std::string& text) { ownColor.SetColorText(text); }
   // The colour multiplied down the tree, still on the 0..255 scale.
-  sDialogColor GetWorldColor();
+  sDialogColor GetWorldColor() { return cDialogColor::GetWorldColor(*this); }
   float GetWorldAlpha() { return GetWorldColor().a; }
-  void SetAlpha(float value) { color.a = value; }
-  float GetAlpha() const { return color.a; }
+  void SetAlpha(float value) { ownColor.SetAlpha(value); }
+  float GetAlpha() const { return ownColor.GetAlpha(); }
   void SetShaderName(const std::string& value) { drawSettings.SetShaderName(value); }
   // The nearest non-empty shader name up the tree (the root's, even empty).
   const std::string& GetShaderName() const { return cDialogDrawSettings::GetShaderName(*this); }
@@ -315,7 +316,6 @@ class cDialogBase {
   cDialogScale scaling;                // own scale and font scale factor
   bool searchable = true;
   bool separated = false;
-  sDialogColor color;
   cDialogBase* parent = nullptr;
   sDialogRect baseRect;   // computed, screen units
   sDialogRect dimension;  // as given
@@ -346,6 +346,7 @@ class cDialogBase {
   cDialogClipArea clipArea;
   cDialogDrawSettings drawSettings;
   cDialogTargetTag targetTag;
+  cDialogColor ownColor;
 };
 
 }  // namespace zqv

@@ -47,13 +47,13 @@ TEST_F(DialogTemplateTest, AControlCopiesItsPrototypeThenItsOwnAttributesOverrid
   EXPECT_STREQ(button->GetSecondaryTexture(), "pressed") << "its own attribute wins, and the template comes once";
   EXPECT_FALSE(button->GetOverlay()) << "the second element of the name";
   ExpectRect(button->GetDimensionRect(), {0.1f, 0.2f, 0.3f, 0.4f}, "dimension");
-  EXPECT_EQ(button->color.g, 20.0f);
+  EXPECT_EQ(button->GetColor().g, 20.0f);
   EXPECT_EQ(button->GetAlign(), DIALOG_ALIGN_RIGHT) << "a templated control keeps the template's alignment";
   for (cDialogText* label : {button->GetLabel(), button->GetSecondaryLabel()}) {
     EXPECT_EQ(Utf8(label->text), "Proto");
     EXPECT_TRUE(label->textId.empty());
     ExpectRect(label->GetDimensionRect(), {0.0f, 0.0f, 0.5f, 0.5f}, "label dimension");
-    EXPECT_EQ(label->color.r, 5.0f) << "its own label colour";
+    EXPECT_EQ(label->GetColor().r, 5.0f) << "its own label colour";
   }
 
   cDialogBase* plain = FindDialog("plain");
