@@ -20,7 +20,7 @@ namespace {
 
 void SortByLayer(std::vector<cDialogBase*>& children) {
   std::stable_sort(children.begin(), children.end(),
-                   [](const cDialogBase* a, const cDialogBase* b) { return a->layer < b->layer; });
+                   [](const cDialogBase* a, const cDialogBase* b) { return a->GetLayer() < b->GetLayer(); });
 }
 
 }  // namespace

@@ -140,10 +140,7 @@ class cDialogBase {
   void SetLayer(int32_t value);
   int32_t GetLayer() const { return layer; }
   void SortChildren();
-  void QueueInit();
   void VisitTree();
-  // Slot 11 on every descendant, depth first, parents before children.
-  void NotifyDescendants(cDialogBase* source, const char* property, const char* value);
 
   // --- names and lookup ---
   void SetName(const char* text);
@@ -276,7 +273,6 @@ class cDialogBase {
   void MarkDirty();
   void SetDimension(float x0, float y0, float x1, float y1);
   void SetDimension(const sDialogRect& value) { SetDimension(value.left, value.top, value.right, value.bottom); }
-  void SetDimensionKeepBase(float x0, float y0, float x1, float y1);
   // A rectangle in screen units turned into the parent's terms; needs a parent.
   void SetOverrideDimension(float left, float top, float right, float bottom);
   void SetPosition(float x, float y);
@@ -311,17 +307,12 @@ class cDialogBase {
   cDialogEffectCounts effectCounts;  // running effects; a lock: not enabled
   uint32_t flags = 0;                // DIALOG_FLAG bits
   uint32_t align = 0;
-  bool attributesRead = false;
   std::vector<cDialogBase*> children;  // owned, sorted by layer
   cDialogScale scaling;                // own scale and font scale factor
-  bool searchable = true;
-  bool separated = false;
   cDialogBase* parent = nullptr;
   sDialogRect baseRect;   // computed, screen units
   sDialogRect dimension;  // as given
-  int32_t layer = 0;
   int32_t type = 0;
-  cOwnedText name;
   cDialogClickSound clickSound;
   cDialogPointerPress pointerPress;
   cDialogEventScripts eventScripts;
@@ -334,13 +325,24 @@ class cDialogBase {
   friend class cDialogAnchors;
   friend class cDialogClipArea;
   friend class cDialogDrawSettings;
+  friend class cDialogEventScripts;
   friend class cDialogVisibility;
 
   void Construct(const char* givenName, bool named);
+  void QueueInit();
+  // Slot 11 on every descendant, depth first, parents before children.
+  void NotifyDescendants(cDialogBase* source, const char* property, const char* value);
+  // SetDimension that leaves a root's base rectangle as it was.
+  void SetDimensionKeepBase(float x0, float y0, float x1, float y1);
   bool DimensionDiffers(float x0, float y0, float x1, float y1) const;
   // The own rectangle from the dimension, the pixel size and the parent's.
   void ComputeBaseRect();
 
+  cOwnedText name;
+  int32_t layer = 0;
+  bool searchable = true;
+  bool separated = false;
+  bool attributesRead = false;
   cDialogAnchors layoutAnchors;
   cDialogPixelSize pixels;
   cDialogClipArea clipArea;
