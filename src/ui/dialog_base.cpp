@@ -43,10 +43,10 @@ void cDialogBase::Construct(const char* givenName, bool named) {
   Reset();
   if (!named) return;
   if (givenName != nullptr) {
-    name.Set(givenName);
+    naming.SetQuietly(givenName);
   } else {
     // The object's address is unique among live controls.
-    name.Set(std::to_string(reinterpret_cast<uintptr_t>(this)).c_str());
+    naming.SetQuietly(std::to_string(reinterpret_cast<uintptr_t>(this)).c_str());
   }
 }
 
@@ -61,7 +61,7 @@ void cDialogBase::Reset() {
   pixels = cDialogPixelSize{};
   pointerPress = cDialogPointerPress{};
   visibility = cDialogVisibility{};
-  searchable = true;
+  naming.SetSearchable(true);
   separated = false;
   ownColor = cDialogColor{};
   drawSettings = cDialogDrawSettings{};
@@ -163,7 +163,7 @@ cDialogBase* cDialogBase::FindChild(const char* text) {
   if (text == nullptr) return nullptr;
   cXScopedLock guard(GetDialogLock());
   for (cDialogBase* child : children) {
-    if (child->name.Equals(text)) return child;
+    if (child->naming.Equals(text)) return child;
   }
   return nullptr;
 }
@@ -203,25 +203,7 @@ void cDialogBase::NotifyDescendants(cDialogBase* source, const char* property, c
   }
 }
 
-// --- names -----------------------------------------------------------------
-
-void cDialogBase::SetName(const char* text) {
-  if (!name.IsNull() && parent != nullptr) {
-    cXScopedLock guard(GetDialogLock());
-    EraseDialogName(name.Get(), this);
-    if (text != nullptr) RegisterDialogName(text, this, false);
-  }
-  name.Set(text);
-}
-
-cDialogBase* cDialogBase::FindByName(const char* text) {
-  if (text == nullptr || !searchable) return nullptr;
-  if (name.Equals(text)) return this;
-  for (cDialogBase* child : children) {
-    if (cDialogBase* found = child->FindByName(text)) return found;
-  }
-  return nullptr;
-}
+// --- resources -------------------------------------------------------------
 
 void cDialogBase::ReloadResources() {
   LoadResources();

@@ -26,6 +26,7 @@
 #include "ui/internal/draw_settings.h"
 #include "ui/internal/effect_counts.h"
 #include "ui/internal/event_scripts.h"
+#include "ui/internal/naming.h"
 #include "ui/internal/pixel_size.h"
 #include "ui/internal/pointer_press.h"
 #include "ui/internal/scale.h"
@@ -143,12 +144,12 @@ class cDialogBase {
   void VisitTree();
 
   // --- names and lookup ---
-  void SetName(const char* text);
-  const char* GetName() const { return name.Get(); }
-  void SetSearchable(bool value) { searchable = value; }
+  void SetName(const char* text) { cDialogName::SetName(*this, text); }
+  const char* GetName() const { return naming.Get(); }
+  void SetSearchable(bool value) { naming.SetSearchable(value); }
   // Depth-first search of this subtree; a subtree that is not searchable is
   // skipped whole.
-  cDialogBase* FindByName(const char* text);
+  cDialogBase* FindByName(const char* text) { return cDialogName::FindByName(*this, text); }
   // Slot 8, the pixel size from "textureDimension", then the children.
   void ReloadResources();
 
@@ -326,6 +327,7 @@ class cDialogBase {
   friend class cDialogClipArea;
   friend class cDialogDrawSettings;
   friend class cDialogEventScripts;
+  friend class cDialogName;
   friend class cDialogVisibility;
 
   void Construct(const char* givenName, bool named);
@@ -338,9 +340,8 @@ class cDialogBase {
   // The own rectangle from the dimension, the pixel size and the parent's.
   void ComputeBaseRect();
 
-  cOwnedText name;
+  cDialogName naming;  // the name and the search switch
   int32_t layer = 0;
-  bool searchable = true;
   bool separated = false;
   bool attributesRead = false;
   cDialogAnchors layoutAnchors;
