@@ -4,31 +4,26 @@
 
 namespace zqv {
 
-void cDialogScale::SetScale(cDialogBase& owner, float value) {
-  cDialogScale& own = owner.scaling;
-  if (value == own.scale) return;
-  own.scale = value;
+void cDialogScale::Set(cDialogBase& owner, float cDialogScale::*field, float value) {
+  float& own = owner.scaling.*field;
+  if (value == own) return;
+  own = value;
   owner.MarkDirty();
 }
 
-float cDialogScale::GetWorldScale(const cDialogBase& owner) {
-  const float own = owner.scaling.scale;
+float cDialogScale::World(const cDialogBase& owner, float cDialogScale::*field) {
+  const float own = owner.scaling.*field;
   const cDialogBase* parent = owner.GetParent();
-  return parent != nullptr ? own * parent->GetWorldScale() : own;
+  return parent != nullptr ? own * World(*parent, field) : own;
 }
 
-void cDialogScale::SetScaleFactor(cDialogBase& owner, float value) {
-  cDialogScale& own = owner.scaling;
-  if (value == own.scaleFactor) return;
-  own.scaleFactor = value;
-  owner.MarkDirty();
-}
+void cDialogScale::SetScale(cDialogBase& owner, float value) { Set(owner, &cDialogScale::scale, value); }
 
-float cDialogScale::GetWorldScaleFactor(const cDialogBase& owner) {
-  const float own = owner.scaling.scaleFactor;
-  const cDialogBase* parent = owner.GetParent();
-  return parent != nullptr ? own * parent->GetWorldScaleFactor() : own;
-}
+float cDialogScale::GetWorldScale(const cDialogBase& owner) { return World(owner, &cDialogScale::scale); }
+
+void cDialogScale::SetScaleFactor(cDialogBase& owner, float value) { Set(owner, &cDialogScale::scaleFactor, value); }
+
+float cDialogScale::GetWorldScaleFactor(const cDialogBase& owner) { return World(owner, &cDialogScale::scaleFactor); }
 
 void cDialogScale::Reset(cDialogBase& owner) {
   SetScale(owner, 1.0f);

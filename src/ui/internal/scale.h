@@ -19,6 +19,11 @@ class cDialogScale {
   static void Reset(cDialogBase& owner);
 
  private:
+  // One of the two values: set (a change marks the owner dirty), or
+  // multiplied up the tree.
+  static void Set(cDialogBase& owner, float cDialogScale::*field, float value);
+  static float World(const cDialogBase& owner, float cDialogScale::*field);
+
   float scale = 1.0f;
   float scaleFactor = 1.0f;  // texts size their font by it
 };
