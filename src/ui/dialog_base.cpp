@@ -4,8 +4,6 @@
 #include <string>
 
 #include "kernel/locks.h"
-#include "ui/controls/dialog_radio_panel.h"
-#include "ui/controls/dialog_slider.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_registry.h"
@@ -223,17 +221,6 @@ void cDialogBase::SetAlign(uint32_t value) {
   if (value == align) return;
   align = value;
   MarkDirty();
-}
-
-float cDialogBase::GetValue() {
-  if (auto* panel = dynamic_cast<cDialogRadioPanel*>(this)) return static_cast<float>(panel->GetIndex());
-  if (auto* slider = dynamic_cast<cDialogSlider*>(this)) return slider->GetValue();
-  return -1.0f;
-}
-
-sDialogPoint cDialogBase::GetValueRange() {
-  if (auto* slider = dynamic_cast<cDialogSlider*>(this)) return sDialogPoint{slider->GetMin(), slider->GetMax()};
-  return sDialogPoint{0.0f, 0.0f};
 }
 
 }  // namespace zqv

@@ -33,6 +33,7 @@
 #include "ui/internal/select_key.h"
 #include "ui/internal/target_tag.h"
 #include "ui/internal/visibility.h"
+#include "ui/internal/widget_values.h"
 
 namespace zqv {
 
@@ -223,11 +224,11 @@ class cDialogBase {
   void SetHitboxScale(float value) { pointerPress.SetHitboxScale(value); }
   float GetWorldHitboxScale() const { return cDialogPointerPress::GetWorldHitboxScale(*this); }
   // Radio panel: the selected index; slider: its value; else -1.
-  float GetValue();
+  float GetValue() { return cDialogWidgetValues::GetValue(*this); }
   // Slider: minimum and maximum; else 0, 0.
-  sDialogPoint GetValueRange();
+  sDialogPoint GetValueRange() { return cDialogWidgetValues::GetValueRange(*this); }
   // Text controls only: the literal text from UTF-8, the text id cleared.
-  void SetTextUtf8(const std::string& text);
+  void SetTextUtf8(const std::string& text) { cDialogWidgetValues::SetTextUtf8(*this, text); }
 
   // --- events ---
   void QueueEvent(const std::string& event) { cDialogEventScripts::QueueEvent(this, event); }

@@ -80,11 +80,6 @@ std::u16string cDialogText::FormatLinkedValue(cDialogBase* linked) const {
   return Utf8ToWideString(number);
 }
 
-void cDialogBase::SetTextUtf8(const std::string& value) {
-  if (type != DIALOG_TYPE_TEXT) return;
-  if (auto* label = dynamic_cast<cDialogText*>(this)) label->SetText(Utf8ToWideString(value));
-}
-
 const std::string& cDialogText::GetFontName() const { return font.empty() ? GetDefaultFontName() : font; }
 
 // --- layout and drawing ------------------------------------------------------------
