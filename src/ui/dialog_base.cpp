@@ -60,7 +60,7 @@ void cDialogBase::Reset() {
   pointerPress = cDialogPointerPress{};
   visibility = cDialogVisibility{};
   naming.SetSearchable(true);
-  separated = false;
+  rootSet.SetSeparated(false);
   ownColor = cDialogColor{};
   drawSettings = cDialogDrawSettings{};
   layer = 0;
@@ -97,7 +97,7 @@ cDialogBase::~cDialogBase() {
   selectKey.SetHighlight(nullptr);
 
   eventScripts.Clear();
-  templates.clear();
+  rootSet.ClearTemplates();
 }
 
 // --- virtual defaults ------------------------------------------------------

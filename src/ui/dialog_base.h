@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "ui/internal/naming.h"
 #include "ui/internal/pixel_size.h"
 #include "ui/internal/pointer_press.h"
+#include "ui/internal/root_set.h"
 #include "ui/internal/scale.h"
 #include "ui/internal/select_key.h"
 #include "ui/internal/target_tag.h"
@@ -199,8 +199,8 @@ class cDialogBase {
   const char* GetTarget() const { return targetTag.GetTarget(); }
   void SetTag(const char* text) { targetTag.SetTag(text); }
   const char* GetTag() const { return targetTag.GetTag(); }
-  void SetSeparated(bool value) { separated = value; }
-  bool IsSeparated() const { return separated; }
+  void SetSeparated(bool value) { rootSet.SetSeparated(value); }
+  bool IsSeparated() const { return rootSet.IsSeparated(); }
   void SetStretch(bool value) { drawSettings.SetStretch(value); }
   bool GetStretch() const { return drawSettings.GetStretch(); }
   void SetStretchType(int32_t value) { drawSettings.SetStretchType(value); }
@@ -318,8 +318,8 @@ class cDialogBase {
   cDialogClickSound clickSound;
   cDialogPointerPress pointerPress;
   cDialogEventScripts eventScripts;
-  cDialogVisibility visibility;                         // shown, enabled, disabled, multi-touch
-  std::vector<std::unique_ptr<cDialogBase>> templates;  // on a root: its set's templates
+  cDialogVisibility visibility;  // shown, enabled, disabled, multi-touch
+  cDialogRootSet rootSet;        // on a root: its set's templates, the separation
   DialogMessageHook messageHook;
   DialogFlushHook flushHook;
 
@@ -343,7 +343,6 @@ class cDialogBase {
 
   cDialogName naming;  // the name and the search switch
   int32_t layer = 0;
-  bool separated = false;
   bool attributesRead = false;
   cDialogAnchors layoutAnchors;
   cDialogPixelSize pixels;

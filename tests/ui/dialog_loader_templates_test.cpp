@@ -118,8 +118,8 @@ TEST_F(DialogTemplateTest, AnOwnEventReplacesTheTemplatesAndTheOthersStayShared)
   EXPECT_EQ(Var("who"), 2.0f);
   button->RunEvent("onUp");
   EXPECT_EQ(Var("upBy"), 1.0f);
-  ASSERT_EQ(root->templates.size(), 1u) << "the root owns the templates";
-  EXPECT_EQ(button->FindEvent("onUp"), root->templates[0]->GetFirstChild()->FindEvent("onUp"));
+  ASSERT_EQ(root->rootSet.Templates().size(), 1u) << "the root owns the templates";
+  EXPECT_EQ(button->FindEvent("onUp"), root->rootSet.Templates()[0]->GetFirstChild()->FindEvent("onUp"));
   // The templates go after the children that share their scripts.
   delete root;
   EXPECT_EQ(FindDialog("b"), nullptr);
