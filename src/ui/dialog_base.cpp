@@ -4,8 +4,6 @@
 #include <string>
 
 #include "kernel/locks.h"
-#include "ui/controls/dialog_radio_panel.h"
-#include "ui/controls/dialog_slider.h"
 #include "ui/dialog_effects.h"
 #include "ui/dialog_events.h"
 #include "ui/dialog_registry.h"
@@ -20,7 +18,7 @@ namespace {
 
 void SortByLayer(std::vector<cDialogBase*>& children) {
   std::stable_sort(children.begin(), children.end(),
-                   [](const cDialogBase* a, const cDialogBase* b) { return a->layer < b->layer; });
+                   [](const cDialogBase* a, const cDialogBase* b) { return a->GetLayer() < b->GetLayer(); });
 }
 
 }  // namespace
@@ -43,10 +41,10 @@ void cDialogBase::Construct(const char* givenName, bool named) {
   Reset();
   if (!named) return;
   if (givenName != nullptr) {
-    name.Set(givenName);
+    naming.SetQuietly(givenName);
   } else {
     // The object's address is unique among live controls.
-    name.Set(std::to_string(reinterpret_cast<uintptr_t>(this)).c_str());
+    naming.SetQuietly(std::to_string(reinterpret_cast<uintptr_t>(this)).c_str());
   }
 }
 
@@ -61,19 +59,17 @@ void cDialogBase::Reset() {
   pixels = cDialogPixelSize{};
   pointerPress = cDialogPointerPress{};
   visibility = cDialogVisibility{};
-  searchable = true;
-  separated = false;
-  color = sDialogColor{};
+  naming.SetSearchable(true);
+  rootSet.SetSeparated(false);
+  ownColor = cDialogColor{};
   drawSettings = cDialogDrawSettings{};
   layer = 0;
-  target.Set(nullptr);
+  targetTag = cDialogTargetTag{};
   clickSound = cDialogClickSound{};
-  tag.Set(nullptr);
   messageHook = &QueueControlMessage;
   flushHook = &FlushControlMessages;
 
-  SetScale(1.0f);
-  scaleFactor = 1.0f;
+  cDialogScale::Reset(*this);
   if (settings.newStyle) {
     SetDimension(0.5f, 0.5f, 1.0f, 1.0f);
   } else {
@@ -101,7 +97,7 @@ cDialogBase::~cDialogBase() {
   selectKey.SetHighlight(nullptr);
 
   eventScripts.Clear();
-  templates.clear();
+  rootSet.ClearTemplates();
 }
 
 // --- virtual defaults ------------------------------------------------------
@@ -110,7 +106,7 @@ sDialogRect cDialogBase::GetBaseDimension() { return baseRect; }
 
 void cDialogBase::UpdateLayout() {}
 
-sDialogColor cDialogBase::GetColor() { return color; }
+sDialogColor cDialogBase::GetColor() { return ownColor.GetColor(); }
 
 bool cDialogBase::IsDisabled() { return visibility.IsDisabled(); }
 
@@ -165,7 +161,7 @@ cDialogBase* cDialogBase::FindChild(const char* text) {
   if (text == nullptr) return nullptr;
   cXScopedLock guard(GetDialogLock());
   for (cDialogBase* child : children) {
-    if (child->name.Equals(text)) return child;
+    if (child->naming.Equals(text)) return child;
   }
   return nullptr;
 }
@@ -205,25 +201,7 @@ void cDialogBase::NotifyDescendants(cDialogBase* source, const char* property, c
   }
 }
 
-// --- names -----------------------------------------------------------------
-
-void cDialogBase::SetName(const char* text) {
-  if (!name.IsNull() && parent != nullptr) {
-    cXScopedLock guard(GetDialogLock());
-    EraseDialogName(name.Get(), this);
-    if (text != nullptr) RegisterDialogName(text, this, false);
-  }
-  name.Set(text);
-}
-
-cDialogBase* cDialogBase::FindByName(const char* text) {
-  if (text == nullptr || !searchable) return nullptr;
-  if (name.Equals(text)) return this;
-  for (cDialogBase* child : children) {
-    if (cDialogBase* found = child->FindByName(text)) return found;
-  }
-  return nullptr;
-}
+// --- resources -------------------------------------------------------------
 
 void cDialogBase::ReloadResources() {
   LoadResources();
@@ -236,37 +214,6 @@ void cDialogBase::ReloadResources() {
 
 // --- properties ------------------------------------------------------------
 
-void cDialogBase::SetScale(float value) {
-  if (value == scale) return;
-  scale = value;
-  MarkDirty();
-}
-
-float cDialogBase::GetWorldScale() const { return parent != nullptr ? scale * parent->GetWorldScale() : scale; }
-
-void cDialogBase::SetScaleFactor(float value) {
-  if (value == scaleFactor) return;
-  scaleFactor = value;
-  MarkDirty();
-}
-
-float cDialogBase::GetWorldScaleFactor() const {
-  return parent != nullptr ? scaleFactor * parent->GetWorldScaleFactor() : scaleFactor;
-}
-
-void cDialogBase::SetColorText(const std::string& text) {
-  if (text.empty()) return;
-  ParseColor(color, text.c_str());
-}
-
-sDialogColor cDialogBase::GetWorldColor() {
-  sDialogColor own = GetColor();
-  if (parent == nullptr) return own;
-  sDialogColor above = parent->GetWorldColor();
-  return sDialogColor{above.r * own.r / 255.0f, above.g * own.g / 255.0f, above.b * own.b / 255.0f,
-                      above.a * own.a / 255.0f};
-}
-
 void cDialogBase::SetAlign(uint32_t value) {
   if (!GetDialogFrameworkSettings().newStyle) {
     for (size_t i = 0; i < children.size(); ++i) children[i]->SetAlign(value);
@@ -274,25 +221,6 @@ void cDialogBase::SetAlign(uint32_t value) {
   if (value == align) return;
   align = value;
   MarkDirty();
-}
-
-void cDialogBase::SetTarget(const char* text) {
-  if (text != nullptr) target.Set(text);
-}
-
-void cDialogBase::SetTag(const char* text) {
-  if (text != nullptr) tag.Set(text);
-}
-
-float cDialogBase::GetValue() {
-  if (auto* panel = dynamic_cast<cDialogRadioPanel*>(this)) return static_cast<float>(panel->GetIndex());
-  if (auto* slider = dynamic_cast<cDialogSlider*>(this)) return slider->GetValue();
-  return -1.0f;
-}
-
-sDialogPoint cDialogBase::GetValueRange() {
-  if (auto* slider = dynamic_cast<cDialogSlider*>(this)) return sDialogPoint{slider->GetMin(), slider->GetMax()};
-  return sDialogPoint{0.0f, 0.0f};
 }
 
 }  // namespace zqv

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,13 +21,19 @@
 #include "ui/internal/anchors.h"
 #include "ui/internal/click_sound.h"
 #include "ui/internal/clip_area.h"
+#include "ui/internal/color.h"
 #include "ui/internal/draw_settings.h"
 #include "ui/internal/effect_counts.h"
 #include "ui/internal/event_scripts.h"
+#include "ui/internal/naming.h"
 #include "ui/internal/pixel_size.h"
 #include "ui/internal/pointer_press.h"
+#include "ui/internal/root_set.h"
+#include "ui/internal/scale.h"
 #include "ui/internal/select_key.h"
+#include "ui/internal/target_tag.h"
 #include "ui/internal/visibility.h"
+#include "ui/internal/widget_values.h"
 
 namespace zqv {
 
@@ -137,36 +142,33 @@ class cDialogBase {
   void SetLayer(int32_t value);
   int32_t GetLayer() const { return layer; }
   void SortChildren();
-  void QueueInit();
   void VisitTree();
-  // Slot 11 on every descendant, depth first, parents before children.
-  void NotifyDescendants(cDialogBase* source, const char* property, const char* value);
 
   // --- names and lookup ---
-  void SetName(const char* text);
-  const char* GetName() const { return name.Get(); }
-  void SetSearchable(bool value) { searchable = value; }
+  void SetName(const char* text) { cDialogName::SetName(*this, text); }
+  const char* GetName() const { return naming.Get(); }
+  void SetSearchable(bool value) { naming.SetSearchable(value); }
   // Depth-first search of this subtree; a subtree that is not searchable is
   // skipped whole.
-  cDialogBase* FindByName(const char* text);
+  cDialogBase* FindByName(const char* text) { return cDialogName::FindByName(*this, text); }
   // Slot 8, the pixel size from "textureDimension", then the children.
   void ReloadResources();
 
   // --- properties ---
   void SetType(int32_t value) { type = value; }
   int32_t GetType() const { return type; }
-  void SetScale(float value);
-  float GetScale() const { return scale; }
-  float GetWorldScale() const;
-  void SetScaleFactor(float value);
-  float GetWorldScaleFactor() const;
-  void SetColor(const sDialogColor& value) { color = value; }
-  void SetColorText(const std::string& text);
+  void SetScale(float value) { cDialogScale::SetScale(*this, value); }
+  float GetScale() const { return scaling.GetScale(); }
+  float GetWorldScale() const { return cDialogScale::GetWorldScale(*this); }
+  void SetScaleFactor(float value) { cDialogScale::SetScaleFactor(*this, value); }
+  float GetWorldScaleFactor() const { return cDialogScale::GetWorldScaleFactor(*this); }
+  void SetColor(const sDialogColor& value) { ownColor.SetColor(value); }
+  void SetColorText(const std::string& text) { ownColor.SetColorText(text); }
   // The colour multiplied down the tree, still on the 0..255 scale.
-  sDialogColor GetWorldColor();
+  sDialogColor GetWorldColor() { return cDialogColor::GetWorldColor(*this); }
   float GetWorldAlpha() { return GetWorldColor().a; }
-  void SetAlpha(float value) { color.a = value; }
-  float GetAlpha() const { return color.a; }
+  void SetAlpha(float value) { ownColor.SetAlpha(value); }
+  float GetAlpha() const { return ownColor.GetAlpha(); }
   void SetShaderName(const std::string& value) { drawSettings.SetShaderName(value); }
   // The nearest non-empty shader name up the tree (the root's, even empty).
   const std::string& GetShaderName() const { return cDialogDrawSettings::GetShaderName(*this); }
@@ -192,12 +194,13 @@ class cDialogBase {
   const std::string& GetDefaultFontName() const { return cDialogDrawSettings::GetDefaultFontName(*this); }
   void SetMargin(const sDialogRect& value) { clipArea.SetMargin(value); }
   const sDialogRect& GetMargin() const { return clipArea.GetMargin(); }
-  void SetTarget(const char* text);
-  const char* GetTarget() const { return target.Get(); }
-  void SetTag(const char* text);
-  const char* GetTag() const { return tag.Get(); }
-  void SetSeparated(bool value) { separated = value; }
-  bool IsSeparated() const { return separated; }
+  // A null text leaves the target or tag as it was.
+  void SetTarget(const char* text) { targetTag.SetTarget(text); }
+  const char* GetTarget() const { return targetTag.GetTarget(); }
+  void SetTag(const char* text) { targetTag.SetTag(text); }
+  const char* GetTag() const { return targetTag.GetTag(); }
+  void SetSeparated(bool value) { rootSet.SetSeparated(value); }
+  bool IsSeparated() const { return rootSet.IsSeparated(); }
   void SetStretch(bool value) { drawSettings.SetStretch(value); }
   bool GetStretch() const { return drawSettings.GetStretch(); }
   void SetStretchType(int32_t value) { drawSettings.SetStretchType(value); }
@@ -221,11 +224,11 @@ class cDialogBase {
   void SetHitboxScale(float value) { pointerPress.SetHitboxScale(value); }
   float GetWorldHitboxScale() const { return cDialogPointerPress::GetWorldHitboxScale(*this); }
   // Radio panel: the selected index; slider: its value; else -1.
-  float GetValue();
+  float GetValue() { return cDialogWidgetValues::GetValue(*this); }
   // Slider: minimum and maximum; else 0, 0.
-  sDialogPoint GetValueRange();
+  sDialogPoint GetValueRange() { return cDialogWidgetValues::GetValueRange(*this); }
   // Text controls only: the literal text from UTF-8, the text id cleared.
-  void SetTextUtf8(const std::string& text);
+  void SetTextUtf8(const std::string& text) { cDialogWidgetValues::SetTextUtf8(*this, text); }
 
   // --- events ---
   void QueueEvent(const std::string& event) { cDialogEventScripts::QueueEvent(this, event); }
@@ -272,7 +275,6 @@ class cDialogBase {
   void MarkDirty();
   void SetDimension(float x0, float y0, float x1, float y1);
   void SetDimension(const sDialogRect& value) { SetDimension(value.left, value.top, value.right, value.bottom); }
-  void SetDimensionKeepBase(float x0, float y0, float x1, float y1);
   // A rectangle in screen units turned into the parent's terms; needs a parent.
   void SetOverrideDimension(float left, float top, float right, float bottom);
   void SetPosition(float x, float y);
@@ -307,26 +309,17 @@ class cDialogBase {
   cDialogEffectCounts effectCounts;  // running effects; a lock: not enabled
   uint32_t flags = 0;                // DIALOG_FLAG bits
   uint32_t align = 0;
-  bool attributesRead = false;
   std::vector<cDialogBase*> children;  // owned, sorted by layer
-  float scale = 1.0f;
-  float scaleFactor = 1.0f;
-  bool searchable = true;
-  bool separated = false;
-  sDialogColor color;
+  cDialogScale scaling;                // own scale and font scale factor
   cDialogBase* parent = nullptr;
   sDialogRect baseRect;   // computed, screen units
   sDialogRect dimension;  // as given
-  int32_t layer = 0;
-  cOwnedText target;
   int32_t type = 0;
-  cOwnedText name;
   cDialogClickSound clickSound;
   cDialogPointerPress pointerPress;
-  cOwnedText tag;
   cDialogEventScripts eventScripts;
-  cDialogVisibility visibility;                         // shown, enabled, disabled, multi-touch
-  std::vector<std::unique_ptr<cDialogBase>> templates;  // on a root: its set's templates
+  cDialogVisibility visibility;  // shown, enabled, disabled, multi-touch
+  cDialogRootSet rootSet;        // on a root: its set's templates, the separation
   DialogMessageHook messageHook;
   DialogFlushHook flushHook;
 
@@ -334,17 +327,29 @@ class cDialogBase {
   friend class cDialogAnchors;
   friend class cDialogClipArea;
   friend class cDialogDrawSettings;
+  friend class cDialogEventScripts;
+  friend class cDialogName;
   friend class cDialogVisibility;
 
   void Construct(const char* givenName, bool named);
+  void QueueInit();
+  // Slot 11 on every descendant, depth first, parents before children.
+  void NotifyDescendants(cDialogBase* source, const char* property, const char* value);
+  // SetDimension that leaves a root's base rectangle as it was.
+  void SetDimensionKeepBase(float x0, float y0, float x1, float y1);
   bool DimensionDiffers(float x0, float y0, float x1, float y1) const;
   // The own rectangle from the dimension, the pixel size and the parent's.
   void ComputeBaseRect();
 
+  cDialogName naming;  // the name and the search switch
+  int32_t layer = 0;
+  bool attributesRead = false;
   cDialogAnchors layoutAnchors;
   cDialogPixelSize pixels;
   cDialogClipArea clipArea;
   cDialogDrawSettings drawSettings;
+  cDialogTargetTag targetTag;
+  cDialogColor ownColor;
 };
 
 }  // namespace zqv

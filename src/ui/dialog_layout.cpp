@@ -218,8 +218,8 @@ void cDialogBase::ComputeBaseRect() {
   cDialogBase* sized = FindSizedAncestor();
   sPixelDimension d = GetPixelDimension();
   if (d.width > 0.0f && d.height > 0.0f) {
-    float sx = d.unitX * scale;
-    float sy = d.unitY * scale;
+    float sx = d.unitX * GetScale();
+    float sy = d.unitY * GetScale();
     float fx = 0.0f;
     float fy = 0.0f;
     if (sized != nullptr) {

@@ -352,7 +352,7 @@ TEST_F(PanelStates, ObjectPanelsFollowTheSelection) {
   editor->selection.clear();
   editor->updatePanels(0.0f);
   EXPECT_EQ(Enabled(false), (Names{"panel_Place", "panel_Select"}));
-  EXPECT_EQ(FindDialog("panel_Move")->color.r, 127.0f);
+  EXPECT_EQ(FindDialog("panel_Move")->GetColor().r, 127.0f);
   // The table's own object alone.
   sPlacedObject* table = &editor->placed.front();
   editor->selectedObject = table;

@@ -186,6 +186,36 @@ TEST_F(DialogBase, InheritedQueries) {
   EXPECT_FALSE(root->IsDisabledInTree());
 }
 
+// A changed scale or font scale factor lays the control out again and tells
+// its parent; setting the value it already has leaves the tree clean.
+TEST_F(DialogBase, ScaleChangesMarkTheLayoutDirty) {
+  struct sCase {
+    const char* what;
+    void (*set)(cDialogBase& control, float value);
+    float value;
+    bool dirty;
+  };
+  const auto setScale = [](cDialogBase& control, float value) { control.SetScale(value); };
+  const auto setFactor = [](cDialogBase& control, float value) { control.SetScaleFactor(value); };
+  const sCase cases[] = {
+      {"the same scale", setScale, 1.0f, false},
+      {"a new scale", setScale, 2.0f, true},
+      {"the same factor", setFactor, 1.0f, false},
+      {"a new factor", setFactor, 0.5f, true},
+  };
+  for (const sCase& c : cases) {
+    cDialog* root = MakeRoot();
+    cDialogBase* control = AddTo(root, "control");
+    RunDialogLayoutPass(root);
+    ASSERT_EQ(control->flags | root->flags, 0u) << c.what;
+    c.set(*control, c.value);
+    EXPECT_EQ(control->flags, c.dirty ? (DIALOG_FLAG_LAYOUT | DIALOG_FLAG_RECT) : 0u) << c.what;
+    EXPECT_EQ((root->flags & DIALOG_FLAG_LAYOUT) != 0, c.dirty) << c.what;
+    EXPECT_FLOAT_EQ(control->GetScale() * control->scaling.GetScaleFactor(), c.value) << c.what;
+    delete root;
+  }
+}
+
 TEST_F(DialogBase, EnablingNotifiesAndEffectLocksCount) {
   std::vector<std::string> record;
   cDialog* root = MakeRoot();

@@ -197,7 +197,7 @@ TEST_F(DialogDynButton, PropertiesAndTheirAnswers) {
     EXPECT_FLOAT_EQ(label->GetScale(), 2.0f);
   }
   EXPECT_TRUE(m_button->SetProperty("labelColor", colour, DIALOG_PROPERTY_VECTOR));
-  EXPECT_FLOAT_EQ(m_button->GetSecondaryLabel()->color.a, 40.0f);
+  EXPECT_FLOAT_EQ(m_button->GetSecondaryLabel()->GetColor().a, 40.0f);
   EXPECT_TRUE(m_button->SetProperty("labelDimension", rect, DIALOG_PROPERTY_VECTOR));
   ExpectRect(m_button->GetLabel()->GetDimensionRect(), sDialogRect{0.1f, 0.2f, 0.3f, 0.4f}, "label dimension");
   EXPECT_TRUE(m_button->SetProperty("label", "Go", DIALOG_PROPERTY_TEXT));

@@ -64,7 +64,7 @@ TEST_F(DialogHighscore, TenRowsAreShownFilledAndColouredByTheTree) {
   // With no score added, no row blinks: every cell takes the table's colour.
   for (int32_t i = 0; i < 10; ++i) {
     for (int32_t cell = 0; cell < 3; ++cell) {
-      const sDialogColor& c = m_table->GetChild(i)->GetChild(cell)->color;
+      const sDialogColor& c = m_table->GetChild(i)->GetChild(cell)->GetColor();
       EXPECT_FLOAT_EQ(c.g, 128.0f);
       EXPECT_FLOAT_EQ(c.a, 51.0f);
     }
@@ -84,15 +84,15 @@ TEST_F(DialogHighscore, TheNewestScorePulsesBetweenWhiteAndYellow) {
   EXPECT_GE(frames, 60);
   EXPECT_LE(frames, 61) << "white to yellow in one second of steady frames";
   for (int32_t cell = 0; cell < 3; ++cell) {
-    const sDialogColor& c = row->GetChild(cell)->color;
+    const sDialogColor& c = row->GetChild(cell)->GetColor();
     EXPECT_FLOAT_EQ(c.r, 255.0f);
     EXPECT_FLOAT_EQ(c.g, 255.0f);
     EXPECT_FLOAT_EQ(c.b, 0.0f);
     EXPECT_FLOAT_EQ(c.a, 255.0f);
   }
   for (int i = 0; i < 30; ++i) Frame();
-  EXPECT_NEAR(row->GetChild(0)->color.b, 127.5f, 0.01f) << "and back toward white";
-  EXPECT_FLOAT_EQ(m_table->GetChild(1)->GetChild(1)->color.b, 255.0f) << "the other rows do not blink";
+  EXPECT_NEAR(row->GetChild(0)->GetColor().b, 127.5f, 0.01f) << "and back toward white";
+  EXPECT_FLOAT_EQ(m_table->GetChild(1)->GetChild(1)->GetColor().b, 255.0f) << "the other rows do not blink";
 }
 
 TEST_F(DialogHighscore, CellsThatAreNoLabelsKeepTheirTexts) {

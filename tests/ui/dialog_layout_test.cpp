@@ -207,7 +207,7 @@ TEST_F(DialogLayout, AnAnchorLaterInTheTreeIsWaitedFor) {
   root->AddChild(follower, true);
   follower->SetAnchor("target", 1.0f, 0.0f);
   auto* target = new cLoggingDialog("target", &record);
-  target->layer = 1;
+  target->SetLayer(1);
   root->AddChild(target, true);
   target->SetDimension(0.2f, 0.3f, 0.6f, 0.7f);
 

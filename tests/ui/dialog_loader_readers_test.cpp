@@ -103,7 +103,7 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
       {"label", "text=\"Hi\"", [](cDialogBase* c) { return Utf8(As<cDialogText>(c)->text); }, "Hi"},
       {"label", "textID=\"T2\" langID=\"T1\"", [](cDialogBase* c) { return As<cDialogText>(c)->textId; }, "T2"},
       {"label", "font=\"serif\"", [](cDialogBase* c) { return As<cDialogText>(c)->font; }, "serif"},
-      {"label", "color=\"1,2,3,4\"", [](cDialogBase* c) { return Rgba(c->color); }, "1,2,3,4"},
+      {"label", "color=\"1,2,3,4\"", [](cDialogBase* c) { return Rgba(c->GetColor()); }, "1,2,3,4"},
       {"label", "isInteger=\" 3xyz\" isInverse=\"true\" isWrap=\"True\" isWrapScroll=\"1\"",
        [](cDialogBase* c) {
          auto* t = As<cDialogText>(c);
@@ -123,7 +123,7 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
       {"textbox", "defaultText=\"Type\" font=\"mono\" color=\"9,8,7,6\"",
        [](cDialogBase* c) {
          auto* b = As<cDialogTextBox>(c);
-         return Utf8(b->GetLabel()->text) + " " + b->GetLabel()->font + " " + Rgba(b->color);
+         return Utf8(b->GetLabel()->text) + " " + b->GetLabel()->font + " " + Rgba(b->GetColor());
        },
        "Type mono 9,8,7,6"},
       // image
@@ -179,7 +179,7 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
          auto* b = As<cDialogButton>(c);
          std::string out;
          for (cDialogText* t : {b->GetLabel(), b->GetSecondaryLabel()}) {
-           out += Num(t->GetScale()) + " " + Rect(t->GetDimensionRect()) + " " + Rgba(t->color) + " " +
+           out += Num(t->GetScale()) + " " + Rect(t->GetDimensionRect()) + " " + Rgba(t->GetColor()) + " " +
                   Num(t->GetAlign()) + " " + Num(t->GetSpriteLayer()) + ";";
          }
          return out;
@@ -191,7 +191,7 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
        [](cDialogBase* c) {
          cDialogText* t = As<cDialogButton>(c)->GetSecondaryLabel();
          return Utf8(t->text) + " " + Num(t->GetScale()) + " " + Num(t->fontSize) + " " + Rect(t->GetDimensionRect()) +
-                " " + Rgba(t->color) + " " + Num(t->GetAlign());
+                " " + Rgba(t->GetColor()) + " " + Num(t->GetAlign());
        },
        "S 3 40 0,0,2,2 0,0,255,255 2"},
       // dynbutton
@@ -200,7 +200,7 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
        [](cDialogBase* c) {
          auto* b = As<cDialogDynButton>(c);
          return Num(c->GetPixelSettings().width) + "x" + Num(c->GetPixelSettings().height) + " " + b->GetTexture() +
-                " " + Rgba(b->GetNormalBorder()->color) + " " + Rgba(b->GetSecondaryBorder()->color) + " " +
+                " " + Rgba(b->GetNormalBorder()->GetColor()) + " " + Rgba(b->GetSecondaryBorder()->GetColor()) + " " +
                 Utf8(b->GetSecondaryLabel()->text) + " " + Num(b->pressEvent);
        },
        "64x32 edge 0,255,0,255 0,255,0,255 Go 1"},
@@ -220,7 +220,7 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
          auto* b = As<cDialogCheckbox>(c);
          cDialogText* t = b->GetLabel();
          return Num(t->fontSize) + " " + Num(t->GetScale()) + " " + Num(t->GetAlign()) + " " + Utf8(t->text) + " " +
-                t->textId + " " + Rect(b->GetCheckImage()->GetDimensionRect()) + " " + Rgba(t->color);
+                t->textId + " " + Rect(b->GetCheckImage()->GetDimensionRect()) + " " + Rgba(t->GetColor());
        },
        "66 2 17 Sound SND 1,1,2,2 1,2,3,255"},
       // radiopanel, selecter
@@ -245,7 +245,7 @@ TEST_F(DialogReaderTest, TextImageAndInputReadersSetTheirFields) {
          auto* b = As<cDialogProgressBar>(c);
          return Num(b->maxValue) + " " + Num(b->value) + " " + b->GetBackground()->GetTexture() +
                 b->GetForeground()->GetTexture() + " " + Num(b->percentVisible) + " " + Num(b->fillType) + " " +
-                Num(b->GetLabel()->scaleFactor) + Num(b->GetLabel2()->scaleFactor);
+                Num(b->GetLabel()->scaling.GetScaleFactor()) + Num(b->GetLabel2()->scaling.GetScaleFactor());
        },
        "4 2 bgfg 0 3 1.51.5"},
       {"progressbar", "fillType=\"UP\"", [](cDialogBase* c) { return Num(As<cDialogProgressBar>(c)->fillType); }, "0"},
@@ -315,10 +315,10 @@ TEST_F(DialogReaderTest, PlainLayoutAndContainerReadersSetTheirFields) {
        "background=\"wheel\"",
        [](cDialogBase* c) {
          auto* r = As<cDialogRollingScrollPanel>(c);
-         return Num(r->enablePlus) + " " + Num(r->rollerScale) + Num(c->GetScale()) + " " + Num(c->scaleFactor) + " " +
-                Num(c->GetAlpha()) + " " + Num(r->leftFix) + " " + Num(r->verticalCorrection) + " " +
-                Num(r->maxLength) + " " + Num(r->padding) + " " + Num(r->plusY) + " " + Rgba(r->selectedColor) + " " +
-                Num(r->minusY) + " " + r->GetBackground()->GetTexture();
+         return Num(r->enablePlus) + " " + Num(r->rollerScale) + Num(c->GetScale()) + " " +
+                Num(c->scaling.GetScaleFactor()) + " " + Num(c->GetAlpha()) + " " + Num(r->leftFix) + " " +
+                Num(r->verticalCorrection) + " " + Num(r->maxLength) + " " + Num(r->padding) + " " + Num(r->plusY) +
+                " " + Rgba(r->selectedColor) + " " + Num(r->minusY) + " " + r->GetBackground()->GetTexture();
        },
        "1 22 1.5 128 0.1 0.2 44 0.3 0.25 255,0,0,255 0.75 wheel"},
       {"scroller", "snapToGrid=\"0\"", [](cDialogBase* c) { return Num(As<cDialogScroller>(c)->snapToGrid); }, "0"},

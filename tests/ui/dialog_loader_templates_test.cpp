@@ -47,13 +47,13 @@ TEST_F(DialogTemplateTest, AControlCopiesItsPrototypeThenItsOwnAttributesOverrid
   EXPECT_STREQ(button->GetSecondaryTexture(), "pressed") << "its own attribute wins, and the template comes once";
   EXPECT_FALSE(button->GetOverlay()) << "the second element of the name";
   ExpectRect(button->GetDimensionRect(), {0.1f, 0.2f, 0.3f, 0.4f}, "dimension");
-  EXPECT_EQ(button->color.g, 20.0f);
+  EXPECT_EQ(button->GetColor().g, 20.0f);
   EXPECT_EQ(button->GetAlign(), DIALOG_ALIGN_RIGHT) << "a templated control keeps the template's alignment";
   for (cDialogText* label : {button->GetLabel(), button->GetSecondaryLabel()}) {
     EXPECT_EQ(Utf8(label->text), "Proto");
     EXPECT_TRUE(label->textId.empty());
     ExpectRect(label->GetDimensionRect(), {0.0f, 0.0f, 0.5f, 0.5f}, "label dimension");
-    EXPECT_EQ(label->color.r, 5.0f) << "its own label colour";
+    EXPECT_EQ(label->GetColor().r, 5.0f) << "its own label colour";
   }
 
   cDialogBase* plain = FindDialog("plain");
@@ -118,8 +118,8 @@ TEST_F(DialogTemplateTest, AnOwnEventReplacesTheTemplatesAndTheOthersStayShared)
   EXPECT_EQ(Var("who"), 2.0f);
   button->RunEvent("onUp");
   EXPECT_EQ(Var("upBy"), 1.0f);
-  ASSERT_EQ(root->templates.size(), 1u) << "the root owns the templates";
-  EXPECT_EQ(button->FindEvent("onUp"), root->templates[0]->GetFirstChild()->FindEvent("onUp"));
+  ASSERT_EQ(root->rootSet.Templates().size(), 1u) << "the root owns the templates";
+  EXPECT_EQ(button->FindEvent("onUp"), root->rootSet.Templates()[0]->GetFirstChild()->FindEvent("onUp"));
   // The templates go after the children that share their scripts.
   delete root;
   EXPECT_EQ(FindDialog("b"), nullptr);

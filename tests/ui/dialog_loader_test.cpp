@@ -232,8 +232,8 @@ TEST_F(DialogLoaderTest, CommonAttributes) {
   EXPECT_TRUE(full->pointerPress.IsClickable());
   EXPECT_EQ(full->GetOwnShaderName(), "glow");
   ExpectRect(full->GetDimensionRect(), {0.1f, 0.2f, 0.3f, 0.4f}, "dimension");
-  EXPECT_EQ(full->color.r, 255.0f);
-  EXPECT_EQ(full->color.g, 0.0f);
+  EXPECT_EQ(full->GetColor().r, 255.0f);
+  EXPECT_EQ(full->GetColor().g, 0.0f);
   EXPECT_EQ(full->GetAlpha(), 64.0f) << "alpha comes after the colour";
   ExpectRect(full->GetMargin(), {1.0f, 2.0f, 3.0f, 4.0f}, "margin");
   EXPECT_STREQ(full->GetTarget(), "t");

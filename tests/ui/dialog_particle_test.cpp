@@ -75,8 +75,8 @@ TEST_F(DialogParticle, AStepFollowsTheLifeAndALongOneRespawns) {
   m_field->Step(0.5f);
   EXPECT_NEAR(particle.image->GetDimensionRect().left, before.left + particle.velocityX * 0.5f, 1e-6f);
   EXPECT_NEAR(particle.image->GetScale(), (particle.scaleEnd + particle.scaleStart) / 2.0f, 1e-5f);
-  EXPECT_NEAR(particle.image->color.r, (233.0f + 104.0f) / 2.0f, 1e-3f);
-  EXPECT_NEAR(particle.image->color.a, particle.alphaFactor * 255.0f, 1e-3f);
+  EXPECT_NEAR(particle.image->GetColor().r, (233.0f + 104.0f) / 2.0f, 1e-3f);
+  EXPECT_NEAR(particle.image->GetColor().a, particle.alphaFactor * 255.0f, 1e-3f);
 
   const float left = particle.lifeLeft;
   m_field->Step(left + 0.1f);

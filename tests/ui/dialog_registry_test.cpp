@@ -27,7 +27,7 @@ TEST_F(DialogTree, ChildrenSortedByLayerKeepTheirOrderOfAddition) {
   const std::pair<const char*, int> added[] = {{"a2", 2}, {"b0", 0}, {"c1", 1}, {"d0", 0}, {"e2", 2}};
   for (const auto& [name, layer] : added) {
     cDialog* child = new cDialog(name);
-    child->layer = layer;
+    child->SetLayer(layer);
     root->AddChild(child, true);
   }
   EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"b0", "d0", "c1", "a2", "e2"}));

@@ -240,7 +240,7 @@ TEST_F(DialogText, PropertiesByNameAndKind) {
   EXPECT_TRUE(label->SetProperty("alpha", &number, DIALOG_PROPERTY_NUMBER));
   EXPECT_FLOAT_EQ(label->GetAlpha(), 2.5f);
   EXPECT_TRUE(label->SetProperty("color", colour, DIALOG_PROPERTY_VECTOR));
-  EXPECT_FLOAT_EQ(label->color.b, 3.0f);
+  EXPECT_FLOAT_EQ(label->GetColor().b, 3.0f);
 
   EXPECT_FALSE(label->SetProperty("font", &number, DIALOG_PROPERTY_NUMBER)) << "known name, other kind";
   EXPECT_FALSE(label->SetProperty("color", "#ffffff", DIALOG_PROPERTY_TEXT));

@@ -138,7 +138,7 @@ bool cDialogCheckbox::SetProperty(const std::string& property, const void* value
       return true;
     }
     if (kind == DIALOG_PROPERTY_TEXT) {
-      sDialogColor colour = label->color;
+      sDialogColor colour = label->GetColor();
       ParseColor(colour, PropertyText(value));
       label->SetColor(colour);
       return true;

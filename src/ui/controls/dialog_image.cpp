@@ -152,7 +152,7 @@ int32_t cDialogImage::Update(float frameTime) {
 }
 
 sDialogRect cDialogImage::StretchedQuad() const {
-  const float s = scale;
+  const float s = GetScale();
   const sDialogRect& b = baseRect;
   sDialogRect q{b.right + (b.left - b.right) * s, b.bottom + (b.top - b.bottom) * s, b.left + (b.right - b.left) * s,
                 b.top + (b.bottom - b.top) * s};

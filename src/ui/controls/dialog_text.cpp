@@ -48,11 +48,11 @@ std::u16string cDialogText::GetDisplayText() {
 
 std::u16string cDialogText::GetText() {
   std::u16string shown = GetDisplayText();
-  if (!controlCommand || shown.empty() || shown.rfind(u"^!", 0) == 0 || tag.IsNull()) return shown;
+  if (!controlCommand || shown.empty() || shown.rfind(u"^!", 0) == 0 || GetTag() == nullptr) return shown;
   // The link is looked up until found, then kept; a kept control that has
   // been destroyed since is looked up again rather than read.
   if (linkedControl != nullptr && !IsLiveDialog(linkedControl)) linkedControl = nullptr;
-  if (linkedControl == nullptr) linkedControl = FindDialog(tag.Get());
+  if (linkedControl == nullptr) linkedControl = FindDialog(GetTag());
   if (linkedControl == nullptr) return shown;
   size_t dollar = shown.find(u'$');
   if (dollar == std::u16string::npos) return shown;
@@ -78,11 +78,6 @@ std::u16string cDialogText::FormatLinkedValue(cDialogBase* linked) const {
     number = buffer;
   }
   return Utf8ToWideString(number);
-}
-
-void cDialogBase::SetTextUtf8(const std::string& value) {
-  if (type != DIALOG_TYPE_TEXT) return;
-  if (auto* label = dynamic_cast<cDialogText*>(this)) label->SetText(Utf8ToWideString(value));
 }
 
 const std::string& cDialogText::GetFontName() const { return font.empty() ? GetDefaultFontName() : font; }

@@ -207,7 +207,7 @@ cDialog* cDialogLoader::Load(const std::string& folder, const std::string& setNa
   for (cDialogBase* child : root->GetChildren()) child->InvalidateTree();
   RunQueuedDialogEvents();
   // The root owns the templates: scripts copied from them live as long.
-  std::swap(m_templates, root->templates);
+  std::swap(m_templates, root->rootSet.Templates());
   return root;
 }
 

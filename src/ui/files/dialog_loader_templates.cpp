@@ -27,7 +27,7 @@ void CopyCommonSettings(cDialogBase* control, cDialogBase* source) {
   control->SetMargin(source->GetMargin());
   control->SetAlign(source->GetAlign());
   control->SetStretch(source->GetStretch());
-  control->SetColor(source->color);
+  control->SetColor(source->GetColor());
   control->SetScale(source->GetScale());
   control->SetEnable(source->IsEnabledHere(false));
   control->SetVisible(source->IsVisible(), true);

@@ -26,7 +26,7 @@ void cDialogEventScripts::RunEvent(const cDialogBase& control, const std::string
   cXKernel* kernel = DialogKernel();
   if (kernel != nullptr && kernel->m_variableTable != nullptr) {
     cVariable* variable = kernel->m_variableTable->Get("thisDialog");
-    variable->SetString(control.name.Str());
+    variable->SetString(control.naming.Text());
   }
   ArithmeticExpressionNode result;
   script->Execute(result);

@@ -82,7 +82,7 @@ TEST_F(HudValues, EnergyRoundsUpTheShareAndTruncatesTheValue) {
   EXPECT_EQ(text("ingame_energy_level_text"), "ENERGY: 8#");
   EXPECT_EQ(text("ingame_energy_level_text2"), "7");
   EXPECT_FLOAT_EQ(first->GetValue(), 0.075f);
-  EXPECT_LT(first->color.a, 255.0f) << "below a tenth it flashes";
+  EXPECT_LT(first->GetColor().a, 255.0f) << "below a tenth it flashes";
   EXPECT_EQ(info->hits, 0) << "the frame's contact count";
 }
 
@@ -93,7 +93,7 @@ TEST_F(HudValues, FuelAtATenthDoesNotFlash) {
   game->updateEnergyBars();
   EXPECT_EQ(text("ingame_energy_level_text"), "FUEL: 11#");
   EXPECT_EQ(text("ingame_energy_level_text2"), "11");
-  EXPECT_EQ(first->color.a, 255.0f);
+  EXPECT_EQ(first->GetColor().a, 255.0f);
   fuel->amount = 5;
   game->updateEnergyBars();
   EXPECT_EQ(text("ingame_energy_level_text2"), "50");
@@ -116,9 +116,9 @@ TEST_F(HudValues, ModeSixShowsFuelAndFlashesOnlyTheEnergyBarsAlpha) {
   game->updateEnergyBars();
   EXPECT_EQ(text("ingame_energy_level_text"), "FUEL: 50#");
   EXPECT_EQ(text("ingame_energy_level2_text"), "ENERGY: 4#");
-  EXPECT_EQ(second->color.r, 255.0f);
-  EXPECT_LT(second->color.a, 255.0f);
-  EXPECT_EQ(first->color.a, 255.0f);
+  EXPECT_EQ(second->GetColor().r, 255.0f);
+  EXPECT_LT(second->GetColor().a, 255.0f);
+  EXPECT_EQ(first->GetColor().a, 255.0f);
 }
 
 class HudValuesWithoutBar : public HudValues {
