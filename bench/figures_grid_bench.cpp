@@ -74,8 +74,8 @@ int main() {
   }
   table->waitPhysicsIdle();
   cSoldierPathfinder finder(50, 100);
-  finder.boxMin = table->playfieldBoxMin;
-  finder.boxMax = table->playfieldBoxMax;
+  finder.boxMin = table->measures.playfieldBoxMin;
+  finder.boxMax = table->measures.playfieldBoxMax;
   finder.world = table->world;
 
   std::vector<double> builds;

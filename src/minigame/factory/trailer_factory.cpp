@@ -14,6 +14,7 @@
 #include "minigame/components/vehicle_components.h"
 #include "minigame/factory/body_building.h"
 #include "minigame/factory/entity_factory.h"
+#include "minigame/framework/ecs/component_manager.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/state/scene.h"
