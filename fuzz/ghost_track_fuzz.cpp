@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "minigame/kocsi3d/ghost_track.h"
+#include "minigame/game_object/ghost_track.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<zqv::GhostSample> samples;

@@ -6,7 +6,7 @@
 
 #include "fs/mem_file.h"
 #include "minigame/files/difficulty_file.h"
-#include "minigame/kocsi3d/level_files.h"
+#include "minigame/game_object/level_files.h"
 #include "minigame/state/ant_menu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "minigame/kocsi3d/progress_file.h"
+#include "minigame/game_object/progress_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zqv::MinigameProgress progress;

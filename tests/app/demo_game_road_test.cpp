@@ -46,7 +46,7 @@
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity.h"
-#include "minigame/kocsi3d/progress_file.h"
+#include "minigame/game_object/progress_file.h"
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"

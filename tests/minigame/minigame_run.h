@@ -22,7 +22,7 @@
 #include "factory_support.h"
 #include "fs/mem_file.h"
 #include "kernel/random.h"
-#include "minigame/ai3/car_ai_game.h"
+#include "minigame/car_ai/car_ai_game.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "kernel/debug.h"
-#include "minigame/ai3/ai_state.h"
-#include "minigame/ai3/car_ai_game.h"
+#include "minigame/car_ai/ai_state.h"
+#include "minigame/car_ai/car_ai_game.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"

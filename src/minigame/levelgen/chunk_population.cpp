@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "kernel/random.h"
-#include "minigame/ai3/car_ai_game.h"
+#include "minigame/car_ai/car_ai_game.h"
 #include "minigame/components/object_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/factory/object_behaviours.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "minigame/kocsi3d/level_files.h"
+#include "minigame/game_object/level_files.h"
 #include "minigame/scene/car_settings_reader.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "minigame/ai3/car_ai_game.h"
+#include "minigame/car_ai/car_ai_game.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
 #include "minigame/factory/entity_factory.h"

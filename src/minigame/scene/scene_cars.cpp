@@ -22,7 +22,7 @@
 #include "minigame/factory/entity_factory.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/kocsi3d/level_files.h"
+#include "minigame/game_object/level_files.h"
 #include "minigame/state/car_list.h"
 #include "minigame/state/scene.h"
 

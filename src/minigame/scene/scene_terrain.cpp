@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fs/file_man.h"
-#include "minigame/kocsi3d/level_files.h"
+#include "minigame/game_object/level_files.h"
 #include "minigame/scene/number_reader.h"
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/minigame_state.h"

@@ -1,4 +1,4 @@
-// The front end's arcade input (antmenu/arcade_input.cpp): this frame's
+// The front end's arcade input (frontend/arcade_input.cpp): this frame's
 // controls polled into the run values, from the given devices or the
 // kernel's form, made at the first poll.
 #pragma once
