@@ -369,8 +369,9 @@ void PlayTheGun(TankRoad& road, Kocsi3D& game, Scene& scene) {
   g_tank.diedBefore = menu->soldierStep().zombieDiedCC;
   // The tank drives on while no zombie is near and fires whenever the gun
   // is ready and one is within reach, until one bursts or the run ends. A
-  // zombie near but not level with the muzzle (held in a dip or a crater)
-  // is not waited for longer than 5 s in a row: the tank rolls on for 1 s.
+  // zombie near but never level with the muzzle (held on a ridge or in a
+  // dip) is not waited for longer than 5 s in a row with the gun ready: the
+  // tank rolls on for 1 s. While the gun fires and reloads it stands.
   int32_t frames = 0;
   int32_t shots = 0;
   int32_t waited = 0;
@@ -380,7 +381,7 @@ void PlayTheGun(TankRoad& road, Kocsi3D& game, Scene& scene) {
     const bool fire = scene.frontEndValues().shootReady[3] == 1 && anyZombie(inReach);
     if (standing >= 300) rolling = 60;
     const bool wait = !fire && rolling == 0 && anyZombie(near);
-    standing = wait ? standing + 1 : 0;
+    standing = wait && scene.frontEndValues().shootReady[3] == 1 ? standing + 1 : 0;
     rolling = std::max(0, rolling - 1);
     road.keys = fire ? std::vector<int32_t>{kKey3} : wait ? std::vector<int32_t>{} : std::vector<int32_t>{kKeyRight};
     if (!road.Frame()) break;
