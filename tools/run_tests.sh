@@ -31,6 +31,8 @@
 # of the game's).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# The test programs' virtual screen (test_screen).
+source "$root/tests/app/screen.sh"
 bash "$root/tools/install_deps.sh"
 bash "$root/tools/check_format.sh"
 python3 "$root/tools/check_statics.py"
@@ -75,7 +77,7 @@ build_variants() {
 tsan() {
   local run=()
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+    run=(xvfb-run -a -s "-screen 0 $test_screen -noreset")
   fi
   local mesa
   mesa="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)"
@@ -90,7 +92,7 @@ main_tests() {
   local run=()
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     # -noreset: the server must not reset between test processes (a reset drops the next client's connection)
-    run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+    run=(xvfb-run -a -s "-screen 0 $test_screen -noreset")
   fi
   (cd "$build" && "${run[@]}" ctest --output-on-failure -j "$((2 * jobs))" "$@")
 }

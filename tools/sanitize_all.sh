@@ -22,6 +22,8 @@
 # folder (sanitize.log).
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# The test programs' virtual screen (test_screen).
+source "$root/tests/app/screen.sh"
 base="${BUILD_DIR:-$root/build}"
 jobs="${JOBS:-4}"
 kinds=("$@")
@@ -37,7 +39,7 @@ supp="$root/tools/sanitizers"
 
 run_ctest() {
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" "$@"
+    xvfb-run -a -s "-screen 0 $test_screen -noreset" ctest --output-on-failure -j "$jobs" "$@"
   else
     ctest --output-on-failure -j "$jobs" "$@"
   fi

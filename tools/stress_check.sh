@@ -9,6 +9,8 @@
 # ZQV_STRESS_BUSY (2 x cores), ZQV_STRESS_JOBS (ctest -j, default cores).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# The test programs' virtual screen (test_screen).
+source "$root/tests/app/screen.sh"
 build="${BUILD_DIR:-$root/build}"
 cores="$(nproc)"
 rounds="${ZQV_STRESS_ROUNDS:-3}"
@@ -30,7 +32,7 @@ done
 export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
 run_ctest() {
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -L app -j "$jobs" "$@"
+    xvfb-run -a -s "-screen 0 $test_screen -noreset" ctest --output-on-failure -L app -j "$jobs" "$@"
   else
     ctest --output-on-failure -L app -j "$jobs" "$@"
   fi

@@ -8,12 +8,13 @@ game="$1"
 send_close="$2"
 drivers="${3:-null}"
 expected="${4:-}"
+source "$(dirname "$0")/screen.sh"
 if [ -z "${ZQV_INSIDE_XVFB:-}" ]; then
   if ! command -v xvfb-run >/dev/null; then
     echo "xvfb-run missing"
     exit 77
   fi
-  ZQV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
+  ZQV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 $test_screen -noreset" bash "$0" "$@"
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -10,12 +10,13 @@ game="$1"
 send_close="$2"
 package="$3"
 damage="$4"
+source "$(dirname "$0")/screen.sh"
 if [ -z "${ZQV_INSIDE_XVFB:-}" ]; then
   if ! command -v xvfb-run >/dev/null; then
     echo "xvfb-run missing"
     exit 77
   fi
-  ZQV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
+  ZQV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 $test_screen -noreset" bash "$0" "$@"
 fi
 # The waits and their deadline are the end-to-end tests' own.
 source "$(dirname "$0")/menu_session.sh"

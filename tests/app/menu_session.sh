@@ -17,6 +17,7 @@
 # Several games (one per virtual screen) are started with session_launch
 # and switched between with session_use.
 
+source "$(dirname "${BASH_SOURCE[0]}")/screen.sh"
 session_deadline="${ZQV_WAIT_SECONDS:-120}"
 title="${title:-Brivanta_Rivovid}"
 
@@ -28,7 +29,7 @@ menu_session_enter_xvfb() {
       echo "xvfb-run or imagemagick missing"
       exit 77
     fi
-    ZQV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
+    ZQV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 $test_screen -noreset" bash "$0" "$@"
   fi
 }
 

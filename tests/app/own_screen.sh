@@ -7,9 +7,10 @@ set -u
 if ! command -v Xvfb >/dev/null; then
   exec "$@"
 fi
+source "$(dirname "${BASH_SOURCE[0]}")/screen.sh"
 dir="$(mktemp -d)"
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "$test_screen" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
 stop() {
   kill "$xvfb" 2>/dev/null

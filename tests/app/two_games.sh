@@ -39,7 +39,7 @@ menu_session_fail() { fail "$1"; }
 # the one that copy's game is started on.
 declare -A session_screens
 session_screen() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/$1.display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$test_screen" -nolisten tcp -noreset 3>"$work/$1.display" >/dev/null 2>&1 &
   two_games_pids+=($!)
   wait_file "a virtual screen for the $1" "$work/$1.display" "$!" "^[0-9]+$"
   session_screens[$1]=":$(head -n 1 "$work/$1.display")"
