@@ -20,7 +20,11 @@ With --check it prints only what fails and exits 1 when a two-way pair or a
 cycle exists, framework/ includes a game folder or a folder includes one of
 a higher library.
 
-Usage: minigame_folders.py [--check] [--root <checkout>]
+With --symbols <build dir> it checks the built libraries instead
+(tools/minigame_symbols.py): no archive may leave a symbol undefined that
+only a higher library defines; it prints each such call up and exits 1.
+
+Usage: minigame_folders.py [--check] [--symbols <build dir>] [--root <checkout>]
 """
 import argparse
 import os
@@ -166,8 +170,13 @@ def report(counts, missing):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--check", action="store_true", help="fail on a two-way pair or a framework back edge")
+    parser.add_argument("--symbols", metavar="BUILD", help="check the built libraries' symbols instead")
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
     args = parser.parse_args()
+    if args.symbols:
+        import minigame_symbols  # pylint: disable=import-outside-toplevel
+
+        return minigame_symbols.main([args.symbols, "--root", args.root])
     counts, missing = edges(os.path.abspath(args.root))
     if not args.check:
         report(counts, missing)

@@ -28,7 +28,10 @@
 # with tools/function_length_allowlist.txt: no function over 80 lines that
 # the allow-list does not name), and the minigame's folder check
 # (tools/minigame_folders.py: its folders include one way, framework/ none
-# of the game's).
+# of the game's). After the build: the minigame's symbol check
+# (tools/minigame_folders.py --symbols, tools/minigame_symbols.py: no
+# minigame library leaves a symbol undefined that only a library above it
+# defines, so each layer links without the ones above).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # The test programs' virtual screen (test_screen).
@@ -43,6 +46,7 @@ python3 "$root/tools/minigame_folders.py" --check
 # The benchmarks are not tests: tools/build.sh alone builds them too.
 bash "$root/tools/build.sh" -DZQV_BENCH=OFF
 build="${BUILD_DIR:-$root/build}"
+python3 "$root/tools/minigame_folders.py" --symbols "$build"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}" CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1

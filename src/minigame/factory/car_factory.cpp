@@ -25,6 +25,7 @@
 #include "minigame/framework/ecs/world.h"
 #include "minigame/render/convex_decomposition.h"
 #include "minigame/state/ant_menu.h"
+#include "minigame/state/internal/scene_cars.h"
 #include "minigame/state/scene.h"
 
 namespace zqv {
@@ -501,6 +502,12 @@ void EntityFactory::rebuildCarParameters(EntityHandle& out, EntityHandle physica
   }
   applyCarParameters(physicalWorld, car, nullptr);
   out = car;
+}
+
+// The scene's cars part builds a car again in place through the factory.
+void cSceneCars::placeCar(const EntityHandle& car, float x, float y) {
+  if (car.get() == nullptr) return;
+  EntityFactory(&scene_, scene_.world).buildCar(scene_.worldOf(car), car, x, y, nullptr);
 }
 
 }  // namespace zqv

@@ -15,6 +15,7 @@
 #include "minigame/framework/ecs/world.h"
 #include "minigame/render/ground_strip.h"
 #include "minigame/render/terrain_shaper.h"
+#include "minigame/state/internal/scene_grounds.h"
 #include "minigame/state/scene.h"
 
 namespace zqv {
@@ -199,6 +200,24 @@ void EntityFactory::buildGroundBody(EntityHandle physicalWorld, EntityHandle gro
   chain.CreateChain(points.data(), static_cast<int32>(points.size()), right, left);
   if (fixtures->segments.size() <= slot) fixtures->segments.resize(slot + 1, nullptr);
   fixtures->segments[slot] = factory_detail::addFixture(body, chain, 0.86f, 0.0f, 0.0f, false, filter);
+}
+
+// The scene's grounds part builds its strips again through the factory:
+// the chunks a changed stretch of samples covers.
+void cSceneGrounds::rebuildGroundStrips(int32_t from, int32_t length, int32_t index) {
+  const EntityHandle ground = getGround(index);
+  const ecs::Entity* entity = ground.get();
+  const HeightMap2d* map = entity != nullptr ? entity->getComponent<HeightMap2d>() : nullptr;
+  if (map == nullptr) return;
+  EntityFactory factory(&scene_, scene_.world);
+  const int64_t first = int64_t{from} / 20;
+  const int64_t last = (int64_t{from} + length) / 20;
+  const EntityHandle physicalWorld = map->world;
+  for (int64_t chunk = std::max<int64_t>(first, 0); chunk <= last && chunk <= INT32_MAX; ++chunk) {
+    // A chunk past the samples has none and builds nothing.
+    if (static_cast<uint64_t>(chunk) * 20 > map->heights.size()) break;
+    factory.buildGroundBody(physicalWorld, ground, scene_.groundFilter(ground), static_cast<int32_t>(chunk));
+  }
 }
 
 }  // namespace zqv

@@ -6,9 +6,7 @@
 #include "gfx/render_device.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture_manager.h"
-#include "kernel/engine_assert.h"
 #include "kernel/kernel.h"
-#include "math/spline_path.h"
 #include "minigame/game_object/menu_state.h"
 #include "minigame/render/shadow_map.h"
 #include "minigame/state/kocsi3d.h"
@@ -26,18 +24,6 @@ const char* const kMinigameTypeNames[7] = {
     "minigame_TankvsZombie", "minigame_HillClimb6", "minigame_TuningMasters", "minigame_FlyRacer",
     "minigame_MoonPatrol",   "minigame_carTrailer", "minigame_uphillTractor",
 };
-
-namespace {
-
-// The mode settings' owner. The kernel keeps it past every front end and
-// game object, so a new front end starts on the last mode's.
-struct MinigameModeHome : iKernelApplicationPart {
-  MinigameModeSettings settings;
-};
-
-}  // namespace
-
-MinigameModeSettings& modeSettings() { return GetKernel()->GetApplicationPart<MinigameModeHome>().settings; }
 
 namespace {
 
@@ -150,23 +136,6 @@ antMenu::~antMenu() {
     dustParticles.reset();
   }
   if (state().frontEnd == this) state().frontEnd = nullptr;
-}
-
-MinigameState& antMenu::state() { return owner != nullptr ? owner->state : *ownState; }
-
-FrontEndRunValues& antMenu::runValues() { return state().runValues; }
-
-std::vector<cSplinePath>& antMenu::routes() { return state().routes; }
-
-int32_t antMenu::streamRandom(int32_t stream) {
-  std::array<uint32_t, 16>& streams = state().randomStreams;
-  if (stream < 0 || stream >= static_cast<int32_t>(streams.size())) {
-    EngineAssertMsg(false, "random stream outside 0..15");
-    stream = 0;
-  }
-  uint32_t& value = streams[static_cast<size_t>(stream)];
-  value = hashStep(value);
-  return static_cast<int32_t>(value);
 }
 
 void antMenu::outGameMenu(const char* dialog, const char* control) {

@@ -508,4 +508,12 @@ void Kocsi3D::gameOver(int32_t type) {
   }
 }
 
+// Every source of the sound manager, and the engine sound system's.
+void Kocsi3D::stopAllSounds() {
+  if (soundSystem && world) soundSystem->stopWorldSounds(world.get());
+  if (services.sound == nullptr) return;
+  const int32_t count = services.sound->GetEffectSourceCount();
+  for (int32_t i = 0; i < count; ++i) services.sound->StopSource(i);
+}
+
 }  // namespace zqv

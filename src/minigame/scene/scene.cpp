@@ -9,12 +9,12 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/factory/entity_factory.h"
 #include "minigame/gameplay/game_rules.h"
-#include "minigame/scene/scene_events.h"
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/game_rule.h"
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/progress_tables.h"
+#include "minigame/state/scene_events.h"
 #include "minigame/systems/editor_control_system.h"
 
 namespace zqv {

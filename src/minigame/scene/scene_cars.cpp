@@ -138,11 +138,6 @@ void cSceneCars::reloadPlayerParameters() {
   if (CarInfo* info = car != nullptr ? car->getComponent<CarInfo>() : nullptr) info->loadParameters();
 }
 
-void cSceneCars::placeCar(const EntityHandle& car, float x, float y) {
-  if (car.get() == nullptr) return;
-  EntityFactory(&scene_, scene_.world).buildCar(scene_.worldOf(car), car, x, y, nullptr);
-}
-
 void cSceneCars::dropCarAt(const EntityHandle& car, float x) {
   placeCar(car, x, highestAround(scene_.getGroundOf(car), x, 0.1f) + 0.1f);
 }

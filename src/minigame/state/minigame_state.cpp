@@ -1,6 +1,7 @@
 #include "minigame/state/minigame_state.h"
 
 #include "kernel/kernel.h"
+#include "minigame/state/ant_menu.h"
 
 namespace zqv {
 
@@ -11,12 +12,20 @@ struct MinigameCarryOverHome : iKernelApplicationPart {
   MinigameCarryOver values;
 };
 
+// The mode settings' owner. The kernel keeps it past every front end and
+// game object, so a new front end starts on the last mode's.
+struct MinigameModeHome : iKernelApplicationPart {
+  MinigameModeSettings settings;
+};
+
 }  // namespace
 
 // The current minigame (see the header): the one context pointer.
 MinigameState* g_currentMinigame = nullptr;
 
 MinigameCarryOver& minigameCarryOver() { return GetKernel()->GetApplicationPart<MinigameCarryOverHome>().values; }
+
+MinigameModeSettings& modeSettings() { return GetKernel()->GetApplicationPart<MinigameModeHome>().settings; }
 
 MinigameState* currentMinigame() { return g_currentMinigame; }
 

@@ -117,12 +117,12 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // the start line until the race runs, then the rule's update.
   void advanceLevelTimer(double dt);
 
-  // --- pause (scene/scene_level_flow.cpp) ---
+  // --- pause (state/internal/scene_level_flow.cpp) ---
   bool isPaused() const { return flow_.paused; }
   void setPaused(bool value) { flow_.setPaused(value); }
   void updatePauseCountdown(float dt) { flow_.updatePauseCountdown(dt); }
 
-  // --- lookups (scene/scene_lookups.cpp) ---
+  // --- lookups (state/internal/scene_lookups.cpp) ---
   EntityHandle getWorld(int32_t index) const { return lookups_.getWorld(index); }
   EntityHandle worldOf(const EntityHandle& entity) const { return lookups_.worldOf(entity); }
   EntityHandle findVehicleByName(const std::string& name) const { return lookups_.findVehicleByName(name); }
@@ -137,7 +137,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   bool markerNear(float x, float lo, float hi) const { return lookups_.markerNear(x, lo, hi); }
   bool editAllowed() const { return true; }
 
-  // --- camera (scene/scene_camera.cpp) ---
+  // --- camera (state/internal/scene_camera.cpp) ---
   cSceneCamera& sceneCamera() { return camera_; }
   const cSceneCamera& sceneCamera() const { return camera_; }
   VECTOR2 getCameraFocusPosition() const { return camera_.getCameraFocusPosition(); }
@@ -156,7 +156,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   // The zoom the camera entity copies: the wheel zoom, 0..1.
   float cameraZoom() const { return camera_.pan.zoom; }
 
-  // --- grounds and heights (scene/scene_grounds.cpp) ---
+  // --- grounds and heights (state/internal/scene_grounds.cpp) ---
   cSceneGrounds& groundsPart() { return grounds_; }
   const cSceneGrounds& groundsPart() const { return grounds_; }
   int32_t groundCount() const { return grounds_.groundCount(); }
@@ -191,7 +191,7 @@ class Scene : public util::EventSet, public util::refCounted<1> {
   const cSceneTerrain& terrain() const { return terrain_; }
   void loadBaseTerrain() { terrain_.loadBaseTerrain(); }
 
-  // --- collision filters (scene/scene_filters.cpp) ---
+  // --- collision filters (state/internal/scene_filters.cpp) ---
   // The filter kinds and the creators' fixed kinds over this scene.
   cSceneFilters filters() const;
   b2Filter collisionFilter(int32_t kind, int32_t shift) const;

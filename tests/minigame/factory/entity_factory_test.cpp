@@ -302,4 +302,19 @@ TEST(Grounds, GroundLayoutAndTheCamera) {
   EXPECT_EQ(shape->lines[2].y2, -2.3f);
 }
 
+TEST(SceneGrounds, RebuildingStripsRebuildsTheCoveredChunksOnly) {
+  factory_support::Level level;
+  Scene& scene = *level.scene;
+  auto* map = scene.grounds[2].get()->getComponent<HeightMap2d>();
+  map->heights[5] = 1;
+  map->heights[25] = 1;
+  scene.rebuildGroundStrips(0, 15, 2);
+  const auto* fixtures = scene.grounds[2].get()->getComponent<FixtureList>();
+  const auto* chunk0 = static_cast<const b2ChainShape*>(fixtures->segments[0]->GetShape());
+  const auto* chunk1 = static_cast<const b2ChainShape*>(fixtures->segments[1]->GetShape());
+  EXPECT_EQ(chunk0->m_vertices[15].y, 1.0f) << "sample 5, counted from the right end";
+  EXPECT_EQ(chunk1->m_vertices[15].y, 0.0f) << "sample 25 is not covered";
+  EXPECT_EQ(fixtures->segments[1]->GetFilterData().maskBits, 0x1F);
+}
+
 }  // namespace

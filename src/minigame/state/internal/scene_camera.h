@@ -1,4 +1,4 @@
-// The scene's camera (scene/scene_camera.cpp): the focus, screen and world
+// The scene's camera (scene_camera.cpp beside it): the focus, screen and world
 // positions at the focus plane, the touch pan and the wheel zoom. It keeps
 // the pan record; the camera entity is the scene's.
 #pragma once

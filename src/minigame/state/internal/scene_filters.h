@@ -1,5 +1,5 @@
 // The collision filter kinds of the minigame's fixtures
-// (scene/scene_filters.cpp): by kind, by ground and the creators' fixed
+// (scene_filters.cpp beside it): by kind, by ground and the creators' fixed
 // kinds. They read the scene's grounds and the mode; they keep nothing.
 #pragma once
 

@@ -1,8 +1,9 @@
-// The scene's grounds (scene/scene_grounds.cpp): the ground lists by
-// index, the ground of an entity, heights and depths on them and the
-// chunks of a ground built again. The part keeps the main ground, the
-// playable and decor grounds and the current ones; the ground and world
-// lists are the scene's.
+// The scene's grounds (scene_grounds.cpp beside this header; the strips
+// built again in factory/ground_factory.cpp): the ground lists by index,
+// the ground of an entity, heights and depths on them and the chunks of a
+// ground built again. The part keeps the main ground, the playable and
+// decor grounds and the current ones; the ground and world lists are the
+// scene's.
 #pragma once
 
 #include <cstdint>

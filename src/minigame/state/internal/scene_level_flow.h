@@ -1,4 +1,5 @@
-// The run's flow (scene/scene_level_flow.cpp): the restart, the level group
+// The run's flow (scene_level_flow.cpp beside it; the level group and the
+// finish in scene/scene_level_flow.cpp): the restart, the level group
 // and its rule, the start mark, the finish once, and the pause with the
 // countdown to it after a finish. It keeps the pause and the level group
 // and index being played; the run record, the rule and the entities are the

@@ -1,4 +1,4 @@
-// The scene's lookups (scene/scene_lookups.cpp): the physical worlds by
+// The scene's lookups (scene_lookups.cpp beside it): the physical worlds by
 // index and of an entity, vehicles by name or ground, the pickups and
 // obstacles at a point, the transient entities' clean-up, the fuel
 // amounts, the player's direction and the markers near a position. They

@@ -1,12 +1,12 @@
 // The game object's sound effects: loading by mode, playing by name on any
-// free or a fixed source, and stopping.
+// free or a fixed source, and stopping (all of them at once, with the
+// engine sound system's, in game_object/kocsi3d.cpp).
 #include <initializer_list>
 
 #include "kernel/debug.h"
 #include "kernel/locks.h"
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/kocsi3d.h"
-#include "minigame/systems/sound_system.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_source.h"
 
@@ -150,13 +150,6 @@ void Kocsi3D::setSourceVolumePitch(int32_t source, float volume, float pitch) {
     target->SetVolume(volume);
     target->SetPitch(pitch);
   }
-}
-
-void Kocsi3D::stopAllSounds() {
-  if (soundSystem && world) soundSystem->stopWorldSounds(world.get());
-  if (services.sound == nullptr) return;
-  const int32_t count = services.sound->GetEffectSourceCount();
-  for (int32_t i = 0; i < count; ++i) services.sound->StopSource(i);
 }
 
 void Kocsi3D::unloadSounds() {

@@ -3,11 +3,9 @@
 
 #include <box2d/b2_fixture.h>
 
-#include <algorithm>
 #include <cstdint>
 
 #include "minigame/components/spatial_components.h"
-#include "minigame/factory/entity_factory.h"
 #include "minigame/state/scene.h"
 
 namespace zqv {
@@ -83,21 +81,6 @@ float cSceneGrounds::heightAboveGround() const {
   const HeightMap2d* map = heightMapOf(playableGround(currentPlayable));
   if (at == nullptr || map == nullptr) return 0.0f;
   return at->y - map->getHeight(at->x);
-}
-
-void cSceneGrounds::rebuildGroundStrips(int32_t from, int32_t length, int32_t index) {
-  const EntityHandle ground = getGround(index);
-  const HeightMap2d* map = heightMapOf(ground);
-  if (map == nullptr) return;
-  EntityFactory factory(&scene_, scene_.world);
-  const int64_t first = int64_t{from} / 20;
-  const int64_t last = (int64_t{from} + length) / 20;
-  const EntityHandle physicalWorld = map->world;
-  for (int64_t chunk = std::max<int64_t>(first, 0); chunk <= last && chunk <= INT32_MAX; ++chunk) {
-    // A chunk past the samples has none and builds nothing.
-    if (static_cast<uint64_t>(chunk) * 20 > map->heights.size()) break;
-    factory.buildGroundBody(physicalWorld, ground, scene_.groundFilter(ground), static_cast<int32_t>(chunk));
-  }
 }
 
 }  // namespace zqv

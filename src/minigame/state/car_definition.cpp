@@ -1,38 +1,16 @@
+// The car table's rows: their parts, bounds and tuning, and the player's
+// parameters drawn from the current scene's row.
 #include "minigame/state/car_definition.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <rapidxml/rapidxml.hpp>
 #include <string>
-#include <vector>
 
-#include "minigame/game_object/level_files.h"
-#include "minigame/scene/car_settings_reader.h"
+#include "minigame/components/vehicle_components.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
 
 namespace zqv {
-
-bool CarDefinition::loadSettingsFile(SettingsSet set) {
-  const char* kind = set == SettingsSet::Min ? "min" : "max";
-  std::string file = std::string("carsettings_") + kind + "_" + std::to_string(index + 1) + ".xml";
-  std::string text;
-  readModeLevelFile(file, text);
-  std::printf("loading carsettings(%d) : %s\n", index, file.c_str());
-  if (text.empty()) {
-    file = std::string("carsettings_") + kind + ".xml";
-    readModeLevelFile(file, text);
-    std::printf("loading carsettings(%d) : %s\n", index, file.c_str());
-    if (text.empty()) return false;
-  }
-  return readCarSettings(text, set == SettingsSet::Min ? minParameters : maxParameters);
-}
-
-bool CarDefinition::loadSettings(const std::string&) {
-  const bool min = loadSettingsFile(SettingsSet::Min);
-  const bool max = loadSettingsFile(SettingsSet::Max);
-  return min && max;
-}
 
 void CarDefinition::cloneSettingsFrom(const CarDefinition& other) {
   std::printf("cloning carsettings : %d -> %d\n", other.index, index);
@@ -75,16 +53,6 @@ void CarDefinition::computeBounds() {
       bounds[3] = p.y;
     }
   }
-}
-
-int32_t xmlAttributeInt(const rapidxml::xml_attribute<char>* attribute, int32_t fallback) {
-  int value = 0;
-  if (attribute == nullptr || std::sscanf(attribute->value(), "%d", &value) != 1) return fallback;
-  return value;
-}
-
-std::string xmlAttributeString(const rapidxml::xml_attribute<char>* attribute, const std::string& fallback) {
-  return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : fallback;
 }
 
 // --- tuning -------------------------------------------------------------------
