@@ -89,6 +89,7 @@ Kocsi3D::Kocsi3D(const char* name) : GameBase(name) {
   state.game = this;
   makeMinigameCurrent(&state);
   frontEnd = new antMenu(this);
+  saveFinishedRun = [] { SaveMinigameProgress(false); };
 }
 
 Kocsi3D::~Kocsi3D() {
