@@ -1,4 +1,4 @@
-// Helpers the actors call on the entities they hit.
+// Helpers the actors call on the entities they hit, and their random draw.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +11,8 @@ namespace zqv {
 // The projectile's reward into its XP component ("XP+%d: %d \n" with the
 // award step's id and the new total); nothing without the component.
 void awardXP(const util::Handle<ecs::Entity>& entity, int32_t awardId);
+
+// NextRandom's next draw as 0.0000 to 0.9999.
+float unitRandom();
 
 }  // namespace zqv

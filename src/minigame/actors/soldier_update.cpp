@@ -11,6 +11,8 @@
 #include <string>
 
 #include "kernel/random.h"
+#include "minigame/actors/actor_helpers.h"
+#include "minigame/actors/soldier_drawing.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
@@ -20,7 +22,6 @@
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
-#include "minigame/world/soldier_drawing.h"
 
 namespace zqv {
 
@@ -40,8 +41,6 @@ constexpr float kPlaneAhead = 70.0f;   // where a plane comes in, ahead of its v
 constexpr float kPlaneBehind = 40.0f;  // and where it turns back to come in again
 constexpr float kPlaneHeight = 7.0f;   // above the ground
 constexpr float kPlaneSpeed = 9.0f;
-
-float unitRandom() { return static_cast<float>(NextRandom() % 10000) / 10000.0f; }
 
 extraSoldier* soldierOf(const util::Handle<ecs::Entity>& entity) {
   ecs::Entity* alive = entity.get();

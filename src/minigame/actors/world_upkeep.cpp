@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "kernel/clock.h"
 #include "kernel/kernel.h"
@@ -247,17 +246,6 @@ void cMenuWorldUpkeep::gunAimPoints(VECTOR3& muzzle, VECTOR3& target) const {
   if (const b2Body* body = playerBody()) {
     target = VECTOR3{body->GetPosition().x + std::cos(a) * 21.0f, body->GetPosition().y - std::sin(a) * 21.0f, 0};
   }
-}
-
-float cMenuWorldUpkeep::nearestSoldierDistance(float x, float y) const {
-  float nearest = std::numeric_limits<float>::infinity();
-  for (const SoldierRecord& record : menu_.soldierStep().soldiers) {
-    const ecs::Entity* entity = record.actors.first.get();
-    const extraSoldier* soldier = entity != nullptr ? entity->getComponent<extraSoldier>() : nullptr;
-    if (soldier == nullptr || soldier->flagC == 0) continue;
-    nearest = std::min(nearest, std::hypot(record.x - x, record.y - y));
-  }
-  return std::isinf(nearest) ? 1000.0f : nearest;
 }
 
 bool cMenuWorldUpkeep::eventBitAt(float x) const {

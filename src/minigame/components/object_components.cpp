@@ -1,5 +1,7 @@
 #include "minigame/components/object_components.h"
 
+#include <cmath>
+
 #include "kernel/random.h"
 #include "kernel/text_util.h"
 
@@ -23,6 +25,41 @@ void extraSoldier::changeHealth(float x) {
   if (next > maxHealth) next = maxHealth;
   if (next < 0) next = 0;
   health = next;
+}
+
+void extraSoldier::applyDamage(float delta) {
+  if (flagA != 0 || flagB != 0 || health <= 0) return;
+  value1 = std::fabs(delta) > health ? std::copysign(health, delta) : delta;
+  damageTotal += delta;
+  value2 = 2.0f;
+  addHealth(delta);
+}
+
+void extraSoldier::addHealth(float delta) {
+  float next = health + delta;
+  if (next > maxHealth) next = maxHealth;
+  if (next < 0) next = 0;
+  health = next;
+}
+
+void extraSoldier::reset() {
+  health = maxHealth;
+  value1 = value2 = damageTotal = value3 = value4 = 0;
+  factor = 1.0f;
+  flagA = flagB = 0;
+  flagC = 1;
+  value5 = 0;
+}
+
+void extraSoldier::tick(float dt) {
+  value4 += dt;
+  for (float* countdown : {&value2, &value3}) {
+    if (*countdown > 0) {
+      *countdown -= dt;
+    } else if (*countdown < 0) {
+      *countdown = 0;
+    }
+  }
 }
 
 }  // namespace zqv

@@ -28,17 +28,6 @@ constexpr PickupUpgrade kPickupUpgrades[10] = {
     {"fuel", "machinegun"},
 };
 
-// The tank weapons: the part and its value at level 0 and at the maximum.
-struct WeaponRow {
-  const char* part;
-  float base;
-  float full;
-};
-constexpr WeaponRow kWeapons[5] = {
-    {"tankt1", 800.0f, 800.0f}, {"tankt2", 5.5f, 3.0f},    {"tankt3", 25.0f, 3.0f},
-    {"tankt4", 30.0f, 12.0f},   {"tankt5", 80.0f, 800.0f},
-};
-
 // The garage's rows, in the order they are refreshed.
 constexpr const char* kShopParts[7] = {"engine", "wheel", "tankt1", "tankt2", "tankt3", "tankt4", "tankt5"};
 
@@ -118,6 +107,15 @@ void cMenuUpgrades::refreshUpgradeShop() {
   }
 }
 
+// The car models' car change: the new car owned, the garage and the status
+// shown again.
+void cMenuCarModels::onCarChanged(int32_t) {
+  menu_.runValues().carOwned.try_emplace(menu_.carName, 0);
+  std::printf("chgmeshname : %s\n", menu_.carName.c_str());
+  menu_.refreshUpgradeShop();
+  menu_.refreshStatusTexts();
+}
+
 void cMenuUpgrades::refreshUpgradeItem(const char* part, const char* priceLabel, const char* levelLabel, const char*) {
   const CarPartEntry* entry = menu_.findCarPart(menu_.carName, part);
   if (entry == nullptr) return;
@@ -131,20 +129,5 @@ void cMenuUpgrades::refreshUpgradeItem(const char* part, const char* priceLabel,
 }
 
 int32_t cMenuUpgrades::upgradePrice(const std::string& key) { return menu_.carPrice(key); }
-
-float cMenuUpgrades::weaponValue(int32_t kind) {
-  if (kind < 1 || kind > 5) return 0;
-  float& cached = menu_.runValues().weaponValueCache[kind];
-  // -1 after a run reset; the run values start at 0, which no weapon has.
-  if (cached > 0) return cached;
-  const Scene* scene = currentScene();
-  const ecs::Entity* player = scene != nullptr ? scene->player.get() : nullptr;
-  const CarInfo* info = player != nullptr ? player->getComponent<CarInfo>() : nullptr;
-  const WeaponRow& row = kWeapons[kind - 1];
-  // Without a car the level-0 value stands in, and the run keeps asking.
-  if (info == nullptr) return row.base;
-  cached = row.base + (row.full - row.base) * info->partFraction(row.part);
-  return cached;
-}
 
 }  // namespace zqv

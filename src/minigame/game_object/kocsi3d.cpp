@@ -19,6 +19,7 @@
 #include "kernel/kernel.h"
 #include "kernel/random.h"
 #include "math/spline_path.h"
+#include "minigame/actors/soldier_frame_step.h"
 #include "minigame/car_ai/car_ai_game.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/physics_components.h"
@@ -43,7 +44,6 @@
 #include "minigame/systems/minigame_systems.h"
 #include "minigame/systems/sound_system.h"
 #include "minigame/world/jzvrender.h"
-#include "minigame/world/soldier_frame_step.h"
 #include "online/score_board.h"
 #include "online/video_ads.h"
 #include "sound/sound_manager.h"
@@ -89,6 +89,7 @@ Kocsi3D::Kocsi3D(const char* name) : GameBase(name) {
   state.game = this;
   makeMinigameCurrent(&state);
   frontEnd = new antMenu(this);
+  saveFinishedRun = [] { SaveMinigameProgress(false); };
 }
 
 Kocsi3D::~Kocsi3D() {

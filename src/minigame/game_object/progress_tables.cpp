@@ -57,13 +57,6 @@ int32_t LoadMinigameProgress(bool) {
   return 1;
 }
 
-void freeGhostSamples() {
-  if (currentGame() == nullptr) return;
-  for (auto& entry : currentGame()->trackTable) {
-    for (TrackRecord& record : entry.second) std::vector<GhostSample>().swap(record.ghostSamples);
-  }
-}
-
 int32_t LoadGhostTrack() {
   freeGhostSamples();
   if (currentGame() == nullptr || currentScene() == nullptr) return 0;

@@ -1,5 +1,4 @@
-// The run's flow: the restart, the level group and its rule, the start
-// mark, the finish and the pause that follows it.
+// The run's flow: the level group and its rule.
 #include "minigame/state/internal/scene_level_flow.h"
 
 #include "minigame/components/physics_components.h"
@@ -29,23 +28,6 @@ void cSceneLevelFlow::setLevelGroup(const std::string& name) {
 std::string cSceneLevelFlow::ruleName(const std::string& group, int32_t index) {
   if (currentGame() != nullptr) currentGame()->getLevelRecord(group, static_cast<uint32_t>(index));
   return scene_.gameRule != nullptr ? scene_.gameRule->name() : std::string();
-}
-
-void cSceneLevelFlow::finishGame() {
-  if (scene_.run.finished) return;
-  scene_.run.finished = true;
-  scene_.run.running = false;
-  if (scene_.gameRule != nullptr) scene_.gameRule->finish();
-  scene_.emit<EventSceneFinished>();
-  SaveMinigameProgress(false);
-  scene_.onLevelEnd();
-  if (currentGame() != nullptr) {
-    for (auto& group : currentGame()->levelGroups) {
-      for (LevelRecord& level : group.second) std::vector<GhostSample>().swap(level.ghost);
-    }
-  }
-  freeGhostSamples();
-  pauseCountdown = modeSettings().mode == 4 ? 7.0f : 3.0f;
 }
 
 }  // namespace zqv

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -89,6 +90,9 @@ class Kocsi3D : public GameBase {
   void stepLogic(double dt);
   // The end of a run; -1 makes the next request a no-op.
   void gameOver(int32_t type);
+  // What a finished run saves (the progress file); the constructor sets it,
+  // the scene's finish calls it.
+  std::function<void()> saveFinishedRun;
   // A completed "time_trial" level: board levelIndex + 8 of the local
   // scoreboard gets the race time in hundredths.
   void submitTimeTrial(const Scene& scene);

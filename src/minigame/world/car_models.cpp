@@ -176,13 +176,6 @@ void cMenuCarModels::fillDefaultCarParts(std::vector<CarPartEntry>& parts) {
   }
 }
 
-void cMenuCarModels::onCarChanged(int32_t) {
-  menu_.runValues().carOwned.try_emplace(menu_.carName, 0);
-  std::printf("chgmeshname : %s\n", menu_.carName.c_str());
-  menu_.refreshUpgradeShop();
-  menu_.refreshStatusTexts();
-}
-
 void cMenuCarModels::logCarMeshStats(const std::string& name) {
   std::printf("MESHFILE: %s \n", name.c_str());
   cObjectEntry* model = findModel(name);

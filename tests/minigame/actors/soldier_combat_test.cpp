@@ -10,14 +10,14 @@
 
 #include "../hud_support.h"
 #include "actors_support.h"
+#include "minigame/actors/soldier_drawing.h"
+#include "minigame/actors/soldier_frame_step.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/projectile_launcher.h"
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/run_values.h"
 #include "minigame/world/jzvrender.h"
-#include "minigame/world/soldier_drawing.h"
-#include "minigame/world/soldier_frame_step.h"
 
 using namespace zqv;
 using actors_support::ActorWorld;

@@ -295,4 +295,64 @@ TEST_F(Actors, SoldierEntryStartsAndCopiesAsTheSoldierCodeExpects) {
   EXPECT_EQ(record.header.current, "none");
 }
 
+TEST(EnergyHelpers, DamageIsGuardedAndLimitedHealingIsNot) {
+  extraSoldier soldier;
+  soldier.applyDamage(-150);
+  EXPECT_EQ(soldier.value1, -100.0f);
+  EXPECT_EQ(soldier.health, 0.0f);
+  EXPECT_EQ(soldier.damageTotal, -150.0f);
+  EXPECT_EQ(soldier.value2, 2.0f);
+  soldier.value2 = 0;
+  soldier.applyDamage(-10);
+  EXPECT_EQ(soldier.damageTotal, -150.0f) << "nothing once the health is gone";
+  EXPECT_EQ(soldier.value2, 0.0f);
+
+  for (int guard = 0; guard < 2; ++guard) {
+    extraSoldier guarded;
+    (guard == 0 ? guarded.flagA : guarded.flagB) = 1;
+    guarded.applyDamage(-10);
+    EXPECT_EQ(guarded.health, 100.0f);
+    guarded.addHealth(-30);
+    EXPECT_EQ(guarded.health, 70.0f) << "adding ignores the guards";
+  }
+  extraSoldier healed;
+  healed.health = 60;
+  healed.applyDamage(55);
+  EXPECT_EQ(healed.value1, 55.0f);
+  EXPECT_EQ(healed.health, 100.0f);
+  healed.addHealth(-250);
+  EXPECT_EQ(healed.health, 0.0f);
+
+  healed.maxHealth = 300;
+  healed.flagA = healed.flagB = 1;
+  healed.flagC = 0;
+  healed.value3 = healed.value4 = 5;
+  healed.factor = 3;
+  healed.reset();
+  EXPECT_EQ(healed.health, 300.0f);
+  EXPECT_EQ(healed.flagA + healed.flagB, 0);
+  EXPECT_EQ(healed.flagC, 1);
+  EXPECT_EQ(healed.value3 + healed.value4 + healed.damageTotal, 0.0f);
+  EXPECT_EQ(healed.factor, 1.0f);
+}
+
+TEST(EnemyRecordHelpers, AnimationAndSlotHelpersOfTheEnemyRecord) {
+  SoldierRecord record;
+  record.playAnimation("walk");
+  record.animTime = 2;
+  record.playAnimationUnless("walk", "shoot");
+  EXPECT_EQ(record.animTime, 2.0f) << "already walking";
+  record.playAnimationUnless("die", "shoot");
+  EXPECT_EQ(record.bodyAnimation, "die");
+  EXPECT_EQ(record.animTime, 0.0f);
+
+  record.resizeSlots(3);
+  record.slotValues[1] = 9;
+  record.resizeSlots(3);
+  EXPECT_EQ(record.slotValues[1], 9) << "the same count changes nothing";
+  record.resizeSlots(2);
+  EXPECT_EQ(record.slotValues, (std::vector<int32_t>{0, 0}));
+  EXPECT_GE(record.slotNames.size(), 3u);
+}
+
 }  // namespace catalogue_ai_actor_test

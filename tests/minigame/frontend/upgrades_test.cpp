@@ -101,6 +101,15 @@ TEST_F(Upgrades, ShopRowsShowTheNextPriceOrFullAndTheLevels) {
   EXPECT_EQ(menu->runValues().carPrices.count("engine1"), 1u) << "asking enters the key";
 }
 
+TEST_F(Upgrades, ACarChangeEntersTheNewCarAsOwned) {
+  select("minigame_TankvsZombie");
+  menu->carName = "newcar";
+  testing::internal::CaptureStdout();
+  menu->onCarChanged(0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "chgmeshname : newcar\n");
+  EXPECT_EQ(menu->runValues().carOwned.count("newcar"), 1u);
+}
+
 TEST_F(Upgrades, WeaponValuesFollowThePartLevelsAndStayUntilTheRunReset) {
   select("minigame_TankvsZombie");
   scene.carDefinitions.resize(1);

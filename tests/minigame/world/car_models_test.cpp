@@ -121,10 +121,6 @@ TEST_F(CarModels, StatisticsOfAnEmptyModelAndTheDefaultPartRows) {
   EXPECT_EQ(parts[7].maxitem, 9);
   EXPECT_EQ(parts[18].name, "tankt5");
   for (size_t i = 1; i < parts.size(); ++i) EXPECT_EQ(parts[i].actitem, 0);
-
-  menu.carName = "newcar";
-  EXPECT_EQ(captureStdout([&] { menu.onCarChanged(0); }), "chgmeshname : newcar\n");
-  EXPECT_EQ(menu.runValues().carOwned.count("newcar"), 1u);
 }
 
 // Wheels of a tank in a row, 0 at the front: 3 --- 2 --- 1 --- 0.

@@ -1,11 +1,16 @@
-// The run's flow: the restart, the start mark, the result and the pause
-// (the level group and the finish, which reach the game object's level
-// records and progress, are scene/scene_level_flow.cpp).
+// The run's flow: the restart, the start mark, the finish (the game object
+// saves the finished run through its saveFinishedRun), the result and the
+// pause (the level group, which reaches the game object's level records,
+// is scene/scene_level_flow.cpp).
 #include "minigame/state/internal/scene_level_flow.h"
 
 #include "minigame/components/physics_components.h"
 #include "minigame/components/spatial_components.h"
+#include "minigame/state/ant_menu.h"
 #include "minigame/state/game_rule.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
+#include "minigame/state/progress_tables.h"
 #include "minigame/state/scene.h"
 #include "minigame/state/scene_events.h"
 
@@ -63,6 +68,23 @@ void cSceneLevelFlow::updatePauseCountdown(float dt) {
   }
   setStepping(scene_.getWorld(2), false);
   pauseCountdown = 0;
+}
+
+void cSceneLevelFlow::finishGame() {
+  if (scene_.run.finished) return;
+  scene_.run.finished = true;
+  scene_.run.running = false;
+  if (scene_.gameRule != nullptr) scene_.gameRule->finish();
+  scene_.emit<EventSceneFinished>();
+  if (currentGame() != nullptr && currentGame()->saveFinishedRun) currentGame()->saveFinishedRun();
+  scene_.onLevelEnd();
+  if (currentGame() != nullptr) {
+    for (auto& group : currentGame()->levelGroups) {
+      for (LevelRecord& level : group.second) std::vector<GhostSample>().swap(level.ghost);
+    }
+  }
+  freeGhostSamples();
+  pauseCountdown = modeSettings().mode == 4 ? 7.0f : 3.0f;
 }
 
 }  // namespace zqv

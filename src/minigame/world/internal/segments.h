@@ -9,6 +9,7 @@
 
 namespace zqv {
 
+class antMenu;
 class jzvrender;
 
 class WorldSegments {
@@ -28,6 +29,10 @@ class WorldSegments {
   void placeSegmentHazards(int32_t index);
   // Soldiers, powerups, stars, fuel and hazards for k, k - 1 and k + 1.
   void populateAround(int32_t k);
+  // The game object's front end; null without one.
+  antMenu* frontEnd() const;
+  // The height samples of playable ground index; 0 without its map.
+  int32_t playableSamples(int32_t index) const;
 
   int32_t newestSegment = 0;
   int32_t lastEnteredSegment = 0;

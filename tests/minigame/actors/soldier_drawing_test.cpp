@@ -1,7 +1,7 @@
 // The enemies drawn through a recording canvas: the in-view window, the
 // frame and gun meshes, a burst's flying pieces, the plane model, the
 // change and reward labels, and the frame entry's gates.
-#include "minigame/world/soldier_drawing.h"
+#include "minigame/actors/soldier_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "../hud_support.h"
+#include "minigame/actors/soldier_frame_step.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/projectile_launcher.h"
 #include "minigame/world/jzvrender.h"
-#include "minigame/world/soldier_frame_step.h"
 
 namespace soldier_drawing_cases {
 

@@ -1,5 +1,5 @@
 // The tank gun's step and the tank's angles (see soldier_drawing.h).
-#include "minigame/world/soldier_drawing.h"
+#include "minigame/actors/soldier_drawing.h"
 
 #include <box2d/b2_body.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/random.h"
+#include "minigame/actors/actor_helpers.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/object_components.h"
 #include "minigame/components/physics_components.h"
@@ -30,8 +31,6 @@ void storeVector(const VECTOR3& v, int32_t words[3]) {
   words[1] = bits(v.y);
   words[2] = bits(v.z);
 }
-
-float unitRandom() { return static_cast<float>(NextRandom() % 10000) / 10000.0f; }
 
 const b2Body* mainBody(const ecs::Entity* entity) {
   const RigidBody* body = entity != nullptr ? entity->getComponent<RigidBody>() : nullptr;

@@ -1,5 +1,5 @@
 // The world frame's soldier step (see soldier_frame_step.h).
-#include "minigame/world/soldier_frame_step.h"
+#include "minigame/actors/soldier_frame_step.h"
 
 #include <memory>
 #include <string>

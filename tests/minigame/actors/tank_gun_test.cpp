@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "../hud_support.h"
+#include "minigame/actors/soldier_drawing.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/object_components.h"
-#include "minigame/world/soldier_drawing.h"
 
 using namespace zqv;
 

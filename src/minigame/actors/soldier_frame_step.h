@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "math/vector.h"
-#include "minigame/world/soldier_drawing.h"
+#include "minigame/actors/soldier_drawing.h"
 
 namespace zqv {
 

@@ -2,9 +2,9 @@
 #include <utility>
 
 #include "gfx/camera_manager.h"
+#include "minigame/actors/soldier_drawing.h"
 #include "minigame/world/internal/model_families.h"
 #include "minigame/world/jzvrender.h"
-#include "minigame/world/soldier_drawing.h"
 #include "model/mesh.h"
 #include "model/object_entry.h"
 #include "model/object_manager.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "../world/segments_support.h"
 #include "minigame/world/internal/segments.h"
-#include "segments_support.h"
 
 namespace zqv {
 namespace {
