@@ -6,8 +6,8 @@
 
 #include "fs/mem_file.h"
 #include "minigame/files/difficulty_file.h"
-#include "minigame/game_object/level_files.h"
 #include "minigame/state/ant_menu.h"
+#include "minigame/state/mode_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

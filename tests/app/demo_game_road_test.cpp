@@ -45,6 +45,7 @@
 #include "kernel/window.h"
 #include "minigame/components/physics_components.h"
 #include "minigame/components/vehicle_components.h"
+#include "minigame/files/level_files.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/game_object/progress_file.h"
 #include "minigame/state/ant_menu.h"

@@ -1,13 +1,13 @@
 #include "minigame/state/ant_menu.h"
 
 #include <cstdio>
+#include <string>
 
 #include "effects/particle_world.h"
 #include "gfx/render_device.h"
 #include "gfx/shader_manager.h"
 #include "gfx/texture_manager.h"
 #include "kernel/kernel.h"
-#include "minigame/game_object/menu_state.h"
 #include "minigame/render/shadow_map.h"
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
@@ -139,7 +139,11 @@ antMenu::~antMenu() {
 }
 
 void antMenu::outGameMenu(const char* dialog, const char* control) {
-  MenuState::outGameMenu(dialog != nullptr ? dialog : "", control != nullptr ? control : "");
+  const std::string shownDialog = dialog != nullptr ? dialog : "";
+  const std::string pressed = control != nullptr ? control : "";
+  std::printf("outGameMenu(%s,%s)\n", shownDialog.c_str(), pressed.c_str());
+  Kocsi3D* game = currentGame();
+  if (game != nullptr && game->outGameChoice) game->outGameChoice(shownDialog, pressed);
 }
 
 void antMenu::frameUpdate(int32_t inGame, double dt) { updateInGame(inGame, static_cast<float>(dt)); }

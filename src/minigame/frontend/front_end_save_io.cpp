@@ -11,7 +11,7 @@
 #include "fs/xml_helpers.h"
 #include "kernel/debug.h"
 #include "minigame/files/front_end_save.h"
-#include "minigame/game_object/progress_file.h"
+#include "minigame/files/level_files.h"
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/run_values.h"

@@ -1,7 +1,7 @@
 // The ghost track file read through the file layer, apart from the reader so
 // the reader's fuzz target needs nothing of the game.
+#include "minigame/files/level_files.h"
 #include "minigame/game_object/ghost_track.h"
-#include "minigame/game_object/level_files.h"
 
 namespace zqv {
 

@@ -56,8 +56,6 @@
 
 namespace zqv {
 
-const char* const Kocsi3D::kFallbackGroup = "empty";
-
 namespace {
 
 constexpr double kMaxFrameStep = 1.0 / 15.0;
@@ -90,6 +88,13 @@ Kocsi3D::Kocsi3D(const char* name) : GameBase(name) {
   makeMinigameCurrent(&state);
   frontEnd = new antMenu(this);
   saveFinishedRun = [] { SaveMinigameProgress(false); };
+  reportGameOver = [this](int32_t result, int32_t type) {
+    frontEnd->gameOverReport(result, type);
+    Scene* scene = state.scene;
+    if (type == 3 && scene != nullptr && scene->levelFlow().levelGroup == "time_trial") submitTimeTrial(*scene);
+  };
+  trackExtension = [this] { return prepareTrack(); };
+  outGameChoice = MenuState::outGameMenu;
 }
 
 Kocsi3D::~Kocsi3D() {
@@ -313,11 +318,6 @@ void Kocsi3D::loadResources() {
   }
 }
 
-void Kocsi3D::showDialog(const char* name, bool visible) {
-  if (rootDialog == nullptr) return;
-  if (cDialogBase* dialog = rootDialog->FindChild(name)) dialog->SetVisible(visible, true);
-}
-
 void Kocsi3D::createSystems() {
   if (lineMesh != nullptr) lineMesh->halfWidth = 0.05f;
   Scene* current = state.scene;
@@ -481,40 +481,6 @@ void Kocsi3D::submitTimeTrial(const Scene& scene) {
   const double hundredths = scene.run.raceTime * 100.0;
   const bool inRange = hundredths >= 0.0 && hundredths < 9.2e18;
   board->SubmitScore(inRange ? static_cast<int64_t>(hundredths) : 0);
-}
-
-void Kocsi3D::gameOver(int32_t type) {
-  frontEnd->restartDelay = modeSettings().mode == 4 ? 9.0f : 5.0f;
-  showDialog("gameover_window", true);
-  updateEnergyBars();
-  stopAllSounds();
-  if (type == -1) {
-    state.swallowGameOver = true;
-    return;
-  }
-  if (state.swallowGameOver) {
-    state.swallowGameOver = false;
-    return;
-  }
-  Scene* scene = state.scene;
-  if (scene != nullptr && scene->isPaused()) return;
-  std::printf("gameover type: %d\n", type);
-  if (type == 3) {
-    playSound("won", -1, 0, 0, 1.0f);
-    frontEnd->gameOverReport(1, 3);
-    if (scene != nullptr && scene->levelFlow().levelGroup == "time_trial") submitTimeTrial(*scene);
-  } else {
-    frontEnd->gameOverReport(0, type);
-    playSound("lost", -1, 0, 0, 1.0f);
-  }
-}
-
-// Every source of the sound manager, and the engine sound system's.
-void Kocsi3D::stopAllSounds() {
-  if (soundSystem && world) soundSystem->stopWorldSounds(world.get());
-  if (services.sound == nullptr) return;
-  const int32_t count = services.sound->GetEffectSourceCount();
-  for (int32_t i = 0; i < count; ++i) services.sound->StopSource(i);
 }
 
 }  // namespace zqv

@@ -77,7 +77,6 @@ uint32_t levelSeedOf(const std::string& group) {
 }
 
 void MenuState::outGameMenu(std::string dialog, std::string control) {
-  std::printf("outGameMenu(%s,%s)\n", dialog.c_str(), control.c_str());
   if (dialog.find("__level_select") != std::string::npos) {
     enterLevel(control);
   } else if (dialog == "tier_select_dialog2") {

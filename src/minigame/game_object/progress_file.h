@@ -38,11 +38,6 @@ std::string writeProgressText(const MinigameProgress& progress);
 // was read; 0 for an empty or malformed text, which changes nothing.
 int32_t readProgressText(const std::string& text, MinigameProgress& progress);
 
-class cSaveContainer;
-
-// The container's text; empty when no copy decoded.
-std::string loadContainerText(const cSaveContainer& container);
-
 // "savegamenew.dat" in the save folder, through the save container (written
 // to a temporary file and renamed). Returns 1.
 int32_t saveProgressFile(const MinigameProgress& progress);

@@ -1,11 +1,10 @@
 // The progress file on disk, apart from the text so the reader's fuzz target
 // needs no file layer.
-#include <memory>
 
 #include "fs/file_man.h"
 #include "fs/save_container.h"
 #include "kernel/debug.h"
-#include "minigame/game_object/level_files.h"
+#include "minigame/files/level_files.h"
 #include "minigame/game_object/progress_file.h"
 
 namespace zqv {
@@ -39,14 +38,6 @@ int32_t loadProgressFile(MinigameProgress& progress) {
     text = loadContainerText(container);
   }
   return readProgressText(text, progress);
-}
-
-std::string loadContainerText(const cSaveContainer& container) {
-  char* buffer = nullptr;
-  uint32_t size = 0;
-  container.Load(&buffer, &size);
-  const std::unique_ptr<char[]> owned(buffer);
-  return buffer != nullptr ? std::string(buffer, size) : std::string();
 }
 
 }  // namespace zqv

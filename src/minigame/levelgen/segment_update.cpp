@@ -98,8 +98,8 @@ void growTrack(jzvrender& r, const SegmentFrame& f) {
   int32_t u = 0;
   if (r.trackSegments().extendGround) {
     u = r.trackSegments().extendGround();
-  } else if (r.game() != nullptr) {
-    u = r.game()->prepareTrack();
+  } else if (r.game() != nullptr && r.game()->trackExtension) {
+    u = r.game()->trackExtension();
   }
   const int32_t samples = r.trackSegments().playableSamples(2);
   const int32_t level = front != nullptr ? front->segmentLevel : 0;

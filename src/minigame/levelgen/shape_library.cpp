@@ -1,6 +1,6 @@
 #include "minigame/levelgen/shape_library.h"
 
-#include "minigame/game_object/level_files.h"
+#include "minigame/files/level_files.h"
 
 namespace zqv {
 

@@ -4,10 +4,10 @@
 #include <rapidxml/rapidxml.hpp>
 #include <string>
 
-#include "minigame/game_object/level_files.h"
 #include "minigame/scene/car_settings_reader.h"
 #include "minigame/state/car_definition.h"
 #include "minigame/state/minigame_state.h"
+#include "minigame/state/mode_files.h"
 
 namespace zqv {
 

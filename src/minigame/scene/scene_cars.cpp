@@ -20,9 +20,9 @@
 #include "minigame/components/spatial_components.h"
 #include "minigame/components/vehicle_components.h"
 #include "minigame/factory/entity_factory.h"
+#include "minigame/files/level_files.h"
 #include "minigame/framework/ecs/entity_manager.h"
 #include "minigame/framework/ecs/world.h"
-#include "minigame/game_object/level_files.h"
 #include "minigame/state/car_list.h"
 #include "minigame/state/scene.h"
 

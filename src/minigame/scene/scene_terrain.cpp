@@ -5,10 +5,11 @@
 #include <string>
 
 #include "fs/file_man.h"
-#include "minigame/game_object/level_files.h"
+#include "minigame/files/level_files.h"
 #include "minigame/scene/number_reader.h"
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/minigame_state.h"
+#include "minigame/state/mode_files.h"
 
 namespace zqv {
 

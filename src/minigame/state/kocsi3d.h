@@ -90,6 +90,10 @@ class Kocsi3D : public GameBase {
   void stepLogic(double dt);
   // The end of a run; -1 makes the next request a no-op.
   void gameOver(int32_t type);
+  // What a game over reports (result 1 won, 0 lost; the type): the front
+  // end's report and a won time trial's board; the constructor sets it,
+  // gameOver calls it.
+  std::function<void(int32_t result, int32_t type)> reportGameOver;
   // What a finished run saves (the progress file); the constructor sets it,
   // the scene's finish calls it.
   std::function<void()> saveFinishedRun;
@@ -114,6 +118,13 @@ class Kocsi3D : public GameBase {
   // The front end's level seed and track length into the editor's track
   // generator; its out value (0 when it sets none).
   int32_t prepareTrack();
+  // What a track segment's growth runs when the segments have no
+  // extendGround of their own (prepareTrack); the constructor sets it.
+  std::function<int32_t()> trackExtension;
+  // What a choice on the out-of-game screens runs (MenuState::outGameMenu:
+  // dialog, control); the constructor sets it, the front end's outGameMenu
+  // calls it.
+  std::function<void(std::string dialog, std::string control)> outGameChoice;
 
   // --- HUD values ---
   // The energy bars, then the player car's contact count of the frame back

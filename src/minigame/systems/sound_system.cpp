@@ -13,6 +13,7 @@
 #include "minigame/framework/ecs/query.h"
 #include "minigame/framework/ecs/world.h"
 #include "minigame/framework/util/binder.h"
+#include "minigame/state/kocsi3d.h"
 #include "minigame/state/scene.h"
 #include "sound/sound_effect.h"
 #include "sound/sound_manager.h"
@@ -123,6 +124,14 @@ void SoundSystem::stopAll(ecs::World* world) {
 void SoundSystem::stopSource(int32_t index) {
   if (index == -1) return;
   if (cManSound* manager = soundManager()) manager->StopSource(index);
+}
+
+// Every source of the sound manager, and the engine sound system's.
+void Kocsi3D::stopAllSounds() {
+  if (soundSystem && world) soundSystem->stopWorldSounds(world.get());
+  if (services.sound == nullptr) return;
+  const int32_t count = services.sound->GetEffectSourceCount();
+  for (int32_t i = 0; i < count; ++i) services.sound->StopSource(i);
 }
 
 }  // namespace zqv

@@ -88,6 +88,17 @@ TEST(FrontEndObject, DestructionPutsTheGameObjectsRunValuesBackButKeepsModeAndLe
   EXPECT_EQ(game.frontEnd->trackStart, 2300) << "the previous minigame played mode 3";
 }
 
+// The out-of-game screens' choices go to the current game object, a missing
+// name as an empty one.
+TEST(FrontEndObject, OutOfGameChoicesGoToTheCurrentGameObject) {
+  Kocsi3D game("minigame");
+  std::vector<std::string> seen;
+  game.outGameChoice = [&seen](std::string dialog, std::string control) { seen.push_back(dialog + "|" + control); };
+  game.frontEnd->outGameMenu("upgrade_index", "2");
+  game.frontEnd->outGameMenu(nullptr, nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"upgrade_index|2", "|"}));
+}
+
 TEST(FrontEndObject, GroupedNumbersPutACommaEveryThreeDigits) {
   const struct {
     int32_t value;

@@ -205,28 +205,6 @@ TEST(GameObject, AChestTakenWherePickupBoxesAreOnRaisesAnUpgrade) {
   EXPECT_EQ(menu.findCarPart("tank01", "engine")->actitem, 2) << "no pickup boxes, no upgrade";
 }
 
-TEST(GameObject, ARestartSwallowsTheNextGameOverOnly) {
-  Kocsi3D game("minigame");
-  game.gameOver(-1);
-  game.gameOver(3);
-  EXPECT_EQ(game.frontEnd->lastResult, -1) << "nothing reported";
-  EXPECT_EQ(game.frontEnd->restartDelay, 5.0f);
-  game.gameOver(3);
-  EXPECT_EQ(game.frontEnd->lastResult, 1);
-  EXPECT_EQ(game.frontEnd->lastType, 3);
-  game.gameOver(1);
-  EXPECT_EQ(game.frontEnd->lastResult, 0);
-  EXPECT_EQ(game.frontEnd->lastType, 1);
-}
-
-TEST(GameObject, AGameOverWhilePausedReportsNothing) {
-  SetUpGame set;
-  ASSERT_TRUE(currentScene()->isPaused());
-  set.game->gameOver(3);
-  EXPECT_EQ(set.game->frontEnd->lastResult, -1);
-  EXPECT_GT(set.game->frontEnd->restartDelay, 0.0f);
-}
-
 TEST(GameObject, EnvironmentColours) {
   struct Case {
     int32_t environment, red, green, blue;

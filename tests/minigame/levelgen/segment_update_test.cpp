@@ -80,6 +80,16 @@ TEST_F(Segments, GrowDetectFlashAndGiveTheEntryBonusOnce) {
   EXPECT_EQ(renderer->values.lastProcessedSegment, 0);
 }
 
+// Track segments without a ground extension of their own grow through the
+// game object's trackExtension.
+TEST_F(Segments, WithoutAGroundExtensionTheGameObjectGrowsTheTrack) {
+  renderer->trackSegments().extendGround = nullptr;
+  game->trackExtension = [this] { return ground += 2000; };
+  At(-47.0f);
+  ASSERT_EQ(renderer->segments.size(), 2u);
+  EXPECT_EQ(Trigger(1), 1000.0f);
+}
+
 TEST_F(Segments, ModeFiveCapsTheBonusFactorAtTen) {
   modeSettings().mode = 5;
   while (renderer->trackSegments().lastEnteredSegment < 11)

@@ -1,6 +1,7 @@
-// The in-game energy bars: the soldier's energy, the track progress or the
-// fuel by mode, flashing below a tenth; mode 6 shows the energy in a second
-// bar whose alpha alone flashes.
+// The game object's HUD: its dialogs shown by name and the in-game energy
+// bars: the soldier's energy, the track progress or the fuel by mode,
+// flashing below a tenth; mode 6 shows the energy in a second bar whose
+// alpha alone flashes.
 #include <cmath>
 #include <cstdio>
 
@@ -53,6 +54,11 @@ void showBar(float flashClock, const BarNames& names, float r, const char* label
 }
 
 }  // namespace
+
+void Kocsi3D::showDialog(const char* name, bool visible) {
+  if (rootDialog == nullptr) return;
+  if (cDialogBase* dialog = rootDialog->FindChild(name)) dialog->SetVisible(visible, true);
+}
 
 void Kocsi3D::updateHud() {
   updateEnergyBars();

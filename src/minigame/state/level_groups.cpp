@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
-#include "minigame/game_object/level_files.h"
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/minigame_state.h"
+#include "minigame/state/mode_files.h"
 #include "minigame/state/scene.h"
 
 namespace zqv {
+
+const char* const Kocsi3D::kFallbackGroup = "empty";
 
 void Kocsi3D::registerLevelGroup(const std::string& name, int32_t levelCount, RuleFactory ruleFactory) {
   groupRecords[name] = LevelGroupRecord();

@@ -1,4 +1,4 @@
-#include "minigame/game_object/level_files.h"
+#include "minigame/files/level_files.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 
 #include "fs/fs_test_support.h"
 #include "fs/mem_file.h"
-#include "minigame/state/ant_menu.h"
 
 using namespace zqv;
 
@@ -39,21 +38,6 @@ TEST(LevelFiles, AtFilesComeFromTheSaveFolder) {
   std::string text;
   readAtFile("road3.txt", text);
   EXPECT_EQ(text, "1.5 2.5");
-}
-
-TEST(LevelFiles, ModeFilesComeFromTheSelectedModesLevelFolder) {
-  cFileMan_MemData::RegisterCopy("script/minigame7/level7/terrain_base1.txt", std::string("7"));
-  cFileMan_MemData::RegisterCopy("script/minigame2/level2/terrain_base1.txt", std::string("2"));
-  antMenu menu;
-  std::string text;
-  menu.selectMinigame("minigame_uphillTractor");
-  readModeLevelFile("terrain_base1.txt", text);
-  EXPECT_EQ(text, "7");
-  menu.selectMinigame("minigame_HillClimb6");
-  readModeLevelFile("terrain_base1.txt", text);
-  EXPECT_EQ(text, "2");
-  cFileMan_MemData::Unregister("script/minigame7/level7/terrain_base1.txt");
-  cFileMan_MemData::Unregister("script/minigame2/level2/terrain_base1.txt");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Whole text files read through the file layer: from the current mode's
-// level folder, from the save folder ("@"), or from a path given whole. A
-// missing or empty file leaves the output as it was; the text ends at the
-// first zero byte.
+// Whole text files read through the file layer: from the save folder ("@")
+// or from a path given whole (the current mode's level folder:
+// state/mode_files.h). A missing or empty file leaves the output as it was;
+// the text ends at the first zero byte. Also the save container's text.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,16 @@ namespace zqv {
 // Files larger than this are refused (logged) and read as missing.
 constexpr uint32_t kMaxLevelFileBytes = 16u << 20;
 
-// The mode's level folder + name.
-void readModeLevelFile(const std::string& name, std::string& text);
 // The path unchanged.
 void readFileAt(const std::string& path, std::string& text);
 // "@" + name: the save folder.
 void readAtFile(const std::string& name, std::string& text);
 // The name unchanged.
 void readPlainFile(const std::string& name, std::string& text);
+
+class cSaveContainer;
+
+// The container's text; empty when no copy decoded.
+std::string loadContainerText(const cSaveContainer& container);
 
 }  // namespace zqv

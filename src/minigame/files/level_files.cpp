@@ -1,12 +1,12 @@
-#include "minigame/game_object/level_files.h"
+#include "minigame/files/level_files.h"
 
 #include <cstring>
 #include <memory>
 
 #include "fs/file_interface.h"
 #include "fs/file_man.h"
+#include "fs/save_container.h"
 #include "kernel/debug.h"
-#include "minigame/state/ant_menu.h"
 
 namespace zqv {
 
@@ -36,14 +36,18 @@ void readWholeFile(const std::string& path, std::string& text) {
 
 }  // namespace
 
-void readModeLevelFile(const std::string& name, std::string& text) {
-  readWholeFile(modeSettings().levelFolder + name, text);
-}
-
 void readFileAt(const std::string& path, std::string& text) { readWholeFile(path, text); }
 
 void readAtFile(const std::string& name, std::string& text) { readWholeFile("@" + name, text); }
 
 void readPlainFile(const std::string& name, std::string& text) { readWholeFile(name, text); }
+
+std::string loadContainerText(const cSaveContainer& container) {
+  char* buffer = nullptr;
+  uint32_t size = 0;
+  container.Load(&buffer, &size);
+  const std::unique_ptr<char[]> owned(buffer);
+  return buffer != nullptr ? std::string(buffer, size) : std::string();
+}
 
 }  // namespace zqv

@@ -1,0 +1,12 @@
+#include "minigame/state/mode_files.h"
+
+#include "minigame/files/level_files.h"
+#include "minigame/state/ant_menu.h"
+
+namespace zqv {
+
+void readModeLevelFile(const std::string& name, std::string& text) {
+  readFileAt(modeSettings().levelFolder + name, text);
+}
+
+}  // namespace zqv
