@@ -88,4 +88,16 @@ class HudFrontEnd : public FrontEndHelpers {
   std::unique_ptr<testsupport::MinigameScope> scope;
 };
 
+// The front end with the car rebuild counted instead of run.
+class UpgradesFrontEnd : public HudFrontEnd {
+ protected:
+  void select(const char* type) {
+    HudFrontEnd::select(type);
+    menu->upgrades().carRebuildHook = [this] { ++rebuilds; };
+  }
+  CarPartEntry& part(const char* name) { return *menu->findCarPart("tank01", name); }
+
+  int32_t rebuilds = 0;
+};
+
 }  // namespace zqv

@@ -1,5 +1,5 @@
-// Tiers and levels: track length, seed, time limit, difficulty and
-// environment of a level, the mode-3 terrain extension and the level start.
+// Tiers and levels: the difficulty of a level, the mode-3 terrain
+// extension and the level start.
 #include <tinyxml2.h>
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 #include "minigame/state/minigame_state.h"
 #include "minigame/state/run_values.h"
 #include "minigame/state/scene.h"
-#include "minigame/world/jzvrender.h"
 
 namespace zqv {
 
@@ -27,25 +26,6 @@ void readAttribute(const tinyxml2::XMLElement* element, const char* name, float&
 }
 
 }  // namespace
-
-void cMenuLevels::updateLevelSeed() {
-  menu_.levelSeed = static_cast<int32_t>(2345u * static_cast<uint32_t>(menu_.selectedCar) +
-                                         823u * static_cast<uint32_t>(menu_.sellevel2));
-}
-
-void cMenuLevels::advanceSegmentLevel() {
-  menu_.segmentLevel += 9;
-  hudSegmentCounter = 0;
-}
-
-float cMenuLevels::levelTimeLimit(int32_t, int32_t) {
-  float limit = menu_.extratime;
-  if (modeSettings().mode == 5 && menu_.owner != nullptr && menu_.owner->renderer != nullptr) {
-    limit += menu_.owner->renderer->segmentSpan() * 0.1f;
-  }
-  if (currentScene() != nullptr) currentScene()->ruleValues().timeLimit = limit;
-  return limit;
-}
 
 float cMenuLevels::difficultyFactor() {
   const int32_t mode = modeSettings().mode;

@@ -150,15 +150,6 @@ SavedCars cMenuSaveFile::savedCars() {
   return cars;
 }
 
-CarPartEntry* cMenuSaveFile::findCarPart(const std::string& car, const std::string& part) {
-  const auto list = menu_.carTable().carParts.find(car);
-  if (list == menu_.carTable().carParts.end()) return nullptr;
-  for (CarPartEntry& entry : list->second) {
-    if (entry.name == part) return &entry;
-  }
-  return nullptr;
-}
-
 bool cMenuSaveFile::saveGame() {
   ++saveCount;
   const std::string text = writeFrontEndSaveText(saveFields(), savedCars());

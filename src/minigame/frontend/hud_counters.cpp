@@ -1,5 +1,5 @@
-// The HUD's counters and notices: coins and nitro, the zombie alarm, the
-// status label and the time bonus.
+// The HUD's counters: coins and nitro, the zombie alarm and the status
+// label.
 #include <box2d/b2_body.h>
 
 #include <algorithm>
@@ -91,24 +91,5 @@ void cMenuHudCounters::refreshStatusText() {
   setLabelText("ingame_status2_text", text);
   updateCounters(0);
 }
-
-void cMenuHudCounters::showTimeBonus(float amount) {
-  char text[92];
-  std::snprintf(text, sizeof text, "TIME BONUS \n%d", static_cast<int32_t>(amount));
-  setLabelText("ingame_bonustime_level_text", text);
-  showDialog("ingame_bonustime_window", true);
-  menu_.delayedCalls.arm(5, 3.0f, &cMenuHudCounters::hideBonusTimeWindow);
-}
-
-void cMenuHudCounters::hideBonusTimeWindow() { showDialog("ingame_bonustime_window", false); }
-
-void cMenuHudCounters::hidePowerUpBar() { showDialog("ingame_powerapp_bar", false); }
-
-void cMenuHudCounters::showWarning() {
-  showDialog("ingame_warning_window", true);
-  menu_.delayedCalls.arm(4, 1.5f, &cMenuHudCounters::hideWarningWindow);
-}
-
-void cMenuHudCounters::hideWarningWindow() { showDialog("ingame_warning_window", false); }
 
 }  // namespace zqv

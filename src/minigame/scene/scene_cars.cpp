@@ -117,27 +117,6 @@ void cSceneCars::loadCarDefinitions() {
   }
 }
 
-void cSceneCars::applyCarDefinition(int32_t slot) {
-  if (slot < 0 || static_cast<size_t>(slot) >= scene_.carDefinitions.size()) {
-    std::printf("car table row %d missing\n", slot);
-    return;
-  }
-  CarDefinition& row = scene_.carDefinitions[static_cast<size_t>(slot)];
-  const std::vector<FrontEndCar> cars = frontEndCarList();
-  const auto car = std::find_if(cars.begin(), cars.end(), [&](const FrontEndCar& c) { return c.name == row.name; });
-  if (car == cars.end()) {
-    std::printf("car not found %s\n", row.name.c_str());
-  } else {
-    for (const CarPartRecord& part : car->parts) row.parts[part.name] = CarPart{part.level, part.maxLevel};
-  }
-  if (scene_.player.get() != nullptr) reloadPlayerParameters();
-}
-
-void cSceneCars::reloadPlayerParameters() {
-  ecs::Entity* car = scene_.player.get();
-  if (CarInfo* info = car != nullptr ? car->getComponent<CarInfo>() : nullptr) info->loadParameters();
-}
-
 void cSceneCars::dropCarAt(const EntityHandle& car, float x) {
   placeCar(car, x, highestAround(scene_.getGroundOf(car), x, 0.1f) + 0.1f);
 }

@@ -1,11 +1,12 @@
 // The track segments the renderer keeps: the chain's start for a level, the
-// bounds of the segment last entered, and the front end's track length,
-// which reads the renderer's lead. The segments grow, are entered and are
-// populated in levelgen/segment_update.cpp.
+// bounds of the segment last entered, and the front end's track length and
+// time limit, which read the renderer's lead and segment. The segments
+// grow, are entered and are populated in levelgen/segment_update.cpp.
 #include "minigame/components/spatial_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/state/ant_menu.h"
 #include "minigame/state/kocsi3d.h"
+#include "minigame/state/minigame_state.h"
 #include "minigame/state/scene.h"
 #include "minigame/world/internal/segments.h"
 #include "minigame/world/jzvrender.h"
@@ -122,6 +123,17 @@ void cMenuLevels::computeTrackLength() {
   const jzvrender* renderer = menu_.owner != nullptr ? menu_.owner->renderer : nullptr;
   menu_.trackLength =
       100 * (menu_.currentTier() + 3) + (renderer != nullptr ? renderer->segmentLead : WorldShared::kStartSegmentLead);
+}
+
+// The time limit reads the current segment in mode 5, so it stands beside
+// the track length.
+float cMenuLevels::levelTimeLimit(int32_t, int32_t) {
+  float limit = menu_.extratime;
+  if (modeSettings().mode == 5 && menu_.owner != nullptr && menu_.owner->renderer != nullptr) {
+    limit += menu_.owner->renderer->segmentSpan() * 0.1f;
+  }
+  if (currentScene() != nullptr) currentScene()->ruleValues().timeLimit = limit;
+  return limit;
 }
 
 void jzvrender::resetSegments() { segmentsPart->resetSegments(); }

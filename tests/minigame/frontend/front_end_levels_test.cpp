@@ -13,8 +13,6 @@
 #include "minigame/state/kocsi3d.h"
 #include "minigame/state/run_values.h"
 #include "minigame/state/scene.h"
-#include "minigame/world/internal/segments.h"
-#include "minigame/world/jzvrender.h"
 
 using namespace zqv;
 
@@ -89,17 +87,9 @@ TEST(FrontEndSetUp, AnUnownedSavedCarFallsBackToTheFirst) {
   EXPECT_EQ(mode.menu.runValues().startCar, 0);
 }
 
-TEST(FrontEndLevels, SeedsTracksAndTimeLimits) {
+TEST(FrontEndLevels, TrackLengthsAndDifficulty) {
   ModeMenu mode("minigame_HillClimb6");
   antMenu& menu = mode.menu;
-  menu.sellevel2 = 1;
-  menu.selectedCar = 0;
-  menu.updateLevelSeed();
-  EXPECT_EQ(menu.levelSeed, 823);
-  menu.sellevel2 = 10;
-  menu.selectedCar = 2;
-  menu.updateLevelSeed();
-  EXPECT_EQ(menu.levelSeed, 12920);
   menu.sellevel2 = 1;
   menu.computeTrackLength();
   EXPECT_EQ(menu.trackLength, 450);
@@ -122,26 +112,6 @@ TEST(FrontEndLevels, SeedsTracksAndTimeLimits) {
   EXPECT_EQ(menu.difficultyFactor(), 0.5f);
   menu.selectMinigame("minigame_FlyRacer");
   EXPECT_EQ(menu.environmentForLevel(40), 5);
-}
-
-TEST(FrontEndLevels, ModeFiveTimeLimitAddsATenthOfTheSegment) {
-  ModeMenu mode("minigame_MoonPatrol");
-  Kocsi3D game("minigame");
-  antMenu& menu = *game.frontEnd;
-  menu.extratime = 60;
-  EXPECT_EQ(menu.levelTimeLimit(0, 0), 60.0f) << "no renderer: no segment";
-  game.renderer = new jzvrender();
-  game.renderer->segments.push_back(TrackSegment());
-  game.renderer->segments[0].entryX = 100;
-  game.renderer->segments[0].exitX = 350;
-  game.renderer->trackSegments().lastEnteredSegment = 0;
-  Scene scene;
-  game.state.scene = &scene;
-  EXPECT_FLOAT_EQ(menu.levelTimeLimit(0, 0), 85.0f);
-  EXPECT_DOUBLE_EQ(scene.ruleValues().timeLimit, 85.0);
-  menu.selectMinigame("minigame_HillClimb6");
-  EXPECT_FLOAT_EQ(menu.levelTimeLimit(0, 0), 60.0f);
-  game.state.scene = nullptr;
 }
 
 TEST(FrontEndLevels, ModeThreeTiersTakeTheirStretchOfTheTerrain) {

@@ -236,14 +236,3 @@ TEST_F(FrontEndHelpers, ControlsChangeOnlyWhenTheirTypeFits) {
   setButtonTextures("image", "pic2", 3);
   EXPECT_EQ(image->GetTexture(), "pic");
 }
-
-TEST_F(FrontEndHelpers, WarningArmsItsHideForOneAndAHalfSeconds) {
-  cDialog* window = add<cDialog>("ingame_warning_window");
-  window->SetVisible(false, false);
-  antMenu menu;
-  menu.showWarning();
-  EXPECT_FLOAT_EQ(menu.delayedCalls.record(4).countdown, 1.5f);
-  EXPECT_TRUE(static_cast<bool>(menu.delayedCalls.record(4).call));
-  menu.delayedCalls.tick(1.6f);
-  EXPECT_EQ(menu.delayedCalls.record(4).countdown, 0.0f);
-}

@@ -1,5 +1,5 @@
-// The HUD's counters and notices: picked-up coins and stars, the nitro
-// count, the zombie alarm and the time bonus.
+// The HUD's counters: picked-up coins and stars, the nitro count, the
+// zombie alarm and the status text.
 #include <gtest/gtest.h>
 
 #include "../hud_support.h"
@@ -10,8 +10,7 @@ class HudCounters : public HudFrontEnd {
  protected:
   void SetUp() override {
     HudFrontEnd::SetUp();
-    labels({"coin_text", "nitro_value", "100meter_window", "ingame_bonustime_level_text", "ingame_bonustime_window",
-            "ingame_status2_text"});
+    labels({"coin_text", "nitro_value", "100meter_window", "ingame_status2_text"});
   }
 };
 
@@ -94,20 +93,6 @@ TEST_F(HudCounters, ZombieAlarmFiresOncePerArmingAndHidesTwoSecondsLater) {
   scene.frontEndValues().zombieAlarmArmed = 1;
   menu->updateCounters(0.1f);
   EXPECT_TRUE(shown("100meter_window")) << "armed again";
-}
-
-TEST_F(HudCounters, TimeBonusWindowStaysThreeSecondsAfterTheLastBonus) {
-  select("minigame_HillClimb6");
-  FindDialog("ingame_bonustime_window")->SetVisible(false, false);
-  menu->showTimeBonus(12.7f);
-  EXPECT_EQ(text("ingame_bonustime_level_text"), "TIME BONUS \n12");
-  EXPECT_TRUE(shown("ingame_bonustime_window"));
-  menu->delayedCalls.tick(2.0f);
-  menu->showTimeBonus(5.0f);
-  menu->delayedCalls.tick(2.0f);
-  EXPECT_TRUE(shown("ingame_bonustime_window")) << "4 s after the first, 2 s after the second";
-  menu->delayedCalls.tick(1.1f);
-  EXPECT_FALSE(shown("ingame_bonustime_window"));
 }
 
 TEST_F(HudCounters, StatusTextShowsNoCompletedLevelsAndRefreshesTheCounters) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../car_lot_support.h"
 #include "../factory_support.h"
 #include "../minigame_scope.h"
 #include "fs/mem_file.h"
@@ -17,38 +18,12 @@
 #include "minigame/state/plane_engine.h"
 
 using namespace zqv;
-using factory_support::Level;
-using factory_support::ModeScope;
+using car_lot_support::CarFiles;
+using car_lot_support::CarLot;
+using car_lot_support::kBodyFile;
+using car_lot_support::kTwoWheels;
 
 namespace {
-
-const char* const kBodyFile = "object/minigame2/car/car04/car04_collusion.xml";
-
-// A body file and the current minigame's car list for one test; the file
-// goes afterwards.
-struct CarFiles {
-  explicit CarFiles(const std::string& bodies) {
-    cFileMan_MemData::RegisterCopy(kBodyFile, "<root>" + bodies + "</root>");
-    currentMinigame()->frontEndCars = {FrontEndCar{"car04", "buggy", "minigame2", {{"engine", 2, 4}, {"wheel", 1, 3}}}};
-  }
-  ~CarFiles() { cFileMan_MemData::Unregister(kBodyFile); }
-  CarFiles(const CarFiles&) = delete;
-  CarFiles& operator=(const CarFiles&) = delete;
-};
-
-const char* const kTwoWheels =
-    "<body name=\"a\" size=\"2\" dX=\"0.5\"><point x=\"-1\" y=\"0\"/><point x=\"1\" y=\"0\"/>"
-    "<point x=\"0\" y=\"1\"/><circle radius=\"0.3\" x=\"1\" y=\"0\"/><circle radius=\"0.3\" x=\"-1\" y=\"0\"/>"
-    "</body>";
-
-struct CarLot {
-  CarLot() = default;
-  CarLot(const CarLot&) = delete;
-  CarLot& operator=(const CarLot&) = delete;
-  Level level;
-  ModeScope mode{"minigame_HillClimb6"};
-  testsupport::MinigameScope scope{level.scene.get(), &mode.menu};
-};
 
 b2Body* bodyOf(const EntityHandle& e) { return e.get()->getComponent<RigidBody>()->bodies[0]; }
 
@@ -92,31 +67,6 @@ TEST(SceneCars, BodyFilesMakeTheRows) {
   EXPECT_FLOAT_EQ(second.outline[0].x, 3.0f) << "no dX or dY: unshifted";
   EXPECT_FLOAT_EQ(second.outline[0].y, 4.0f);
   EXPECT_FLOAT_EQ(second.wheelOffset[0].y, 2.5f);
-}
-
-TEST(SceneCars, UpgradesReachTheRowAndThePlayer) {
-  CarLot track;
-  CarFiles files(kTwoWheels);
-  Scene& scene = *track.level.scene;
-  scene.cars().loadCarDefinitions();
-  ASSERT_EQ(scene.carDefinitions.size(), 1u);
-  CarDefinition& row = scene.carDefinitions[0];
-  row.parts["drivetrain"] = {1, 2};
-  row.maxParameters.topSpeed = 42.22f;
-  track.scope.state->frontEndCars[0].parts = {{"engine", 4, 4}, {"fat", 1, 1}};
-  track.level.factory.createPlayerCar(scene.player, scene.worlds[0], scene.grounds[0], 10, 5, &row);
-  scene.applyCarDefinition(0);
-  EXPECT_EQ(row.parts.at("fat").maxLevel, 1) << "a new part is added";
-  EXPECT_EQ(row.parts.at("drivetrain").level, 1) << "a part the front end lacks keeps its levels";
-  EXPECT_FLOAT_EQ(scene.player.get()->getComponent<CarInfo>()->tuning.topSpeed, 42.22f) << "the player reloaded";
-
-  row.name = "nobody";
-  row.maxParameters.topSpeed = 52.22f;
-  testing::internal::CaptureStdout();
-  scene.applyCarDefinition(0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "car not found nobody\n");
-  EXPECT_EQ(row.parts.size(), 4u);
-  EXPECT_FLOAT_EQ(scene.player.get()->getComponent<CarInfo>()->tuning.topSpeed, 52.22f);
 }
 
 TEST(SceneCars, TheFrontEndsCarListCarriesAnUpgradeToTheRow) {

@@ -1,6 +1,7 @@
-// The HUD's counters (frontend/hud_counters.cpp): the collected coins and
-// stars counted in, the zombie alarm and the coin label, with the values
-// shown last; the status label and the time bonus and power-up notices.
+// The HUD's counters (frontend/hud_counters.cpp; the notices in
+// hud_counters.cpp): the collected coins and stars counted in, the zombie
+// alarm and the coin label, with the values shown last; the status label
+// and the time bonus, power-up and warning notices.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The front end's levels that read only the mode and the front end: the
-// environment of a level and mode 3's tier stretch.
+// level seed, the segment level, the environment of a level and mode 3's
+// tier stretch.
 #include <algorithm>
 #include <cstdio>
 
@@ -12,6 +13,16 @@ namespace {
 int32_t clampTrackLength(int32_t length) { return std::clamp(length, 100, 10000); }
 
 }  // namespace
+
+void cMenuLevels::updateLevelSeed() {
+  menu_.levelSeed = static_cast<int32_t>(2345u * static_cast<uint32_t>(menu_.selectedCar) +
+                                         823u * static_cast<uint32_t>(menu_.sellevel2));
+}
+
+void cMenuLevels::advanceSegmentLevel() {
+  menu_.segmentLevel += 9;
+  hudSegmentCounter = 0;
+}
 
 int32_t cMenuLevels::environmentForLevel(int32_t level) {
   static constexpr int32_t kByMode[7] = {0, 1, 0, 5, 4, 2, 3};

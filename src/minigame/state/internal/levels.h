@@ -1,6 +1,8 @@
-// Tiers and levels (frontend/front_end_levels.cpp): track length, seed, time
-// limit, difficulty and environment of a level, the mode-3 terrain
-// extension with its tier stretches, and the level start.
+// Tiers and levels (frontend/front_end_levels.cpp; the seed, segment level,
+// environment and tier stretch in levels.cpp, the track length and time
+// limit in world/track_segments.cpp): track length, seed, time limit,
+// difficulty and environment of a level, the mode-3 terrain extension with
+// its tier stretches, and the level start.
 #pragma once
 
 #include <cstdint>

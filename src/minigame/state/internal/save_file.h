@@ -1,6 +1,7 @@
-// The front end's save file (frontend/front_end_save_io.cpp): the field
-// table over the front end's members, the save through the container and
-// the load, with the values only the file keeps.
+// The front end's save file (frontend/front_end_save_io.cpp; the part
+// lookup in save_file.cpp): the field table over the front end's members,
+// the save through the container and the load, with the values only the
+// file keeps.
 #pragma once
 
 #include <cstdint>

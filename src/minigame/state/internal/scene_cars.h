@@ -1,7 +1,8 @@
-// The scene's cars (scene/scene_cars.cpp): the car table from the body
-// files, the player's part levels, placing and dropping a car, the cargo
-// trailer with its boxes and its scale, and the named collision outlines it
-// keeps.
+// The scene's cars (scene/scene_cars.cpp; the part levels into a row in
+// scene_cars.cpp, placing a car in factory/car_factory.cpp): the car table
+// from the body files, the player's part levels, placing and dropping a
+// car, the cargo trailer with its boxes and its scale, and the named
+// collision outlines it keeps.
 #pragma once
 
 #include <cstdint>

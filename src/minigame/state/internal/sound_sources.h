@@ -1,4 +1,4 @@
-// The front end's sound sources (frontend/sound_sources.cpp): the play state
+// The front end's sound sources (state/internal/sound_sources.cpp): the play state
 // of a source, the sources it reserves from the sound manager's free-source
 // search, and the enemies' sound port (a test's recorder or the default).
 #pragma once

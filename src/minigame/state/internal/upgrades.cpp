@@ -1,5 +1,6 @@
-// The tank weapon values of the front end's upgrades, read from the
-// player's car.
+// The front end's upgrades that read only the state: the pick-up types'
+// upgrades and pictures, and the tank weapon values read from the player's
+// car.
 #include "minigame/components/vehicle_components.h"
 #include "minigame/framework/ecs/entity.h"
 #include "minigame/state/ant_menu.h"
@@ -10,6 +11,18 @@
 namespace zqv {
 
 namespace {
+
+// By pick-up type: the upgrade in the car's part list and the bar's picture.
+struct PickupUpgrade {
+  const char* upgrade;
+  const char* picture;
+};
+constexpr PickupUpgrade kPickupUpgrades[10] = {
+    {"engine", "engine"},         {"suspension", "suspension"}, {"wheel", "grip"},
+    {"tankt2", "cannon"},         {"tankt3", "rocket"},         {"tankt4", "machinegun"},
+    {"chiptuning", "machinegun"}, {"drivetrain", "machinegun"}, {"torque", "machinegun"},
+    {"fuel", "machinegun"},
+};
 
 // The tank weapons: the part and its value at level 0 and at the maximum.
 struct WeaponRow {
@@ -23,6 +36,12 @@ constexpr WeaponRow kWeapons[5] = {
 };
 
 }  // namespace
+
+const char* cMenuUpgrades::pickupUpgradeName(int32_t type) {
+  const PickupUpgrade& row = kPickupUpgrades[type >= 1 && type <= 9 ? type : 0];
+  pickupUpgradeText = row.upgrade;
+  return row.picture;
+}
 
 float cMenuUpgrades::weaponValue(int32_t kind) {
   if (kind < 1 || kind > 5) return 0;

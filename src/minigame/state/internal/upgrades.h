@@ -1,6 +1,8 @@
-// The car's upgrades (frontend/upgrades.cpp): raised by pick-ups during a
-// run, reset or maxed at its start, shown in the garage with their next
-// price, and the tank weapon values that follow from them.
+// The car's upgrades (frontend/upgrades.cpp; the pick-up names and weapon
+// values in upgrades.cpp, the pick-up and the car rebuild in
+// factory/car_upgrades.cpp): raised by pick-ups during a run, reset or
+// maxed at its start, shown in the garage with their next price, and the
+// tank weapon values that follow from them.
 #pragma once
 
 #include <cstdint>
