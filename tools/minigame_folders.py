@@ -120,11 +120,15 @@ def library_back_edges(counts, found):
     return sorted((a, b) for (a, b) in counts if library_of(found, a)[0] < library_of(found, b)[0])
 
 
-def layers(counts):
+def layers(counts, found=None):
     """The folders in an order where each includes only those before it, and
-    None; or None and one cycle as a list of folders."""
-    folders = sorted({a for a, _ in counts} | {b for _, b in counts})
-    below = {f: sorted(b for (a, b) in counts if a == f) for f in folders}
+    None; or None and one cycle as a list of folders. With the libraries
+    (found), a lower library's folders come first where the includes allow."""
+    def key(folder):
+        return (library_of(found, folder)[0] if found is not None else 0, folder)
+
+    folders = sorted({a for a, _ in counts} | {b for _, b in counts}, key=key)
+    below = {f: sorted((b for (a, b) in counts if a == f), key=key) for f in folders}
     order, state = [], {}
 
     def visit(folder, path):
@@ -150,7 +154,7 @@ def layers(counts):
     return order, None
 
 
-def report(counts, missing):
+def report(counts, missing, root):
     print("edges (%d):" % len(counts))
     for (a, b), n in sorted(counts.items()):
         print("  %-12s -> %-12s %4d" % (a, b, n))
@@ -158,7 +162,7 @@ def report(counts, missing):
     print("two-way pairs (%d):" % len(pairs))
     for a, b in sorted(pairs, key=lambda p: (-min(counts[p], counts[(p[1], p[0])]), p)):
         print("  %-12s <-> %-12s %4d / %d" % (a, b, counts[(a, b)], counts[(b, a)]))
-    order, cycle = layers(counts)
+    order, cycle = layers(counts, libraries(root))
     if order:
         print("layers, lowest first: " + " < ".join(order))
     else:
@@ -179,7 +183,7 @@ def main():
         return minigame_symbols.main([args.symbols, "--root", args.root])
     counts, missing = edges(os.path.abspath(args.root))
     if not args.check:
-        report(counts, missing)
+        report(counts, missing, os.path.abspath(args.root))
         return 0
     failed = False
     for a, b in two_way(counts):

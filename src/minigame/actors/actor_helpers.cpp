@@ -18,6 +18,11 @@ void awardXP(const util::Handle<ecs::Entity>& entity, int32_t awardId) {
   std::printf("XP+%d: %d \n", awardId, static_cast<int32_t>(xp->xp));
 }
 
+extraSoldier* soldierOf(const util::Handle<ecs::Entity>& entity) {
+  ecs::Entity* alive = entity.get();
+  return alive != nullptr ? alive->getComponent<extraSoldier>() : nullptr;
+}
+
 float unitRandom() { return static_cast<float>(NextRandom() % 10000) / 10000.0f; }
 
 }  // namespace zqv

@@ -42,11 +42,6 @@ constexpr float kPlaneBehind = 40.0f;  // and where it turns back to come in aga
 constexpr float kPlaneHeight = 7.0f;   // above the ground
 constexpr float kPlaneSpeed = 9.0f;
 
-extraSoldier* soldierOf(const util::Handle<ecs::Entity>& entity) {
-  ecs::Entity* alive = entity.get();
-  return alive != nullptr ? alive->getComponent<extraSoldier>() : nullptr;
-}
-
 std::string zombieAnimation(int32_t type, const char* suffix) {
   return std::to_string(type) + "_zombie_agressive_walk" + suffix;
 }

@@ -9,6 +9,7 @@
 
 #include "kernel/random.h"
 #include "kernel/text_util.h"
+#include "minigame/actors/actor_helpers.h"
 #include "minigame/components/actor_records.h"
 #include "minigame/components/ai_components.h"
 #include "minigame/components/object_components.h"
@@ -38,11 +39,6 @@ float randomUpTo(float n) { return static_cast<float>(NextRandom() % 10000) / 10
 
 void playActorSound(const char* name) {
   if (currentGame() != nullptr) currentGame()->playSound(name, -1, 0, 0, 1.0f);
-}
-
-extraSoldier* soldierOf(const util::Handle<ecs::Entity>& entity) {
-  ecs::Entity* alive = entity.get();
-  return alive != nullptr ? alive->getComponent<extraSoldier>() : nullptr;
 }
 
 // The player's car's body position; the origin without one.
