@@ -17,7 +17,8 @@
 # any other report fails the run. The whole suite under each sanitizer is
 # tools/sanitize_all.sh, run by hand. The variants and the ThreadSanitizer
 # tree build at the lowest priority while the main tree's tests run (on the
-# processor time those leave idle); their tests run after the main tree's.
+# processor time those leave idle); their tests run after the main tree's,
+# as many at once as there are cores (tools/variant_tests.sh).
 # Before the build: the format check and the check that every mutable static
 # of src/ and app/ stands on the allow-list (tools/check_statics.py,
 # tools/statics_allowlist.txt), and the sources check (tools/check_sources.py:
@@ -60,11 +61,6 @@ phy_variant() {
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQV_BENCH=OFF "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" --target test_phy test_phy_threads
 }
-run_phy() {
-  echo "physics, $1:"
-  "$build-phy-$1/tests/phy/test_phy" --gtest_brief=1
-  "$build-phy-$1/tests/phy_threads/test_phy_threads" --gtest_brief=1
-}
 # The physics variants' and the ThreadSanitizer tree's builds; their tests
 # run after the main tree's.
 build_variants() {
@@ -75,18 +71,6 @@ build_variants() {
     -DZQV_TSAN_ALL_TESTS=OFF >/dev/null
   cmake --build "$build-tsan" -j "$jobs" --target test_phy_threads test_table_frames test_table test_play \
     test_editor test_dmd test_minigame test_minigame_threads
-}
-# tsan <executable> <filter>: the executable's threaded suites under
-# ThreadSanitizer, on the virtual screen when there is no display.
-tsan() {
-  local run=()
-  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    run=(xvfb-run -a -s "-screen 0 $test_screen -noreset")
-  fi
-  local mesa
-  mesa="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)"
-  LD_PRELOAD="$mesa" TSAN_OPTIONS="suppressions=$root/tools/sanitizers/tsan.supp:second_deadlock_stack=1" \
-    "${run[@]}" "$build-tsan/tests/$1" --gtest_brief=1 --gtest_filter="$2"
 }
 # main_tests [ctest arguments...]: the main tree's CTest run, on the virtual
 # screen when there is no display. Twice as many tests as cores run at once:
@@ -123,31 +107,11 @@ if ! wait "$variants"; then
   exit 1
 fi
 
-run_phy reference
-echo "AABB tree and SIMD layer, scalar form:"
-"$build-phy-reference/tests/aabb/test_aabb" --gtest_brief=1
-"$build-phy-reference/tests/math/test_math" --gtest_brief=1
-if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo &&
-   grep -qw movbe /proc/cpuinfo; then
-  run_phy v3
-else
-  echo "physics, v3: built; this processor cannot run it"
+# Their tests, as many at once as there are cores (tools/variant_tests.sh).
+variant_tests=(bash "$root/tools/variant_tests.sh" "$build")
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  variant_tests=(xvfb-run -a -s "-screen 0 $test_screen -noreset" "${variant_tests[@]}")
 fi
-echo "physics, two worlds under ThreadSanitizer:"
-tsan phy_threads/test_phy_threads '*'
-echo "table, the golden run and two tables under ThreadSanitizer:"
-tsan table_frames/test_table_frames '*'
-echo "table, resource jobs, loads, frames, sound jobs and rules under ThreadSanitizer:"
-tsan table/test_table 'ResourceJobs.*:TableLoad.*:TableFrame.*:TableFramePrepare.*:TableSoundJobs.*:TableRules.*'
-echo "play screens, the table's set-up and teardown under ThreadSanitizer:"
-tsan play/test_play 'DemoTableScreen.*:TableScreen.*:PlayScreen.LeavingTakesTheTableDownInOrder:PlayScreen.ADownloadedReplay*'
-echo "editor, the GL screen under ThreadSanitizer:"
-tsan editor/test_editor 'EditorScreenGL.SavedObjects*:EditorScreenGL.InitMakes*'
-echo "display, the redraw under ThreadSanitizer:"
-tsan dmd/test_dmd 'RedrawGL.*'
-echo "minigame, the world's pipeline, jobs, renderer, loader and segments under ThreadSanitizer:"
-tsan minigame/test_minigame 'WorldPipeline.*:WorldJobs.*:WorldRenderer.*:WorldLoader.*:Segments.*:SegmentFlash.*'
-echo "minigame, two world renderers side by side under ThreadSanitizer:"
-tsan minigame_threads/test_minigame_threads '*'
+"${variant_tests[@]}" || status=$?
 
 exit "$status"
