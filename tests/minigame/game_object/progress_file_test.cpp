@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "fs/fs_test_support.h"
+#include "fs/save_container.h"
+#include "minigame/state/kocsi3d.h"
+#include "minigame/state/scene.h"
 
 using namespace zqv;
 
@@ -22,6 +25,19 @@ MinigameProgress ThreeTracks() {
   progress.tracks["hill300"].resize(3);
   progress.tracks["desert"].resize(1);
   return progress;
+}
+
+std::string containerText(const char* name) {
+  char* buffer = nullptr;
+  uint32_t size = 0;
+  cSaveContainer(name).Load(&buffer, &size);
+  std::string text = buffer != nullptr ? std::string(buffer, size) : std::string();
+  delete[] buffer;
+  return text;
+}
+
+void saveContainerText(const char* name, const std::string& text) {
+  ASSERT_TRUE(cSaveContainer(name).Save(text.data(), static_cast<uint32_t>(text.size())));
 }
 
 std::string Saved(const char* body) {
@@ -174,3 +190,59 @@ TEST(ProgressFile, APlainOlderFileIsTakenOverOnce) {
 }
 
 }  // namespace
+
+TEST(MinigameProgress, TheGameObjectsTablesGoThroughTheProgressFile) {
+  fstest::TempHome home;
+  Scene scene;
+  Kocsi3D game("minigame");
+  game.state.scene = &scene;  // the scene the progress calls read
+  scene.carDefinitions.resize(3);
+  scene.currentCar = 2;
+  scene.coins = 5;
+  game.stageTable["hill300"].lastPlay = 1;
+  game.trackTable["hill300"].resize(3);
+  game.trackTable["hill300"][1].valueA = 8.5f;
+  game.trackTable["hill300"][1].flagB = 1;
+  game.trackTable["hill300"][2].carIndex = 1;
+  EXPECT_EQ(SaveMinigameProgress(false), 1);
+  const std::string text = containerText("savegamenew.dat");
+  EXPECT_NE(text.find("<coins value=\"\"/>"), std::string::npos) << "the counters stay in the front end's save";
+
+  game.trackTable["hill300"] = std::vector<TrackRecord>(3);
+  scene.currentCar = 0;
+  EXPECT_EQ(LoadMinigameProgress(false), 1);
+  EXPECT_EQ(scene.currentCar, 2);
+  EXPECT_EQ(game.trackTable["hill300"][1].valueA, 8.5f);
+  EXPECT_EQ(game.trackTable["hill300"][1].flagB, 1);
+  EXPECT_EQ(game.trackTable["hill300"][2].carIndex, 1);
+  EXPECT_EQ(scene.coins, 5) << "nothing added from empty values";
+
+  saveContainerText("savegamenew.dat", "<root><carIndex value=\"7\"/><coins value=\"4\"/></root>");
+  EXPECT_EQ(LoadMinigameProgress(false), 1);
+  EXPECT_EQ(scene.currentCar, 2) << "the last of three cars";
+  EXPECT_EQ(scene.coins, 9);
+  saveContainerText("savegamenew.dat", "<root><carIndex value=\"1\"");
+  EXPECT_EQ(LoadMinigameProgress(false), 0);
+  EXPECT_EQ(scene.currentCar, 2);
+}
+
+TEST(MinigameProgress, ALevelStartReadsTheCurrentTracksGhostAndFreesTheOthers) {
+  fstest::TempHome home;
+  Scene scene;
+  Kocsi3D game("minigame");
+  game.state.scene = &scene;  // the scene the progress calls read
+  game.trackTable["hill300"].resize(2);
+  game.trackTable["desert"].resize(1);
+  game.trackTable["desert"][0].ghostSamples.resize(4);
+  std::ofstream(home.Save("hill300_track_1.dat")) << "10 1 2 3 4 5 6 7 8 9 10 11 12 20 1 2";
+  EXPECT_EQ(LoadGhostTrack(), 1);
+  ASSERT_EQ(game.trackTable["hill300"][0].ghostSamples.size(), 1u);
+  EXPECT_EQ(game.trackTable["hill300"][0].ghostSamples[0].stamp, 10);
+  EXPECT_TRUE(game.trackTable["desert"][0].ghostSamples.empty());
+  scene.trackIndex = 5;
+  EXPECT_EQ(LoadGhostTrack(), 0) << "a track the stage does not have";
+  EXPECT_TRUE(game.trackTable["hill300"][0].ghostSamples.empty());
+  scene.stagedir = "moon";
+  scene.trackIndex = 0;
+  EXPECT_EQ(LoadGhostTrack(), 0);
+}
