@@ -31,6 +31,10 @@ declare -A action_keys=([3]="" [4]="" [5]="1 2" [6]="" [7]="")
 # last life or an empty tank), or "wait" standing until the time runs out
 # (each stage reached gives time).
 declare -A run_end=([3]=wait [4]=drive [5]=drive [6]=wait [7]=drive)
+# Mode 4 uses no fuel and has no time limit: only hits end its run, so a car
+# standing against a wall stands for ever. Every sixth drive there backs off
+# first (Left held), as a stuck player would, to take the wall again.
+declare -A back_off=([4]=6)
 [ -n "${button_x[$mode]:-}" ] || { echo "no mode $mode"; exit 1; }
 
 export ZQV_WATCH_NAMES=pressstart_4,pressstart_3,pressstart_2,pressstart_1,pressstart_0
@@ -64,8 +68,13 @@ echo "mode $mode: TV pixels changed by the drive: $changed"
 # The run ends (out of time, at the finish or by a crash): its score
 # reaches the table.
 run_deadline=$((SECONDS + 900))
+drives=0
 until [ "${run_end[$mode]}" = wait ] || grep -qF "gameover type:" "$game_log"; do
   [ "$SECONDS" -lt "$run_deadline" ] || menu_session_fail "the run did not end"
+  drives=$((drives + 1))
+  if [ -n "${back_off[$mode]:-}" ] && [ $((drives % back_off[$mode])) -eq 0 ]; then
+    session_key Left 45
+  fi
   session_key "${drive_key[$mode]}" 120
   for action in ${action_keys[$mode]}; do session_key "$action"; done
 done
