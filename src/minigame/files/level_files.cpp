@@ -36,8 +36,6 @@ void readWholeFile(const std::string& path, std::string& text) {
 
 }  // namespace
 
-void readFileAt(const std::string& path, std::string& text) { readWholeFile(path, text); }
-
 void readAtFile(const std::string& name, std::string& text) { readWholeFile("@" + name, text); }
 
 void readPlainFile(const std::string& name, std::string& text) { readWholeFile(name, text); }

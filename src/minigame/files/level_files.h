@@ -12,11 +12,9 @@ namespace zqv {
 // Files larger than this are refused (logged) and read as missing.
 constexpr uint32_t kMaxLevelFileBytes = 16u << 20;
 
-// The path unchanged.
-void readFileAt(const std::string& path, std::string& text);
 // "@" + name: the save folder.
 void readAtFile(const std::string& name, std::string& text);
-// The name unchanged.
+// The name (a path) unchanged.
 void readPlainFile(const std::string& name, std::string& text);
 
 class cSaveContainer;

@@ -334,6 +334,21 @@ EditorControlSystem* segmentEditorSystem(const jzvrender& r) {
   return r.game() != nullptr ? r.game()->editorControl.get() : nullptr;
 }
 
+// A streamed placement over the segment's range: the editor's stream
+// resumes from the segments before it, and the segment keeps where the
+// placement left it.
+void placeStreamed(jzvrender& r, int32_t index, uint32_t EditorControlSystem::*stream, int32_t TrackSegment::*state,
+                   void (Scene::*place)(int32_t, int32_t, int32_t)) {
+  TrackSegment& s = r.segments[index];
+  antMenu* front = beginPopulation(r, s);
+  EditorControlSystem* editor = segmentEditorSystem(r);
+  if (editor != nullptr) editor->*stream = streamStart(r.segments, index, state);
+  if (r.scene() != nullptr && front != nullptr) {
+    (r.scene()->*place)(front->levelSeed, populationStart(r), populationStart(r) + front->trackLength);
+  }
+  if (editor != nullptr) s.*state = static_cast<int32_t>(editor->*stream);
+}
+
 }  // namespace
 
 void WorldSegments::placeSegmentSoldiers(int32_t index) {
@@ -347,15 +362,9 @@ void WorldSegments::placeSegmentSoldiers(int32_t index) {
 }
 
 void WorldSegments::placeSegmentPowerups(int32_t index) {
-  TrackSegment& s = r.segments[index];
-  antMenu* front = beginPopulation(r, s);
-  EditorControlSystem* editor = segmentEditorSystem(r);
-  if (editor != nullptr) editor->powerupStream = streamStart(r.segments, index, &TrackSegment::powerupStreamState);
-  if (r.scene() != nullptr && front != nullptr) {
-    r.scene()->placePowerups(front->levelSeed, populationStart(r), populationStart(r) + front->trackLength);
-  }
-  if (editor != nullptr) s.powerupStreamState = static_cast<int32_t>(editor->powerupStream);
-  s.powerupsPlaced = 1;
+  placeStreamed(r, index, &EditorControlSystem::powerupStream, &TrackSegment::powerupStreamState,
+                &Scene::placePowerups);
+  r.segments[index].powerupsPlaced = 1;
 }
 
 void WorldSegments::placeSegmentStars(int32_t index) {
@@ -368,15 +377,8 @@ void WorldSegments::placeSegmentStars(int32_t index) {
 }
 
 void WorldSegments::placeSegmentFuel(int32_t index) {
-  TrackSegment& s = r.segments[index];
-  antMenu* front = beginPopulation(r, s);
-  EditorControlSystem* editor = segmentEditorSystem(r);
-  if (editor != nullptr) editor->fuelStream = streamStart(r.segments, index, &TrackSegment::fuelStreamState);
-  if (r.scene() != nullptr && front != nullptr) {
-    r.scene()->placeFuel(front->levelSeed, populationStart(r), populationStart(r) + front->trackLength);
-  }
-  if (editor != nullptr) s.fuelStreamState = static_cast<int32_t>(editor->fuelStream);
-  s.fuelPlaced = 1;
+  placeStreamed(r, index, &EditorControlSystem::fuelStream, &TrackSegment::fuelStreamState, &Scene::placeFuel);
+  r.segments[index].fuelPlaced = 1;
 }
 
 void WorldSegments::placeSegmentHazards(int32_t index) {

@@ -6,7 +6,7 @@
 namespace zqv {
 
 void readModeLevelFile(const std::string& name, std::string& text) {
-  readFileAt(modeSettings().levelFolder + name, text);
+  readPlainFile(modeSettings().levelFolder + name, text);
 }
 
 }  // namespace zqv

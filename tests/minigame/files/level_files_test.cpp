@@ -17,8 +17,6 @@ TEST(LevelFiles, TheTextEndsAtTheFirstZeroByte) {
   std::string text = "old";
   readPlainFile("levels/zero.txt", text);
   EXPECT_EQ(text, "12 34");
-  readFileAt("levels/zero.txt", text);
-  EXPECT_EQ(text, "12 34");
   cFileMan_MemData::Unregister("levels/zero.txt");
 }
 
